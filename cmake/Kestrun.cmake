@@ -1,0 +1,72 @@
+# Helpers shared by every folder. Include paths are relative to the repository root,
+# so every header is included as "folder/File.h".
+
+set(KESTRUN_ROOT ${CMAKE_SOURCE_DIR})
+set(KESTRUN_SHARED_DATA ${CMAKE_SOURCE_DIR}/../shared/data CACHE PATH "Shared fixtures (historical game records)")
+
+# kestrun_library(NAME SOURCES ... [LIBS ...])
+function(kestrun_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${KESTRUN_ROOT})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# kestrun_test(NAME SOURCES ... [LIBS ...] [LABEL label])
+# One GoogleTest executable; its tests are listed to CTest when ctest runs.
+function(kestrun_test name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${KESTRUN_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KESTRUN_SOURCE_DIR="${KESTRUN_ROOT}"
+    KESTRUN_SHARED_DATA="${KESTRUN_SHARED_DATA}"
+    KESTRUN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(label ${A_LABEL})
+  if(NOT label)
+    set(label unit)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
+                       DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kestrun_fuzz(NAME SOURCES ... [LIBS ...] [CORPUS dir])
+# A libFuzzer target (LLVMFuzzerTestOneInput). With KESTRUN_FUZZ on clang it is a real
+# fuzzer; otherwise it is linked with a small driver that replays its corpus, and that
+# replay runs as a test so every build checks the seeds and past crashes.
+function(kestrun_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(KESTRUN_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${A_SOURCES} ${KESTRUN_ROOT}/tools/fuzz/ReplayMain.cpp)
+  endif()
+  target_include_directories(${name} PRIVATE ${KESTRUN_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(NOT KESTRUN_FUZZ AND A_CORPUS)
+    add_test(NAME ${name}_replay COMMAND ${name} ${A_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES LABELS fuzz)
+  endif()
+endfunction()
+
+# kestrun_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark executable, never a test.
+function(kestrun_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KESTRUN_BENCH)
+    return()
+  endif()
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${name} not built")
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${KESTRUN_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE KESTRUN_SHARED_DATA="${KESTRUN_SHARED_DATA}")
+endfunction()
