@@ -113,6 +113,8 @@ public:
   // Stores count and variant; on 19, 13 or 9 lines with 2 <= count < 20 swaps the turn
   // and sets the Black stones of HandicapPoints with point events (no move recorded).
   void SetHandicap(int32_t count, uint8_t variant);
+  // The same with the board's current variant (1 on a fresh board: third stone lower right).
+  void SetHandicap(int32_t count) { SetHandicap(count, FHandicapVariant); }
 
   // --- text codes ----------------------------------------------------------------------
   // ";B[pd]" for each move from..to (clamped to the stored moves); empty when to < from.
