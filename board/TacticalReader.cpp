@@ -1,0 +1,489 @@
+#include "board/TacticalReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Walks push their neighbours in this order so that the right-hand one is taken first.
+constexpr int kUp = -(kEvalMaxSize + 2);
+constexpr int kDown = kEvalMaxSize + 2;
+constexpr int kLeft = -1;
+constexpr int kRight = 1;
+constexpr int kWalkOrder[4] = {kUp, kLeft, kDown, kRight};
+// Captures are looked for in this order when a move is played.
+constexpr int kPlayOrder[4] = {kLeft, kRight, kUp, kDown};
+
+bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
+
+} // namespace
+
+TTacticalReader::TTacticalReader()
+{
+    std::memset(stamp_, 0, sizeof stamp_);
+    std::memset(capStamp_, 0, sizeof capStamp_);
+    std::memset(levelCount_, 0, sizeof levelCount_);
+    Load(EmptyEvalBoard(), kEvalBlack);
+}
+
+void TTacticalReader::SetBoardSize(int size)
+{
+    size_ = std::clamp(size, 1, kEvalMaxSize);
+    Load(EmptyEvalBoard(), kEvalBlack);
+}
+
+void TTacticalReader::SetPlyLimit(int plies)
+{
+    plyLimit_ = std::clamp(plies, 2, kMaxPly);
+}
+
+void TTacticalReader::Load(const TEvalBoard& board, char toMove)
+{
+    std::memset(cells_, kFrame, sizeof cells_);
+    for (int row = 1; row <= size_; ++row)
+        for (int col = 1; col <= size_; ++col) {
+            char ch = board[EvalIndex(row, col)];
+            cells_[Cell(row, col)] = IsStone(ch) ? ch : kEvalEmpty;
+        }
+    toMove_ = toMove == kEvalWhite ? kEvalWhite : kEvalBlack;
+    moves_[0] = {0, 0};
+    moveHeight_ = 0;
+    captureCount_ = 0;
+    candidateCount_ = 0;
+}
+
+TEvalBoard TTacticalReader::WorkBoard() const
+{
+    TEvalBoard board = EmptyEvalBoard();
+    for (int row = 1; row <= size_; ++row)
+        for (int col = 1; col <= size_; ++col)
+            board[EvalIndex(row, col)] = cells_[Cell(row, col)];
+    return board;
+}
+
+bool TTacticalReader::CheckConsistency() const
+{
+    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0)
+        return false;
+    for (int row = 0; row < kWidth; ++row)
+        for (int col = 0; col < kWidth; ++col) {
+            char ch = cells_[Cell(row, col)];
+            if (OnBoard(row, col) ? !(IsStone(ch) || ch == kEvalEmpty) : ch != kFrame)
+                return false;
+        }
+    return true;
+}
+
+void TTacticalReader::NewWalk()
+{
+    if (++walk_ == 0) {
+        std::memset(stamp_, 0, sizeof stamp_);
+        walk_ = 1;
+    }
+}
+
+// Liberties of the group at p in walk order, at most `cap` of them.
+int TTacticalReader::Liberties(int p, int16_t* list, int cap)
+{
+    const char colour = cells_[p];
+    if (!IsStone(colour))
+        return 0;
+    NewWalk();
+    int top = 0;
+    int count = 0;
+    walkStack_[top++] = static_cast<int16_t>(p);
+    while (top > 0) {
+        const int q = walkStack_[--top];
+        if (Marked(q))
+            continue;
+        Mark(q);
+        if (cells_[q] == kEvalEmpty) {
+            list[count++] = static_cast<int16_t>(q);
+            if (count >= cap)
+                return count;
+            continue;
+        }
+        for (int d : kWalkOrder) {
+            const int r = q + d;
+            if ((cells_[r] == colour || cells_[r] == kEvalEmpty) && !Marked(r))
+                walkStack_[top++] = static_cast<int16_t>(r);
+        }
+    }
+    return count;
+}
+
+int TTacticalReader::LibertiesOfStoneAt(int p, char colour, int limit, int* last)
+{
+    const char here = cells_[p];
+    if (here == kFrame || (IsStone(here) && here != colour) || limit <= 0)
+        return 0;
+    cells_[p] = colour;
+    int16_t list[kSearchLibertyCap];
+    const int count = Liberties(p, list, std::min(limit, kSearchLibertyCap));
+    cells_[p] = here;
+    if (last && count > 0)
+        *last = list[count - 1];
+    return count;
+}
+
+int TTacticalReader::EmptyNeighbours(int p) const
+{
+    int count = 0;
+    for (int d : kWalkOrder)
+        count += cells_[p + d] == kEvalEmpty;
+    return count;
+}
+
+// Collects the group at p into `stones`; answers whether it touches an empty point. The
+// walk stops at the first liberty, so the list is complete only for a group without one.
+bool TTacticalReader::GroupHasLiberty(int p, int16_t* stones, int* count)
+{
+    const char colour = cells_[p];
+    NewWalk();
+    int top = 0;
+    *count = 0;
+    walkStack_[top++] = static_cast<int16_t>(p);
+    Mark(p);
+    while (top > 0) {
+        const int q = walkStack_[--top];
+        stones[(*count)++] = static_cast<int16_t>(q);
+        for (int d : kWalkOrder) {
+            const int r = q + d;
+            if (cells_[r] == kEvalEmpty)
+                return true;
+            if (cells_[r] == colour && !Marked(r)) {
+                Mark(r);
+                walkStack_[top++] = static_cast<int16_t>(r);
+            }
+        }
+    }
+    return false;
+}
+
+// One stone of each enemy group touching the group at p, in the order the walk meets them.
+int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
+{
+    const char colour = cells_[p];
+    const char enemy = OtherEvalColour(colour);
+    int16_t group[kCells];
+    int groupCount = 0;
+    NewWalk();
+    int top = 0;
+    walkStack_[top++] = static_cast<int16_t>(p);
+    Mark(p);
+    while (top > 0) {
+        const int q = walkStack_[--top];
+        group[groupCount++] = static_cast<int16_t>(q);
+        for (int d : kWalkOrder) {
+            const int r = q + d;
+            if (cells_[r] == colour && !Marked(r)) {
+                Mark(r);
+                walkStack_[top++] = static_cast<int16_t>(r);
+            }
+        }
+    }
+    // Same walk mark: enemy stones are marked group by group so each is recorded once.
+    int found = 0;
+    for (int i = 0; i < groupCount; ++i)
+        for (int d : kWalkOrder) {
+            const int r = group[i] + d;
+            if (cells_[r] != enemy || Marked(r))
+                continue;
+            if (found < cap)
+                stones[found++] = static_cast<int16_t>(r);
+            Mark(r);
+            walkStack_[top++] = static_cast<int16_t>(r);
+            while (top > 0) {
+                const int q = walkStack_[--top];
+                for (int e : kWalkOrder) {
+                    const int s = q + e;
+                    if (cells_[s] == enemy && !Marked(s)) {
+                        Mark(s);
+                        walkStack_[top++] = static_cast<int16_t>(s);
+                    }
+                }
+            }
+        }
+    return found;
+}
+
+TTacticalReader::PlayResult TTacticalReader::Play(int p)
+{
+    if (cells_[p] != kEvalEmpty)
+        return PlayResult::Illegal;
+    if (moveHeight_ >= kMaxMoves)
+        return PlayResult::Overflow;
+    const char me = toMove_;
+    const char other = OtherEvalColour(me);
+    cells_[p] = me;
+    if (++capWalk_ == 0) {
+        std::memset(capStamp_, 0, sizeof capStamp_);
+        capWalk_ = 1;
+    }
+    capturedCount_ = 0;
+    int16_t group[kCells];
+    int groupCount = 0;
+    for (int d : kPlayOrder) {
+        const int q = p + d;
+        if (cells_[q] != other || capStamp_[q] == capWalk_)
+            continue;
+        if (GroupHasLiberty(q, group, &groupCount))
+            continue;
+        for (int i = 0; i < groupCount; ++i) {
+            capStamp_[group[i]] = capWalk_;
+            captured_[capturedCount_++] = group[i];
+        }
+    }
+    int ko = 0;
+    if (capturedCount_ == 1)
+        ko = captured_[0];
+    if (capturedCount_ == 0 && !GroupHasLiberty(p, group, &groupCount)) {
+        cells_[p] = kEvalEmpty;
+        return PlayResult::Illegal;
+    }
+    cells_[p] = kEvalEmpty;
+    const MoveEntry& last = moves_[moveHeight_];
+    if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0])
+        return PlayResult::Ko;
+    if (captureCount_ + capturedCount_ > kMaxCaptures)
+        return PlayResult::Overflow;
+    cells_[p] = me;
+    for (int i = 0; i < capturedCount_; ++i) {
+        captures_[captureCount_++] = {moveHeight_, captured_[i]};
+        cells_[captured_[i]] = kEvalEmpty;
+    }
+    moves_[++moveHeight_] = {static_cast<int16_t>(p), static_cast<int16_t>(ko)};
+    toMove_ = other;
+    return PlayResult::Played;
+}
+
+void TTacticalReader::TakeBack()
+{
+    if (moveHeight_ == 0)
+        return;
+    const MoveEntry move = moves_[moveHeight_--];
+    cells_[move.Point] = kEvalEmpty;
+    // The stones this move took belong to the side now to move again.
+    while (captureCount_ > 0 && captures_[captureCount_ - 1].Level == moveHeight_)
+        cells_[captures_[--captureCount_].Point] = toMove_;
+    toMove_ = OtherEvalColour(toMove_);
+}
+
+void TTacticalReader::TakeBackTo(int height)
+{
+    while (moveHeight_ > height)
+        TakeBack();
+}
+
+bool TTacticalReader::PushCandidate(int level, int p)
+{
+    for (int i = candidateCount_ - levelCount_[level]; i < candidateCount_; ++i)
+        if (candidates_[i].Point == p)
+            return true;
+    if (candidateCount_ >= kMaxCandidates)
+        return false;
+    candidates_[candidateCount_++] = {level, static_cast<int16_t>(p)};
+    ++levelCount_[level];
+    return true;
+}
+
+void TTacticalReader::DropCandidatesAbove(int level)
+{
+    // Levels are pushed in rising order, so the ones above `level` lie on top.
+    while (candidateCount_ > 0 && candidates_[candidateCount_ - 1].Level > level)
+        --levelCount_[candidates_[--candidateCount_].Level];
+}
+
+// The attacker's moves against a target with one or two liberties; the preferred move is
+// pushed last so that it is taken first.
+bool TTacticalReader::GenerateAttacker(int level, int target)
+{
+    levelCount_[level] = 0;
+    int16_t libs[kSearchLibertyCap];
+    const int count = Liberties(target, libs, kSearchLibertyCap);
+    if (count == 1)
+        return PushCandidate(level, libs[0]);
+    if (count != 2)
+        return true;
+    const char defender = cells_[target];
+    const int a = LibertiesOfStoneAt(libs[0], defender, 5, nullptr);
+    const int b = LibertiesOfStoneAt(libs[1], defender, 5, nullptr);
+    bool firstIsL1;
+    if (a != b)
+        firstIsL1 = a > b;
+    else
+        firstIsL1 = EmptyNeighbours(libs[0]) > EmptyNeighbours(libs[1]);
+    const int first = firstIsL1 ? libs[0] : libs[1];
+    const int second = firstIsL1 ? libs[1] : libs[0];
+    return PushCandidate(level, second) && PushCandidate(level, first);
+}
+
+// The defender's answers to an atari: extend at the liberty, or capture a neighbouring
+// group in atari; captures are taken first, the last found first.
+bool TTacticalReader::GenerateDefender(int level, int target)
+{
+    levelCount_[level] = 0;
+    int16_t libs[kSearchLibertyCap];
+    if (Liberties(target, libs, kSearchLibertyCap) != 1)
+        return true;
+    if (!PushCandidate(level, libs[0]))
+        return false;
+    const char attacker = OtherEvalColour(cells_[target]);
+    int16_t enemies[kCells];
+    const int count = AdjacentEnemyGroups(target, enemies, kCells);
+    for (int i = 0; i < count; ++i) {
+        int last = 0;
+        if (LibertiesOfStoneAt(enemies[i], attacker, 2, &last) == 1 && !PushCandidate(level, last))
+            return false;
+    }
+    return true;
+}
+
+TLadderAnswer TTacticalReader::Search(int target)
+{
+    TLadderAnswer answer;
+    koRefused_ = false;
+    if (!IsStone(cells_[target]))
+        return answer;
+    const int base = moveHeight_;
+    int16_t libs[kSearchLibertyCap];
+    const int libCount = Liberties(target, libs, kSearchLibertyCap);
+    if (libCount <= 1) {
+        answer.Captured = true;
+        return answer;
+    }
+    if (libCount >= 3)
+        return answer;
+
+    candidateCount_ = 0;
+    bool captured = false;
+    int firstMove = 0;
+    if (!GenerateAttacker(base, target))
+        answer.HitLimit = true;
+    while (!answer.HitLimit) {
+        const int h = moveHeight_;
+        if (levelCount_[h] == 0) {
+            if (h >= base + 2) {
+                TakeBackTo(h - 2);
+                DropCandidatesAbove(h - 2);
+                continue;
+            }
+            if (h == base + 1) {
+                captured = true;
+                firstMove = moves_[base + 1].Point;
+            }
+            break;
+        }
+        const Candidate candidate = candidates_[--candidateCount_];
+        --levelCount_[h];
+        const PlayResult result = Play(candidate.Point);
+        if (result == PlayResult::Ko) {
+            koRefused_ = true;
+            continue;
+        }
+        if (result == PlayResult::Illegal)
+            continue;
+        if (result == PlayResult::Overflow) {
+            answer.HitLimit = true;
+            break;
+        }
+        const bool attackerMoved = (h - base) % 2 == 0;
+        if (!IsStone(cells_[target])) {
+            if (h == base) {
+                captured = true;
+                firstMove = candidate.Point;
+                break;
+            }
+            // The defender's last answer failed; try its next one.
+            TakeBackTo(h - 1);
+            DropCandidatesAbove(h - 1);
+            continue;
+        }
+        const int libs2 = Liberties(target, libs, kSearchLibertyCap);
+        if (attackerMoved) {
+            if (libs2 > 1) {
+                TakeBack();
+                continue;
+            }
+            if (h + 1 - base >= plyLimit_) {
+                answer.HitLimit = true;
+                break;
+            }
+            if (!GenerateDefender(h + 1, target))
+                answer.HitLimit = true;
+        } else {
+            if (libs2 > 2) {
+                TakeBackTo(h - 1);
+                DropCandidatesAbove(h - 1);
+                continue;
+            }
+            if (h + 1 - base >= plyLimit_) {
+                answer.HitLimit = true;
+                break;
+            }
+            if (!GenerateAttacker(h + 1, target))
+                answer.HitLimit = true;
+        }
+    }
+    TakeBackTo(base);
+    DropCandidatesAbove(-1);
+    answer.KoInvolved = koRefused_;
+    if (answer.HitLimit)
+        return answer;
+    answer.Captured = captured;
+    if (captured && firstMove != 0) {
+        answer.AttackRow = firstMove / kWidth;
+        answer.AttackCol = firstMove % kWidth;
+    }
+    return answer;
+}
+
+bool TTacticalReader::IsLadderCaptured(int row, int col, const TEvalBoard& board)
+{
+    return LadderAttack(row, col, board).Captured;
+}
+
+TLadderAnswer TTacticalReader::LadderAttack(int row, int col, const TEvalBoard& board)
+{
+    if (!OnBoard(row, col))
+        return {};
+    const char stone = board[EvalIndex(row, col)];
+    Load(board, stone == kEvalBlack ? kEvalWhite : kEvalBlack);
+    return Search(Cell(row, col));
+}
+
+bool TTacticalReader::IsCapturedAfterMove(int row, int col, char colour, const TEvalBoard& board)
+{
+    if (!OnBoard(row, col) || !IsStone(colour))
+        return true;
+    Load(board, colour);
+    const int p = Cell(row, col);
+    if (Play(p) != PlayResult::Played)
+        return true;
+    const bool captured = Search(p).Captured;
+    TakeBack();
+    return captured;
+}
+
+int TTacticalReader::GroupLibertiesAt(int pointIndex, int limit, char colour, const TEvalBoard& board)
+{
+    if (pointIndex < 1 || pointIndex > size_ * size_)
+        return 0;
+    Load(board, kEvalBlack);
+    return GroupLibertiesAt((pointIndex - 1) / size_ + 1, (pointIndex - 1) % size_ + 1, limit, colour);
+}
+
+int TTacticalReader::GroupLibertiesAt(int row, int col, int limit, char colour, int* lastRow, int* lastCol)
+{
+    if (!OnBoard(row, col) || !IsStone(colour))
+        return 0;
+    int last = 0;
+    const int count = LibertiesOfStoneAt(Cell(row, col), colour, limit, &last);
+    if (count > 0) {
+        if (lastRow)
+            *lastRow = last / kWidth;
+        if (lastCol)
+            *lastCol = last % kWidth;
+    }
+    return count;
+}

@@ -1,0 +1,125 @@
+// A small tactical reader: its own play engine on a character board and a ladder search
+// that answers whether a group can be captured by a chase of ataris.
+#pragma once
+
+#include <cstdint>
+
+#include "board/EvalBoard.h"
+
+// What a ladder search found, for tools that want more than captured / not captured.
+struct TLadderAnswer {
+    bool Captured = false;
+    int AttackRow = 0;      // the attacker's first move when captured by a chase (0 when
+    int AttackCol = 0;      // the group had at most one liberty and needs no chase)
+    bool KoInvolved = false; // some move of the search was refused as a ko recapture
+    bool HitLimit = false;   // the search ran into its ply or capacity limits
+};
+
+// The reader keeps one work board with its move and capture stacks. Invariant between
+// calls: both stacks are empty and the work board equals the last board loaded. Every
+// capacity is fixed and checked, so a search never allocates and never writes past an
+// array; a search that reaches a limit gives up and answers "not captured".
+class TTacticalReader {
+public:
+    // Deepest chase followed, counted in moves of both sides from the search's start.
+    static constexpr int kMaxPly = 256;
+    static constexpr int kMaxMoves = kMaxPly + 8;
+    static constexpr int kMaxCaptures = 1024;
+    static constexpr int kMaxCandidates = 2048;
+    static constexpr int kSearchLibertyCap = 20;
+
+    TTacticalReader();
+
+    // Board size used for every point test; values outside 1..19 are clamped.
+    void SetBoardSize(int size);
+    int BoardSize() const { return size_; }
+
+    // Lowers the deepest chase followed (2..kMaxPly); for tests and tools.
+    void SetPlyLimit(int plies);
+
+    // Whether the group at (row, column) is captured with its opponent to move; false for
+    // an empty point or a point off the board.
+    bool IsLadderCaptured(int row, int col, const TEvalBoard& board);
+
+    // Plays `colour` at (row, column): true when the move is illegal, else whether the new
+    // stone's group is then captured with the opponent to move.
+    bool IsCapturedAfterMove(int row, int col, char colour, const TEvalBoard& board);
+
+    // Liberties, counted up to `limit`, of the group a stone of `colour` at the point
+    // (index (row - 1) * size + column) would belong to; 0 when the point is off the board
+    // or holds the other colour. Captures the stone would make are not taken into account.
+    int GroupLibertiesAt(int pointIndex, int limit, char colour, const TEvalBoard& board);
+    // Same, on the board last loaded; `lastLiberty` gets the last liberty found (row, col).
+    int GroupLibertiesAt(int row, int col, int limit, char colour, int* lastRow = nullptr,
+                         int* lastCol = nullptr);
+
+    // The full answer of the ladder search for the group at (row, column).
+    TLadderAnswer LadderAttack(int row, int col, const TEvalBoard& board);
+
+    // Loads a board as work board (used by the calls above; public for the estimator).
+    void Load(const TEvalBoard& board, char toMove);
+
+    // The work board in the 19-stride form.
+    TEvalBoard WorkBoard() const;
+
+    // Stacks empty and work board made only of stones, empty points and the frame.
+    bool CheckConsistency() const;
+
+private:
+    static constexpr int kWidth = kEvalMaxSize + 2;
+    static constexpr int kCells = kWidth * kWidth;
+    static constexpr int kWalkCapacity = 4 * kCells + 8;
+    static constexpr char kFrame = '#';
+
+    enum class PlayResult { Played, Illegal, Ko, Overflow };
+    struct MoveEntry { int16_t Point; int16_t Ko; };
+    struct CaptureEntry { int32_t Level; int16_t Point; };
+    struct Candidate { int32_t Level; int16_t Point; };
+
+    bool OnBoard(int row, int col) const { return row >= 1 && row <= size_ && col >= 1 && col <= size_; }
+    static int Cell(int row, int col) { return row * kWidth + col; }
+
+    void NewWalk();
+    bool Marked(int p) const { return stamp_[p] == walk_; }
+    void Mark(int p) { stamp_[p] = walk_; }
+
+    int Liberties(int p, int16_t* list, int cap);
+    int LibertiesOfStoneAt(int p, char colour, int limit, int* last);
+    int EmptyNeighbours(int p) const;
+    bool GroupHasLiberty(int p, int16_t* stones, int* count);
+    int AdjacentEnemyGroups(int p, int16_t* stones, int cap);
+
+    PlayResult Play(int p);
+    void TakeBack();
+    void TakeBackTo(int height);
+
+    bool PushCandidate(int level, int p);
+    void DropCandidatesAbove(int level);
+    bool GenerateAttacker(int level, int target);
+    bool GenerateDefender(int level, int target);
+    TLadderAnswer Search(int target);
+
+    int size_ = kEvalMaxSize;
+    int plyLimit_ = kMaxPly;
+    char cells_[kCells];
+    char toMove_ = kEvalBlack;
+
+    MoveEntry moves_[kMaxMoves + 1];
+    int moveHeight_ = 0;              // entries above the base entry moves_[0]
+    CaptureEntry captures_[kMaxCaptures];
+    int captureCount_ = 0;
+
+    Candidate candidates_[kMaxCandidates];
+    int candidateCount_ = 0;
+    int levelCount_[kMaxMoves + 2];
+
+    bool koRefused_ = false;
+
+    uint32_t stamp_[kCells];
+    uint32_t walk_ = 0;
+    uint32_t capStamp_[kCells];
+    uint32_t capWalk_ = 0;
+    int16_t walkStack_[kWalkCapacity];
+    int16_t captured_[kCells];
+    int capturedCount_ = 0;
+};
