@@ -324,6 +324,14 @@ void TGoBoard::PlayMove(uint8_t /*playArg*/, int32_t x, int32_t y) {
 }
 
 bool TGoBoard::Pass() {
+  // A pass the owner makes is a new move like PlayMove: it ends the line there, so that
+  // Redo neither stops short of it nor replays moves of an abandoned line after it.
+  const bool recorded = RecordPass();
+  FLineEnd = FMoveCount;
+  return recorded;
+}
+
+bool TGoBoard::RecordPass() {
   if (FMoveCount >= GoMaxMoves) {
     if (FMode != GoModeFree && OnMessage) {
       OnMessage(this, " ");
@@ -394,7 +402,7 @@ bool TGoBoard::Redo() {
   }
   const TMoveRecord next = FMoves[FMoveCount + 1];
   if (next.X == 0) {
-    return Pass();
+    return RecordPass(); // the line end stays, so Redo continues past the pass
   }
   FKoX = 0;
   FKoY = 0;

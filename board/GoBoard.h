@@ -65,8 +65,8 @@ public:
   // playArg is carried for callers and has no effect.
   void PlayMove(uint8_t playArg, int32_t x, int32_t y);
   void PlayMove(int32_t x, int32_t y) { PlayMove(0, x, y); }
-  // Records a pass for the side to move; keeps the line end. Refused (OnMessage) beyond
-  // the 500th move. Returns whether it was recorded.
+  // Records a pass for the side to move; line end := move count. Refused (OnMessage)
+  // beyond the 500th move. Returns whether it was recorded.
   bool Pass();
   // Takes the last move back; OnMessage(" ") and false when there is none.
   bool Undo();
@@ -157,6 +157,7 @@ public:
 
 private:
   bool TestLegal();
+  bool RecordPass();
   void PrepareNextNumber();
   void SetNumber(int32_t x, int32_t y, int32_t n);
   void SetStone(int32_t x, int32_t y, uint8_t colour);
