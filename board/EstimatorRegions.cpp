@@ -8,7 +8,8 @@ namespace {
 
 constexpr int kDirs[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}}; // up, left, down, right
 
-bool IsLinkLetter(char ch) { return ch >= 'a' && ch <= 'w'; }
+// The link letters "a" to "g"; "m", "x" and "z" are marks, not links.
+bool IsLinkLetter(char ch) { return ch >= 'a' && ch <= 'g'; }
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
 } // namespace
