@@ -1,0 +1,150 @@
+// Reader and estimator commands: ladder_attack as GNU Go answers it, the estimate map,
+// and dumps of the estimator's link, region and dead-stone maps for tests.
+#include <string>
+
+#include "board/Estimator.h"
+#include "tools/goboard-gtp/GtpEngine.h"
+
+namespace {
+
+TEvalBoard EvalBoardOf(const TGtpEngine& engine)
+{
+    TEvalBoard board = EmptyEvalBoard();
+    const int size = engine.BoardSize();
+    for (int y = 1; y <= size; ++y)
+        for (int x = 1; x <= size; ++x) {
+            const uint8_t stone = engine.Board().Stone(x, y);
+            if (stone == 1 || stone == 2)
+                board[EvalIndex(y, x)] = stone == 1 ? kEvalBlack : kEvalWhite;
+        }
+    return board;
+}
+
+// The vertex of a stone whose string has exactly two liberties, or a failure text.
+bool TwoLibertyString(TGtpEngine& engine, const TGtpArgs& args, const TEvalBoard& board,
+                      int& row, int& col, std::string& error)
+{
+    int32_t x = 0, y = 0;
+    if (args.size() != 1 || !engine.ParseVertex(args[0], x, y) || (x == 0 && y == 0)) {
+        error = "invalid coordinate";
+        return false;
+    }
+    const char stone = board[EvalIndex(y, x)];
+    if (stone != kEvalBlack && stone != kEvalWhite) {
+        error = "vertex must not be empty";
+        return false;
+    }
+    TTacticalReader& reader = DefaultEstimator().Reader();
+    reader.Load(board, kEvalBlack);
+    if (reader.GroupLibertiesAt(y, x, 3, stone) != 2) {
+        error = "string must have exactly 2 liberties";
+        return false;
+    }
+    row = y;
+    col = x;
+    return true;
+}
+
+std::string FramedRows(const TLinkMap& map, int size)
+{
+    std::string text;
+    for (int r = 1; r <= size; ++r) {
+        text += '\n';
+        for (int c = 1; c <= size; ++c)
+            text += map[FramedIndex(r, c)];
+    }
+    return text;
+}
+
+std::string PointRows(const TPointMap& map, int size)
+{
+    std::string text;
+    for (int r = 1; r <= size; ++r) {
+        text += '\n';
+        for (int c = 1; c <= size; ++c)
+            text += map[EvalIndex(r, c)];
+    }
+    return text;
+}
+
+bool ParseColourArg(const TGtpArgs& args, size_t i, char& colour)
+{
+    uint8_t c = 0;
+    if (i >= args.size() || !TGtpEngine::ParseColour(args[i], c))
+        return false;
+    colour = c == 1 ? kEvalBlack : kEvalWhite;
+    return true;
+}
+
+// The estimator's phases up to the regions on the current position.
+TPositionEstimator& Regions(TGtpEngine& engine)
+{
+    TPositionEstimator& est = DefaultEstimator();
+    est.SetBoardSize(engine.BoardSize());
+    est.Reset();
+    est.LoadPosition(EvalBoardOf(engine));
+    est.MarkLadderDead();
+    est.BuildLinkMaps();
+    est.BuildRegions(kEvalBlack);
+    est.BuildRegions(kEvalWhite);
+    return est;
+}
+
+} // namespace
+
+// "= 0", or "= 1 VERTEX" with the attacker's first move.
+GTP_COMMAND("ladder_attack")
+{
+    const TEvalBoard board = EvalBoardOf(engine);
+    int row = 0, col = 0;
+    std::string error;
+    if (!TwoLibertyString(engine, args, board, row, col, error))
+        return TGtpReply::Failure(error);
+    TTacticalReader& reader = DefaultEstimator().Reader();
+    reader.SetBoardSize(engine.BoardSize());
+    const TLadderAnswer answer = reader.LadderAttack(row, col, board);
+    if (!answer.Captured)
+        return TGtpReply::Success("0");
+    return TGtpReply::Success("1 " + engine.FormatVertex(answer.AttackCol, answer.AttackRow));
+}
+
+// ladder_attack with the search's flags: "captured vertex|- ko limit", e.g. "1 D4 0 0".
+GTP_COMMAND("ladder_detail")
+{
+    const TEvalBoard board = EvalBoardOf(engine);
+    int row = 0, col = 0;
+    std::string error;
+    if (!TwoLibertyString(engine, args, board, row, col, error))
+        return TGtpReply::Failure(error);
+    TTacticalReader& reader = DefaultEstimator().Reader();
+    reader.SetBoardSize(engine.BoardSize());
+    const TLadderAnswer a = reader.LadderAttack(row, col, board);
+    std::string text = a.Captured ? "1 " + engine.FormatVertex(a.AttackCol, a.AttackRow) : "0 -";
+    text += a.KoInvolved ? " 1" : " 0";
+    text += a.HitLimit ? " 1" : " 0";
+    return TGtpReply::Success(text);
+}
+
+// The link map of a colour on the position without its ladder-dead stones.
+GTP_COMMAND("dump_links")
+{
+    char colour = 0;
+    if (!ParseColourArg(args, 0, colour))
+        return TGtpReply::Failure("invalid color");
+    return TGtpReply::Success(FramedRows(Regions(engine).LinkMap(colour), engine.BoardSize()));
+}
+
+// The region map of a colour: stones, "I" enclosed eye space, "O" open link points.
+GTP_COMMAND("dump_regions")
+{
+    char colour = 0;
+    if (!ParseColourArg(args, 0, colour))
+        return TGtpReply::Failure("invalid color");
+    return TGtpReply::Success(PointRows(Regions(engine).RegionMap(colour), engine.BoardSize()));
+}
+
+// "D" for stones a ladder or an atari would capture, "x" elsewhere.
+GTP_COMMAND("dump_dead")
+{
+    return TGtpReply::Success(PointRows(Regions(engine).DeadMap(), engine.BoardSize()));
+}
