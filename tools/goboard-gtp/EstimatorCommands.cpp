@@ -35,6 +35,7 @@ bool TwoLibertyString(TGtpEngine& engine, const TGtpArgs& args, const TEvalBoard
         return false;
     }
     TTacticalReader& reader = DefaultEstimator().Reader();
+    reader.SetBoardSize(engine.BoardSize());
     reader.Load(board, kEvalBlack);
     if (reader.GroupLibertiesAt(y, x, 3, stone) != 2) {
         error = "string must have exactly 2 liberties";
@@ -101,7 +102,6 @@ GTP_COMMAND("ladder_attack")
     if (!TwoLibertyString(engine, args, board, row, col, error))
         return TGtpReply::Failure(error);
     TTacticalReader& reader = DefaultEstimator().Reader();
-    reader.SetBoardSize(engine.BoardSize());
     const TLadderAnswer answer = reader.LadderAttack(row, col, board);
     if (!answer.Captured)
         return TGtpReply::Success("0");
@@ -117,7 +117,6 @@ GTP_COMMAND("ladder_detail")
     if (!TwoLibertyString(engine, args, board, row, col, error))
         return TGtpReply::Failure(error);
     TTacticalReader& reader = DefaultEstimator().Reader();
-    reader.SetBoardSize(engine.BoardSize());
     const TLadderAnswer a = reader.LadderAttack(row, col, board);
     std::string text = a.Captured ? "1 " + engine.FormatVertex(a.AttackCol, a.AttackRow) : "0 -";
     text += a.KoInvolved ? " 1" : " 0";
