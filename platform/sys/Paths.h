@@ -1,0 +1,42 @@
+#pragma once
+// Where things live: the freedesktop base folders, the special folders the Parts name,
+// and the mapping of the Parts' backslash paths to ours. Every answer is computed from
+// the environment at the time of the call, so tests can point HOME and XDG_* elsewhere.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// $HOME, else the password database's home folder, else "/".
+std::string HomeDir();
+// $XDG_CONFIG_HOME when set to an absolute path, else ~/.config; likewise for the others.
+std::string XdgConfigHome();
+std::string XdgDataHome();
+std::string XdgCacheHome();
+// $XDG_RUNTIME_DIR when set to an absolute path, else empty.
+std::string XdgRuntimeDir();
+// $XDG_DATA_DIRS split at ':', else /usr/local/share and /usr/share.
+std::vector<std::string> XdgDataDirs();
+
+enum class TSpecialFolder {
+    Home,
+    Desktop,         // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
+    Data,            // $XDG_DATA_HOME
+    Config,          // $XDG_CONFIG_HOME
+    SendTo,          // the Send To folder of the explorer components: $XDG_DATA_HOME/Vesk2000/SendTo
+    InstallDefault,  // the installation folder's default: $XDG_DATA_HOME/Vesk2000/MorvaneLive
+    Trash,           // the home trash: $XDG_DATA_HOME/Trash
+};
+
+std::string SpecialFolderPath(TSpecialFolder folder);
+
+// The Parts' paths use '\'; ours use '/'. Every backslash becomes a slash; nothing else
+// changes (a doubled separator is harmless on POSIX).
+std::string NativePath(std::string_view path);
+
+// Joins a folder and a name with exactly one '/' between them.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// Creates a folder and its missing parents with the given mode (less the umask). True
+// when the folder exists afterwards.
+bool ForceDirectories(const std::string& path, unsigned mode = 0777);

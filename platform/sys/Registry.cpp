@@ -1,0 +1,992 @@
+#include "platform/sys/Registry.h"
+
+#include "platform/core/StrUtils.h"
+#include "platform/core/StringList.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/FileAssociation.h"
+#include "platform/sys/Paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// ---------------------------------------------------------------- key paths
+
+std::vector<std::string> SplitKey(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('\\', pos);
+        if (end == std::string::npos) end = path.size();
+        if (end > pos) parts.push_back(path.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return parts;
+}
+
+std::string JoinKey(const std::vector<std::string>& parts, size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count && i < parts.size(); ++i) {
+        if (i) out += '\\';
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string NormalizeKey(const std::string& path)
+{
+    const auto parts = SplitKey(path);
+    return JoinKey(parts, parts.size());
+}
+
+bool ValidKey(const std::string& path)
+{
+    return std::none_of(path.begin(), path.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+}
+
+// Levels of a key path that name its file: one, or two under "Software".
+size_t UnitDepth(const std::vector<std::string>& parts)
+{
+    if (parts.empty()) return 0;
+    return parts.size() >= 2 && SameText(parts[0], "Software") ? 2 : 1;
+}
+
+bool IsSameOrBelow(const std::string& key, const std::string& ancestor)
+{
+    if (ancestor.empty()) return true;
+    if (key.size() < ancestor.size()) return false;
+    if (!SameText(std::string_view(key).substr(0, ancestor.size()), ancestor)) return false;
+    return key.size() == ancestor.size() || key[ancestor.size()] == '\\';
+}
+
+std::string RootName(HKEY root)
+{
+    switch (root) {
+    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
+    default: throw ERegistryException("Invalid root key " + IntToHex(root, 8));
+    }
+}
+
+// A safe, case-folded file name for a key: letters, digits, blank, '-', '_' and '.'
+// (not leading) stay; everything else, '\' included, becomes %XX.
+std::string FileNameForUnit(const std::string& unit)
+{
+    std::string name;
+    for (size_t i = 0; i < unit.size(); ++i) {
+        const auto c = static_cast<unsigned char>(unit[i]);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+                           c == '_' || (c == '.' && i > 0);
+        if (c >= 'A' && c <= 'Z') {
+            name += static_cast<char>(c - 'A' + 'a');
+        } else if (plain) {
+            name += static_cast<char>(c);
+        } else {
+            name += '%';
+            name += IntToHex(c, 2);
+        }
+    }
+    if (name.size() > 180) {
+        // Keep names within file-system limits; the hash keeps long names apart.
+        uint64_t h = 1469598103934665603ull;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        name = name.substr(0, 160) + "~" + IntToHex(h, 16);
+    }
+    return name + ".reg";
+}
+
+// ---------------------------------------------------------------- the file format
+
+struct KeyData {
+    std::string path;
+    std::vector<std::pair<std::string, TRegValue>> values;
+};
+
+// The keys of one file. Invariant: paths are normalised and unique without regard to case.
+struct Hive {
+    std::vector<KeyData> keys;
+
+    KeyData* Find(const std::string& path)
+    {
+        for (auto& k : keys)
+            if (SameText(k.path, path)) return &k;
+        return nullptr;
+    }
+    const KeyData* Find(const std::string& path) const { return const_cast<Hive*>(this)->Find(path); }
+
+    KeyData& Ensure(const std::string& path)
+    {
+        if (KeyData* k = Find(path)) return *k;
+        keys.push_back(KeyData{path, {}});
+        return keys.back();
+    }
+
+    // Creates the key and its ancestors down from the file's own key.
+    void EnsureWithParents(const std::string& path)
+    {
+        const auto parts = SplitKey(path);
+        for (size_t n = std::max<size_t>(UnitDepth(parts), 1); n <= parts.size(); ++n) Ensure(JoinKey(parts, n));
+    }
+
+    bool AnyAtOrBelow(const std::string& path) const
+    {
+        return std::any_of(keys.begin(), keys.end(), [&](const KeyData& k) { return IsSameOrBelow(k.path, path); });
+    }
+};
+
+std::string EscapeString(const std::string& s)
+{
+    std::string out;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\x";
+                out += IntToHex(c, 2);
+            } else {
+                out += ch;
+            }
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted string at line[pos] (pos at the opening quote); advances past the
+// closing quote. False when the string is not closed.
+bool ParseQuoted(const std::string& line, size_t& pos, std::string& out)
+{
+    if (pos >= line.size() || line[pos] != '"') return false;
+    ++pos;
+    out.clear();
+    while (pos < line.size()) {
+        const char c = line[pos++];
+        if (c == '"') return true;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos >= line.size()) return false;
+        const char e = line[pos++];
+        switch (e) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x': {
+            if (pos + 2 > line.size()) return false;
+            const int hi = HexDigit(line[pos]), lo = HexDigit(line[pos + 1]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            pos += 2;
+            break;
+        }
+        default: out += e; break;
+        }
+    }
+    return false;
+}
+
+bool ParseValueData(const std::string& text, TRegValue& value)
+{
+    if (!text.empty() && text[0] == '"') {
+        size_t pos = 0;
+        std::string s;
+        if (!ParseQuoted(text, pos, s) || pos != text.size()) return false;
+        value = TRegValue{rdString, s, 0};
+        return true;
+    }
+    if (text.rfind("dword:", 0) == 0) {
+        const std::string digits = text.substr(6);
+        if (digits.empty() || digits.size() > 8) return false;
+        uint32_t v = 0;
+        for (char c : digits) {
+            const int d = HexDigit(c);
+            if (d < 0) return false;
+            v = v * 16 + static_cast<uint32_t>(d);
+        }
+        value = TRegValue{rdInteger, {}, static_cast<int32_t>(v)};
+        return true;
+    }
+    const bool expand = text.rfind("hex(2):", 0) == 0;
+    if (text.rfind("hex:", 0) == 0 || expand) {
+        std::string bytes;
+        const std::string body = text.substr(expand ? 7 : 4);
+        size_t pos = 0;
+        while (pos < body.size()) {
+            if (pos + 2 > body.size()) return false;
+            const int hi = HexDigit(body[pos]), lo = HexDigit(body[pos + 1]);
+            if (hi < 0 || lo < 0) return false;
+            bytes += static_cast<char>(hi * 16 + lo);
+            pos += 2;
+            if (pos < body.size()) {
+                if (body[pos] != ',') return false;
+                ++pos;
+            }
+        }
+        value = TRegValue{expand ? rdExpandString : rdBinary, bytes, 0};
+        return true;
+    }
+    return false;
+}
+
+std::string SerializeValue(const TRegValue& v)
+{
+    switch (v.Type) {
+    case rdString: return "\"" + EscapeString(v.Data) + "\"";
+    case rdInteger: return "dword:" + IntToHex(static_cast<uint32_t>(v.Integer), 8);
+    case rdExpandString:
+    case rdBinary:
+    default: {
+        std::string out = v.Type == rdExpandString ? "hex(2):" : "hex:";
+        for (size_t i = 0; i < v.Data.size(); ++i) {
+            if (i) out += ',';
+            out += LowerCase(IntToHex(static_cast<unsigned char>(v.Data[i]), 2));
+        }
+        return out;
+    }
+    }
+}
+
+// Reads what can be read; a bad line is skipped, never fatal.
+Hive ParseHive(const std::string& text)
+{
+    Hive hive;
+    KeyData* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            current = nullptr;
+            const size_t close = line.rfind(']');
+            if (close == std::string::npos || close == 0) continue;
+            const std::string key = NormalizeKey(line.substr(1, close - 1));
+            if (key.empty()) continue;
+            current = &hive.Ensure(key);
+            continue;
+        }
+        if (!current) continue;
+        std::string name;
+        size_t p = 0;
+        if (line[0] == '@') {
+            p = 1;
+        } else if (!ParseQuoted(line, p, name)) {
+            continue;
+        }
+        if (p >= line.size() || line[p] != '=') continue;
+        TRegValue value;
+        if (!ParseValueData(line.substr(p + 1), value)) continue;
+        auto it = std::find_if(current->values.begin(), current->values.end(),
+                               [&](const auto& nv) { return SameText(nv.first, name); });
+        if (it != current->values.end()) {
+            it->second = value;
+        } else {
+            current->values.emplace_back(name, value);
+        }
+    }
+    return hive;
+}
+
+std::string SerializeHive(const Hive& hive)
+{
+    std::string out = "; Kestrun registry store. Written atomically by the program; keep the format when editing.\n";
+    for (const auto& key : hive.keys) {
+        out += "\n[" + key.path + "]\n";
+        for (const auto& [name, value] : key.values) {
+            out += name.empty() ? std::string("@") : "\"" + EscapeString(name) + "\"";
+            out += "=" + SerializeValue(value) + "\n";
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- files
+
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp Stamp(const std::string& path)
+{
+    FileStamp s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+[[noreturn]] void ThrowSystem(const std::string& what)
+{
+    throw ERegistryException(what + ": " + std::strerror(errno));
+}
+
+void FsyncFolder(const std::string& folder)
+{
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/'));
+}
+
+// ---------------------------------------------------------------- the store
+
+using Op = std::function<void(Hive&)>;
+
+struct Pending {
+    HKEY root = 0;
+    std::vector<Op> ops;
+};
+
+struct CacheEntry {
+    FileStamp stamp;
+    Hive hive;
+};
+
+std::recursive_mutex g_mutex;
+std::map<std::string, CacheEntry> g_cache;
+std::map<std::string, Pending> g_pending;
+int g_batchDepth = 0;
+
+// With strict, a file that exists but cannot be read raises instead of reading as
+// empty, so that a write never replaces settings it could not see.
+Hive LoadHive(const std::string& path, bool strict = false)
+{
+    const FileStamp stamp = Stamp(path);
+    if (!stamp.exists) {
+        g_cache.erase(path);
+        return {};
+    }
+    auto it = g_cache.find(path);
+    if (it != g_cache.end() && it->second.stamp == stamp) return it->second.hive;
+    std::string text;
+    if (!ReadFileToString(path, text)) {
+        if (strict) ThrowSystem("Cannot read the registry file \"" + path + "\"");
+        return {};  // unreadable reads as empty, like a missing key
+    }
+    Hive hive = ParseHive(text);
+    g_cache[path] = CacheEntry{stamp, hive};
+    return hive;
+}
+
+// The file as this process sees it: on disk, plus writes waiting in a batch.
+Hive ViewHive(const std::string& path)
+{
+    Hive hive = LoadHive(path);
+    auto it = g_pending.find(path);
+    if (it != g_pending.end())
+        for (const Op& op : it->second.ops) op(hive);
+    return hive;
+}
+
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+    {
+        fd_ = ::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) ThrowSystem("Cannot lock the registry folder \"" + folder + "\"");
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                ThrowSystem("Cannot lock the registry folder \"" + folder + "\"");
+            }
+        }
+    }
+    ~FolderLock() { ::close(fd_); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+void CommitOps(const std::string& path, const std::vector<Op>& ops)
+{
+    const std::string folder = FolderOf(path);
+    if (!ForceDirectories(folder, 0700)) ThrowSystem("Cannot create the registry folder \"" + folder + "\"");
+    {
+        FolderLock lock(folder);
+        Hive hive = LoadHive(path, true);
+        for (const Op& op : ops) op(hive);
+        RemoveStaleTemporaries(path);
+        if (hive.keys.empty()) {
+            if (::unlink(path.c_str()) == 0) FsyncFolder(folder);
+            g_cache.erase(path);
+        } else {
+            std::string error;
+            if (!WriteFileAtomically(path, SerializeHive(hive), &error)) throw ERegistryException(error);
+            g_cache[path] = CacheEntry{Stamp(path), hive};
+        }
+    }
+}
+
+void AfterCommit(HKEY root)
+{
+    if (root != HKEY_CLASSES_ROOT) return;
+    // The store holds the truth; a failed export is reported by ExportFileAssociations
+    // to callers who ask, and never undoes the write.
+    try {
+        ExportFileAssociations();
+    } catch (...) {
+    }
+}
+
+void Mutate(HKEY root, const std::string& path, Op op)
+{
+    std::lock_guard lock(g_mutex);
+    if (g_batchDepth > 0) {
+        Pending& p = g_pending[path];
+        p.root = root;
+        p.ops.push_back(std::move(op));
+        return;
+    }
+    CommitOps(path, {op});
+    AfterCommit(root);
+}
+
+void FlushPending()
+{
+    std::lock_guard lock(g_mutex);
+    std::map<std::string, Pending> pending;
+    pending.swap(g_pending);
+    bool classesRoot = false;
+    std::string firstError;
+    for (auto& [path, p] : pending) {
+        try {
+            CommitOps(path, p.ops);
+        } catch (const ERegistryException& e) {
+            if (firstError.empty()) firstError = e.Message;
+        }
+        classesRoot = classesRoot || p.root == HKEY_CLASSES_ROOT;
+    }
+    if (classesRoot) AfterCommit(HKEY_CLASSES_ROOT);
+    if (!firstError.empty()) throw ERegistryException(firstError);
+}
+
+std::string FileForKey(HKEY root, const std::vector<std::string>& parts)
+{
+    return RegistryStore::RootFolder(root) + "/" + FileNameForUnit(JoinKey(parts, UnitDepth(parts)));
+}
+
+// Every file of a root (for keys above the file level).
+std::vector<std::string> RootFiles(HKEY root)
+{
+    std::vector<std::string> files;
+    const std::string folder = RegistryStore::RootFolder(root);
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.empty() || name[0] == '.' || name.size() < 5 || name.substr(name.size() - 4) != ".reg")
+                continue;
+            files.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    for (const auto& [path, p] : g_pending)
+        if (p.root == root && std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void CheckKey(const std::string& key)
+{
+    if (!ValidKey(key)) throw ERegistryException("Invalid registry key name");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RegistryStore
+
+namespace RegistryStore {
+
+std::string RootFolder(HKEY root)
+{
+    return JoinPath(XdgConfigHome(), "kestrun/registry/" + RootName(root));
+}
+
+bool KeyExists(HKEY root, const std::string& key)
+{
+    if (!ValidKey(key)) return false;
+    std::lock_guard lock(g_mutex);
+    const auto parts = SplitKey(key);
+    if (parts.empty()) return true;
+    const std::string path = JoinKey(parts, parts.size());
+    if (parts.size() >= UnitDepth(parts)) {
+        if (ViewHive(FileForKey(root, parts)).AnyAtOrBelow(path)) return true;
+        if (parts.size() > 1 || !SameText(parts[0], "Software")) return false;
+    }
+    for (const auto& file : RootFiles(root))
+        if (ViewHive(file).AnyAtOrBelow(path)) return true;
+    return false;
+}
+
+void CreateKey(HKEY root, const std::string& key)
+{
+    CheckKey(key);
+    const auto parts = SplitKey(key);
+    if (parts.empty()) return;
+    const std::string path = JoinKey(parts, parts.size());
+    Mutate(root, FileForKey(root, parts), [path](Hive& h) { h.EnsureWithParents(path); });
+}
+
+bool DeleteKey(HKEY root, const std::string& key)
+{
+    if (!ValidKey(key)) return false;
+    const auto parts = SplitKey(key);
+    if (parts.empty()) return false;  // the root itself cannot go
+    if (!KeyExists(root, key)) return false;
+    const std::string path = JoinKey(parts, parts.size());
+    const auto erase = [path](Hive& h) {
+        std::erase_if(h.keys, [&](const KeyData& k) { return IsSameOrBelow(k.path, path); });
+    };
+    std::vector<std::string> files;
+    {
+        std::lock_guard lock(g_mutex);
+        if (parts.size() >= UnitDepth(parts) && !(parts.size() == 1 && SameText(parts[0], "Software"))) {
+            files.push_back(FileForKey(root, parts));
+        } else {
+            files = RootFiles(root);
+        }
+    }
+    for (const auto& file : files) Mutate(root, file, erase);
+    return true;
+}
+
+std::optional<TRegValue> ReadValue(HKEY root, const std::string& key, const std::string& name)
+{
+    if (!ValidKey(key)) return std::nullopt;
+    const auto parts = SplitKey(key);
+    if (parts.empty()) return std::nullopt;  // the roots hold no values of their own here
+    std::lock_guard lock(g_mutex);
+    const Hive hive = ViewHive(FileForKey(root, parts));
+    const KeyData* k = hive.Find(JoinKey(parts, parts.size()));
+    if (!k) return std::nullopt;
+    for (const auto& [n, v] : k->values)
+        if (SameText(n, name)) return v;
+    return std::nullopt;
+}
+
+void WriteValue(HKEY root, const std::string& key, const std::string& name, const TRegValue& value)
+{
+    CheckKey(key);
+    const auto parts = SplitKey(key);
+    if (parts.empty()) throw ERegistryException("Failed to set data for '" + name + "'");
+    const std::string path = JoinKey(parts, parts.size());
+    Mutate(root, FileForKey(root, parts), [path, name, value](Hive& h) {
+        h.EnsureWithParents(path);
+        KeyData& k = *h.Find(path);
+        auto it = std::find_if(k.values.begin(), k.values.end(),
+                               [&](const auto& nv) { return SameText(nv.first, name); });
+        if (it != k.values.end()) {
+            it->second = value;
+        } else {
+            k.values.emplace_back(name, value);
+        }
+    });
+}
+
+bool DeleteValue(HKEY root, const std::string& key, const std::string& name)
+{
+    if (!ReadValue(root, key, name)) return false;
+    const auto parts = SplitKey(key);
+    const std::string path = JoinKey(parts, parts.size());
+    Mutate(root, FileForKey(root, parts), [path, name](Hive& h) {
+        if (KeyData* k = h.Find(path))
+            std::erase_if(k->values, [&](const auto& nv) { return SameText(nv.first, name); });
+    });
+    return true;
+}
+
+std::vector<std::string> ValueNames(HKEY root, const std::string& key)
+{
+    std::vector<std::string> names;
+    if (!ValidKey(key)) return names;
+    const auto parts = SplitKey(key);
+    if (parts.empty()) return names;
+    std::lock_guard lock(g_mutex);
+    const Hive hive = ViewHive(FileForKey(root, parts));
+    if (const KeyData* k = hive.Find(JoinKey(parts, parts.size())))
+        for (const auto& nv : k->values) names.push_back(nv.first);
+    return names;
+}
+
+std::vector<std::string> SubKeyNames(HKEY root, const std::string& key)
+{
+    std::vector<std::string> names;
+    if (!ValidKey(key)) return names;
+    const auto parts = SplitKey(key);
+    const std::string path = JoinKey(parts, parts.size());
+    std::lock_guard lock(g_mutex);
+    std::vector<std::string> files;
+    if (!parts.empty() && parts.size() >= UnitDepth(parts) &&
+        !(parts.size() == 1 && SameText(parts[0], "Software"))) {
+        files.push_back(FileForKey(root, parts));
+    } else {
+        files = RootFiles(root);
+    }
+    const size_t depth = parts.size();
+    for (const auto& file : files) {
+        for (const auto& k : ViewHive(file).keys) {
+            if (!IsSameOrBelow(k.path, path)) continue;
+            const auto kp = SplitKey(k.path);
+            if (kp.size() <= depth) continue;
+            const std::string& child = kp[depth];
+            if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, child); }))
+                names.push_back(child);
+        }
+    }
+    return names;
+}
+
+}  // namespace RegistryStore
+
+// ---------------------------------------------------------------- TRegistryBatch
+
+TRegistryBatch::TRegistryBatch()
+{
+    std::lock_guard lock(g_mutex);
+    ++g_batchDepth;
+}
+
+TRegistryBatch::~TRegistryBatch()
+{
+    std::lock_guard lock(g_mutex);
+    if (--g_batchDepth == 0) {
+        try {
+            FlushPending();
+        } catch (...) {
+            // A destructor cannot raise; callers who must know call Commit first.
+        }
+    }
+}
+
+void TRegistryBatch::Commit()
+{
+    FlushPending();
+}
+
+// ---------------------------------------------------------------- TRegistry
+
+void TRegistry::SetRootKey(HKEY root)
+{
+    RootName(root);  // validates
+    CloseKey();
+    root_ = root;
+}
+
+std::string TRegistry::Resolve(const std::string& key) const
+{
+    if (!key.empty() && key[0] == '\\') return NormalizeKey(key);
+    if (!open_ || path_.empty()) return NormalizeKey(key);
+    return NormalizeKey(path_ + "\\" + key);
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate)
+{
+    if (!ValidKey(key)) return false;
+    const std::string path = Resolve(key);
+    if (!RegistryStore::KeyExists(root_, path)) {
+        if (!canCreate || (access_ & KEY_WRITE) != KEY_WRITE) return false;
+        RegistryStore::CreateKey(root_, path);
+    }
+    CloseKey();
+    path_ = path;
+    open_ = true;
+    readOnly_ = (access_ & KEY_WRITE) != KEY_WRITE;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& key)
+{
+    if (!ValidKey(key)) return false;
+    const std::string path = Resolve(key);
+    if (!RegistryStore::KeyExists(root_, path)) return false;
+    CloseKey();
+    path_ = path;
+    open_ = true;
+    readOnly_ = true;
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    path_.clear();
+    open_ = false;
+    readOnly_ = false;
+}
+
+bool TRegistry::CreateKey(const std::string& key)
+{
+    if (!ValidKey(key)) return false;
+    RegistryStore::CreateKey(root_, Resolve(key));
+    return true;
+}
+
+bool TRegistry::DeleteKey(const std::string& key)
+{
+    return RegistryStore::DeleteKey(root_, Resolve(key));
+}
+
+bool TRegistry::KeyExists(const std::string& key) const
+{
+    return RegistryStore::KeyExists(root_, Resolve(key));
+}
+
+bool TRegistry::HasSubKeys() const
+{
+    return !RegistryStore::SubKeyNames(root_, path_).empty();
+}
+
+void TRegistry::GetKeyNames(TStrings& strings) const
+{
+    strings.BeginUpdate();
+    strings.Clear();
+    for (const auto& n : RegistryStore::SubKeyNames(root_, path_)) strings.Add(n);
+    strings.EndUpdate();
+}
+
+void TRegistry::GetValueNames(TStrings& strings) const
+{
+    strings.BeginUpdate();
+    strings.Clear();
+    for (const auto& n : RegistryStore::ValueNames(root_, path_)) strings.Add(n);
+    strings.EndUpdate();
+}
+
+bool TRegistry::ValueExists(const std::string& name) const
+{
+    return RegistryStore::ReadValue(root_, path_, name).has_value();
+}
+
+TRegDataType TRegistry::GetDataType(const std::string& name) const
+{
+    const auto v = RegistryStore::ReadValue(root_, path_, name);
+    return v ? v->Type : rdUnknown;
+}
+
+int TRegistry::GetDataSize(const std::string& name) const
+{
+    const auto v = RegistryStore::ReadValue(root_, path_, name);
+    if (!v) return -1;
+    switch (v->Type) {
+    case rdString:
+    case rdExpandString: return static_cast<int>(v->Data.size()) + 1;
+    case rdInteger: return 4;
+    default: return static_cast<int>(v->Data.size());
+    }
+}
+
+bool TRegistry::DeleteValue(const std::string& name)
+{
+    if (readOnly_) return false;
+    return RegistryStore::DeleteValue(root_, path_, name);
+}
+
+std::string TRegistry::ReadString(const std::string& name) const
+{
+    const auto v = RegistryStore::ReadValue(root_, path_, name);
+    if (!v) return {};
+    if (v->Type != rdString && v->Type != rdExpandString)
+        throw ERegistryException("Invalid data type for '" + name + "'");
+    return v->Data;
+}
+
+int32_t TRegistry::ReadInteger(const std::string& name) const
+{
+    const auto v = RegistryStore::ReadValue(root_, path_, name);
+    if (!v) throw ERegistryException("Failed to get data for '" + name + "'");
+    if (v->Type != rdInteger) throw ERegistryException("Invalid data type for '" + name + "'");
+    return v->Integer;
+}
+
+std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& name) const
+{
+    const auto v = RegistryStore::ReadValue(root_, path_, name);
+    if (!v) throw ERegistryException("Failed to get data for '" + name + "'");
+    if (v->Type != rdBinary) throw ERegistryException("Invalid data type for '" + name + "'");
+    return std::vector<uint8_t>(v->Data.begin(), v->Data.end());
+}
+
+int TRegistry::ReadBinaryData(const std::string& name, void* buffer, int size) const
+{
+    const std::vector<uint8_t> data = ReadBinaryData(name);
+    if (static_cast<int64_t>(data.size()) > size) throw ERegistryException("Failed to get data for '" + name + "'");
+    if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
+    return static_cast<int>(data.size());
+}
+
+void TRegistry::PutValue(const std::string& name, const TRegValue& value)
+{
+    if (readOnly_) throw ERegistryException("Failed to set data for '" + name + "'");
+    try {
+        RegistryStore::WriteValue(root_, path_, name, value);
+    } catch (const ERegistryException& e) {
+        throw ERegistryException("Failed to set data for '" + name + "': " + e.Message);
+    }
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value)
+{
+    PutValue(name, TRegValue{rdString, value, 0});
+}
+
+void TRegistry::WriteExpandString(const std::string& name, const std::string& value)
+{
+    PutValue(name, TRegValue{rdExpandString, value, 0});
+}
+
+void TRegistry::WriteInteger(const std::string& name, int32_t value)
+{
+    PutValue(name, TRegValue{rdInteger, {}, value});
+}
+
+void TRegistry::WriteBinaryData(const std::string& name, const void* buffer, int size)
+{
+    if (size < 0 || (size > 0 && !buffer)) throw ERegistryException("Failed to set data for '" + name + "'");
+    PutValue(name, TRegValue{rdBinary, std::string(static_cast<const char*>(buffer), static_cast<size_t>(size)), 0});
+}
+
+// ---------------------------------------------------------------- TRegIniFile
+
+TRegIniFile::TRegIniFile(const std::string& fileName, HKEY root) : fileName_(NormalizeKey(fileName)), root_(root)
+{
+    CheckKey(fileName);
+    RootName(root);
+    if (!RegistryStore::KeyExists(root_, fileName_)) RegistryStore::CreateKey(root_, fileName_);
+}
+
+std::string TRegIniFile::SectionPath(const std::string& section) const
+{
+    CheckKey(section);
+    const std::string s = NormalizeKey(section);
+    if (s.empty()) return fileName_;
+    return fileName_.empty() ? s : fileName_ + "\\" + s;
+}
+
+std::string TRegIniFile::ReadString(const std::string& section, const std::string& ident,
+                                    const std::string& defaultValue) const
+{
+    const auto v = RegistryStore::ReadValue(root_, SectionPath(section), ident);
+    if (!v) return defaultValue;
+    if (v->Type == rdString || v->Type == rdExpandString) return v->Data;
+    if (v->Type == rdInteger) return IntToStr(v->Integer);
+    return defaultValue;
+}
+
+int32_t TRegIniFile::ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue) const
+{
+    const auto v = RegistryStore::ReadValue(root_, SectionPath(section), ident);
+    if (!v) return defaultValue;
+    if (v->Type == rdInteger) return v->Integer;
+    if (v->Type == rdString) return StrToIntDef(v->Data, defaultValue);
+    return defaultValue;
+}
+
+bool TRegIniFile::ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TRegIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value)
+{
+    RegistryStore::WriteValue(root_, SectionPath(section), ident, TRegValue{rdString, value, 0});
+}
+
+void TRegIniFile::WriteInteger(const std::string& section, const std::string& ident, int32_t value)
+{
+    WriteString(section, ident, IntToStr(value));
+}
+
+void TRegIniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+bool TRegIniFile::SectionExists(const std::string& section) const
+{
+    return RegistryStore::KeyExists(root_, SectionPath(section));
+}
+
+bool TRegIniFile::ValueExists(const std::string& section, const std::string& ident) const
+{
+    return RegistryStore::ReadValue(root_, SectionPath(section), ident).has_value();
+}
+
+void TRegIniFile::ReadSection(const std::string& section, TStrings& strings) const
+{
+    strings.BeginUpdate();
+    strings.Clear();
+    for (const auto& n : RegistryStore::ValueNames(root_, SectionPath(section))) strings.Add(n);
+    strings.EndUpdate();
+}
+
+void TRegIniFile::ReadSections(TStrings& strings) const
+{
+    strings.BeginUpdate();
+    strings.Clear();
+    for (const auto& n : RegistryStore::SubKeyNames(root_, fileName_)) strings.Add(n);
+    strings.EndUpdate();
+}
+
+void TRegIniFile::ReadSectionValues(const std::string& section, TStrings& strings) const
+{
+    strings.BeginUpdate();
+    strings.Clear();
+    const std::string path = SectionPath(section);
+    for (const auto& n : RegistryStore::ValueNames(root_, path)) strings.Add(n + "=" + ReadString(section, n, ""));
+    strings.EndUpdate();
+}
+
+void TRegIniFile::EraseSection(const std::string& section)
+{
+    RegistryStore::DeleteKey(root_, SectionPath(section));
+}
+
+void TRegIniFile::DeleteKey(const std::string& section, const std::string& ident)
+{
+    RegistryStore::DeleteValue(root_, SectionPath(section), ident);
+}
