@@ -1,0 +1,306 @@
+#include "platform/graphics/Raster.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace detail {
+
+int NearestIndex(const TRGBQuad* palette, int count, COLORREF rgb)
+{
+    const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+    int best = 0;
+    int bestDist = 1 << 30;
+    for (int i = 0; i < count; ++i) {
+        const int dr = palette[i].rgbRed - r, dg = palette[i].rgbGreen - g, db = palette[i].rgbBlue - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+            if (d == 0) break;
+        }
+    }
+    return best;
+}
+
+uint32_t ColorToDevice(const Surface& s, COLORREF color)
+{
+    if (s.bpp >= 24) return SwapRB(color & 0x00FFFFFFu);
+    if ((color >> 24) == 1) return (color & 0xFFFF) & s.Mask();
+    return static_cast<uint32_t>(NearestIndex(s.palette, s.paletteCount, color & 0x00FFFFFFu));
+}
+
+COLORREF DeviceToColor(const Surface& s, uint32_t value)
+{
+    if (s.bpp >= 24) return SwapRB(value & 0x00FFFFFFu);
+    if (static_cast<int>(value) < s.paletteCount) return QuadToColor(s.palette[value]);
+    return 0;
+}
+
+uint8_t Rop2ToRop3(int rop2)
+{
+    if (rop2 < 1 || rop2 > 16) rop2 = 13;
+    const int t = rop2 - 1;  // bit (P << 1 | D)
+    uint8_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int p = (i >> 2) & 1, d = i & 1;
+        if ((t >> ((p << 1) | d)) & 1) r = uint8_t(r | (1 << i));
+    }
+    return r;
+}
+
+namespace {
+
+inline void Store32(uint8_t* row, int x, uint32_t v) { std::memcpy(row + 4 * x, &v, 4); }
+inline uint32_t Load32(const uint8_t* row, int x) { uint32_t v; std::memcpy(&v, row + 4 * x, 4); return v & 0x00FFFFFFu; }
+
+}  // namespace
+
+void FillSpan(const Surface& s, int y, int x0, int x1, const Ink& ink, uint8_t rop)
+{
+    if (x0 >= x1) return;
+    uint8_t* row = s.Row(y);
+    const uint32_t mask = s.Mask();
+    if (!ink.pattern) {
+        const uint32_t p = ink.value;
+        if (s.bpp == 32) {
+            if (rop == 0xF0 || rop == 0x00 || rop == 0xFF) {
+                const uint32_t v = Rop3(rop, p, 0, 0) & mask;
+                for (int x = x0; x < x1; ++x) Store32(row, x, v);
+                return;
+            }
+            for (int x = x0; x < x1; ++x) Store32(row, x, Rop3(rop, p, 0, Load32(row, x)) & mask);
+            return;
+        }
+        if (s.bpp == 8 && (rop == 0xF0 || rop == 0x00 || rop == 0xFF)) {
+            std::memset(row + x0, int(Rop3(rop, p, 0, 0) & mask), size_t(x1 - x0));
+            return;
+        }
+        for (int x = x0; x < x1; ++x) SetDev(s, row, x, Rop3(rop, p, 0, GetDev(s, row, x)) & mask);
+        return;
+    }
+    for (int x = x0; x < x1; ++x) {
+        bool paints;
+        const uint32_t p = ink.At(x, y, paints);
+        if (!paints) continue;
+        SetDev(s, row, x, Rop3(rop, p, 0, GetDev(s, row, x)) & mask);
+    }
+}
+
+void FillSpanClipped(const Surface& s, const ClipList& clip, int y, int x0, int x1, const Ink& ink, uint8_t rop)
+{
+    for (const TRect& c : clip) {
+        if (y < c.Top || y >= c.Bottom) continue;
+        FillSpan(s, y, std::max(x0, c.Left), std::min(x1, c.Right), ink, rop);
+    }
+}
+
+void FillRectClipped(const Surface& s, const ClipList& clip, const TRect& r, const Ink& ink, uint8_t rop)
+{
+    for (const TRect& c : clip) {
+        TRect i;
+        if (!IntersectRect(i, r, c)) continue;
+        for (int y = i.Top; y < i.Bottom; ++y) FillSpan(s, y, i.Left, i.Right, ink, rop);
+    }
+}
+
+RowConverter::RowConverter(const Surface& src, const Surface& dst, const SourceMapping& map) : src_(src), dst_(dst)
+{
+    const bool srcMono = src.bpp == 1;
+    const bool dstMono = dst.bpp == 1;
+    if (srcMono && dstMono) {
+        identity_ = true;
+    } else if (srcMono) {
+        monoToColor_ = true;
+        text_ = ColorToDevice(dst, map.dstText);
+        bk_ = ColorToDevice(dst, map.dstBk);
+    } else if (dstMono) {
+        colorToMono_ = true;
+        srcBkDev_ = ColorToDevice(src, map.srcBk);
+    } else if (src.bpp >= 24 && dst.bpp >= 24) {
+        identity_ = true;
+    } else if (src.bpp <= 8) {
+        const bool samePalette = src.bpp == dst.bpp && src.paletteCount == dst.paletteCount &&
+                                 std::equal(src.palette, src.palette + src.paletteCount, dst.palette);
+        if (samePalette) {
+            identity_ = true;
+        } else {
+            lut_.resize(size_t(1) << src.bpp);
+            for (size_t i = 0; i < lut_.size(); ++i)
+                lut_[i] = ColorToDevice(dst, int(i) < src.paletteCount ? QuadToColor(src.palette[i]) : 0);
+        }
+    }
+}
+
+uint32_t RowConverter::ConvertValue(uint32_t v) const
+{
+    if (identity_) return v;
+    if (monoToColor_) return v ? bk_ : text_;
+    if (colorToMono_) return v == srcBkDev_ ? 1u : 0u;
+    if (!lut_.empty()) return lut_[v & (lut_.size() - 1)];
+    return ColorToDevice(dst_, DeviceToColor(src_, v));
+}
+
+void RowConverter::Convert(int y, int x, int count, uint32_t* out) const
+{
+    const uint8_t* row = src_.Row(y);
+    if (src_.bpp == 32 && (identity_ || colorToMono_ || dst_.bpp >= 24)) {
+        for (int i = 0; i < count; ++i) out[i] = Load32(row, x + i);
+        if (!identity_) for (int i = 0; i < count; ++i) out[i] = ConvertValue(out[i]);
+        return;
+    }
+    if (src_.bpp == 24 && dst_.bpp >= 24) {
+        const uint8_t* p = row + 3 * x;
+        for (int i = 0; i < count; ++i, p += 3) out[i] = p[0] | (p[1] << 8) | (p[2] << 16);
+        return;
+    }
+    if (!lut_.empty() && dst_.bpp >= 24) {
+        for (int i = 0; i < count; ++i) out[i] = lut_[GetDev(src_, row, x + i)];
+        return;
+    }
+    // Palette conversion of RGB sources caches the last colour; rows repeat colours a lot.
+    uint32_t lastIn = ~0u, lastOut = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = GetDev(src_, row, x + i);
+        if (!identity_ && !monoToColor_ && !colorToMono_ && lut_.empty()) {
+            if (v != lastIn) { lastIn = v; lastOut = ConvertValue(v); }
+            out[i] = lastOut;
+        } else {
+            out[i] = ConvertValue(v);
+        }
+    }
+}
+
+namespace {
+
+// Combines a row of converted source values with the destination under rop.
+void CombineRow(const Surface& d, int y, int x0, const uint32_t* srcVals, int count, uint8_t rop, const Ink& ink)
+{
+    uint8_t* row = d.Row(y);
+    const uint32_t mask = d.Mask();
+    if (d.bpp == 32 && !ink.pattern) {
+        switch (rop) {
+        case 0xCC: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i]); return;
+        case 0x88: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] & Load32(row, x0 + i)); return;
+        case 0xEE: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] | Load32(row, x0 + i)); return;
+        case 0x66: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] ^ Load32(row, x0 + i)); return;
+        default:
+            for (int i = 0; i < count; ++i)
+                Store32(row, x0 + i, Rop3(rop, ink.value, srcVals[i], Load32(row, x0 + i)) & mask);
+            return;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int x = x0 + i;
+        bool paints = true;
+        const uint32_t p = ink.pattern ? ink.At(x, y, paints) : ink.value;
+        SetDev(d, row, x, Rop3(rop, p, srcVals[i], GetDev(d, row, x)) & mask);
+    }
+}
+
+}  // namespace
+
+void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const Surface& src, int sx, int sy,
+          uint8_t rop, const Ink& ink, const SourceMapping& map)
+{
+    if (!dst.Valid()) return;
+    const bool useSrc = RopUsesSource(rop);
+    if (useSrc && !src.Valid()) return;
+    // The source bounds limit the destination, as GDI leaves out what has no source.
+    TRect target = dstRect;
+    if (useSrc) {
+        TRect srcBounds{0, 0, src.width, src.height};
+        srcBounds.Offset(dstRect.Left - sx, dstRect.Top - sy);
+        if (!IntersectRect(target, target, srcBounds)) return;
+    }
+    RowConverter conv(useSrc ? src : dst, dst, map);
+    std::vector<uint32_t> buf;
+    const bool sameSurface = useSrc && src.bits == dst.bits;
+    for (const TRect& c : clip) {
+        TRect r;
+        if (!IntersectRect(r, target, c)) continue;
+        const int w = r.Width();
+        buf.resize(size_t(w));
+        // Overlapping copies within one surface go bottom-up when moving down.
+        const bool reverse = sameSurface && (r.Top - dstRect.Top + sy) < r.Top;
+        for (int k = 0; k < r.Height(); ++k) {
+            const int y = reverse ? r.Bottom - 1 - k : r.Top + k;
+            if (useSrc) {
+                conv.Convert(y - dstRect.Top + sy, r.Left - dstRect.Left + sx, w, buf.data());
+            }
+            if (!useSrc) std::fill(buf.begin(), buf.end(), 0u);
+            if (useSrc && rop == 0xCC && dst.bpp == 32 && src.bpp == 32 && !ink.pattern) {
+                std::memmove(dst.Row(y) + 4 * r.Left, src.Row(y - dstRect.Top + sy) + 4 * (r.Left - dstRect.Left + sx),
+                             size_t(w) * 4);
+                continue;
+            }
+            CombineRow(dst, y, r.Left, buf.data(), w, rop, ink);
+        }
+    }
+}
+
+void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int dw, int dh, const Surface& src, int sx,
+                 int sy, int sw, int sh, uint8_t rop, const Ink& ink, const SourceMapping& map)
+{
+    if (!dst.Valid() || dw == 0 || dh == 0) return;
+    const bool useSrc = RopUsesSource(rop);
+    if (useSrc && (!src.Valid() || sw == 0 || sh == 0)) return;
+    // A negative extent on one side only mirrors.
+    bool mirrorX = false, mirrorY = false;
+    if (dw < 0) { dx += dw; dw = -dw; mirrorX = !mirrorX; }
+    if (dh < 0) { dy += dh; dh = -dh; mirrorY = !mirrorY; }
+    if (sw < 0) { sx += sw; sw = -sw; mirrorX = !mirrorX; }
+    if (sh < 0) { sy += sh; sh = -sh; mirrorY = !mirrorY; }
+    if (useSrc && sw == dw && sh == dh && !mirrorX && !mirrorY) {
+        Blit(dst, clip, Bounds(dx, dy, dw, dh), src, sx, sy, rop, ink, map);
+        return;
+    }
+    RowConverter conv(useSrc ? src : dst, dst, map);
+    std::vector<uint32_t> buf, srcRow;
+    std::vector<int> colMap(static_cast<size_t>(dw));
+    for (int i = 0; i < dw; ++i) {
+        const int k = mirrorX ? dw - 1 - i : i;
+        colMap[size_t(i)] = sx + int((int64_t(2 * k + 1) * sw) / (2 * int64_t(dw)));
+    }
+    const TRect target = Bounds(dx, dy, dw, dh);
+    for (const TRect& c : clip) {
+        TRect r;
+        if (!IntersectRect(r, target, c)) continue;
+        const int w = r.Width();
+        buf.resize(size_t(w));
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            if (useSrc) {
+                const int k = mirrorY ? dh - 1 - (y - dy) : (y - dy);
+                const int syy = sy + int((int64_t(2 * k + 1) * sh) / (2 * int64_t(dh)));
+                if (syy < 0 || syy >= src.height) continue;
+                const uint8_t* row = src.Row(syy);
+                for (int i = 0; i < w; ++i) {
+                    int sxx = colMap[size_t(r.Left - dx + i)];
+                    sxx = std::clamp(sxx, 0, src.width - 1);
+                    buf[size_t(i)] = conv.ConvertValue(GetDev(src, row, sxx));
+                }
+            } else {
+                std::fill(buf.begin(), buf.end(), 0u);
+            }
+            CombineRow(dst, y, r.Left, buf.data(), w, rop, ink);
+        }
+    }
+}
+
+void BlendPixel(const Surface& s, uint8_t* row, int x, COLORREF c, uint32_t dev, int coverage)
+{
+    if (coverage <= 0) return;
+    if (s.bpp < 24 || coverage >= 255) {
+        if (s.bpp >= 24 || coverage >= 128) SetDev(s, row, x, dev);
+        return;
+    }
+    const uint32_t d = GetDev(s, row, x);
+    const int a = coverage;
+    const int ia = 255 - a;
+    auto mix = [&](int src, int dstc) { return (src * a + dstc * ia + 127) / 255; };
+    const int b = mix(GetBValue(c), int(d & 0xFF));
+    const int g = mix(GetGValue(c), int((d >> 8) & 0xFF));
+    const int r = mix(GetRValue(c), int((d >> 16) & 0xFF));
+    SetDev(s, row, x, uint32_t(b | (g << 8) | (r << 16)));
+}
+
+}  // namespace detail
