@@ -67,8 +67,7 @@ std::string FindProgram(const std::string& name)
     while (pos <= path.size()) {
         size_t end = path.find(':', pos);
         if (end == std::string::npos) end = path.size();
-        std::string dir = path.substr(pos, end - pos);
-        if (dir.empty()) dir = ".";
+        const std::string dir = end > pos ? path.substr(pos, end - pos) : std::string(".");
         const std::string candidate = dir + "/" + name;
         if (IsExecutableFile(candidate)) return candidate;
         pos = end + 1;

@@ -1,0 +1,56 @@
+#pragma once
+// Shell services: opening a document or address with the desktop's opener (xdg-open),
+// starting a program the way the shell's execute call does, and the shell's file
+// operations (copy, move, delete to the freedesktop trash, rename) with clear results.
+//
+// File operations never replace an existing entry: where the platform's shell would ask
+// the user, we refuse with an error instead, so nothing is lost silently.
+
+#include <string>
+#include <vector>
+
+struct TShellResult {
+    bool Ok = false;
+    int Error = 0;        // errno of the failure
+    std::string Message;  // why it failed
+};
+
+// Opens a file or URL with xdg-open, without waiting for it; fails when xdg-open cannot
+// be started.
+TShellResult ShellOpen(const std::string& target);
+
+// The shell's execute call: operation "open" (or empty) starts an executable file with
+// the parameters (split like a command line) in directory, and opens anything else with
+// ShellOpen (parameters are then not used). Other operations are not supported here.
+TShellResult ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
+                          const std::string& directory);
+
+// Function codes of the shell's file operation.
+enum TFileOperation { FO_MOVE = 1, FO_COPY = 2, FO_DELETE = 3, FO_RENAME = 4 };
+
+struct TFileOpResult {
+    bool Ok = false;
+    bool Aborted = false;            // stopped after a failure; Done lists what was done
+    std::string Error;
+    std::vector<std::string> Done;   // sources handled, in order
+};
+
+// Runs one operation on every source in turn, stopping at the first failure:
+//  - FO_COPY / FO_MOVE: into `to` when it is an existing folder (each source keeps its
+//    name), else (one source only) to the path `to`; folders are copied recursively; a
+//    move across file systems copies, then removes the source only after a whole copy;
+//  - FO_DELETE: to the trash (see MoveToTrash); `to` is not used;
+//  - FO_RENAME: one source to the path `to` (a bare name stays in the same folder).
+TFileOpResult ShellFileOperation(TFileOperation operation, const std::vector<std::string>& from,
+                                 const std::string& to);
+
+// Moves a file or folder to the freedesktop trash: the home trash when it is on the same
+// file system, else the trash at the top of its own file system; never deletes outright.
+TShellResult MoveToTrash(const std::string& path);
+
+// Copies one regular file; an existing destination is replaced unless failIfExists.
+// The copy is written beside the destination and renamed into place.
+TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists);
+
+// Renames without replacing an existing entry.
+TShellResult RenameNoReplace(const std::string& from, const std::string& to);
