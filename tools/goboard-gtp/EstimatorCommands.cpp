@@ -147,3 +147,34 @@ GTP_COMMAND("dump_dead")
 {
     return TGtpReply::Success(PointRows(Regions(engine).DeadMap(), engine.BoardSize()));
 }
+
+// estimate [black|white]: the estimate map with that side to move (by default the side
+// after the last move), `size` lines of `size` integers, the top row first.
+GTP_COMMAND("estimate")
+{
+    char side = kEvalBlack;
+    if (!args.empty()) {
+        if (!ParseColourArg(args, 0, side))
+            return TGtpReply::Failure("invalid color");
+    } else {
+        const TGoBoard& b = engine.Board();
+        if (b.MoveCount() > 0)
+            side = b.MoveRecord(b.MoveCount()).Colour == 1 ? kEvalWhite : kEvalBlack;
+        else
+            side = b.SideToMove() == 2 ? kEvalWhite : kEvalBlack;
+    }
+    const int size = engine.BoardSize();
+    SetEstimatorBoardSize(size);
+    ResetEstimator();
+    const TEvalMap& map = EstimatePosition(EvalBoardOf(engine), side);
+    std::string text;
+    for (int r = 1; r <= size; ++r) {
+        text += '\n';
+        for (int c = 1; c <= size; ++c) {
+            if (c > 1)
+                text += ' ';
+            text += std::to_string(map[EvalIndex(r, c)]);
+        }
+    }
+    return TGtpReply::Success(text);
+}
