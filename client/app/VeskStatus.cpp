@@ -164,6 +164,8 @@ bool TVeskStatus::LoadSaveLoginInfo(int mode, bool reset)
     bool ok = true;
     if (ini_) {
         try {
+            // A section is written as a whole: one file write, never half of it.
+            TRegistryBatch batch;
             TSectionIO io(*ini_, kLoginInfoSection, mode == kSettingsWrite);
             if (!io.Writing())
                 io.Int("golevel", Login.GoLevel, defaults.GoLevel);
@@ -174,6 +176,7 @@ bool TVeskStatus::LoadSaveLoginInfo(int mode, bool reset)
             io.Str("livedir", Login.LiveDir, defaults.LiveDir);
             if (store_ == TVeskStore::Live)
                 io.Int("server", Login.Server, defaults.Server);
+            batch.Commit();
         } catch (const std::exception&) {
             ok = false;
         }
@@ -194,6 +197,7 @@ bool TVeskStatus::LoadSaveMacroInfo(int mode, bool reset)
     if (!ini_)
         return false;
     try {
+        TRegistryBatch batch;
         TSectionIO io(*ini_, kMacroInfoSection, mode == kSettingsWrite);
         for (size_t i = 0; i < 10; ++i) {
             const std::string digit = std::to_string(i);
@@ -206,6 +210,7 @@ bool TVeskStatus::LoadSaveMacroInfo(int mode, bool reset)
                 io.Str(ident.c_str(), Macro.Omlc[i][j], defaults.Omlc[i][j]);
             }
         }
+        batch.Commit();
     } catch (const std::exception&) {
         return false;
     }
@@ -222,6 +227,7 @@ bool TVeskStatus::LoadSavePrintOptions(int mode, bool reset)
     if (!ini_)
         return false;
     try {
+        TRegistryBatch batch;
         TSectionIO io(*ini_, kPrintOptionSection, mode == kSettingsWrite);
         io.Int("tmargin", Print.TMargin, defaults.TMargin);
         io.Int("lmargin", Print.LMargin, defaults.LMargin);
@@ -229,6 +235,7 @@ bool TVeskStatus::LoadSavePrintOptions(int mode, bool reset)
         io.Int("splitno", Print.SplitNo, defaults.SplitNo);
         io.Int("perpage", Print.PerPage, defaults.PerPage);
         io.Int("method", Print.Method, defaults.Method);
+        batch.Commit();
     } catch (const std::exception&) {
         return false;
     }

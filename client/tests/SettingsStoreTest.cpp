@@ -1,0 +1,334 @@
+#include "client/app/VeskStatus.h"
+
+#include "platform/sys/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points HOME and the XDG folders into a fresh temporary folder for one test, so the
+// store, the exported association and the live folder all land there.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kestrun-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* v = std::getenv(name);
+            saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+        }
+        fs::create_directories(root_ / "home");
+        setenv("HOME", (root_ / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        liveDir_ = (root_ / "Live").string();
+        fs::create_directories(liveDir_);
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    static std::optional<std::string> Text(HKEY root, const std::string& key,
+                                           const std::string& name)
+    {
+        auto v = RegistryStore::ReadValue(root, key, name);
+        if (!v)
+            return std::nullopt;
+        EXPECT_TRUE(v->Type == rdString) << key << "\\" << name;
+        return v->Data;
+    }
+
+    static std::optional<std::string> Setting(const char* key, const char* section,
+                                              const std::string& ident)
+    {
+        return Text(HKEY_CURRENT_USER, std::string(key) + "\\" + section, ident);
+    }
+
+    static std::string ReadFile(const fs::path& p)
+    {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path root_;
+    std::string liveDir_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SettingsStoreTest, FirstRunWritesEveryDefault)
+{
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    EXPECT_TRUE(live.WasFirstRun());
+    EXPECT_TRUE(live.Healthy());
+
+    EXPECT_EQ(Setting(kLiveSettingsKey, kVersionInfoSection, "version"), "808A");
+
+    struct Case {
+        const char* section;
+        std::string ident;
+        std::string value;
+    };
+    std::vector<Case> cases = {
+        {kLoginInfoSection, "fntsize", "9"},
+        {kLoginInfoSection, "onsave", "0"},
+        {kLoginInfoSection, "myname", ""},
+        {kLoginInfoSection, "mypass", ""},
+        {kLoginInfoSection, "livedir", liveDir_},
+        {kLoginInfoSection, "server", "0"},
+        {kPrintOptionSection, "tmargin", "500"},
+        {kPrintOptionSection, "lmargin", "400"},
+        {kPrintOptionSection, "gogrid", "185"},
+        {kPrintOptionSection, "splitno", "50"},
+        {kPrintOptionSection, "perpage", "2"},
+        {kPrintOptionSection, "method", "1"},
+    };
+    for (int i = 0; i < 10; ++i) {
+        cases.push_back({kMacroInfoSection, "mtext" + std::to_string(i), ""});
+        cases.push_back({kMacroInfoSection, "mtpos" + std::to_string(i), "-1"});
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 10; ++j)
+            cases.push_back({kMacroInfoSection, "omlc" + std::to_string(i) + std::to_string(j), ""});
+    ASSERT_EQ(cases.size(), 12u + 20u + 40u);
+    for (const Case& c : cases)
+        EXPECT_EQ(Setting(kLiveSettingsKey, c.section, c.ident), c.value)
+            << c.section << " / " << c.ident;
+
+    // "golevel" is read only, never written.
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "golevel"), std::nullopt);
+    // The live folder gets its photo folder.
+    EXPECT_TRUE(fs::is_directory(fs::path(liveDir_) / "PImage"));
+
+    // The values in memory are the defaults.
+    EXPECT_EQ(live.Login.FntSize, 9);
+    EXPECT_EQ(live.Login.LiveDir, liveDir_);
+    EXPECT_EQ(live.Login.Server, 0);
+    EXPECT_EQ(live.Macro.MTPos[9], -1);
+    EXPECT_EQ(live.Print.GoGrid, 185);
+}
+
+TEST_F(SettingsStoreTest, FirstRunRegistersAndExportsTheSgfAssociation)
+{
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    const std::string exe = liveDir_ + "/kestrun";
+
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".sgf", ""), "SGFFile");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".sgf", "Content Type"), "application/sgfgibofile");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile", ""), "Live Gibo File");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile\\shell\\open\\command", ""),
+              "\"" + exe + "\" %1");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile\\DefaultIcon", ""), exe + ",0");
+    auto typeFlags = RegistryStore::ReadValue(HKEY_CLASSES_ROOT, "SGFFile", "EditFlags");
+    ASSERT_TRUE(typeFlags);
+    EXPECT_EQ(typeFlags->Type, rdBinary);
+    EXPECT_EQ(typeFlags->Data, std::string("\x00\x00\x01\x00", 4));
+    auto openFlags =
+        RegistryStore::ReadValue(HKEY_CLASSES_ROOT, "SGFFile\\shell\\open", "EditFlags");
+    ASSERT_TRUE(openFlags);
+    EXPECT_EQ(openFlags->Type, rdBinary);
+    EXPECT_EQ(openFlags->Data, std::string("\x01\x00\x00\x00", 4));
+
+    // Exported to the desktop: an entry that opens records with the client, made the
+    // default application of the type.
+    const fs::path desktop = root_ / "data" / "applications" / "kestrun-sgffile.desktop";
+    ASSERT_TRUE(fs::exists(desktop));
+    const std::string entry = ReadFile(desktop);
+    EXPECT_NE(entry.find("MimeType=application/x-go-sgf"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec="), std::string::npos) << entry;
+    EXPECT_NE(entry.find(exe), std::string::npos) << entry;
+    EXPECT_NE(entry.find("%f"), std::string::npos) << entry;
+    const std::string mimeapps = ReadFile(root_ / "config" / "mimeapps.list");
+    EXPECT_NE(mimeapps.find("application/x-go-sgf=kestrun-sgffile.desktop"), std::string::npos)
+        << mimeapps;
+}
+
+TEST_F(SettingsStoreTest, SecondRunReadsBackChangedValues)
+{
+    {
+        TVeskStatus live(TVeskStore::Live, liveDir_);
+        live.Login.FntSize = 11;
+        live.Login.OnSave = true;
+        live.Login.MyName = "바둑왕";
+        live.Login.MyPass = "pw12";
+        live.Login.Server = 3;
+        live.Macro.MText[4] = "안녕하세요";
+        live.Macro.MTPos[4] = 7;
+        live.Macro.Omlc[3][9] = "last";
+        live.Print.PerPage = 4;
+        EXPECT_TRUE(live.LoadSave(kLoginInfoSection, kSettingsWrite, false));
+        EXPECT_TRUE(live.LoadSave(kMacroInfoSection, kSettingsWrite, false));
+        EXPECT_TRUE(live.LoadSave(kPrintOptionSection, kSettingsWrite, false));
+    }
+    // The association is written on the first run only.
+    ASSERT_TRUE(RegistryStore::DeleteKey(HKEY_CLASSES_ROOT, ".sgf"));
+
+    const std::string otherFolder = (root_ / "Elsewhere").string();
+    TVeskStatus again(TVeskStore::Live, otherFolder);
+    EXPECT_FALSE(again.WasFirstRun());
+    EXPECT_EQ(again.Login.FntSize, 11);
+    EXPECT_TRUE(again.Login.OnSave);
+    EXPECT_EQ(again.Login.MyName, "바둑왕");
+    EXPECT_EQ(again.Login.MyPass, "pw12");
+    EXPECT_EQ(again.Login.LiveDir, liveDir_);  // stored, not the new current folder
+    EXPECT_EQ(again.Login.Server, 3);
+    EXPECT_EQ(again.Macro.MText[4], "안녕하세요");
+    EXPECT_EQ(again.Macro.MTPos[4], 7);
+    EXPECT_EQ(again.Macro.Omlc[3][9], "last");
+    EXPECT_EQ(again.Print.PerPage, 4);
+    EXPECT_FALSE(RegistryStore::KeyExists(HKEY_CLASSES_ROOT, ".sgf"));
+    EXPECT_FALSE(fs::exists(otherFolder));
+}
+
+TEST_F(SettingsStoreTest, MissingKeysReadAsTheirDefaults)
+{
+    { TVeskStatus live(TVeskStore::Live, liveDir_); }
+    const std::string login = std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection;
+    ASSERT_TRUE(RegistryStore::DeleteValue(HKEY_CURRENT_USER, login, "server"));
+    RegistryStore::WriteValue(HKEY_CURRENT_USER, login, "golevel", {rdString, "37", 0});
+    RegistryStore::WriteValue(HKEY_CURRENT_USER, login, "fntsize", {rdString, "big", 0});
+    ASSERT_TRUE(RegistryStore::DeleteKey(
+        HKEY_CURRENT_USER, std::string(kLiveSettingsKey) + "\\" + kPrintOptionSection));
+
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    EXPECT_FALSE(live.WasFirstRun());
+    EXPECT_EQ(live.Login.Server, 0);
+    EXPECT_EQ(live.Login.GoLevel, 37);
+    EXPECT_EQ(live.Login.FntSize, 9);  // unreadable text: the default
+    EXPECT_EQ(live.Print.TMargin, 500);
+    EXPECT_EQ(live.Print.Method, 1);
+}
+
+TEST_F(SettingsStoreTest, WritingLoginInfoWritesAllSixKeys)
+{
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    const std::string login = std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection;
+    for (const char* ident : {"fntsize", "onsave", "myname", "mypass", "livedir", "server"})
+        ASSERT_TRUE(RegistryStore::DeleteValue(HKEY_CURRENT_USER, login, ident)) << ident;
+
+    live.Login.FntSize = 8;  // the chat's font menu
+    live.Login.MyPass = "secret";
+    EXPECT_TRUE(live.LoadSave(kLoginInfoSection, kSettingsWrite, false));
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "fntsize"), "8");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "onsave"), "0");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "myname"), "");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "mypass"), "secret");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "livedir"), liveDir_);
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "server"), "0");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "golevel"), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, LoginInfoCreatesThePhotoFolderInBothModes)
+{
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    for (int mode : {kSettingsRead, kSettingsWrite}) {
+        const fs::path other = root_ / ("folder" + std::to_string(mode));
+        live.Login.LiveDir = other.string();
+        if (mode == kSettingsRead) {
+            // Reading takes the stored folder; point the store at the new one first.
+            RegistryStore::WriteValue(
+                HKEY_CURRENT_USER, std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection,
+                "livedir", {rdString, other.string(), 0});
+        }
+        EXPECT_TRUE(live.LoadSaveLoginInfo(mode, false));
+        EXPECT_TRUE(fs::is_directory(other / "PImage")) << mode;
+    }
+}
+
+TEST_F(SettingsStoreTest, LoadSaveDispatchAndReset)
+{
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    live.Login.FntSize = 12;
+    live.Print.SplitNo = 7;
+    // Unknown sections and modes do nothing.
+    EXPECT_TRUE(live.LoadSave("Nothing Info", kSettingsWrite, true));
+    EXPECT_TRUE(live.LoadSave(kLoginInfoSection, 3, true));
+    EXPECT_EQ(live.Login.FntSize, 12);
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "fntsize"), "9");
+    // Reset first returns the section to its defaults, then the mode applies.
+    EXPECT_TRUE(live.LoadSave(kPrintOptionSection, kSettingsWrite, true));
+    EXPECT_EQ(live.Print.SplitNo, 50);
+    EXPECT_EQ(live.Login.FntSize, 12);  // another section is untouched
+    // Reading replaces the values in memory with the stored ones.
+    EXPECT_TRUE(live.LoadSave(kLoginInfoSection, kSettingsRead, false));
+    EXPECT_EQ(live.Login.FntSize, 9);
+}
+
+TEST_F(SettingsStoreTest, OlderStoreHasNoServerPrintOptionsOrAssociation)
+{
+    TVeskStatus older(TVeskStore::Older, liveDir_);
+    EXPECT_TRUE(older.WasFirstRun());
+    EXPECT_EQ(Setting(kOlderSettingsKey, kVersionInfoSection, "version"), "1000A");
+    EXPECT_EQ(Setting(kOlderSettingsKey, kLoginInfoSection, "fntsize"), "9");
+    EXPECT_EQ(Setting(kOlderSettingsKey, kLoginInfoSection, "livedir"), liveDir_);
+    EXPECT_EQ(Setting(kOlderSettingsKey, kLoginInfoSection, "server"), std::nullopt);
+    EXPECT_EQ(Setting(kOlderSettingsKey, kMacroInfoSection, "mtpos0"), "-1");
+    EXPECT_EQ(Setting(kOlderSettingsKey, kMacroInfoSection, "omlc39"), "");
+    EXPECT_FALSE(RegistryStore::KeyExists(
+        HKEY_CURRENT_USER, std::string(kOlderSettingsKey) + "\\" + kPrintOptionSection));
+    EXPECT_FALSE(RegistryStore::KeyExists(HKEY_CLASSES_ROOT, ".sgf"));
+    EXPECT_FALSE(RegistryStore::KeyExists(HKEY_CURRENT_USER, kLiveSettingsKey));
+    // Print options are not the older store's.
+    older.Print.Method = 9;
+    EXPECT_TRUE(older.LoadSave(kPrintOptionSection, kSettingsWrite, true));
+    EXPECT_EQ(older.Print.Method, 9);
+    EXPECT_FALSE(RegistryStore::KeyExists(
+        HKEY_CURRENT_USER, std::string(kOlderSettingsKey) + "\\" + kPrintOptionSection));
+
+    // Its macro texts reach the canned-message tables through Macro.
+    older.Macro.MText[0] = "수고하셨습니다";
+    older.Macro.MTPos[0] = 3;
+    EXPECT_TRUE(older.LoadSaveMacroInfo(kSettingsWrite, false));
+    TVeskStatus again(TVeskStore::Older, liveDir_);
+    EXPECT_FALSE(again.WasFirstRun());
+    EXPECT_EQ(again.Macro.MText[0], "수고하셨습니다");
+    EXPECT_EQ(again.Macro.MTPos[0], 3);
+}
+
+TEST_F(SettingsStoreTest, UnusableStoreLeavesTheDefaultsInMemory)
+{
+    // The configuration folder is a file: nothing can be written below it.
+    std::ofstream(root_ / "config") << "not a folder";
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    EXPECT_FALSE(live.Healthy());
+    EXPECT_EQ(live.Login.FntSize, 9);
+    EXPECT_EQ(live.Login.LiveDir, liveDir_);
+    EXPECT_EQ(live.Macro.MTPos[0], -1);
+    live.Login.FntSize = 10;
+    EXPECT_FALSE(live.LoadSave(kLoginInfoSection, kSettingsWrite, false));
+    EXPECT_EQ(live.Login.FntSize, 10);
+}
+
+TEST_F(SettingsStoreTest, EmptyLiveFolderCreatesNoPhotoFolder)
+{
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    const bool rootHadOne = fs::exists("/PImage");
+    live.Login.LiveDir.clear();
+    EXPECT_TRUE(live.LoadSaveLoginInfo(kSettingsWrite, false));
+    if (!rootHadOne) {
+        EXPECT_FALSE(fs::exists("/PImage"));
+    }
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "livedir"), "");
+}
+
+}  // namespace
