@@ -1,5 +1,7 @@
 #include "client/app/LiveGVar.h"
 
+#include "client/app/StringCache.h"
+
 void TSpeakerRing::Remember(const TUserTag& speaker)
 {
     if (WriteIndex < 0 || WriteIndex >= kSize)
@@ -46,4 +48,10 @@ TLiveGVar& LiveGVar()
 {
     static TLiveGVar vars;
     return vars;
+}
+
+void InitializeSessionVariables()
+{
+    LiveGVar().Clear();
+    ClearStringCache();
 }

@@ -68,3 +68,7 @@ struct TLiveGVar {
 
 // The program's session variables.
 TLiveGVar& LiveGVar();
+
+// The start-up of the session variables: all cleared (the no-target tag UserNo -1) and
+// the string cache emptied.
+void InitializeSessionVariables();

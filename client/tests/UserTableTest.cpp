@@ -193,6 +193,13 @@ TEST(UserTableTest, SessionVariablesStartCleared)
     EXPECT_EQ(vars.UserTable, nullptr);
     EXPECT_EQ(vars.Speakers.WriteIndex, 0);
     EXPECT_FALSE(vars.Speakers.Entries[0].Used);
+
+    LiveGVar().LoggedIn = true;
+    LiveGVar().CreateUserTable(2);
+    InitializeSessionVariables();
+    EXPECT_FALSE(LiveGVar().LoggedIn);
+    EXPECT_EQ(LiveGVar().UserTable, nullptr);
+    EXPECT_EQ(LiveGVar().OwnTag, NoTargetTag());
 }
 
 TEST(UserTableTest, SpeakerRingWrapsAfterFifty)
