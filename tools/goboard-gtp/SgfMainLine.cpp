@@ -54,6 +54,7 @@ bool ReadSgfMainLine(std::string_view text, TSgfGame& game, std::string& error) 
   bool sawNode = false;
   bool inRoot = true;
   std::string ident;
+  bool inIdent = false; // the last character read was a letter of an identifier
   while (pos < text.size()) {
     const char c = text[pos];
     if (c == '(') {
@@ -83,16 +84,20 @@ bool ReadSgfMainLine(std::string_view text, TSgfGame& game, std::string& error) 
       }
       sawNode = true;
       ident.clear();
+      inIdent = false;
       ++pos;
     } else if (std::isupper(static_cast<unsigned char>(c))) {
-      if (ident.empty() || !std::isupper(static_cast<unsigned char>(text[pos - 1]))) {
+      if (!inIdent) {
         ident.clear();
       }
       ident += c;
+      inIdent = true;
       ++pos;
     } else if (std::islower(static_cast<unsigned char>(c))) {
-      ++pos; // lower-case letters of old-style identifiers carry no meaning
+      inIdent = true; // lower-case letters of old-style identifiers carry no meaning
+      ++pos;
     } else if (c == '[') {
+      inIdent = false;
       if (branches.empty() || !sawNode || ident.empty()) {
         error = "property value without a property";
         return false;
@@ -161,6 +166,7 @@ bool ReadSgfMainLine(std::string_view text, TSgfGame& game, std::string& error) 
         game.Moves.push_back(m);
       }
     } else {
+      inIdent = false;
       ++pos; // white space between tokens
     }
   }

@@ -77,8 +77,9 @@ def read_main_line(path):
                 break
         elif c == ";":
             ident = ""
-        elif c.isupper():
-            ident = ident + c if i > 0 and text[i - 1].isupper() else c
+        elif c.isalpha():
+            if c.isupper():
+                ident = ident + c if i > 0 and text[i - 1].isalpha() else c
         elif c == "[":
             j, value = i + 1, ""
             while text[j] != "]":

@@ -60,6 +60,24 @@ def main():
         expect(name + " moves", replies[1], "= " + moves)
         expect(name + " first ten", replies[3], "= " + "".join(re.findall(r";[BW]\[[a-s]*\]", moves)[:10]))
 
+    # Variations: only the first branch at each fork is the main line; escaped brackets in
+    # texts, setup stones, compressed point lists and old-style identifiers are read.
+    with tempfile.TemporaryDirectory() as tmp:
+        cases = [
+            ("(;SZ[9];B[aa](;W[bb](;B[cc])(;B[ee]))(;W[dd]))", "= ;B[aa];W[bb];B[cc]", "A9 C7", "B8"),
+            ("(;SZ[9]C[a \\] (;B[zz\\]) b];B[aa];W[tt])", "= ;B[aa];W[``]", "A9", ""),
+            ("(;SZ[9]HA[2]AB[cc][gg]PL[W];W[ee])", "= ;W[ee]", "C7 G3", "E5"),
+            ("(;SZ[9]AB[aa:bb]AW[cc];B[ee])", "= ;B[ee]", "A9 B9 A8 B8 E5", "C7"),
+            ("(;GaMe[1]SiZe[9];B[ee])", "= ;B[ee]", "E5", ""),
+        ]
+        for i, (body, want, black, white) in enumerate(cases):
+            path = os.path.join(tmp, "tree%d.sgf" % i)
+            open(path, "w").write(body)
+            replies = converse(args.ours, ["loadsgf " + path, "moves_sgf", "list_stones black",
+                                           "list_stones white"])
+            expect("tree %r" % body, replies[1:], [want, ("= " + black).rstrip(),
+                                                   ("= " + white).rstrip()])
+
     # Unreadable records are refused with a reason, never a crash.
     with tempfile.TemporaryDirectory() as tmp:
         for i, body in enumerate(["", "(;SZ[19];B[pd]", "(;SZ[40];B[aa])", "(;B[zz])",
