@@ -84,13 +84,18 @@ std::vector<TRGBQuad> StandardPalette(int bitsPerPixel)
             RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
         for (COLORREF c : vga) pal.push_back(RgbQuad(c));
     } else if (bitsPerPixel == 8) {
+        // Entries i and 255 - i are complements, so inverting an index inverts its colour:
+        // 20 dark grays, the 6x6x6 cube, 20 light grays.
+        pal.resize(256);
+        for (int i = 0; i < 20; ++i) {
+            const uint8_t v = uint8_t((i * 255 + 19) / 39);
+            pal[size_t(i)] = RgbQuad(RGB(v, v, v));
+            pal[size_t(255 - i)] = RgbQuad(RGB(uint8_t(255 - v), uint8_t(255 - v), uint8_t(255 - v)));
+        }
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
-                for (int b = 0; b < 6; ++b) pal.push_back(RgbQuad(RGB(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51))));
-        for (int i = 0; i < 40; ++i) {
-            const uint8_t v = uint8_t((i * 255 + 20) / 39);
-            pal.push_back(RgbQuad(RGB(v, v, v)));
-        }
+                for (int b = 0; b < 6; ++b)
+                    pal[size_t(20 + 36 * r + 6 * g + b)] = RgbQuad(RGB(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)));
     }
     return pal;
 }

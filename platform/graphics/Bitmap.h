@@ -129,5 +129,5 @@ private:
 };
 
 // The standard palettes given to indexed bitmaps: black and white; the 16 VGA colours;
-// a 6x6x6 colour cube with 40 grays.
+// for 8 bits a 6x6x6 colour cube between 40 grays, entry 255 - i the complement of i.
 std::vector<TRGBQuad> StandardPalette(int bitsPerPixel);
