@@ -97,7 +97,7 @@ std::string FileNameForUnit(const std::string& unit)
             name += static_cast<char>(c);
         } else {
             name += '%';
-            name += IntToHex(c, 2);
+            name += LowerCase(IntToHex(c, 2));
         }
     }
     if (name.size() > 180) {
@@ -162,7 +162,7 @@ std::string EscapeString(const std::string& s)
         default:
             if (c < 0x20 || c == 0x7F) {
                 out += "\\x";
-                out += IntToHex(c, 2);
+                out += LowerCase(IntToHex(c, 2));
             } else {
                 out += ch;
             }
@@ -260,7 +260,7 @@ std::string SerializeValue(const TRegValue& v)
 {
     switch (v.Type) {
     case rdString: return "\"" + EscapeString(v.Data) + "\"";
-    case rdInteger: return "dword:" + IntToHex(static_cast<uint32_t>(v.Integer), 8);
+    case rdInteger: return "dword:" + LowerCase(IntToHex(static_cast<uint32_t>(v.Integer), 8));
     case rdExpandString:
     case rdBinary:
     default: {
