@@ -121,57 +121,53 @@ void TPositionEstimator::BuildInfluence()
         }
 }
 
-void TPositionEstimator::BuildResult()
+int32_t TPositionEstimator::EdgeWeighted(int32_t value, int row, int col, int size)
 {
-    const int n = size_;
     // Factors of one line number, near edge first; on 7 lines or less both can apply.
-    auto applyLine = [n](int32_t value, int line) {
+    auto applyLine = [size](int32_t v, int line) {
         if (line <= 4)
-            value = ScaleQuarters(value, kEdgeQuarters[line - 1]);
-        if (line >= n - 3)
-            value = ScaleQuarters(value, kEdgeQuarters[n - line]);
-        return value;
+            v = ScaleQuarters(v, kEdgeQuarters[line - 1]);
+        if (line >= size - 3)
+            v = ScaleQuarters(v, kEdgeQuarters[size - line]);
+        return v;
     };
-    int classes[kEvalPoints] = {};
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c) {
-            const int p = EvalIndex(r, c);
-            const char ch = working_[p];
-            if (ch == kEvalBlack || ch == kEvalWhite) {
-                classes[p] = ch == kEvalBlack ? 4 : -4;
-                continue;
-            }
-            int32_t w = influence_[p];
-            if (r <= c)
-                w = applyLine(applyLine(w, c), r);
-            else
-                w = applyLine(applyLine(w, r), c);
-            if (w > kThreshold1)
-                classes[p] = 3;
-            else if (w < -kThreshold1)
-                classes[p] = -3;
-            else if (w > kThreshold2)
-                classes[p] = 2;
-            else if (w < -kThreshold2)
-                classes[p] = -2;
-        }
+    if (row <= col)
+        return applyLine(applyLine(value, col), row);
+    return applyLine(applyLine(value, row), col);
+}
 
-    result_.fill(0);
+int TPositionEstimator::InfluenceClass(int32_t w)
+{
+    if (w > kThreshold1)
+        return 3;
+    if (w < -kThreshold1)
+        return -3;
+    if (w > kThreshold2)
+        return 2;
+    if (w < -kThreshold2)
+        return -2;
+    return 0;
+}
+
+void TPositionEstimator::Smooth(const TEvalMap& classes, int size, TEvalMap& out)
+{
+    out.fill(0);
+    auto on = [size](int r, int c) { return r >= 1 && r <= size && c >= 1 && c <= size; };
     auto cls = [&](int r, int c) { return classes[EvalIndex(r, c)]; };
-    for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c) {
+    for (int r = 1; r <= size; ++r)
+        for (int c = 1; c <= size; ++c) {
             const int k = cls(r, c);
             const int a = std::abs(k);
             if (a != 2 && a != 3) {
-                result_[EvalIndex(r, c)] = k;
+                out[EvalIndex(r, c)] = k;
                 continue;
             }
             const int s = Sign(k);
             int m1 = 5, m2 = 5;
             for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                if (OnBoard(r + dr, c + dc))
+                if (on(r + dr, c + dc))
                     m1 = std::min(m1, s * cls(r + dr, c + dc));
-                if (a == 3 && OnBoard(r + 2 * dr, c + 2 * dc) && s * cls(r + dr, c + dc) < 4)
+                if (a == 3 && on(r + 2 * dr, c + 2 * dc) && s * cls(r + dr, c + dc) < 4)
                     m2 = std::min(m2, s * cls(r + 2 * dr, c + 2 * dc));
             }
             int v;
@@ -187,18 +183,33 @@ void TPositionEstimator::BuildResult()
             } else {
                 v = m1 <= 0 ? 0 : s;
             }
-            result_[EvalIndex(r, c)] = v;
+            out[EvalIndex(r, c)] = v;
         }
+}
+
+void TPositionEstimator::BuildResult()
+{
+    TEvalMap classes;
+    classes.fill(0);
+    for (int r = 1; r <= size_; ++r)
+        for (int c = 1; c <= size_; ++c) {
+            const int p = EvalIndex(r, c);
+            const char ch = working_[p];
+            if (ch == kEvalBlack || ch == kEvalWhite)
+                classes[p] = ch == kEvalBlack ? 4 : -4;
+            else
+                classes[p] = InfluenceClass(EdgeWeighted(influence_[p], r, c, size_));
+        }
+    Smooth(classes, size_, result_);
 
     for (int p = 0; p < kEvalPoints; ++p) {
         if (dead_[p] != 'D')
             continue;
         int32_t& v = result_[p];
-        if (position_[p] == kEvalBlack) {
+        if (position_[p] == kEvalBlack)
             v = v == -3 ? -5 : v == -2 ? -4 : v;
-        } else if (position_[p] == kEvalWhite) {
+        else if (position_[p] == kEvalWhite)
             v = v == 3 ? 5 : v == 2 ? 4 : v;
-        }
     }
 }
 

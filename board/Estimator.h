@@ -81,6 +81,12 @@ public:
     // cleared first, so two estimates of one position give the same map.
     const TEvalMap& Estimate(const TEvalBoard& board, char side);
 
+    // The steps of the last phase, for tests: influence weighted for a point near the
+    // edges, its class, and the smoothing of a class map into the result.
+    static int32_t EdgeWeighted(int32_t value, int row, int col, int size);
+    static int InfluenceClass(int32_t weighted);
+    static void Smooth(const TEvalMap& classes, int size, TEvalMap& out);
+
     const TEvalMap& Result() const { return result_; }
     const std::array<int32_t, kEvalPoints>& Influence() const { return influence_; }
     int32_t Kernel(int i, int j) const { return kernel_[i][j]; }
