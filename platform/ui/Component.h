@@ -85,7 +85,7 @@ class TComponent : public TPersistent {
 
   TComponentState ComponentState() const { return state_; }
   bool Loading() const { return state_ & csLoading; }
-  bool Destroying() const { return state_ & csDestroying; }
+  bool IsDestroying() const { return state_ & csDestroying; }
 
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);

@@ -141,7 +141,7 @@ bool EventLoop::DispatchPosts() {
   for (size_t i = 0; i < count && !posts_.empty(); ++i) {
     std::function<void()> fn = std::move(posts_.front());
     posts_.pop_front();
-    if (fn) fn();
+    if (fn) Invoke(fn);
     ran = true;
   }
   return ran;
@@ -165,7 +165,7 @@ bool EventLoop::DispatchTimers() {
     t.due = next;
     t.seq = nextSeq_++;
     auto fn = t.fn;  // the callback may remove its own timer
-    (*fn)();
+    Invoke(*fn);
     ran = true;
     now = clock_->NowMs();
   }
@@ -183,7 +183,7 @@ bool EventLoop::RunOnce(int maxWaitMs) {
   {
     std::vector<std::shared_ptr<std::function<void()>>> hooks;
     for (auto& [id, fn] : prepareHooks_) hooks.push_back(fn);
-    for (auto& fn : hooks) (*fn)();
+    for (auto& fn : hooks) Invoke(*fn);
   }
 
   std::vector<pollfd> fds;
@@ -216,7 +216,7 @@ bool EventLoop::RunOnce(int maxWaitMs) {
   bool ran = false;
   if (ready > 0 && (fds[0].revents & POLLIN)) ClearWake();
   DrainForeignPosts();
-  if (source_->HasPendingEvents()) ran |= source_->DispatchEvents();
+  if (source_->HasPendingEvents()) Invoke([&] { ran |= source_->DispatchEvents(); });
   ran |= DispatchPosts();
 
   if (ready > 0) {
@@ -236,7 +236,7 @@ bool EventLoop::RunOnce(int maxWaitMs) {
       // A descriptor closed behind our back would be reported on every pass: pause it.
       if (re & POLLNVAL) w.events = 0;
       auto fn = w.fn;
-      (*fn)(got);
+      Invoke([&] { (*fn)(got); });
       ran = true;
     }
   }
@@ -295,6 +295,7 @@ void EventLoop::ResetForTests() {
     foreignPosts_.clear();
   }
   terminated_ = false;
+  exceptionHandler_ = nullptr;
   source_ = &defaultSource_;
   clock_ = std::make_shared<SteadyClock>();
   thread_ = std::this_thread::get_id();

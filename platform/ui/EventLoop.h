@@ -116,6 +116,10 @@ class EventLoop {
   int AddPrepareHook(std::function<void()> fn);
   void RemovePrepareHook(int id);
 
+  // Called (inside a catch block) when a callback throws; unset, exceptions propagate
+  // to the caller of RunOnce. The application reports them this way.
+  void SetExceptionHandler(std::function<void()> handler) { exceptionHandler_ = std::move(handler); }
+
   void SetEventSource(LoopEventSource* source);  // nullptr: plain poll()
   LoopEventSource* EventSource() const { return source_; }
   void SetClock(std::shared_ptr<LoopClock> clock);  // nullptr: the steady clock
@@ -148,6 +152,19 @@ class EventLoop {
   bool DispatchPosts();
   bool DispatchTimers();
   void ClearWake();
+  template <class F>
+  void Invoke(F&& fn) {
+    if (!exceptionHandler_) {
+      fn();
+      return;
+    }
+    try {
+      fn();
+    } catch (...) {
+      auto handler = exceptionHandler_;
+      handler();
+    }
+  }
 
   std::thread::id thread_;
   std::shared_ptr<LoopClock> clock_;
@@ -163,6 +180,7 @@ class EventLoop {
   std::map<int, Timer> timers_;
   std::map<int, std::shared_ptr<std::function<void()>>> prepareHooks_;
   std::deque<std::function<void()>> posts_;
+  std::function<void()> exceptionHandler_;
   std::mutex foreignMutex_;
   std::vector<std::function<void()>> foreignPosts_;
 };
