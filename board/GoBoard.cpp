@@ -289,6 +289,8 @@ void TGoBoard::NotifyMove(uint8_t flag, uint8_t forward) {
 }
 
 void TGoBoard::PlayMove(uint8_t /*playArg*/, int32_t x, int32_t y) {
+  // Every change is made before the closing event, so that a handler may call the board
+  // again and find it complete.
   FKoX = 0;
   FKoY = 0;
   FCurX = x;
@@ -309,29 +311,30 @@ void TGoBoard::PlayMove(uint8_t /*playArg*/, int32_t x, int32_t y) {
     SwapTurn();
     FLineEnd = FMoveCount;
     NotifyMove(FMode == GoModeFree ? 1 : 0, 1);
-  } else if (!legal && FMode == GoModeFree && OnBoard(x, y) && roomForMove) {
+    return;
+  }
+  FCaptureStack.Clear();
+  if (!legal && FMode == GoModeFree && OnBoard(x, y) && roomForMove) {
     RecordMove();
     SetStone(x, y, FSideToMove);
     SwapTurn();
     FLineEnd = FMoveCount;
     NotifyMove(1, 1);
-  } else if (FMode != GoModeFree && OnMessage) {
-    FLineEnd = FMoveCount;
-    OnMessage(this, " ");
+    return;
   }
   FLineEnd = FMoveCount;
-  FCaptureStack.Clear();
+  if (FMode != GoModeFree && OnMessage) {
+    OnMessage(this, " ");
+  }
 }
 
 bool TGoBoard::Pass() {
   // A pass the owner makes is a new move like PlayMove: it ends the line there, so that
   // Redo neither stops short of it nor replays moves of an abandoned line after it.
-  const bool recorded = RecordPass();
-  FLineEnd = FMoveCount;
-  return recorded;
+  return RecordPass(true);
 }
 
-bool TGoBoard::RecordPass() {
+bool TGoBoard::RecordPass(bool endLine) {
   if (FMoveCount >= GoMaxMoves) {
     if (FMode != GoModeFree && OnMessage) {
       OnMessage(this, " ");
@@ -343,6 +346,9 @@ bool TGoBoard::RecordPass() {
   PrepareNextNumber();
   RecordMove();
   SwapTurn();
+  if (endLine) {
+    FLineEnd = FMoveCount;
+  }
   NotifyMove(FMode == GoModeFree ? 1 : 0, 1);
   return true;
 }
@@ -402,24 +408,23 @@ bool TGoBoard::Redo() {
   }
   const TMoveRecord next = FMoves[FMoveCount + 1];
   if (next.X == 0) {
-    return RecordPass(); // the line end stays, so Redo continues past the pass
+    return RecordPass(false); // the line end stays, so Redo continues past the pass
   }
   FKoX = 0;
   FKoY = 0;
   FCurX = next.X;
   FCurY = next.Y;
-  bool advanced = false;
-  if (TestLegal() && FCaptureLog.Count + FCaptureStack.Count() <= GoMaxCaptures) {
-    PrepareNextNumber();
-    PutStone(FCurX, FCurY, FSideToMove);
-    RemoveCaptures();
-    RecordMove();
-    SwapTurn();
-    NotifyMove(0, 1);
-    advanced = true;
+  if (!TestLegal() || FCaptureLog.Count + FCaptureStack.Count() > GoMaxCaptures) {
+    FCaptureStack.Clear();
+    return false;
   }
-  FCaptureStack.Clear();
-  return advanced;
+  PrepareNextNumber();
+  PutStone(FCurX, FCurY, FSideToMove);
+  RemoveCaptures();
+  RecordMove();
+  SwapTurn();
+  NotifyMove(0, 1);
+  return true;
 }
 
 // --- invariants -----------------------------------------------------------------------

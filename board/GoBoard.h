@@ -157,7 +157,7 @@ public:
 
 private:
   bool TestLegal();
-  bool RecordPass();
+  bool RecordPass(bool endLine);
   void PrepareNextNumber();
   void SetNumber(int32_t x, int32_t y, int32_t n);
   void SetStone(int32_t x, int32_t y, uint8_t colour);

@@ -453,3 +453,24 @@ TEST(GoBoardRules, LastMoveAndMoveInfo) {
   EXPECT_EQ(b->Opponent(), GoBlack);
   EXPECT_EQ(b->CheckConsistency(), "");
 }
+
+TEST(GoBoardRules, AMoveHandlerMayCallTheBoardAgain) {
+  // The board is complete when OnMove is called: a handler that takes the move back at
+  // once leaves a consistent board whose line still holds the move for Redo.
+  auto b = BoardFrom({"OX...", ".....", ".....", ".....", "....."}, GoBlack);
+  b->OnMove = [](TGoBoard* s, TMoveInfo& info, uint8_t, uint8_t forward) {
+    if (forward == 1 && info.X == 1 && info.Y == 2) {
+      s->Undo();
+    }
+  };
+  b->PlayMove(1, 2);
+  EXPECT_EQ(b->MoveCount(), 0);
+  EXPECT_EQ(b->GetLineEnd(), 1);
+  EXPECT_EQ(b->Stone(1, 1), GoWhite);
+  EXPECT_EQ(b->BlackPrisoners(), 0);
+  EXPECT_EQ(b->CheckConsistency(), "");
+  b->OnMove = nullptr;
+  EXPECT_TRUE(b->Redo());
+  EXPECT_EQ(b->Stone(1, 1), GoEmpty);
+  EXPECT_EQ(b->CheckConsistency(), "");
+}
