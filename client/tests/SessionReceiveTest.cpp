@@ -1,0 +1,333 @@
+#include "SessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+// A session over a fake socket that records every dispatched message as (code, size).
+struct Harness {
+    FakeSessionSocket Socket;
+    TSession Session{&Socket};
+    std::vector<std::pair<uint16_t, uint16_t>> Seen;
+
+    Harness()
+    {
+        Session.SetConnected(true);
+        Session.OnNextServer = [this] { Seen.push_back({PacketCode::NextServer, 6}); };
+        Session.OnUserListBegin = [this] { Seen.push_back({PacketCode::UserListBegin, 6}); };
+        Session.OnUserListEnd = [this] { Seen.push_back({PacketCode::UserListEnd, 6}); };
+        Session.OnChatReceived = [this](int, const TChatPacket& p) {
+            Seen.push_back({p.Header.Code, p.Header.Size});
+        };
+        Session.OnMoveReceived = [this](const TMovePacket& p) {
+            Seen.push_back({p.Header.Code, p.Header.Size});
+        };
+        Session.OnScheduleSetReceived = [this](const TSchedulePacket& p) {
+            Seen.push_back({p.Header.Code, p.Header.Size});
+        };
+        Session.OnUserListItems = [this](const TUserListPacket& p) {
+            Seen.push_back({p.Header.Code, p.Header.Size});
+        };
+        Session.OnGameInfoReceived = [this](const TGameInfoPacket& p) {
+            Seen.push_back({p.Header.Code, p.Header.Size});
+        };
+        Session.OnCommentaryReceived = [this](const TCommentaryPacket& p) {
+            Seen.push_back({p.Header.Code, p.Header.Size});
+        };
+    }
+
+    void Feed(std::vector<uint8_t> chunk)
+    {
+        Socket.Chunks.push_back(std::move(chunk));
+        Session.SocketRead();
+        Session.CheckConsistency();
+    }
+};
+
+TMovePacket SomeMove(uint16_t number)
+{
+    return MakeMovePacket(1, number, uint8_t(4 + number % 10), 16, 3600);
+}
+
+std::vector<uint8_t> MixedStream()
+{
+    return Concat({Wire(SomeMove(1)),
+                   Wire(MakeChatPacket(PacketCode::LobbyChat, 100, MakeTag(3, 5, "abcd", "lgx"), "hello")),
+                   RawMessage(PacketCode::UserListBegin, 6),
+                   Wire(SomeMove(2)),
+                   RawMessage(PacketCode::Schedule, 16383, 0x5A),
+                   RawMessage(PacketCode::Ignored25035, 100),
+                   Wire(MakeCommentaryPacket(PacketCode::Commentary, 0, MakeTag(3, 5, "a", "b"), 7,
+                                             std::string(2048, 'x'))),
+                   RawMessage(PacketCode::UserListEnd, 6)});
+}
+
+const std::vector<std::pair<uint16_t, uint16_t>> kMixedExpected = {
+    {55015, 18}, {23050, 35}, {25010, 6}, {55015, 18}, {55060, 16383}, {55005, 2084}, {25020, 6}};
+
+TEST(SessionReceiveTest, ByteByByteMatchesOneChunk)
+{
+    Harness whole;
+    whole.Feed(MixedStream());
+    EXPECT_EQ(whole.Seen, kMixedExpected);
+
+    Harness bytes;
+    for (uint8_t b : MixedStream()) bytes.Feed({b});
+    EXPECT_EQ(bytes.Seen, kMixedExpected);
+    EXPECT_EQ(bytes.Session.AssembledCount(), 0);
+}
+
+TEST(SessionReceiveTest, AnyCutPointMatchesOneChunk)
+{
+    std::vector<uint8_t> stream = MixedStream();
+    for (size_t cut : {1u, 4u, 5u, 6u, 7u, 17u, 18u, 19u, 24u, 53u, 2000u, 16000u, 18500u}) {
+        SCOPED_TRACE(cut);
+        Harness h;
+        h.Socket.Chunks.push_back({stream.begin(), stream.begin() + long(cut)});
+        h.Socket.Chunks.push_back({stream.begin() + long(cut), stream.end()});
+        // One read event drains both chunks while the socket reports bytes waiting.
+        h.Session.SocketRead();
+        EXPECT_EQ(h.Seen, kMixedExpected);
+    }
+}
+
+TEST(SessionReceiveTest, ThreeMessagesAndFourBytesKeepTheFourAssembled)
+{
+    Harness h;
+    std::vector<uint8_t> fourth = Wire(SomeMove(4));
+    h.Feed(Concat({Wire(SomeMove(1)), Wire(SomeMove(2)), Wire(SomeMove(3)),
+                   std::vector<uint8_t>(fourth.begin(), fourth.begin() + 4)}));
+    EXPECT_EQ(h.Seen.size(), 3u);
+    EXPECT_EQ(h.Session.AssembledCount(), 4);
+    EXPECT_EQ(h.Session.ExpectedSize(), 0);  // not gated before its sixth byte
+
+    h.Feed({fourth[4], fourth[5]});
+    EXPECT_EQ(h.Session.ExpectedSize(), 18);
+    h.Feed({fourth.begin() + 6, fourth.end()});
+    EXPECT_EQ(h.Seen.size(), 4u);
+}
+
+TEST(SessionReceiveTest, BadHeaderDropsTheRestOfItsChunkOnly)
+{
+    Harness h;
+    std::vector<uint8_t> badChat = RawMessage(PacketCode::LobbyChat, 29);
+    h.Feed(Concat({Wire(SomeMove(1)), badChat, Wire(SomeMove(2)), Wire(SomeMove(3))}));
+    ASSERT_EQ(h.Seen.size(), 1u);
+    EXPECT_EQ(h.Session.RejectedCount(), 1u);
+    EXPECT_EQ(h.Session.AssembledCount(), 0);
+
+    h.Feed(Concat({Wire(SomeMove(4)), Wire(SomeMove(5))}));
+    EXPECT_EQ(h.Seen.size(), 3u);
+}
+
+TEST(SessionReceiveTest, RejectedMessagesTable)
+{
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Message;
+    } cases[] = {
+        {"move of 19", RawMessage(PacketCode::Move, 19)},
+        {"user list of 2107", RawMessage(PacketCode::UserListItems, 2107)},
+        {"schedule of 20000", RawMessage(PacketCode::Schedule, 20000)},
+        {"schedule of 16384", RawMessage(PacketCode::Schedule, 16384)},
+        {"login received", RawMessage(PacketCode::Login, 36)},
+        {"ban request received", RawMessage(PacketCode::ChatBanRequest, 32)},
+        {"23030", RawMessage(23030, 40)},
+        {"size below the header", HeaderBytes(PacketCode::Move, 3)},
+        {"size zero", HeaderBytes(PacketCode::UserListBegin, 0)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Harness h;
+        // Pad so that a size the gate wrongly passed would complete and show up.
+        std::vector<uint8_t> m = c.Message;
+        m.resize(20010, 0);
+        h.Feed(Concat({m, Wire(SomeMove(1))}));
+        EXPECT_TRUE(h.Seen.empty());
+        EXPECT_EQ(h.Session.RejectedCount(), 1u);
+        h.Feed(Wire(SomeMove(2)));
+        EXPECT_EQ(h.Seen.size(), 1u);
+    }
+}
+
+TEST(SessionReceiveTest, LongestScheduleIsAssembledAndDispatched)
+{
+    Harness h;
+    h.Feed(RawMessage(PacketCode::Schedule, 16383, 0xEE));
+    ASSERT_EQ(h.Seen.size(), 1u);
+    EXPECT_EQ(h.Seen[0].second, 16383);
+}
+
+TEST(SessionReceiveTest, AcceptedButIgnoredCodesPassQuietly)
+{
+    Harness h;
+    h.Feed(Concat({RawMessage(PacketCode::Ignored25035, 100), RawMessage(PacketCode::Ignored25050, 6),
+                   RawMessage(PacketCode::Ignored25060, 8), Wire(SomeMove(1))}));
+    EXPECT_EQ(h.Seen.size(), 1u);
+    EXPECT_EQ(h.Session.DispatchedCount(), 4u);
+}
+
+TEST(SessionReceiveTest, NothingIsReadWhileNotConnected)
+{
+    Harness h;
+    h.Session.SetConnected(false);
+    h.Socket.Chunks.push_back(Wire(SomeMove(1)));
+    h.Session.SocketRead();
+    EXPECT_EQ(h.Socket.ReceiveCalls, 0);
+    h.Session.DispatchPacket(Wire(SomeMove(1)));
+    EXPECT_TRUE(h.Seen.empty());
+
+    h.Session.SetConnected(true);
+    h.Socket.Active = false;
+    h.Session.SocketRead();
+    EXPECT_EQ(h.Socket.ReceiveCalls, 0);
+}
+
+TEST(SessionReceiveTest, ReadHandlerIsNotReentered)
+{
+    Harness h;
+    int nested = 0;
+    int calls = 0;
+    h.Session.OnMoveReceived = [&](const TMovePacket&) {
+        if (++calls > 1) return;
+        // A handler that pumps messages (a modal notice) may raise OnRead again.
+        h.Socket.Chunks.push_back(Wire(SomeMove(9)));
+        int before = h.Socket.ReceiveCalls;
+        h.Session.SocketRead();
+        nested += h.Socket.ReceiveCalls - before;
+        EXPECT_TRUE(h.Session.IsReading());
+    };
+    h.Feed(Wire(SomeMove(1)));
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(calls, 2);  // the outer loop reads the bytes the nested call left
+    EXPECT_FALSE(h.Session.IsReading());
+}
+
+TEST(SessionReceiveTest, FailedReceiveIsSkippedAndTheLoopGoesOn)
+{
+    Harness h;
+    h.Socket.FailingReceives = TSession::kMaxFailedReceives - 1;
+    h.Socket.Chunks.push_back(Wire(SomeMove(1)));
+    h.Session.SocketRead();
+    EXPECT_EQ(h.Seen.size(), 1u);
+    EXPECT_EQ(h.Socket.CloseCalls, 0);
+}
+
+TEST(SessionReceiveTest, ReceiveThatKeepsFailingEndsAsADisconnect)
+{
+    Harness h;
+    h.Socket.FailForever = true;
+    h.Session.SocketRead();
+    EXPECT_EQ(h.Socket.ReceiveCalls, TSession::kMaxFailedReceives);
+    EXPECT_EQ(h.Socket.CloseCalls, 1);
+    EXPECT_FALSE(h.Session.IsConnected());
+    EXPECT_FALSE(h.Session.IsReading());
+}
+
+TEST(SessionReceiveTest, HandlerThatEndsTheSessionStopsTheChunk)
+{
+    Harness h;
+    h.Session.OnNextServer = [&] {
+        h.Seen.push_back({PacketCode::NextServer, 6});
+        h.Socket.Close();  // the move request deactivates the socket
+    };
+    h.Feed(Concat({RawMessage(PacketCode::NextServer, 6), Wire(SomeMove(1))}));
+    EXPECT_EQ(h.Seen.size(), 1u);
+}
+
+TEST(SessionReceiveTest, ResetSessionDropsAHalfMessageAndTheQueue)
+{
+    Harness h;
+    std::vector<uint8_t> m = Wire(SomeMove(1));
+    h.Feed({m.begin(), m.begin() + 10});
+    EXPECT_EQ(h.Session.AssembledCount(), 10);
+    h.Socket.SendLimits = {0};
+    EXPECT_TRUE(h.Session.SendMovePacket(SomeMove(3)));
+    EXPECT_EQ(h.Session.SendLength(), 18);
+
+    h.Session.ResetSession();
+    EXPECT_EQ(h.Session.AssembledCount(), 0);
+    EXPECT_EQ(h.Session.ExpectedSize(), 0);
+    EXPECT_EQ(h.Session.SendLength(), 0);
+    EXPECT_FALSE(h.Session.IsConnected());
+
+    h.Session.SetConnected(true);
+    h.Feed(Wire(SomeMove(2)));
+    EXPECT_EQ(h.Seen.size(), 1u);
+    EXPECT_TRUE(h.Socket.Sent.empty());  // the queued move never went out
+}
+
+TEST(SessionReceiveTest, DispatchGivesEachHandlerItsDecodedRecord)
+{
+    Harness h;
+    int display = 0;
+    TChatPacket chat;
+    h.Session.OnChatReceived = [&](int type, const TChatPacket& p) {
+        display = type;
+        chat = p;
+    };
+    struct Case {
+        uint16_t Code;
+        int Display;
+    } cases[] = {{23020, 2}, {23050, 3}, {23060, 4}};
+    for (auto c : cases) {
+        h.Feed(Wire(MakeChatPacket(c.Code, 2, MakeTag(5, 37, "abcd", "lgq"), "가나")));
+        EXPECT_EQ(display, c.Display);
+        EXPECT_EQ(chat.Target, 2);
+        EXPECT_EQ(chat.Speaker.UserNo, 5);
+        EXPECT_EQ(std::string(chat.TextView()), "\xB0\xA1\xB3\xAA");
+        EXPECT_EQ(chat.Text[chat.TextLength], 0);
+    }
+}
+
+TEST(SessionReceiveTest, EveryHandledCodeReachesItsHandler)
+{
+    FakeSessionSocket socket;
+    TSession s(&socket);
+    s.SetConnected(true);
+    std::vector<uint16_t> got;
+    auto note = [&](uint16_t c) { got.push_back(c); };
+    s.OnNextServer = [&] { note(11080); };
+    s.OnChatBanNotice = [&](auto& p) { note(p.Header.Code); };
+    s.OnLoginAccepted = [&](auto& p) { note(p.Header.Code); };
+    s.OnLobbyHeader = [&](auto& p) { note(p.Header.Code); };
+    s.OnChatReceived = [&](int, auto& p) { note(p.Header.Code); };
+    s.OnLobbyView = [&](auto& p) { note(p.Header.Code); };
+    s.OnUserListBegin = [&] { note(25010); };
+    s.OnUserListEnd = [&] { note(25020); };
+    s.OnUserListItems = [&](auto& p) { note(p.Header.Code); };
+    s.OnStatisticsReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnMemoReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnReviewSnapshotReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnMarksReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnReviewStepReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnMoveListReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnGameInfoReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnCommentaryReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnGameOpened = [&](auto& p) { note(p.Header.Code); };
+    s.OnMoveReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnGameClosed = [&](auto& p) { note(p.Header.Code); };
+    s.OnFileChunkReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnClockRunReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnClockSetReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnTimeRecordReceived = [&](auto& p) { note(p.Header.Code); };
+    s.OnScheduleSetReceived = [&](auto& p) { note(p.Header.Code); };
+
+    const std::pair<uint16_t, uint16_t> messages[] = {
+        {11080, 6},   {14005, 6},    {21030, 10},   {22030, 36},  {23020, 30},  {23050, 31},
+        {23060, 2078}, {24010, 90},  {25010, 6},    {25020, 6},   {25030, 90},  {25045, 40},
+        {50005, 60},  {52030, 13},   {53015, 10},   {53035, 38},  {54000, 1210}, {54005, 200},
+        {55000, 36},  {55005, 40},   {55025, 2084}, {55010, 88},  {55015, 18},  {55020, 8},
+        {55030, 26},  {55035, 8},    {55040, 12},   {55050, 24},  {55060, 12},  {55060, 300}};
+    std::vector<uint16_t> want;
+    for (auto [code, size] : messages) {
+        s.DispatchPacket(RawMessage(code, size, 1));
+        want.push_back(code);
+    }
+    EXPECT_EQ(got, want);
+}
+
+}  // namespace
