@@ -1,0 +1,44 @@
+// EstimatePosition on the positions at moves 50, 150 and 250 of the shared records;
+// budget: median under 5 ms and maximum under 50 ms on 19 lines, no allocation.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/estimator/AllocationCounter.h"
+#include "bench/estimator/GameRecord.h"
+#include "board/Estimator.h"
+
+namespace {
+
+void Estimate(benchmark::State& state, TBenchPosition pos)
+{
+    static TPositionEstimator est;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        est.SetBoardSize(pos.Size);
+        est.Reset();
+        benchmark::DoNotOptimize(est.Estimate(pos.Board, pos.Side));
+    }
+    state.counters["allocations"] = double(AllocationCount() - before);
+    state.counters["passes"] = est.LifePasses();
+}
+
+const bool registered = [] {
+    const std::filesystem::path dir = std::filesystem::path(KESTRUN_SHARED_DATA) / "games";
+    if (!std::filesystem::is_directory(dir))
+        return false;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".sgf")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files)
+        for (const TBenchPosition& p : ReadGamePositions(f.string(), {50, 150, 250}))
+            benchmark::RegisterBenchmark(("Estimate/" + f.stem().string() + "/move" + std::to_string(p.Move)).c_str(),
+                                         Estimate, p)
+                ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+} // namespace

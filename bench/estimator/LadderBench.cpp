@@ -1,0 +1,99 @@
+// The ladder search on its longest chases and on real positions; budget 50 microseconds
+// per call and no allocation.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench/estimator/AllocationCounter.h"
+#include "bench/estimator/GameRecord.h"
+#include "board/TacticalReader.h"
+
+namespace {
+
+// A ladder from the upper-right corner to the lower-left one; the White stone at (3, 19)
+// closes the short way.
+TEvalBoard CornerToCorner(bool breaker)
+{
+    TEvalBoard b = EmptyEvalBoard();
+    b[EvalIndex(3, 17)] = 'W';
+    b[EvalIndex(2, 17)] = 'B';
+    b[EvalIndex(3, 16)] = 'B';
+    b[EvalIndex(4, 18)] = 'B';
+    b[EvalIndex(3, 19)] = 'W';
+    if (breaker)
+        b[EvalIndex(16, 4)] = 'W';
+    return b;
+}
+
+// The same chase with Black stones in atari beside its path: the defender's answers
+// include captures, and taking the first chaser it meets breaks the ladder.
+TEvalBoard ManyCaptures()
+{
+    TEvalBoard b = CornerToCorner(false);
+    for (int k = 0; k < 6; ++k) {
+        const int r = 6 + 2 * k, c = 15 - 2 * k;
+        b[EvalIndex(r, c - 3)] = 'B';
+        b[EvalIndex(r - 1, c - 3)] = 'W';
+        b[EvalIndex(r + 1, c - 3)] = 'W';
+        b[EvalIndex(r, c - 4)] = 'W';
+    }
+    return b;
+}
+
+void Run(benchmark::State& state, const TEvalBoard& board, int row, int col)
+{
+    static TTacticalReader reader;
+    reader.SetBoardSize(19);
+    bool captured = false;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        captured = reader.IsLadderCaptured(row, col, board);
+        benchmark::DoNotOptimize(captured);
+    }
+    state.counters["allocations"] = double(AllocationCount() - before);
+    state.counters["captured"] = captured;
+}
+
+void BM_LadderCornerToCornerCaptured(benchmark::State& state) { Run(state, CornerToCorner(false), 3, 17); }
+void BM_LadderCornerToCornerBroken(benchmark::State& state) { Run(state, CornerToCorner(true), 3, 17); }
+void BM_LadderDefenderCapturesChasers(benchmark::State& state) { Run(state, ManyCaptures(), 3, 17); }
+
+// Every stone of the positions at moves 50, 150 and 250 of the shared records.
+void BM_LadderGameStones(benchmark::State& state)
+{
+    static std::vector<TBenchPosition> positions;
+    if (positions.empty()) {
+        const std::filesystem::path dir = std::filesystem::path(KESTRUN_SHARED_DATA) / "games";
+        if (std::filesystem::is_directory(dir))
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                if (e.path().extension() == ".sgf")
+                    for (auto& p : ReadGamePositions(e.path().string(), {50, 150, 250}))
+                        positions.push_back(p);
+    }
+    if (positions.empty()) {
+        state.SkipWithError("no game records");
+        return;
+    }
+    static TTacticalReader reader;
+    reader.SetBoardSize(19);
+    int64_t calls = 0;
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        for (const TBenchPosition& p : positions)
+            for (int r = 1; r <= 19; ++r)
+                for (int c = 1; c <= 19; ++c)
+                    if (p.Board[EvalIndex(r, c)] != kEvalEmpty) {
+                        benchmark::DoNotOptimize(reader.IsLadderCaptured(r, c, p.Board));
+                        ++calls;
+                    }
+    }
+    state.counters["allocations"] = double(AllocationCount() - before);
+    state.counters["per_call"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_LadderCornerToCornerCaptured);
+BENCHMARK(BM_LadderCornerToCornerBroken);
+BENCHMARK(BM_LadderDefenderCapturesChasers);
+BENCHMARK(BM_LadderGameStones);
