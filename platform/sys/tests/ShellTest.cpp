@@ -1,0 +1,173 @@
+#include "platform/sys/Shell.h"
+
+#include "TempHome.h"
+#include "platform/sys/Paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShellTest : public ::testing::Test {
+protected:
+    TempHome home;
+    std::string dir = home.Root() + "/work";
+    void SetUp() override { fs::create_directories(dir); }
+    std::string P(const std::string& name) const { return dir + "/" + name; }
+};
+
+TEST_F(ShellTest, CopyIntoAFolderAndToANewName)
+{
+    Spit(P("a.txt"), "alpha");
+    Spit(P("sub/deep/b.txt"), "beta");
+    fs::create_directories(P("dest"));
+    TFileOpResult r = ShellFileOperation(FO_COPY, {P("a.txt"), P("sub")}, P("dest"));
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Done.size(), 2u);
+    EXPECT_EQ(Slurp(P("dest/a.txt")), "alpha");
+    EXPECT_EQ(Slurp(P("dest/sub/deep/b.txt")), "beta");
+    EXPECT_EQ(Slurp(P("a.txt")), "alpha");
+
+    r = ShellFileOperation(FO_COPY, {P("a.txt")}, P("renamed copy.txt"));
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(Slurp(P("renamed copy.txt")), "alpha");
+}
+
+TEST_F(ShellTest, NothingIsReplacedSilently)
+{
+    Spit(P("a.txt"), "new");
+    Spit(P("dest/a.txt"), "old");
+    Spit(P("b.txt"), "b");
+    TFileOpResult r = ShellFileOperation(FO_COPY, {P("b.txt"), P("a.txt")}, P("dest"));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Aborted);  // b.txt went before a.txt stopped the run
+    EXPECT_EQ(r.Done, (std::vector<std::string>{P("b.txt")}));
+    EXPECT_NE(r.Error.find("already exists"), std::string::npos) << r.Error;
+    EXPECT_EQ(Slurp(P("dest/a.txt")), "old");
+    r = ShellFileOperation(FO_MOVE, {P("a.txt")}, P("dest"));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(Slurp(P("a.txt")), "new");
+    r = ShellFileOperation(FO_RENAME, {P("a.txt")}, "b.txt");
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(Slurp(P("b.txt")), "b");
+}
+
+TEST_F(ShellTest, MoveAndRename)
+{
+    Spit(P("folder/x.txt"), "x");
+    fs::create_directories(P("dest"));
+    ASSERT_TRUE(ShellFileOperation(FO_MOVE, {P("folder")}, P("dest")).Ok);
+    EXPECT_FALSE(fs::exists(P("folder")));
+    EXPECT_EQ(Slurp(P("dest/folder/x.txt")), "x");
+    ASSERT_TRUE(ShellFileOperation(FO_RENAME, {P("dest/folder")}, "새 폴더").Ok);
+    EXPECT_EQ(Slurp(P("dest/새 폴더/x.txt")), "x");
+    ASSERT_TRUE(ShellFileOperation(FO_RENAME, {P("dest/새 폴더/x.txt")}, P("y.txt")).Ok);
+    EXPECT_EQ(Slurp(P("y.txt")), "x");
+}
+
+TEST_F(ShellTest, RefusedOperations)
+{
+    Spit(P("folder/x.txt"), "x");
+    Spit(P("a"), "a");
+    Spit(P("b"), "b");
+    struct Case {
+        const char* name;
+        TFileOperation op;
+        std::vector<std::string> from;
+        std::string to;
+    } cases[] = {
+        {"folder into itself", FO_COPY, {P("folder")}, P("folder")},
+        {"folder below itself", FO_MOVE, {P("folder")}, P("folder/inner")},
+        {"copy onto itself", FO_COPY, {P("a")}, P("a")},
+        {"two sources, no folder", FO_COPY, {P("a"), P("b")}, P("nowhere")},
+        {"no sources", FO_COPY, {}, dir},
+        {"no destination", FO_MOVE, {P("a")}, ""},
+        {"missing source", FO_MOVE, {P("missing")}, P("dest2")},
+        {"delete missing", FO_DELETE, {P("missing")}, ""},
+        {"rename missing", FO_RENAME, {P("missing")}, "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFileOpResult r = ShellFileOperation(c.op, c.from, c.to);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Error.empty());
+    }
+    EXPECT_EQ(Slurp(P("folder/x.txt")), "x");
+    EXPECT_EQ(Slurp(P("a")), "a");
+}
+
+TEST_F(ShellTest, DeleteGoesToTheTrash)
+{
+    Spit(P("game 1.sgf"), "(;GM[1])");
+    Spit(P("other/game 1.sgf"), "(;GM[1]C[2])");
+    ASSERT_TRUE(ShellFileOperation(FO_DELETE, {P("game 1.sgf")}, "").Ok);
+    ASSERT_TRUE(ShellFileOperation(FO_DELETE, {P("other/game 1.sgf")}, "").Ok);
+    EXPECT_FALSE(fs::exists(P("game 1.sgf")));
+    const std::string trash = home.Home() + "/.local/share/Trash";
+    EXPECT_EQ(Slurp(trash + "/files/game 1.sgf"), "(;GM[1])");
+    EXPECT_EQ(Slurp(trash + "/files/game 1.sgf.2"), "(;GM[1]C[2])");
+    const std::string info = Slurp(trash + "/info/game 1.sgf.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + dir + "/game%201.sgf\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(info.size(), std::string("[Trash Info]\nPath=" + dir + "/game%201.sgf\nDeletionDate=").size() + 20);
+    EXPECT_NE(Slurp(trash + "/info/game 1.sgf.2.trashinfo").find("/other/game%201.sgf"), std::string::npos);
+}
+
+TEST_F(ShellTest, CopyFileReplacesOnlyWhenAllowed)
+{
+    Spit(P("src"), "new");
+    Spit(P("dst"), "old");
+    chmod(P("src").c_str(), 0750);
+    EXPECT_FALSE(CopyFile(P("src"), P("dst"), true).Ok);
+    EXPECT_EQ(Slurp(P("dst")), "old");
+    ASSERT_TRUE(CopyFile(P("src"), P("dst"), false).Ok);
+    EXPECT_EQ(Slurp(P("dst")), "new");
+    struct stat st {};
+    stat(P("dst").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+    EXPECT_FALSE(CopyFile(P("src"), P("src"), false).Ok);
+    EXPECT_EQ(Slurp(P("src")), "new");
+    EXPECT_FALSE(CopyFile(P("missing"), P("x"), false).Ok);
+    EXPECT_FALSE(CopyFile(P("src"), P("no/such/dir/x"), false).Ok);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string()[0] == '.', false) << "temporary left: " << e.path();
+}
+
+TEST_F(ShellTest, OpenUsesXdgOpenAndReportsAFailureToStart)
+{
+    const std::string bin = home.Root() + "/bin";
+    home.Set("PATH", bin);
+    TShellResult r = ShellOpen("https://example.org/live");
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Message.find("xdg-open"), std::string::npos) << r.Message;
+
+    const std::string log = home.Root() + "/opened";
+    Spit(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > \"" + log + ".tmp\" && mv \"" + log + ".tmp\" \"" + log + "\"\n");
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    home.Set("PATH", bin + ":/usr/bin:/bin");
+    r = ShellOpen("/tmp/a game.sgf");
+    ASSERT_TRUE(r.Ok) << r.Message;
+    for (int i = 0; i < 500 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Slurp(log), "/tmp/a game.sgf\n");
+    EXPECT_FALSE(ShellOpen("").Ok);
+}
+
+TEST_F(ShellTest, ExecuteStartsProgramsAndOpensDocuments)
+{
+    const std::string script = P("tool");
+    Spit(script, "#!/bin/sh\npwd > out.txt\necho \"$@\" >> out.txt\n");
+    fs::permissions(script, fs::perms::owner_all);
+    ASSERT_TRUE(ShellExecute("open", script, "one \"two three\"", dir).Ok);
+    for (int i = 0; i < 500 && Slurp(P("out.txt")).find('\n', Slurp(P("out.txt")).find('\n') + 1) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Slurp(P("out.txt")), fs::canonical(dir).string() + "\none two three\n");
+    EXPECT_FALSE(ShellExecute("properties", script, "", "").Ok);
+}
+
+}  // namespace
