@@ -468,3 +468,59 @@ TEST(EstimatorTest, TwoEyesLiveAndLargeEyeSpaceLives)
     EXPECT_EQ(est.DeadMap()[EvalIndex(9, 1)], 'x');
     EXPECT_EQ(est.Result()[EvalIndex(9, 1)], 4);
 }
+
+TEST(EstimatorTest, SmallerBoardsIgnoreStonesBeyondTheirSize)
+{
+    TPositionEstimator est;
+    for (const char* name : {"two-eyes-9.txt", "one-eye-dead-9.txt", "ladder-dead-9.txt"}) {
+        const Golden g = ReadGolden(FixtureDir() / name);
+        Position noisy = g.Pos;
+        for (int r = 1; r <= kEvalMaxSize; ++r)
+            for (int c = 1; c <= kEvalMaxSize; ++c)
+                if (r > g.Pos.Size || c > g.Pos.Size)
+                    noisy.Board[EvalIndex(r, c)] = (r + c) % 3 == 0 ? kEvalBlack : (r + c) % 3 == 1 ? kEvalWhite : '?';
+        EXPECT_EQ(Estimate(est, noisy), g.Map) << name;
+        for (int r = 1; r <= kEvalMaxSize; ++r)
+            for (int c = 1; c <= kEvalMaxSize; ++c)
+                if (r > g.Pos.Size || c > g.Pos.Size) {
+                    EXPECT_EQ(est.Result()[EvalIndex(r, c)], 0);
+                }
+    }
+}
+
+TEST(EstimatorTest, LifePassesStopWhenNothingChangesAndNeverExceedThree)
+{
+    TPositionEstimator est;
+    Estimate(est, Position{});
+    EXPECT_EQ(est.LifePasses(), 1);
+    int maxPasses = 0;
+    for (const Position& p : SamplePositions()) {
+        Estimate(est, p);
+        maxPasses = std::max(maxPasses, est.LifePasses());
+    }
+    EXPECT_LE(maxPasses, TPositionEstimator::kMaxLifePasses);
+    EXPECT_GE(maxPasses, 2);
+}
+
+TEST(EstimatorTest, BadInputGetsAClearOutcome)
+{
+    // Characters other than "B" and "W" are empty points; sizes are clamped to 1..19.
+    TPositionEstimator est;
+    TEvalBoard board;
+    board.fill('?');
+    board[EvalIndex(10, 10)] = kEvalBlack;
+    est.SetBoardSize(0);
+    EXPECT_EQ(est.BoardSize(), 1);
+    est.SetBoardSize(200);
+    EXPECT_EQ(est.BoardSize(), 19);
+    est.Reset();
+    const TEvalMap& map = est.Estimate(board, 'x');
+    EXPECT_EQ(map[EvalIndex(10, 10)], 4);
+    EXPECT_EQ(map[EvalIndex(9, 10)], 1);
+    EXPECT_EQ(map[EvalIndex(1, 1)], 0);
+    for (int size = 1; size <= 19; ++size) {
+        est.SetBoardSize(size);
+        est.Reset();
+        est.Estimate(board, kEvalWhite);
+    }
+}

@@ -229,3 +229,34 @@ TEST(ReaderTest, FacadeSharesTheEstimatorBoardSize)
     EXPECT_EQ(GroupLibertiesAt((6 - 1) * 9 + 5, 5, 'W', board), 2);
     SetEstimatorBoardSize(19);
 }
+
+TEST(ReaderTest, EscapeByCapturingAChaser)
+{
+    // After the atari from below, White takes the Black stone above it, which was in
+    // atari, and gets out; without the two White stones beside it the ladder works.
+    TTacticalReader reader;
+    reader.SetBoardSize(9);
+    const TEvalBoard weakChaser = EvalBoardFromRows({
+        ".........", ".........", ".........", "...OXO...", "...XO....",
+        ".....X...", ".........", ".........", "........."});
+    const TEvalBoard strongChaser = EvalBoardFromRows({
+        ".........", ".........", ".........", "....X....", "...XO....",
+        ".....X...", ".........", ".........", "........."});
+    EXPECT_FALSE(Checked(reader, weakChaser, [&] { return reader.LadderAttack(5, 5, weakChaser); }).Captured);
+    EXPECT_TRUE(Checked(reader, strongChaser, [&] { return reader.LadderAttack(5, 5, strongChaser); }).Captured);
+}
+
+TEST(ReaderTest, KoInTheChaseCannotBeRetakenAtOnce)
+{
+    // White's escape captures the chaser at (4, 5); taking back at once would be a ko
+    // recapture, so the attacker cannot answer there and White gets out.
+    TTacticalReader reader;
+    reader.SetBoardSize(9);
+    const TEvalBoard board = EvalBoardFromRows({
+        ".........", "....X....", "...X.X...", "...OXO...", "...XO....",
+        ".....X...", ".........", ".........", "........."});
+    const TLadderAnswer answer = Checked(reader, board, [&] { return reader.LadderAttack(5, 5, board); });
+    EXPECT_FALSE(answer.Captured);
+    EXPECT_TRUE(answer.KoInvolved);
+    EXPECT_FALSE(answer.HitLimit);
+}
