@@ -386,31 +386,19 @@ TEST(EstimatorTest, ExchangingColoursNegatesTheMapOnGamePositions)
 
 TEST(EstimatorTest, MirroredPositionsGiveMirroredMaps)
 {
-    // The main-diagonal mirror keeps the order of the edge factors; the other mirrors can
-    // move a corner point's weighted influence by rounding, so they are held to the maps
-    // of the golden positions, which sit clear of the thresholds.
+    // Ties broken by board order (eye-space starts, edge-factor order, open-space
+    // candidates; see docs/estimator.md) could make a mirror differ; none of the golden
+    // positions or the sampled game positions meets one, so their maps mirror exactly.
     TPositionEstimator est;
-    for (const auto& entry : fs::directory_iterator(FixtureDir())) {
-        if (entry.path().extension() != ".txt")
-            continue;
-        const Golden g = ReadGolden(entry.path());
-        const std::vector<int> map = Estimate(est, g.Pos);
-        for (int kind = 1; kind <= 3; ++kind)
-            EXPECT_EQ(Estimate(est, Transform(g.Pos, kind)), TransformMap(map, g.Pos.Size, kind))
-                << g.Name << " mirror " << kind;
-    }
-    int points = 0, differ = 0;
-    for (const Position& p : SamplePositions()) {
+    std::vector<Position> positions = SamplePositions();
+    for (const auto& entry : fs::directory_iterator(FixtureDir()))
+        if (entry.path().extension() == ".txt")
+            positions.push_back(ReadGolden(entry.path()).Pos);
+    for (const Position& p : positions) {
         const std::vector<int> map = Estimate(est, p);
-        const std::vector<int> mirrored = TransformMap(Estimate(est, Transform(p, 3)), p.Size, 3);
-        for (size_t i = 0; i < map.size(); ++i) {
-            ++points;
-            differ += map[i] != mirrored[i];
-        }
+        for (int kind = 1; kind <= 3; ++kind)
+            EXPECT_EQ(Estimate(est, Transform(p, kind)), TransformMap(map, p.Size, kind)) << "mirror " << kind;
     }
-    // Ties broken by board order (eye-space starts, candidate points) may change a few
-    // points of a whole game; they must stay rare.
-    EXPECT_LE(differ * 1000, points) << differ << " of " << points << " points differ";
 }
 
 TEST(EstimatorTest, SurroundedGroupWithOneEyeDiesAndTheNextPassEnds)
