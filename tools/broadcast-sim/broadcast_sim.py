@@ -1,0 +1,646 @@
+#!/usr/bin/env python3
+"""A broadcast server and web host for Kestrun's tests and demo.
+
+The session side speaks the server's half of the protocol (simwire.py): login and the
+user list, chat relayed to everyone and echoed, memos, chat bans, games on slots 0 to 3
+opened by casters (any client that sends 55010 with its own identity) and relayed to
+viewers, move lists for late joiners, clocks, commentary, reference diagrams, marks and
+review steps, photo files, move-time records, schedule events, closing games and the
+move to the next server. The web side serves /live/progress.txt naming this server,
+records by number and the lobby pages.
+
+Modes: --demo broadcasts up to four records of the games folder as live games;
+--control-port opens a JSON-lines control channel (one command a line, one answer a
+line) for scripted tests. The first line on stdout is a JSON object with the ports.
+Every message is logged in readable form; a malformed one from a client is logged and
+dropped.
+"""
+
+import argparse
+import asyncio
+import base64
+import json
+import os
+import random
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import simwire  # noqa: E402
+
+CASTER_ID = "zavizozo"
+MAX_FRAME = 16383
+SLOTS = 4
+
+# Placeholder photos (67 x 84 JPEG) for the players of demo games.
+PHOTO_BLACK = base64.b64decode(
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABQODxIPDRQSEBIXFRQYHjIhHhwcHj0sLiQySUBMS0dARkVQWnNi"
+    "UFVtVkVGZIhlbXd7gYKBTmCNl4x9lnN+gXz/wAALCABUAEMBAREA/8QAFQABAQAAAAAAAAAAAAAAAAAAAAb/"
+    "xAAUEAEAAAAAAAAAAAAAAAAAAAAA/9oACAEBAAA/AJ8AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH/9k=")
+PHOTO_WHITE = base64.b64decode(
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABQODxIPDRQSEBIXFRQYHjIhHhwcHj0sLiQySUBMS0dARkVQWnNi"
+    "UFVtVkVGZIhlbXd7gYKBTmCNl4x9lnN+gXz/wAALCABUAEMBAREA/8QAFQABAQAAAAAAAAAAAAAAAAAAAAb/"
+    "xAAUEAEAAAAAAAAAAAAAAAAAAAAA/9oACAEBAAA/AKYAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAH/9k=")
+
+DEMO_LINES = [
+    "흑이 실리를 챙기는 수입니다.", "백은 두터움을 택했네요.", "이 수로 중앙이 두터워졌습니다.",
+    "승부처입니다.", "침착한 응수입니다.", "좌하귀 접전이 시작됩니다.", "형세는 팽팽합니다.",
+]
+
+
+def log(*parts):
+    print(time.strftime("%H:%M:%S"), *parts, file=sys.stderr, flush=True)
+
+
+class Game:
+    """One live game on a slot."""
+
+    def __init__(self, open_msg, caster_client=None):
+        self.open_msg = dict(open_msg)
+        self.caster = open_msg.get("caster") or {}
+        self.caster_client = caster_client
+        self.info = None          # the last 54005
+        self.moves = []           # (x, y) in order
+        self.stamps = []          # seconds, one per move
+        self.start_stamp = int(time.time())
+        self.lunch = [0, 0, 0]    # move number, start stamp, end stamp
+        self.clock = [open_msg.get("black_time", 0), open_msg.get("white_time", 0)]
+        self.periods = [open_msg.get("black_periods", 0), open_msg.get("white_periods", 0)]
+        self.running = bool(open_msg.get("clock_running", 1))
+        self.notes = []           # (code, msg) commentary and diagrams
+
+    def clock_word(self, side):
+        return (self.clock[side] & 0xFFFF) | ((self.periods[side] & 0xFF) << 16)
+
+    def is_commentator(self, client):
+        name2 = self.caster.get("name2", "")
+        if len(name2) < 7:
+            return False
+        derived = {name2[:6] + "c" + name2[7:], name2[:6] + "d" + name2[7:]}
+        return client.name_a in derived or client.name_b in derived
+
+
+class Client:
+    def __init__(self, sim, reader, writer, cid):
+        self.sim, self.reader, self.writer, self.cid = sim, reader, writer, cid
+        self.user_no = None
+        self.tag = None
+        self.name_a = ""
+        self.name_b = ""
+        self.level = 0
+
+    @property
+    def logged_in(self):
+        return self.user_no is not None
+
+    def send_bytes(self, raw, what):
+        if self.writer.is_closing():
+            return
+        log("S->%s" % self.cid, what)
+        self.writer.write(raw)
+
+    def send(self, msg):
+        self.send_bytes(simwire.encode(msg), simwire.describe(simwire.decode(simwire.encode(msg))))
+
+    def is_caster_of(self, game):
+        return game.caster_client is self or (
+            self.name_a != "" and self.name_a == game.caster.get("name1"))
+
+
+class BroadcastSim:
+    """The server; usable in-process from Python tests (start, stop, inject, expect)."""
+
+    def __init__(self, games_dir=None, pace=2.0, demo=False, host="127.0.0.1", seed=None,
+                 time_scale=30.0):
+        self.games_dir = games_dir
+        self.pace = pace
+        self.demo = demo
+        self.host = host
+        self.time_scale = time_scale
+        self.random = random.Random(seed)
+        self.clients = {}
+        self.next_cid = 1
+        self.next_user_no = 1
+        self.games = [None] * SLOTS
+        self.received = asyncio.Queue()   # (client id, decoded message) from clients
+        self.malformed = 0
+        self.session_port = self.web_port = self.control_port = None
+        self._servers = []
+        self._tasks = []
+
+    # ------------------------------------------------------------ lifecycle
+    async def start(self, session_port=0, web_port=0, control_port=None):
+        srv = await asyncio.start_server(self._serve_client, self.host, session_port)
+        self.session_port = srv.sockets[0].getsockname()[1]
+        web = await asyncio.start_server(self._serve_web, self.host, web_port)
+        self.web_port = web.sockets[0].getsockname()[1]
+        self._servers += [srv, web]
+        if control_port is not None:
+            ctl = await asyncio.start_server(self._serve_control, self.host, control_port)
+            self.control_port = ctl.sockets[0].getsockname()[1]
+            self._servers.append(ctl)
+        if self.demo:
+            for slot, path in enumerate(self.record_paths()[:SLOTS]):
+                self._tasks.append(asyncio.ensure_future(self._demo_game(slot, path)))
+
+    async def stop(self):
+        for t in self._tasks:
+            t.cancel()
+        for s in self._servers:
+            s.close()
+        tasks = [c.task for c in self.clients.values()] + self._tasks
+        for c in list(self.clients.values()):
+            c.writer.close()
+            c.task.cancel()
+        await asyncio.gather(*tasks, return_exceptions=True)
+        for s in self._servers:
+            await s.wait_closed()
+
+    def ports(self):
+        return {"session_port": self.session_port, "web_port": self.web_port,
+                "control_port": self.control_port}
+
+    # ------------------------------------------------------------ records
+    def record_paths(self):
+        if not self.games_dir or not os.path.isdir(self.games_dir):
+            return []
+        return sorted(os.path.join(self.games_dir, f) for f in os.listdir(self.games_dir)
+                      if f.lower().endswith(".sgf"))
+
+    # ------------------------------------------------------------ session side
+    async def _serve_client(self, reader, writer):
+        cid = "C%d" % self.next_cid
+        self.next_cid += 1
+        client = Client(self, reader, writer, cid)
+        self.clients[cid] = client
+        client.task = asyncio.current_task()
+        log(cid, "connected")
+        try:
+            while True:
+                head = await reader.readexactly(4)
+                code = head[0] | head[1] << 8
+                size = head[2] | head[3] << 8
+                if size < 4 or size > MAX_FRAME:
+                    # No way to find the next message: the stream is dropped.
+                    self.malformed += 1
+                    log(cid, "MALFORMED header code=%d size=%d; closing" % (code, size))
+                    break
+                raw = head + await reader.readexactly(size - 4)
+                if not simwire.check_size(code, size, from_client=True):
+                    self.malformed += 1
+                    log(cid, "MALFORMED code=%d size=%d dropped" % (code, size))
+                    continue
+                try:
+                    msg = simwire.decode(raw, from_client=True)
+                except simwire.WireError as e:
+                    self.malformed += 1
+                    log(cid, "MALFORMED code=%d: %s" % (code, e))
+                    continue
+                log("%s->S" % cid, simwire.describe(msg))
+                try:
+                    self._handle(client, msg)
+                except Exception as e:  # a handler fault must not end the server
+                    log(cid, "ERROR handling", simwire.describe(msg), repr(e))
+                await self.received.put((cid, msg))
+                await writer.drain()
+        except (asyncio.IncompleteReadError, ConnectionError, asyncio.CancelledError):
+            pass
+        finally:
+            self.clients.pop(cid, None)
+            for g in self.games:
+                if g and g.caster_client is client:
+                    g.caster_client = None
+            writer.close()
+            log(cid, "disconnected")
+
+    def logged_in_clients(self):
+        return [c for c in self.clients.values() if c.logged_in]
+
+    def broadcast(self, msg):
+        for c in self.logged_in_clients():
+            c.send(msg)
+
+    def _handle(self, client, msg):
+        code = msg["code"]
+        if code == 20000:
+            self._login(client, msg)
+            return
+        if not client.logged_in:
+            log(client.cid, "ignored before login:", msg["name"])
+            return
+        if code in (23020, 23050, 23060):
+            self.broadcast(msg)            # everyone, the speaker included
+        elif code == 50005:
+            target = msg["target"]["user_no"]
+            for c in self.logged_in_clients():
+                if c.user_no == target or c is client:
+                    c.send(msg)
+        elif code == 14000:
+            target = msg["target"]["user_no"]
+            for c in self.logged_in_clients():
+                if c.user_no == target:
+                    c.send({"code": 14005, "seconds": 300})
+        elif code == 25045:
+            n = len(self.logged_in_clients())
+            client.send({"code": 25045, "tag": client.tag, "now_kr": n, "now_en": 0,
+                         "total_kr": self.next_user_no - 1, "total_en": 0})
+        elif code == 55050:
+            self._time_record(client, msg["slot"])
+        elif code == 55060:
+            self._schedule(client, msg)
+        else:
+            self._game_message(client, msg)
+
+    def _login(self, client, msg):
+        if client.logged_in:
+            log(client.cid, "second login ignored")
+            return
+        client.user_no = self.next_user_no
+        self.next_user_no += 1
+        client.name_a, client.name_b, client.level = msg["name_a"], msg["name_b"], msg["level"]
+        # Order flag 2: others see the nickname first.
+        client.tag = {"user_no": client.user_no, "kind": simwire.CLIENT_KIND,
+                      "level": client.level, "name1": client.name_b, "name2": client.name_a}
+        client.send({"code": 21030, "user_no": client.user_no, "order": 2, "table_size": 1000})
+        self.send_user_list(client)
+        for slot, g in enumerate(self.games):
+            if g:
+                self.send_game_state(client, slot, g)
+
+    def send_user_list(self, client):
+        client.send({"code": 25010})
+        users = [{"index": c.user_no, "state": 1, "tag": c.tag, "value": 0}
+                 for c in self.logged_in_clients()]
+        for i in range(0, len(users), 25):
+            client.send({"code": 25030, "users": users[i:i + 25]})
+        client.send({"code": 25020})
+
+    def send_game_state(self, client, slot, g):
+        """What a late joiner needs: the game, its information, photos and moves."""
+        client.send(g.open_msg)
+        if g.info:
+            client.send(g.info)
+            self._send_photos(client, g)
+        if g.moves:
+            moves = g.moves[-400:]
+            client.send({"code": 54000, "slot": slot, "items": [(x, y, 0) for x, y in moves]})
+
+    def _send_photos(self, client, g):
+        for name, data in ((g.info.get("black_photo"), PHOTO_BLACK),
+                           (g.info.get("white_photo"), PHOTO_WHITE)):
+            if not name:
+                continue
+            chunks = [data[i:i + 2048] for i in range(0, len(data), 2048)] or [b""]
+            for i, part in enumerate(chunks):
+                client.send({"code": 55030, "chunks": len(chunks), "chunk": i + 1,
+                             "name": name, "data": part})
+
+    def _game_message(self, client, msg):
+        code = msg["code"]
+        slot = msg.get("slot", 0)
+        if not 0 <= slot < SLOTS:
+            log(client.cid, "slot %d out of range; dropped" % slot)
+            return
+        g = self.games[slot]
+        if code == 55010:
+            if g is not None:
+                log(client.cid, "slot %d already open" % slot)
+                client.send(msg)
+                return
+            if msg["caster"]["user_no"] != client.user_no:
+                log(client.cid, "55010 with another identity; dropped")
+                return
+            self.open_game(msg, client)
+            return
+        if g is None:
+            log(client.cid, "slot %d not open; dropped" % slot)
+            return
+        caster = client.is_caster_of(g)
+        commentator = caster or g.is_commentator(client)
+        needs_caster = code in (55015, 55035, 55040, 55020, 54005, 55005)
+        if (needs_caster and not caster and not (code == 55005 and commentator)) or \
+                (code in (53015, 53035, 55000, 55025) and not commentator):
+            log(client.cid, "%s not permitted for this client; dropped" % msg["name"])
+            return
+        self.apply_game_message(msg)
+
+    # ------------------------------------------------------------ game state
+    def open_game(self, msg, caster_client=None):
+        slot = msg["slot"]
+        self.games[slot] = Game(msg, caster_client)
+        self.broadcast(msg)
+
+    def apply_game_message(self, msg):
+        """Updates the slot's state and relays the message to every viewer."""
+        code, slot = msg["code"], msg.get("slot", 0)
+        g = self.games[slot]
+        if code == 55015:
+            n = msg["move"]
+            if n < 1 or n > len(g.moves) + 1:
+                log("move %d does not follow %d moves; dropped" % (n, len(g.moves)))
+                return
+            del g.moves[n - 1:]
+            del g.stamps[n - 1:]
+            g.moves.append((msg["x"], msg["y"]))
+            g.stamps.append(int(time.time()))
+            side = (n + 1) % 2
+            g.clock[side] = msg["clock"] & 0xFFFF
+            g.periods[side] = (msg["clock"] >> 16) & 0xFF
+        elif code == 55035:
+            g.running = bool(msg["value"])
+        elif code == 55040:
+            g.clock[1 if msg["side"] else 0] = msg["seconds"]
+        elif code == 54005:
+            g.info = dict(msg)
+        elif code in (55000, 55005, 55025):
+            g.notes.append((code, msg))
+        self.broadcast(msg)
+        if code == 54005:
+            for c in self.logged_in_clients():
+                self._send_photos(c, g)
+        if code == 55020:
+            self.games[slot] = None
+
+    def _time_record(self, client, slot):
+        g = self.games[slot] if 0 <= slot < SLOTS else None
+        if g is None:
+            return
+        stamps = g.stamps[:400]
+        client.send({"code": 55050, "slot": slot, "start": g.start_stamp,
+                     "lunch_after": g.lunch[0], "lunch_start": g.lunch[1],
+                     "lunch_end": g.lunch[2], "stamps": [s % 4294080 for s in stamps]})
+
+    def _schedule(self, client, msg):
+        g = self.games[msg["slot"]] if 0 <= msg["slot"] < SLOTS else None
+        if g is not None:
+            now = int(time.time())
+            if msg["event"] == 0:
+                g.start_stamp = now
+            elif msg["event"] == 1:
+                g.lunch[0], g.lunch[1] = msg["move_count"], now
+            elif msg["event"] == 2:
+                g.lunch[2] = now
+        client.send(msg)
+
+    def next_server(self):
+        self.broadcast({"code": 11080})
+
+    # ------------------------------------------------------------ demo
+    def load_record(self, path):
+        raw = open(path, "rb").read()
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            text = raw.decode("cp949", errors="replace")
+        return parse_sgf(text)
+
+    async def _demo_game(self, slot, path):
+        try:
+            rec = self.load_record(path)
+            caster = {"user_no": 9000 + slot, "kind": simwire.CLIENT_KIND, "level": 69,
+                      "name1": "democast", "name2": "demoins%d" % slot}
+            main_time = 3600
+            self.open_game({"code": 55010, "caster": caster, "slot": slot, "komi": rec["komi"],
+                            "main_time": main_time, "black_time": main_time,
+                            "white_time": main_time, "black_periods": 3, "white_periods": 3,
+                            "byo_seconds": 60, "byo_count": 3, "clock_running": 1})
+            self.apply_game_message({
+                "code": 54005, "slot": slot, "kind": simwire.CLIENT_KIND,
+                "black": rec["black"], "white": rec["white"], "commentator": "Demo",
+                "caster": "democast", "black_photo": "b%d.jpg" % slot,
+                "white_photo": "w%d.jpg" % slot, "title": rec["title"] or os.path.basename(path),
+                "memo": "%s - %s" % (rec["black"], rec["white"])})
+            g = self.games[slot]
+            for n, (x, y) in enumerate(rec["moves"], start=1):
+                await asyncio.sleep(self.pace * (0.5 + self.random.random()))
+                if self.games[slot] is not g:
+                    return
+                side = (n + 1) % 2
+                spent = max(1, int(self.pace * self.time_scale * self.random.random()))
+                g.clock[side] = max(0, g.clock[side] - spent)
+                self.apply_game_message({"code": 55015, "slot": slot, "move": n, "x": x, "y": y,
+                                         "clock": g.clock_word(side)})
+                if n % 10 == 0:
+                    line = self.random.choice(DEMO_LINES)
+                    self.apply_game_message({"code": 55005, "slot": slot, "sender": caster,
+                                             "move": n, "text": line})
+                if n % 25 == 0 and x:
+                    # A reference diagram: the played point and a reply beside it.
+                    rx, ry = (x % 19) + 1, y
+                    code = (simwire.num2(n + 1) + simwire.num2(2) + chr(65 + x) + chr(65 + y) +
+                            chr(65 + rx) + chr(65 + ry) + "\\!" + simwire.num2(0) + "\\!" +
+                            "참고도입니다.")
+                    self.apply_game_message({"code": 55000, "slot": slot, "sender": caster,
+                                             "move": n, "text": code})
+            await asyncio.sleep(self.pace * 5)
+            self.apply_game_message({"code": 55020, "slot": slot, "value": 0})
+        except asyncio.CancelledError:
+            raise
+        except Exception as e:
+            log("demo game on slot %d stopped: %r" % (slot, e))
+
+    # ------------------------------------------------------------ web host
+    async def _serve_web(self, reader, writer):
+        try:
+            request = await asyncio.wait_for(reader.readuntil(b"\r\n\r\n"), 10)
+            line = request.split(b"\r\n", 1)[0].decode("latin-1")
+            parts = line.split()
+            path = parts[1] if len(parts) >= 2 else "/"
+            status, ctype, body = self.web_response(path)
+            log("WEB", line, "->", status)
+            head = ("HTTP/1.1 %s\r\nContent-Type: %s\r\nContent-Length: %d\r\n"
+                    "Connection: close\r\n\r\n" % (status, ctype, len(body)))
+            writer.write(head.encode("latin-1") + body)
+            await writer.drain()
+        except (asyncio.IncompleteReadError, asyncio.LimitOverrunError, asyncio.TimeoutError,
+                ConnectionError):
+            pass
+        finally:
+            writer.close()
+
+    def progress_text(self):
+        return "1\r\n36\r\n1\r\n%s\r\n%d\r\n" % (self.host, self.session_port)
+
+    def web_response(self, path):
+        path = path.split("?", 1)[0]
+        if path == "/live/progress.txt":
+            return "200 OK", "text/plain", self.progress_text().encode("ascii")
+        prefix = "/halvorn/plexor/gibo/"
+        if path.startswith(prefix) and path.endswith(".sgf"):
+            number = path[len(prefix):-4]
+            paths = self.record_paths()
+            if number.isdigit() and 1 <= int(number) <= len(paths):
+                return "200 OK", "application/x-go-sgf", open(paths[int(number) - 1], "rb").read()
+            return "404 Not Found", "text/plain", b"no such record\r\n"
+        pages = {
+            "/2008_amateur/ebody.htm": "Kestrun live broadcast",
+            "/2008_amateur/ebanner.htm": "Kestrun banner",
+            "/live/vesk/banner.php": "Kestrun banner",
+        }
+        if path in pages:
+            games = "".join("<li>%d: %s</li>" % (i + 1, (g.info or {}).get("title", "")
+                                                  if g else "-")
+                            for i, g in enumerate(self.games))
+            html = ("<html><head><meta charset=\"utf-8\"><title>%s</title></head><body>"
+                    "<h1>%s</h1><ul>%s</ul></body></html>" % (pages[path], pages[path], games))
+            return "200 OK", "text/html; charset=utf-8", html.encode("utf-8")
+        return "404 Not Found", "text/plain", b"not found\r\n"
+
+    # ------------------------------------------------------------ control channel
+    async def _serve_control(self, reader, writer):
+        while True:
+            line = await reader.readline()
+            if not line:
+                break
+            try:
+                answer = await self.control(json.loads(line))
+            except Exception as e:
+                answer = {"ok": False, "error": repr(e)}
+            writer.write((json.dumps(answer, ensure_ascii=False, default=_json_default) +
+                          "\n").encode("utf-8"))
+            await writer.drain()
+            if answer.get("quit"):
+                asyncio.get_event_loop().call_soon(_request_exit)
+        writer.close()
+
+    async def control(self, cmd):
+        """One scripted step. Commands: send, send_raw, expect, clients, games, next_server,
+        quit."""
+        op = cmd.get("cmd")
+        if op == "send":
+            msg = _from_json(cmd["msg"])
+            targets = self._targets(cmd.get("to", "all"))
+            if cmd.get("to", "all") == "all" and msg["code"] in (
+                    55010, 55015, 55035, 55040, 55020, 54005, 55000, 55005, 55025, 53015,
+                    53035, 52030):
+                if msg["code"] == 55010:
+                    self.open_game(msg)
+                elif self.games[msg.get("slot", 0)] is not None or msg["code"] == 52030:
+                    if msg["code"] == 52030:
+                        self.broadcast(msg)
+                    else:
+                        self.apply_game_message(msg)
+                else:
+                    return {"ok": False, "error": "slot not open"}
+            else:
+                for c in targets:
+                    c.send(msg)
+            return {"ok": True, "sent": len(targets)}
+        if op == "send_raw":
+            raw = bytes.fromhex(cmd["hex"])
+            targets = self._targets(cmd.get("to", "all"))
+            for c in targets:
+                c.send_bytes(raw, "raw %d bytes" % len(raw))
+            return {"ok": True, "sent": len(targets)}
+        if op == "expect":
+            deadline = time.monotonic() + float(cmd.get("timeout", 5))
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return {"ok": False, "error": "timeout"}
+                try:
+                    cid, msg = await asyncio.wait_for(self.received.get(), left)
+                except asyncio.TimeoutError:
+                    return {"ok": False, "error": "timeout"}
+                if "code" not in cmd or cmd["code"] == msg["code"]:
+                    return {"ok": True, "from": cid, "msg": msg}
+        if op == "clients":
+            return {"ok": True, "clients": [
+                {"id": c.cid, "user_no": c.user_no, "name_a": c.name_a, "name_b": c.name_b}
+                for c in self.clients.values()]}
+        if op == "games":
+            return {"ok": True, "games": [
+                None if g is None else {"moves": len(g.moves), "caster": g.caster,
+                                        "clock": g.clock, "running": g.running}
+                for g in self.games]}
+        if op == "next_server":
+            self.next_server()
+            return {"ok": True}
+        if op == "quit":
+            return {"ok": True, "quit": True}
+        return {"ok": False, "error": "unknown command %r" % op}
+
+    def _targets(self, to):
+        if to == "all":
+            return self.logged_in_clients()
+        if isinstance(to, int):
+            return [c for c in self.logged_in_clients() if c.user_no == to]
+        return [c for c in self.clients.values() if c.cid == to]
+
+
+def _json_default(value):
+    if isinstance(value, (bytes, bytearray)):
+        return value.hex()
+    return str(value)
+
+
+def _from_json(msg):
+    msg = dict(msg)
+    if isinstance(msg.get("data"), str):
+        msg["data"] = bytes.fromhex(msg["data"])
+    return msg
+
+
+_exit_event = None
+
+
+def _request_exit():
+    if _exit_event is not None:
+        _exit_event.set()
+
+
+def parse_sgf(text):
+    """Main line of a standard SGF record: players, title, komi and moves on the wire's
+    coordinates."""
+    import re
+    def prop(name):
+        m = re.search(r"(?<![A-Z])" + name + r"\[((?:[^\]\\]|\\.)*)\]", text)
+        return m.group(1) if m else ""
+    moves = [simwire.sgf_to_wire(p) for _, p in re.findall(r";\s*([BW])\[([a-t]{0,2})\]", text)]
+    try:
+        komi = int(float(prop("KM") or "6.5"))
+    except ValueError:
+        komi = 6
+    return {"black": prop("PB"), "white": prop("PW"), "title": prop("EV") or prop("GN"),
+            "komi": max(0, min(255, komi)), "moves": moves}
+
+
+async def _main(args):
+    global _exit_event
+    _exit_event = asyncio.Event()
+    sim = BroadcastSim(games_dir=args.games, pace=args.pace, demo=args.demo, host=args.host,
+                       seed=args.seed)
+    control = args.control_port if args.control_port is not None else (0 if args.script else None)
+    await sim.start(args.session_port, args.web_port, control)
+    print(json.dumps(sim.ports()), flush=True)
+    waiters = [asyncio.ensure_future(_exit_event.wait())]
+    if args.duration:
+        waiters.append(asyncio.ensure_future(asyncio.sleep(args.duration)))
+    await asyncio.wait(waiters, return_when=asyncio.FIRST_COMPLETED)
+    await sim.stop()
+
+
+def main(argv=None):
+    here = os.path.dirname(os.path.abspath(__file__))
+    default_games = os.path.normpath(os.path.join(here, "..", "..", "..", "shared", "data", "games"))
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--session-port", type=int, default=0)
+    p.add_argument("--web-port", type=int, default=0)
+    p.add_argument("--control-port", type=int, default=None,
+                   help="JSON-lines control channel (0: any free port)")
+    p.add_argument("--script", action="store_true", help="scripted mode: open the control port")
+    p.add_argument("--demo", action="store_true", help="broadcast records as live games")
+    p.add_argument("--games", default=default_games, help="folder of SGF records")
+    p.add_argument("--pace", type=float, default=2.0, help="mean seconds between demo moves")
+    p.add_argument("--host", default="127.0.0.1")
+    p.add_argument("--seed", type=int, default=None)
+    p.add_argument("--duration", type=float, default=0, help="stop after this many seconds")
+    args = p.parse_args(argv)
+    try:
+        asyncio.run(_main(args))
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,251 @@
+import asyncio
+import json
+import os
+import struct
+import subprocess
+import sys
+import unittest
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+import broadcast_sim  # noqa: E402
+import simwire  # noqa: E402
+from simclient import SimClient  # noqa: E402
+
+GAMES = os.environ.get("KESTRUN_SHARED_GAMES",
+                       os.path.normpath(os.path.join(HERE, "..", "..", "..", "..", "shared",
+                                                     "data", "games")))
+
+
+class ServerTest(unittest.IsolatedAsyncioTestCase):
+    async def asyncSetUp(self):
+        self.sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=0.01, seed=1)
+        await self.sim.start()
+        self.clients = []
+
+    async def asyncTearDown(self):
+        for c in self.clients:
+            await c.close()
+        await self.sim.stop()
+
+    async def client(self, name_a, name_b):
+        c = SimClient()
+        await c.connect(self.sim.session_port)
+        self.clients.append(c)
+        await c.login(name_a, name_b)
+        return c
+
+    async def test_login_and_user_list(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        self.assertEqual(a.user_no, 1)
+        b = SimClient()
+        await b.connect(self.sim.session_port)
+        self.clients.append(b)
+        accepted, users = await b.login("lgbbbbbbbb", "beta    lg")
+        self.assertEqual(accepted["order"], 2)
+        self.assertEqual(sorted(u["tag"]["name1"] for u in users), ["alpha   lg", "beta    lg"])
+
+    async def test_chat_is_relayed_and_echoed(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        b = await self.client("lgbbbbbbbb", "beta    lg")
+        a.send({"code": 23050, "target": 100, "speaker": a.tag, "text": "안녕하세요"})
+        for c in (a, b):
+            msg = await c.expect(23050)
+            self.assertEqual(msg["text"], "안녕하세요")
+            self.assertEqual(msg["speaker"]["user_no"], a.user_no)
+
+    async def test_memo_and_ban_reach_their_target(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        b = await self.client("lgbbbbbbbb", "beta    lg")
+        a.send({"code": 50005, "sender": a.tag, "target": b.tag, "flag": 0, "number": 20101})
+        self.assertEqual((await b.expect(50005))["number"], 20101)
+        self.assertEqual((await a.expect(50005))["number"], 20101)
+        a.send({"code": 14000, "target": b.tag})
+        self.assertEqual((await b.expect(14005))["seconds"], 300)
+
+    async def test_caster_opens_game_and_late_joiner_gets_the_moves(self):
+        caster = await self.client("zavizozo", "caster  lg")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 1, "komi": 6,
+                     "main_time": 600, "black_time": 600, "white_time": 600,
+                     "black_periods": 3, "white_periods": 3, "byo_seconds": 30, "byo_count": 3,
+                     "clock_running": 1})
+        opened = await caster.expect(55010)
+        self.assertEqual(opened["slot"], 1)
+        for n, (x, y) in enumerate([(16, 4), (4, 16), (17, 16)], start=1):
+            caster.send({"code": 55015, "slot": 1, "move": n, "x": x, "y": y, "clock": 590})
+            self.assertEqual((await caster.expect(55015))["move"], n)
+        # A correction replaces move 3.
+        caster.send({"code": 55015, "slot": 1, "move": 3, "x": 3, "y": 3, "clock": 580})
+        await caster.expect(55015)
+        caster.send({"code": 55035, "slot": 1, "value": 0})
+        self.assertEqual((await caster.expect(55035))["value"], 0)
+
+        late = SimClient()
+        await late.connect(self.sim.session_port)
+        self.clients.append(late)
+        await late.login("lglatelate", "late    lg")
+        self.assertEqual((await late.expect(55010))["slot"], 1)
+        moves = await late.expect(54000)
+        self.assertEqual(moves["items"], [(16, 4, 0), (4, 16, 0), (3, 3, 0)])
+
+    async def test_viewer_cannot_move(self):
+        caster = await self.client("zavizozo", "caster  lg")
+        viewer = await self.client("lgvvvvvvvv", "viewer  lg")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
+        await viewer.expect(55010)
+        viewer.send({"code": 55015, "slot": 0, "move": 1, "x": 4, "y": 4, "clock": 1})
+        viewer.send({"code": 23050, "target": 100, "speaker": viewer.tag, "text": "after"})
+        # The move is dropped: the next thing the viewer sees is its own chat line.
+        self.assertEqual((await viewer.receive())["code"], 23050)
+
+    async def test_time_record_and_schedule(self):
+        caster = await self.client("zavizozo", "caster  lg")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 2})
+        await caster.expect(55010)
+        caster.send({"code": 55015, "slot": 2, "move": 1, "x": 4, "y": 4, "clock": 100})
+        await caster.expect(55015)
+        caster.send({"code": 55060, "user_no": caster.user_no, "slot": 2, "event": 1,
+                     "move_count": 1})
+        self.assertEqual((await caster.expect(55060))["event"], 1)
+        caster.send({"code": 55050, "user_no": caster.user_no, "slot": 2})
+        rec = await caster.expect(55050)
+        self.assertEqual(rec["count"], 1)
+        self.assertEqual(len(rec["stamps"]), 1)
+        self.assertEqual(rec["lunch_after"], 1)
+
+    async def test_malformed_messages_are_dropped_and_the_session_goes_on(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        a.send_raw(struct.pack("<HH", 55015, 19) + bytes(15))   # wrong size
+        a.send_raw(struct.pack("<HH", 21030, 10) + bytes(6))    # a server-only code
+        a.send_raw(struct.pack("<HH", 23050, 30) + bytes(26))   # a chat with no text
+        a.send({"code": 23050, "target": 100, "speaker": a.tag, "text": "still here"})
+        msgs = [await a.receive(), await a.receive()]
+        self.assertEqual([m["code"] for m in msgs], [23050, 23050])
+        self.assertEqual(msgs[1]["text"], "still here")
+        self.assertEqual(self.sim.malformed, 2)
+
+    async def test_unframeable_header_closes_only_that_client(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        b = await self.client("lgbbbbbbbb", "beta    lg")
+        a.send_raw(struct.pack("<HH", 23050, 2))
+        with self.assertRaises((asyncio.IncompleteReadError, ConnectionError)):
+            await a.receive(timeout=2)
+        b.send({"code": 23050, "target": 100, "speaker": b.tag, "text": "ok"})
+        self.assertEqual((await b.expect(23050))["text"], "ok")
+
+    async def test_control_channel_scripted_steps(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        answer = await self.sim.control({"cmd": "send", "msg": {
+            "code": 55010, "slot": 3, "caster": {"user_no": 99, "kind": 2, "name1": "zavizozo",
+                                                 "name2": "castinga"}, "clock_running": 1}})
+        self.assertTrue(answer["ok"])
+        await a.expect(55010)
+        await self.sim.control({"cmd": "send", "msg": {"code": 55015, "slot": 3, "move": 1,
+                                                       "x": 16, "y": 4, "clock": 1000}})
+        self.assertEqual((await a.expect(55015))["x"], 16)
+        a.send({"code": 23020, "target": 3, "speaker": a.tag, "text": "hi"})
+        got = await self.sim.control({"cmd": "expect", "code": 23020, "timeout": 5})
+        self.assertTrue(got["ok"])
+        self.assertEqual(got["msg"]["text"], "hi")
+        self.assertFalse((await self.sim.control({"cmd": "expect", "timeout": 0.1}))["ok"])
+        await self.sim.control({"cmd": "next_server"})
+        await a.expect(11080, skip=(23020,))
+
+    async def test_web_host(self):
+        loop = asyncio.get_running_loop()
+
+        def fetch(path):
+            url = "http://127.0.0.1:%d%s" % (self.sim.web_port, path)
+            try:
+                with urllib.request.urlopen(url, timeout=5) as r:
+                    return r.status, r.read()
+            except urllib.error.HTTPError as e:
+                return e.code, b""
+
+        status, body = await loop.run_in_executor(None, fetch, "/live/progress.txt")
+        self.assertEqual(status, 200)
+        lines = body.decode().split("\r\n")
+        self.assertEqual(lines[:5], ["1", "36", "1", "127.0.0.1", str(self.sim.session_port)])
+        status, body = await loop.run_in_executor(None, fetch, "/halvorn/plexor/gibo/1.sgf")
+        self.assertEqual(status, 200)
+        self.assertTrue(body.startswith(b"(;"))
+        for path in ("/halvorn/plexor/gibo/0.sgf", "/halvorn/plexor/gibo/99.sgf",
+                     "/halvorn/plexor/gibo/..%2f.sgf", "/nothing"):
+            self.assertEqual((await loop.run_in_executor(None, fetch, path))[0], 404, path)
+        for path in ("/2008_amateur/ebody.htm", "/2008_amateur/ebanner.htm",
+                     "/live/vesk/banner.php?popup=1"):
+            self.assertEqual((await loop.run_in_executor(None, fetch, path))[0], 200, path)
+
+
+class DemoTest(unittest.IsolatedAsyncioTestCase):
+    async def test_demo_broadcasts_records_with_clocks_and_commentary(self):
+        sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=0.002, demo=True, seed=3)
+        await sim.start()
+        viewer = SimClient()
+        try:
+            await viewer.connect(sim.session_port)
+            await viewer.login("lgdemodemo", "demo    lg")
+            seen = {}
+            slots_moves = {}
+            while len(seen.get(55005, [])) < 2 or 55000 not in seen:
+                msg = await viewer.receive(timeout=10)
+                seen.setdefault(msg["code"], []).append(msg)
+                if msg["code"] == 55015:
+                    slots_moves.setdefault(msg["slot"], []).append(msg)
+            self.assertIn(54005, seen)
+            self.assertIn(55030, seen)
+            first = slots_moves[min(slots_moves)][0]
+            self.assertTrue(1 <= first["x"] <= 19 and 1 <= first["y"] <= 19)
+            self.assertLess(first["clock"] & 0xFFFF, 3600)
+            self.assertIn("\\!", seen[55000][0]["text"])
+        finally:
+            await viewer.close()
+            await sim.stop()
+
+    def test_sgf_main_line(self):
+        rec = broadcast_sim.parse_sgf("(;GM[1]PB[Otake]PW[Ishida]EV[Meijin]KM[5];B[pd];W[];B[tt])")
+        self.assertEqual(rec["moves"], [(16, 4), (0, 0), (0, 0)])
+        self.assertEqual(rec["komi"], 5)
+        self.assertEqual(rec["title"], "Meijin")
+
+    def test_cp949_record_is_read(self):
+        path = os.path.join(GAMES, "1861-castle-game-cp949.sgf")
+        if not os.path.exists(path):
+            self.skipTest("no shared records")
+        rec = broadcast_sim.BroadcastSim().load_record(path)
+        self.assertEqual(len(rec["moves"]), 142)
+        self.assertNotIn("\ufffd", rec["black"])
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_prints_ports_first_and_answers_the_control_channel(self):
+        script = os.path.join(HERE, "..", "broadcast_sim.py")
+        proc = subprocess.Popen([sys.executable, script, "--script", "--games", GAMES,
+                                 "--duration", "20"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        try:
+            ports = json.loads(proc.stdout.readline())
+            self.assertGreater(ports["session_port"], 0)
+            self.assertGreater(ports["control_port"], 0)
+            import socket
+            with socket.create_connection(("127.0.0.1", ports["control_port"]), timeout=5) as s:
+                f = s.makefile("rw")
+                f.write('{"cmd": "clients"}\n')
+                f.flush()
+                self.assertEqual(json.loads(f.readline()), {"ok": True, "clients": []})
+                f.write("not json\n")
+                f.flush()
+                self.assertFalse(json.loads(f.readline())["ok"])
+                f.write('{"cmd": "quit"}\n')
+                f.flush()
+                self.assertTrue(json.loads(f.readline())["quit"])
+            self.assertEqual(proc.wait(timeout=10), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()
