@@ -78,7 +78,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
 void RemoveStaleTemporaries(const std::string& path)
 {
     const std::string folder = FolderOf(path);
-    const std::string prefix = "." + BaseOf(path) + ".tmp-";
+    const std::string prefix = std::string(".").append(BaseOf(path)).append(".tmp-");
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     while (dirent* e = ::readdir(dir)) {

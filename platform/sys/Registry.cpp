@@ -259,7 +259,7 @@ bool ParseValueData(const std::string& text, TRegValue& value)
 std::string SerializeValue(const TRegValue& v)
 {
     switch (v.Type) {
-    case rdString: return "\"" + EscapeString(v.Data) + "\"";
+    case rdString: return std::string("\"").append(EscapeString(v.Data)).append("\"");
     case rdInteger: return "dword:" + LowerCase(IntToHex(static_cast<uint32_t>(v.Integer), 8));
     case rdExpandString:
     case rdBinary:
@@ -324,8 +324,12 @@ std::string SerializeHive(const Hive& hive)
     for (const auto& key : hive.keys) {
         out += "\n[" + key.path + "]\n";
         for (const auto& [name, value] : key.values) {
-            out += name.empty() ? std::string("@") : "\"" + EscapeString(name) + "\"";
-            out += "=" + SerializeValue(value) + "\n";
+            if (name.empty()) {
+                out += '@';
+            } else {
+                out.append("\"").append(EscapeString(name)).append("\"");
+            }
+            out.append("=").append(SerializeValue(value)).append("\n");
         }
     }
     return out;

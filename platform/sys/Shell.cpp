@@ -239,7 +239,7 @@ TShellResult CopyFile(const std::string& source, const std::string& destination,
     if (!ReadFileToString(source, data, static_cast<size_t>(-1) / 2)) return Failed(errno, "Cannot read \"" + source + "\"");
     // Written whole beside the destination first, so a failed copy never leaves half a file.
     static int counter = 0;
-    const std::string temp = JoinPath(ParentOf(destination), "." + BaseName(destination) + ".copy-" +
+    const std::string temp = JoinPath(ParentOf(destination), std::string(".").append(BaseName(destination)).append(".copy-") +
                                                                std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::string error;
     if (!WriteFileAtomically(temp, data, &error, st.st_mode & 0777)) {

@@ -307,7 +307,7 @@ TEST(Registry, BatchWritesOnceAndReadsItsOwnWrites)
     {
         TRegistryBatch batch;
         TRegIniFile ini(kLiveKey);
-        for (int i = 0; i < 10; ++i) ini.WriteString("Macro Info", "mtext" + std::to_string(i), "m" + std::to_string(i));
+        for (int i = 0; i < 10; ++i) ini.WriteString("Macro Info", std::string("mtext").append(std::to_string(i)), std::string("m").append(std::to_string(i)));
         EXPECT_EQ(ini.ReadString("Macro Info", "mtext3", ""), "m3");
         EXPECT_TRUE(ini.SectionExists("Macro Info"));
         EXPECT_FALSE(fs::exists(LiveFile()));
