@@ -413,6 +413,9 @@ TWinControl::~TWinControl() {
     RemoveControl(c);
     delete c;
   }
+  // Leave the parent while still whole: removal looks at the non-client insets.
+  if (parent_) parent_->RemoveControl(this);
+  isWinControl_ = false;
   DestroyHandle();
 }
 

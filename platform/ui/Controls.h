@@ -248,6 +248,8 @@ class TWinControl : public TControl {
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
 
+  void SetParent(TWinControl* parent) override;
+
   // -- children, z-order from the bottom --
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const;
@@ -338,7 +340,6 @@ class TWinControl : public TControl {
   // Non-client insets (border, edges, scroll bars) of this control.
   virtual TRect NonClientInsets() const;
   virtual void PaintNonClient(HDC dc);
-  void SetParent(TWinControl* parent) override;
 
  private:
   friend class TControl;

@@ -126,6 +126,7 @@ struct UiState {
   bool clipOwned = false;
   std::map<std::string, uint32_t> registeredFormats;
   std::vector<TCustomForm*> modalStack;
+  std::function<void(TCustomForm*)> modalHook;
 };
 
 namespace {
@@ -933,6 +934,10 @@ int TCustomForm::ShowModal() {
     }
   } cleanup{this};
   Show();
+  if (S().modalHook) {
+    auto hook = S().modalHook;
+    EventLoop::Main().Post([hook, this] { hook(this); });
+  }
   EventLoop& loop = EventLoop::Main();
   for (;;) {
     loop.RunUntil([this] { return modalResult_ != mrNone || !Visible(); }, -1);
@@ -1240,6 +1245,7 @@ void ResetApplicationForTests() {
   s.sizeMove = SizeMoveState{};
   s.lastClick = ClickState{};
   s.modalStack.clear();
+  s.modalHook = nullptr;
   if (s.app) {
     TApplication* app = s.app;
     delete app;
@@ -1307,6 +1313,8 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
 void TTimer::Timer() {
   if (enabled_ && onTimer_) onTimer_(this);
 }
+
+void SetModalStartHook(std::function<void(TCustomForm*)> hook) { S().modalHook = std::move(hook); }
 
 // ============ caret ============
 

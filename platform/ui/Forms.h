@@ -97,6 +97,7 @@ class TCustomForm : public TCustomControl, private IWindowEvents {
   void ManualDock(TWinControl* host, TControl* dropControl = nullptr, TAlign align = alNone) override;
   void ManualFloat(const TRect& screenRect) override;
   void SetText(const std::string& text) override;
+  void SetParent(TWinControl* parent) override;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
@@ -113,7 +114,6 @@ class TCustomForm : public TCustomControl, private IWindowEvents {
   TRect NonClientInsets() const override;
   void Dispatch(TMessage& message) override;
   void Paint() override;
-  void SetParent(TWinControl* parent) override;
   virtual void DoShow();
   virtual void DoHide();
   virtual void DoClose(TCloseAction& action);
@@ -290,6 +290,10 @@ class TTimer : public TComponent {
   TNotifyEvent onTimer_;
   HWND window_ = 0;
 };
+
+// Called when a modal loop starts (after its form is shown), inside that loop's first
+// pass; automation uses it to act on dialogs.
+void SetModalStartHook(std::function<void(TCustomForm*)> hook);
 
 // The caret, drawn by the platform by inverting its rectangle, blinking.
 bool CreateCaret(HWND wnd, int width, int height);
