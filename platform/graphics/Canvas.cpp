@@ -246,9 +246,11 @@ void TCanvas::SyncBrushFromObject()
 {
     if (syncing_) return;
     st_.brush = *brush_.Handle();
-    // The class library's canvas ties the background to the brush.
-    st_.bkColor = ColorToRgbValue(brush_.Color());
-    st_.bkMode = brush_.Style() == bsClear && !brush_.Bitmap() ? TRANSPARENT : OPAQUE;
+    // The class library's canvas ties the background to the brush: a solid brush gives an
+    // opaque background of its colour; clear and hatched brushes a transparent one.
+    const bool solid = brush_.Style() == bsSolid || brush_.Bitmap();
+    st_.bkColor = solid ? ColorToRgbValue(brush_.Color()) : ~ColorToRgbValue(brush_.Color()) & 0x00FFFFFF;
+    st_.bkMode = solid ? OPAQUE : TRANSPARENT;
 }
 
 void TCanvas::SyncFontFromObject()
