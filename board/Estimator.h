@@ -103,6 +103,9 @@ public:
     // Value of the eye space holding the "I" point (row, col) for `colour` on the current
     // region map, first value plus second value (for tests of the eye rules).
     double EyeSpaceValue(char colour, int row, int col);
+    // Value of (row, col) as a single-point eye for `colour` on the current region map;
+    // `vital` gets the vital point's 19-stride index, or -1.
+    double SinglePointEye(char colour, int row, int col, int* vital);
 
     const TEvalBoard& Position() const { return position_; }
     const TEvalBoard& WorkingBoard() const { return working_; }

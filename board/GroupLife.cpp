@@ -497,6 +497,22 @@ double TPositionEstimator::EyeSpaceValue(char colour, int row, int col)
     return alive ? 2.0 : value;
 }
 
+double TPositionEstimator::SinglePointEye(char colour, int row, int col, int* vital)
+{
+    own_ = colour;
+    enemy_ = OtherEvalColour(colour);
+    evalRegion_ = regions_[Slot(colour)];
+    evalBoard_ = position_;
+    if (vital)
+        *vital = -1;
+    if (!OnBoard(row, col))
+        return 0.0;
+    const TEyeValue v = SingleEye(EvalIndex(row, col));
+    if (vital)
+        *vital = v.Vital;
+    return v.Value;
+}
+
 // ---- dead groups --------------------------------------------------------------------
 
 bool TPositionEstimator::CanEscape(int slot, const TEvalGroup& group)

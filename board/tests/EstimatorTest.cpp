@@ -512,3 +512,37 @@ TEST(EstimatorTest, BadInputGetsAClearOutcome)
         est.Estimate(board, kEvalWhite);
     }
 }
+
+TEST(EstimatorTest, SinglePointEyeVitalPointIsTheLastHalfDiagonal)
+{
+    // The eye at (5, 4): four Black neighbours, three open diagonals White could use (the
+    // White stones break the ladders) and one Black diagonal: worth 0.5, and of the three
+    // diagonals up-left, up-right, down-left the last one is the vital point.
+    const std::vector<std::string> rows = {
+        ".........", ".O.....O.", ".........", "...X.....", "..X.X....",
+        "...XX....", ".........", ".O.....O.", "........."};
+    TEvalBoard board = EmptyEvalBoard();
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            if (rows[r][c] != '.')
+                board[EvalIndex(r + 1, c + 1)] = rows[r][c] == 'X' ? kEvalBlack : kEvalWhite;
+    TPositionEstimator est;
+    est.SetBoardSize(9);
+    est.Reset();
+    est.LoadPosition(board);
+    est.RebuildWorkingBoard();
+    est.BuildLinkMaps();
+    est.BuildRegions(kEvalBlack);
+    ASSERT_EQ(est.RegionMap(kEvalBlack)[EvalIndex(5, 4)], 'I');
+    int vital = -1;
+    EXPECT_DOUBLE_EQ(est.SinglePointEye(kEvalBlack, 5, 4, &vital), 0.5);
+    EXPECT_EQ(vital, EvalIndex(6, 3));
+    // With the down-left diagonal filled by Black the eye is whole.
+    board[EvalIndex(6, 3)] = kEvalBlack;
+    est.LoadPosition(board);
+    est.RebuildWorkingBoard();
+    est.BuildLinkMaps();
+    est.BuildRegions(kEvalBlack);
+    EXPECT_DOUBLE_EQ(est.SinglePointEye(kEvalBlack, 5, 4, &vital), 1.0);
+    EXPECT_EQ(vital, -1);
+}
