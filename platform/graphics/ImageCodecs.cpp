@@ -13,6 +13,16 @@
 
 namespace {
 
+// No real picture decodes to more than this many pixels per byte of its file; a header
+// that claims more describes data that is not there, and is refused before allocating.
+constexpr int64_t kMaxPixelsPerByte = 1024;
+constexpr int64_t kFreePixels = int64_t(1) << 20;
+
+bool Plausible(uint64_t w, uint64_t h, size_t bytes)
+{
+    return int64_t(w * h) <= kFreePixels + int64_t(bytes) * kMaxPixelsPerByte;
+}
+
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
@@ -52,7 +62,8 @@ TBitmap DecodeJpeg(std::span<const uint8_t> bytes)
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > unsigned(kMaxBitmapSide) ||
         cinfo.image_height > unsigned(kMaxBitmapSide) ||
-        int64_t(cinfo.image_width) * cinfo.image_height > kMaxBitmapPixels) {
+        int64_t(cinfo.image_width) * cinfo.image_height > kMaxBitmapPixels ||
+        !Plausible(cinfo.image_width, cinfo.image_height, bytes.size())) {
         jpeg_destroy_decompress(&cinfo);
         delete result;
         throw EInvalidGraphic("JPEG image is too large");
@@ -143,7 +154,8 @@ TBitmap DecodePng(std::span<const uint8_t> bytes)
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         throw EInvalidGraphic(std::string("PNG error: ") + image.message);
     if (image.width == 0 || image.height == 0 || image.width > unsigned(kMaxBitmapSide) ||
-        image.height > unsigned(kMaxBitmapSide) || int64_t(image.width) * image.height > kMaxBitmapPixels) {
+        image.height > unsigned(kMaxBitmapSide) || int64_t(image.width) * image.height > kMaxBitmapPixels ||
+        !Plausible(image.width, image.height, bytes.size())) {
         png_image_free(&image);
         throw EInvalidGraphic("PNG image is too large");
     }

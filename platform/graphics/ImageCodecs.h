@@ -1,7 +1,8 @@
 #pragma once
 // JPEG and PNG files. Decoders check the declared size against the caps of TBitmap
-// (kMaxBitmapSide, kMaxBitmapPixels) before allocating and raise EInvalidGraphic for
-// anything malformed.
+// (kMaxBitmapSide, kMaxBitmapPixels) and against the file's length (no picture decodes to
+// more than about a thousand pixels per byte) before allocating, and raise
+// EInvalidGraphic for anything malformed.
 
 #include <cstdint>
 #include <span>

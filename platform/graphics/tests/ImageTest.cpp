@@ -207,6 +207,14 @@ TEST(Jpeg, DecodesFixturesAndRejectsJunk)
             break;
         }
     EXPECT_THROW(DecodeJpeg(bytes), EInvalidGraphic);
+    // 4000 x 4000 is within the caps but not what a 316-byte file can hold.
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = bytes[i + 7] = 0x0F;
+            bytes[i + 6] = bytes[i + 8] = 0xA0;
+            break;
+        }
+    EXPECT_THROW(DecodeJpeg(bytes), EInvalidGraphic);
 }
 
 TEST(Jpeg, EncodeThenDecode)
