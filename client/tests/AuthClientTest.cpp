@@ -197,6 +197,24 @@ TEST(AuthClientTest, ShortOrUnknownMessagesAreIgnored)
     EXPECT_EQ(f.auth.AuthRecord.Bytes()[67], 0);
 }
 
+TEST(AuthClientTest, ArbitraryBytesNeverGrowTheAssemblyPastOneMessage)
+{
+    // A fixed pseudo-random stream: whatever arrives, the assembly stays bounded.
+    Fixture f;
+    uint32_t state = 12345;
+    std::vector<uint8_t> chunk;
+    for (int round = 0; round < 200; ++round) {
+        chunk.clear();
+        const size_t n = 1 + (state % 3000);
+        for (size_t i = 0; i < n; ++i) {
+            state = state * 1103515245u + 12345u;
+            chunk.push_back(static_cast<uint8_t>(state >> 16));
+        }
+        f.auth.Assemble(chunk);
+        EXPECT_LE(f.auth.AssembledBytes(), TSQLMain::kMaxMessage);
+    }
+}
+
 TEST(AuthClientTest, SocketErrorsNeverRaise)
 {
     struct Case {

@@ -67,6 +67,23 @@ TEST(StringTableTest, BadLinesAreReportedAndSkipped)
     }
 }
 
+TEST(StringTableTest, ArbitraryBytesParseWithoutHarm)
+{
+    uint32_t state = 99;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        // Mostly digits, tabs, backslashes and line ends, so that lines do get read.
+        const char alphabet[] = "0123456789\t\n\r\\#\xff\x80" "a";
+        text += alphabet[(state >> 16) % (sizeof(alphabet) - 1)];
+    }
+    std::vector<TStringTable::TParseIssue> issues;
+    TStringTable t = TStringTable::Parse(text, &issues);
+    EXPECT_LE(t.Count(), kMaxStringId + 1);
+    for (int id = -1; id <= t.Count(); ++id)
+        (void)t.Text(id);
+}
+
 TEST(StringTableTest, LaterDuplicateWins)
 {
     TStringTable t = TStringTable::Parse("5\tfirst\n5\tsecond\n");
