@@ -343,6 +343,7 @@ TLadderAnswer TTacticalReader::Search(int target)
 {
     TLadderAnswer answer;
     koRefused_ = false;
+    nodes_ = 0;
     if (!IsStone(cells_[target]))
         return answer;
     const int base = moveHeight_;
@@ -376,6 +377,10 @@ TLadderAnswer TTacticalReader::Search(int target)
         }
         const Candidate candidate = candidates_[--candidateCount_];
         --levelCount_[h];
+        if (++nodes_ > kMaxNodes) {
+            answer.HitLimit = true;
+            break;
+        }
         const PlayResult result = Play(candidate.Point);
         if (result == PlayResult::Ko) {
             koRefused_ = true;
@@ -428,6 +433,7 @@ TLadderAnswer TTacticalReader::Search(int target)
     TakeBackTo(base);
     DropCandidatesAbove(-1);
     answer.KoInvolved = koRefused_;
+    answer.Nodes = nodes_;
     if (answer.HitLimit)
         return answer;
     answer.Captured = captured;

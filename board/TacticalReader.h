@@ -12,7 +12,8 @@ struct TLadderAnswer {
     int AttackRow = 0;      // the attacker's first move when captured by a chase (0 when
     int AttackCol = 0;      // the group had at most one liberty and needs no chase)
     bool KoInvolved = false; // some move of the search was refused as a ko recapture
-    bool HitLimit = false;   // the search ran into its ply or capacity limits
+    bool HitLimit = false;   // the search ran into its ply, move or capacity limits
+    int Nodes = 0;           // moves the search played
 };
 
 // The reader keeps one work board with its move and capture stacks. Invariant between
@@ -27,6 +28,8 @@ public:
     static constexpr int kMaxCaptures = 1024;
     static constexpr int kMaxCandidates = 2048;
     static constexpr int kSearchLibertyCap = 20;
+    // Moves one search may play before it gives up; bounds the time of any search.
+    static constexpr int kMaxNodes = 4096;
 
     TTacticalReader();
 
@@ -114,6 +117,7 @@ private:
     int levelCount_[kMaxMoves + 2];
 
     bool koRefused_ = false;
+    int nodes_ = 0;
 
     uint32_t stamp_[kCells];
     uint32_t walk_ = 0;
