@@ -1,0 +1,275 @@
+// The client's session over the platform's client socket, against the broadcast
+// simulator on loopback: login and user list, chat echo, a game opened by the simulator
+// and by the client as caster, moves, time record, schedule and the move to the next
+// server. The simulator's codec is its own, so both sides check each other.
+#include "client/session/ClientSocketAdapter.h"
+#include "client/session/FixedFields.h"
+#include "client/session/Session.h"
+#include "platform/net/ClientSocket.h"
+#include "platform/ui/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int PortOf(const std::string& json, const std::string& key)
+{
+    size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos) return 0;
+    at = json.find(':', at);
+    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + 1);
+}
+
+// Reads one line from fd, waiting at most timeoutMs in all.
+std::string ReadLine(int fd, int timeoutMs)
+{
+    std::string line;
+    char c;
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return line;
+        ssize_t n = read(fd, &c, 1);
+        if (n <= 0 || c == '\n') return line;
+        line += c;
+    }
+}
+
+// The simulator as a child process with its control channel.
+class Simulator {
+public:
+    bool Start()
+    {
+        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
+        std::string games = std::string(KESTRUN_SHARED_DATA) + "/games";
+        int out[2];
+        if (pipe(out) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"python3", script, "--script", "--games", games,
+                                         "--duration", "60"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            Pid = -1;
+            return false;
+        }
+        std::string first = ReadLine(out[0], 15000);
+        close(out[0]);
+        SessionPort = PortOf(first, "session_port");
+        int controlPort = PortOf(first, "control_port");
+        if (SessionPort <= 0 || controlPort <= 0) return false;
+        Control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(controlPort));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return connect(Control, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+
+    // One command, one answer line.
+    std::string Command(const std::string& json)
+    {
+        std::string line = json + "\n";
+        if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
+        return ReadLine(Control, 10000);
+    }
+
+    ~Simulator()
+    {
+        if (Control >= 0) {
+            Command(R"({"cmd": "quit"})");
+            close(Control);
+        }
+        if (Pid > 0) {
+            for (int i = 0; i < 100; ++i) {
+                if (waitpid(Pid, nullptr, WNOHANG) == Pid) return;
+                usleep(50000);
+            }
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+
+    pid_t Pid = -1;
+    int SessionPort = 0;
+    int Control = -1;
+};
+
+struct Client {
+    TClientSocket Socket;
+    TClientSocketAdapter Adapter{Socket};
+    TSession Session{&Adapter};
+    bool Disconnected = false;
+    TUserTag OwnTag;
+    std::vector<uint16_t> Codes;
+
+    Client()
+    {
+        BindSessionEvents(Socket, Session);
+        Socket.OnConnect = [this](TClientSocket*, TCustomWinSocket*) {
+            Session.ResetSession();
+            Session.SetConnected(true);
+            TFixed10 nameA, nameB;
+            StrToField10("lgsimtests", nameA);
+            StrToField10("tester  lg", nameB);
+            Session.SendLoginPacket(MakeLoginPacket(nameA, nameB, 37, 0));
+        };
+        Socket.OnDisconnect = [this](TClientSocket*, TCustomWinSocket*) {
+            Session.SetConnected(false);
+            Disconnected = true;
+        };
+        Socket.OnError = [this](TClientSocket*, TCustomWinSocket*, TErrorEvent, int& code) {
+            code = 0;
+            Disconnected = true;
+        };
+        Session.OnLoginAccepted = [this](const TLoginAcceptedPacket& p) {
+            Codes.push_back(p.Header.Code);
+            OwnTag.UserNo = int16_t(p.UserNo);
+            OwnTag.Kind = kClientKind;
+            OwnTag.Level = 37;
+            // Order flag 2: the nickname is the name shown to others.
+            StrToFixed10(p.OrderFlag == 2 ? "tester  lg" : "lgsimtests", OwnTag.Name1);
+            StrToFixed10(p.OrderFlag == 2 ? "lgsimtests" : "tester  lg", OwnTag.Name2);
+        };
+        Session.OnUserListBegin = [this] { Codes.push_back(PacketCode::UserListBegin); };
+        Session.OnUserListEnd = [this] { Codes.push_back(PacketCode::UserListEnd); };
+        Session.OnNextServer = [this] { Codes.push_back(PacketCode::NextServer); };
+    }
+
+    bool Wait(const std::function<bool()>& done)
+    {
+        return EventLoop::Main().RunUntil([&] { return done() || Disconnected; }, 10000) &&
+               !Disconnected;
+    }
+};
+
+bool Has(const std::vector<uint16_t>& codes, uint16_t code)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+TEST(SessionSimulatorTest, ScriptedSessionOverLoopback)
+{
+    EventLoop::Main().ResetForTests();
+    Simulator sim;
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+
+    Client c;
+    TUserListPacket users;
+    c.Session.OnUserListItems = [&](const TUserListPacket& p) { users = p; };
+    c.Socket.SetAddress("127.0.0.1");
+    c.Socket.SetPort(sim.SessionPort);
+    c.Socket.Open();
+    ASSERT_TRUE(c.Wait([&] { return Has(c.Codes, PacketCode::UserListEnd); }));
+    EXPECT_EQ(c.Codes, (std::vector<uint16_t>{21030, 25010, 25020}));
+    EXPECT_EQ(c.OwnTag.UserNo, 1);
+    ASSERT_EQ(users.Count, 1);
+    EXPECT_EQ(users.Items[0].Tag, c.OwnTag);
+
+    // Chat: relayed to everyone, the speaker included.
+    std::string echoed;
+    int display = 0;
+    c.Session.OnChatReceived = [&](int type, const TChatPacket& p) {
+        display = type;
+        echoed = std::string(p.TextView());
+        EXPECT_EQ(p.Speaker, c.OwnTag);
+    };
+    ASSERT_TRUE(c.Session.SendChatPacket(
+        MakeChatPacket(PacketCode::LobbyChat, kLobbyChatTarget, c.OwnTag, "안녕 world")));
+    ASSERT_TRUE(c.Wait([&] { return !echoed.empty(); }));
+    EXPECT_EQ(echoed, "\xBE\xC8\xB3\xE7 world");
+    EXPECT_EQ(display, 3);
+    std::string seen = sim.Command(R"({"cmd": "expect", "code": 23050, "timeout": 5})");
+    EXPECT_NE(seen.find("안녕 world"), std::string::npos) << seen;
+
+    // A game opened by the server on slot 2, with a move and its information.
+    TGameOpenPacket opened;
+    TMovePacket moved;
+    TGameInfoPacket info;
+    int opens = 0;
+    c.Session.OnGameOpened = [&](const TGameOpenPacket& p) {
+        opened = p;
+        ++opens;
+    };
+    c.Session.OnMoveReceived = [&](const TMovePacket& p) { moved = p; };
+    c.Session.OnGameInfoReceived = [&](const TGameInfoPacket& p) { info = p; };
+    EXPECT_NE(sim.Command(R"({"cmd": "send", "msg": {"code": 55010, "slot": 2, "komi": 6,)"
+                          R"( "main_time": 3600, "black_time": 3600, "white_time": 3500,)"
+                          R"( "byo_seconds": 60, "byo_count": 3, "clock_running": 1,)"
+                          R"( "caster": {"user_no": 99, "kind": 2, "name1": "zavizozo",)"
+                          R"( "name2": "castname"}}})")
+                  .find("true"),
+              std::string::npos);
+    sim.Command(R"({"cmd": "send", "msg": {"code": 54005, "slot": 2, "kind": 2,)"
+                R"( "black": "흑돌", "white": "백돌", "title": "제1국", "memo": "메모"}})");
+    sim.Command(R"({"cmd": "send", "msg": {"code": 55015, "slot": 2, "move": 1, "x": 16,)"
+                R"( "y": 4, "clock": 200000}})");
+    ASSERT_TRUE(c.Wait([&] { return moved.MoveNumber == 1; }));
+    EXPECT_EQ(opened.Slot, 2);
+    EXPECT_EQ(opened.MainTime, 3600);
+    EXPECT_EQ(opened.WhiteTime, 3500);
+    EXPECT_EQ(FixedToStr(opened.Caster.Name1), "zavizozo");
+    EXPECT_EQ(FixedToStr(info.BlackName), "흑돌");
+    EXPECT_EQ(FixedToStr(info.Title), "제1국");
+    EXPECT_EQ(std::string(info.MemoView()), "\xB8\xDE\xB8\xF0");
+    EXPECT_EQ(moved.X, 16);
+    EXPECT_EQ(moved.Y, 4);
+    EXPECT_EQ(moved.ClockWord, 200000u);
+
+    // The client as caster of slot 0: its moves, clock and schedule come back to it.
+    moved = {};
+    ASSERT_TRUE(c.Session.SendGameOpenPacket(MakeGameOpenPacket(c.OwnTag, 0, 6, 600, 30, 3)));
+    ASSERT_TRUE(c.Wait([&] { return opens == 2; }));
+    EXPECT_EQ(opened.Slot, 0);
+    EXPECT_EQ(opened.Caster, c.OwnTag);
+    ASSERT_TRUE(c.Session.SendMovePacket(MakeMovePacket(0, 1, 4, 4, 590)));
+    ASSERT_TRUE(c.Wait([&] { return moved.MoveNumber == 1 && moved.Slot == 0; }));
+    int clockRun = -1;
+    c.Session.OnClockRunReceived = [&](const TGameControlPacket& p) { clockRun = p.Value; };
+    ASSERT_TRUE(c.Session.SendGameControlPacket(MakeGameControlPacket(PacketCode::ClockRun, 0, 0)));
+    ASSERT_TRUE(c.Wait([&] { return clockRun == 0; }));
+    TTimeRecordPacket times;
+    c.Session.OnTimeRecordReceived = [&](const TTimeRecordPacket& p) { times = p; };
+    ASSERT_TRUE(c.Session.SendTimeRecordRequestPacket(MakeTimeRecordRequest(uint16_t(c.OwnTag.UserNo), 0)));
+    ASSERT_TRUE(c.Wait([&] { return times.Header.Size >= 24 && times.Count == 1; }));
+    bool scheduled = false;
+    c.Session.OnScheduleSetReceived = [&](const TSchedulePacket& p) { scheduled = p.Event == 1; };
+    ASSERT_TRUE(c.Session.SendScheduleSetPacket(MakeSchedulePacket(uint16_t(c.OwnTag.UserNo), 0, 1, 1)));
+    ASSERT_TRUE(c.Wait([&] { return scheduled; }));
+
+    // The move to the next server, then a message the client's gate refuses.
+    EXPECT_NE(sim.Command(R"({"cmd": "next_server"})").find("true"), std::string::npos);
+    ASSERT_TRUE(c.Wait([&] { return Has(c.Codes, PacketCode::NextServer); }));
+    sim.Command(R"({"cmd": "send_raw", "hex": "e7d613000000"})");  // a move of size 19
+    ASSERT_TRUE(c.Wait([&] { return c.Session.RejectedCount() == 1; }));
+    c.Socket.Close();
+    EXPECT_TRUE(c.Disconnected);
+    EventLoop::Main().ResetForTests();
+}
+
+}  // namespace
