@@ -213,6 +213,29 @@ void TPositionEstimator::BuildResult()
     }
 }
 
+bool TPositionEstimator::CheckConsistency() const
+{
+    for (int r = 1; r <= kEvalMaxSize; ++r)
+        for (int c = 1; c <= kEvalMaxSize; ++c) {
+            const int p = EvalIndex(r, c);
+            const char stone = position_[p];
+            const bool inside = OnBoard(r, c);
+            if (dead_[p] != 'x' && dead_[p] != 'D')
+                return false;
+            if (dead_[p] == 'D' && (stone == kEvalEmpty || !inside))
+                return false;
+            if (stone != kEvalEmpty && stone != kEvalBlack && stone != kEvalWhite)
+                return false;
+            if (!inside && (stone != kEvalEmpty || working_[p] != kEvalEmpty || result_[p] != 0))
+                return false;
+            if (working_[p] != (dead_[p] == 'D' ? kEvalEmpty : stone))
+                return false;
+            if (result_[p] < -5 || result_[p] > 5)
+                return false;
+        }
+    return true;
+}
+
 TPositionEstimator& DefaultEstimator()
 {
     static TPositionEstimator estimator;

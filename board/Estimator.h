@@ -107,6 +107,10 @@ public:
     // `vital` gets the vital point's 19-stride index, or -1.
     double SinglePointEye(char colour, int row, int col, int* vital);
 
+    // Dead marks only on stones of the position, the working board is the position
+    // without them, nothing beyond the board size, every result value in -5..5.
+    bool CheckConsistency() const;
+
     const TEvalBoard& Position() const { return position_; }
     const TEvalBoard& WorkingBoard() const { return working_; }
     const TPointMap& DeadMap() const { return dead_; }

@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     est.SetBoardSize(boardSize);
     est.Reset();
     const TEvalMap& map = est.Estimate(board, side);
+    if (!est.CheckConsistency())
+        std::abort();
     for (int r = 1; r <= kEvalMaxSize; ++r)
         for (int c = 1; c <= kEvalMaxSize; ++c) {
             const int v = map[EvalIndex(r, c)];
