@@ -181,7 +181,6 @@ public:
     void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), int(points.size())); }
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
-    void RoundRect(int x1, int y1, int x2, int y2, int w, int h);
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     // FillRect with the canvas brush (PATCOPY); FrameRect a one-pixel border with it.
