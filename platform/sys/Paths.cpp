@@ -108,6 +108,14 @@ std::string NativePath(std::string_view path)
     return out;
 }
 
+std::string ExecutablePath()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name)
 {
     std::string out(dir);

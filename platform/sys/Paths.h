@@ -34,6 +34,9 @@ std::string SpecialFolderPath(TSpecialFolder folder);
 // changes (a doubled separator is harmless on POSIX).
 std::string NativePath(std::string_view path);
 
+// The running program's full file name (from /proc/self/exe); "" when unknown.
+std::string ExecutablePath();
+
 // Joins a folder and a name with exactly one '/' between them.
 std::string JoinPath(std::string_view dir, std::string_view name);
 

@@ -53,6 +53,14 @@ TEST(Paths, BackslashesAndJoins)
     for (const auto& c : cases) EXPECT_EQ(JoinPath(c.dir, c.name), c.joined);
 }
 
+TEST(Paths, ExecutablePathNamesThisProgram)
+{
+    const std::string exe = ExecutablePath();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe[0], '/');
+    EXPECT_NE(exe.find("platform_sys_tests"), std::string::npos) << exe;
+}
+
 TEST(Paths, ForceDirectories)
 {
     TempHome home;
