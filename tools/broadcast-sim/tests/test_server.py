@@ -99,6 +99,30 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         # The move is dropped: the next thing the viewer sees is its own chat line.
         self.assertEqual((await viewer.receive())["code"], 23050)
 
+    async def test_commentators_relay_marks_and_review_steps(self):
+        caster = await self.client("zavizozo", "castinga")
+        # The commentator names derive from the caster's second name (its login ID with
+        # order flag 2): its seventh character becomes "c" or "d".
+        commentator = await self.client("zavizodo", "note    lg")
+        viewer = await self.client("lgvvvvvvvv", "viewer  lg")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
+        await viewer.expect(55010)
+        viewer.send({"code": 53015, "slot": 0, "items": [(1, 1, 100)]})      # not permitted
+        commentator.send({"code": 53015, "slot": 0, "items": [(3, 4, 101)]})
+        marks = await viewer.expect(53015)
+        self.assertEqual(marks["items"], [(3, 4, 101)])
+        commentator.send({"code": 53035, "slot": 0, "sender": commentator.tag, "first": 0,
+                          "move": 0, "kind": 0})
+        self.assertEqual((await viewer.expect(53035))["kind"], 0)
+        commentator.send({"code": 55025, "slot": 0, "sender": commentator.tag, "text": "해설"})
+        self.assertEqual((await viewer.expect(55025))["text"], "해설")
+        await self.sim.control({"cmd": "send", "msg": {"code": 52030, "slot": 0, "show": 5,
+                                                       "items": [(4, 4, 0)]}})
+        self.assertEqual((await viewer.expect(52030))["show"], 5)
+        caster.send({"code": 55020, "slot": 0, "value": 0})
+        await viewer.expect(55020)
+        self.assertIsNone(self.sim.games[0])
+
     async def test_time_record_and_schedule(self):
         caster = await self.client("zavizozo", "caster  lg")
         caster.send({"code": 55010, "caster": caster.tag, "slot": 2})
