@@ -221,10 +221,16 @@ std::vector<std::string> TAutomation::Items(const TControl* control) const {
 
 bool TAutomation::RunUntil(const std::function<bool()>& cond, int timeoutMs) {
   Deliver();
-  return EventLoop::Main().RunUntil(cond, timeoutMs);
+  bool ok = EventLoop::Main().RunUntil(cond, timeoutMs);
+  // One more pass so that what the handlers drew is painted and presented.
+  EventLoop::Main().RunOnce(0);
+  return ok;
 }
 
-void TAutomation::RunFor(int ms) { EventLoop::Main().RunUntil([] { return false; }, ms); }
+void TAutomation::RunFor(int ms) {
+  EventLoop::Main().RunUntil([] { return false; }, ms);
+  EventLoop::Main().RunOnce(0);
+}
 
 TBitmap TAutomation::Snapshot(TCustomForm* form) {
   Deliver();
