@@ -4,9 +4,10 @@ import subprocess
 import sys
 
 # Four Black stones around K10 on 19 lines: the point inside is an eye space, the
-# outside is too large to be one.
+# outside is too large to be one, and the diagonal links touch it ("O").
 DIAMOND = ["z" * 19 for _ in range(19)]
-for (r, c, ch) in [(9, 10, "B"), (10, 9, "B"), (10, 10, "I"), (10, 11, "B"), (11, 10, "B")]:
+for (r, c, ch) in [(9, 10, "B"), (10, 9, "B"), (10, 10, "I"), (10, 11, "B"), (11, 10, "B"),
+                  (9, 9, "O"), (9, 11, "O"), (11, 9, "O"), (11, 11, "O")]:
     DIAMOND[r - 1] = DIAMOND[r - 1][:c - 1] + ch + DIAMOND[r - 1][c:]
 
 CASES = [
