@@ -196,6 +196,11 @@ class BroadcastSim:
                     self.malformed += 1
                     log(cid, "MALFORMED code=%d: %s" % (code, e))
                     continue
+                fault = simwire.validate_client_message(msg, raw)
+                if fault:
+                    self.malformed += 1
+                    log(cid, "MALFORMED %s: %s; dropped" % (simwire.describe(msg), fault))
+                    continue
                 log("%s->S" % cid, simwire.describe(msg))
                 try:
                     self._handle(client, msg)
@@ -281,9 +286,11 @@ class BroadcastSim:
         if g.info:
             client.send(g.info)
             self._send_photos(client, g)
-        if g.moves:
-            moves = g.moves[-400:]
-            client.send({"code": 54000, "slot": slot, "items": [(x, y, 0) for x, y in moves]})
+        # The client plays each list on the board as it stands, so a long game goes out
+        # as several lists of at most 400 moves, in order.
+        for i in range(0, len(g.moves), 400):
+            part = g.moves[i:i + 400]
+            client.send({"code": 54000, "slot": slot, "items": [(x, y, 0) for x, y in part]})
 
     def _send_photos(self, client, g):
         for name, data in ((g.info.get("black_photo"), PHOTO_BLACK),

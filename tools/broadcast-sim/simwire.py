@@ -301,6 +301,56 @@ def check_size(code, size, from_client):
     return size >= low and (high is None or size <= high)
 
 
+def validate_client_message(msg, raw):
+    """What is wrong with a decoded message from a client beyond its size, or None."""
+    code, size = msg["code"], msg["size"]
+    if code == 20000:
+        if (msg["b24"], msg["kind"], msg["b28"]) != (1, CLIENT_KIND, 1):
+            return "login constants at offsets 24, 27, 28 are %d, %d, %d" % (
+                msg["b24"], msg["kind"], msg["b28"])
+    elif code in (23020, 23050, 23060):
+        if code == 23050 and msg["target"] != 100:
+            return "lobby chat with target %d" % msg["target"]
+        if code == 23020 and msg["target"] > 4:
+            return "room chat for slot %d" % msg["target"]
+        if b"\0" in raw[30:]:
+            return "zero byte inside the chat text"
+    elif code == 53015:
+        if size != 10 + 3 * msg["count"]:
+            return "%d marks in %d bytes" % (msg["count"], size)
+        if msg["count"] > 400:
+            return "more than 400 marks"
+    elif code == 54005:
+        if raw[-1] != 0:
+            return "game information memo without its counted zero byte"
+    elif code in (55000, 55005, 55025):
+        if b"\0" in raw[36:]:
+            return "zero byte inside the commentary text"
+    elif code == 55015:
+        if msg["x"] > 19 or msg["y"] > 19 or (msg["x"] == 0) != (msg["y"] == 0):
+            return "move to (%d, %d)" % (msg["x"], msg["y"])
+        if msg["move"] < 1:
+            return "move number 0"
+    elif code == 53035:
+        if msg["kind"] > 5 or msg["x"] > 19 or msg["y"] > 19:
+            return "review step kind %d at (%d, %d)" % (msg["kind"], msg["x"], msg["y"])
+    elif code == 55035:
+        if msg["value"] > 1:
+            return "clock run value %d" % msg["value"]
+    elif code == 55040:
+        if msg["side"] > 1:
+            return "clock set for side %d" % msg["side"]
+    elif code == 55060:
+        if msg["event"] > 2:
+            return "schedule event %d" % msg["event"]
+    elif code == 55010:
+        if msg["slot"] > 3:
+            return "game opened on slot %d" % msg["slot"]
+        if msg["caster"]["kind"] != CLIENT_KIND:
+            return "caster of kind %d" % msg["caster"]["kind"]
+    return None
+
+
 def describe(msg):
     """One readable line for the log."""
     parts = ["%s(%d) size=%d" % (msg.get("name", msg["code"]), msg["code"], msg.get("size", 0))]

@@ -142,12 +142,55 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         a = await self.client("lgaaaaaaaa", "alpha   lg")
         a.send_raw(struct.pack("<HH", 55015, 19) + bytes(15))   # wrong size
         a.send_raw(struct.pack("<HH", 21030, 10) + bytes(6))    # a server-only code
-        a.send_raw(struct.pack("<HH", 23050, 30) + bytes(26))   # a chat with no text
+        a.send({"code": 23050, "target": 100, "speaker": a.tag, "text": ""})  # empty is fine
         a.send({"code": 23050, "target": 100, "speaker": a.tag, "text": "still here"})
         msgs = [await a.receive(), await a.receive()]
         self.assertEqual([m["code"] for m in msgs], [23050, 23050])
         self.assertEqual(msgs[1]["text"], "still here")
         self.assertEqual(self.sim.malformed, 2)
+
+    async def test_messages_that_break_the_tables_are_dropped(self):
+        a = await self.client("zavizozo", "alpha   lg")
+        a.send({"code": 55010, "caster": a.tag, "slot": 0, "clock_running": 1})
+        await a.expect(55010)
+        bad = [
+            {"code": 23050, "target": 3, "speaker": a.tag, "text": "lobby chat to a slot"},
+            {"code": 23020, "target": 7, "speaker": a.tag, "text": "no such room"},
+            {"code": 55015, "slot": 0, "move": 1, "x": 20, "y": 4},
+            {"code": 55015, "slot": 0, "move": 1, "x": 0, "y": 4},
+            {"code": 55035, "slot": 0, "value": 2},
+            {"code": 55040, "slot": 0, "side": 2},
+            {"code": 55060, "user_no": a.user_no, "slot": 0, "event": 3},
+        ]
+        for msg in bad:
+            a.send(msg)
+        raw = bytearray(simwire.encode({"code": 54005, "slot": 0, "kind": 2, "memo": "m"},
+                                       from_client=True))
+        raw[-1] = ord("x")  # the counted zero byte is missing
+        a.send_raw(bytes(raw))
+        raw = bytearray(simwire.encode({"code": 23050, "target": 100, "speaker": a.tag,
+                                        "text": "abc"}, from_client=True))
+        raw[31] = 0
+        a.send_raw(bytes(raw))
+        a.send({"code": 55015, "slot": 0, "move": 1, "x": 4, "y": 4, "clock": 9})
+        self.assertEqual((await a.receive())["code"], 55015)
+        self.assertEqual(self.sim.malformed, len(bad) + 2)
+
+    async def test_long_game_reaches_a_late_joiner_in_lists_of_400(self):
+        caster = await self.client("zavizozo", "caster  lg")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 0})
+        await caster.expect(55010)
+        points = [(1 + i % 19, 1 + (i // 19) % 19) for i in range(450)]
+        for n, (x, y) in enumerate(points, start=1):
+            caster.send({"code": 55015, "slot": 0, "move": n, "x": x, "y": y, "clock": 9})
+        for n in range(1, 451):
+            await caster.expect(55015)
+        late = await self.client("lglatelate", "late    lg")
+        await late.expect(55010)
+        first = await late.expect(54000)
+        second = await late.expect(54000)
+        self.assertEqual(len(first["items"]), 400)
+        self.assertEqual([it[:2] for it in first["items"] + second["items"]], points)
 
     async def test_unframeable_header_closes_only_that_client(self):
         a = await self.client("lgaaaaaaaa", "alpha   lg")
