@@ -301,6 +301,29 @@ TEST(Registry, ChangesByAnotherWriterAreSeen)
     EXPECT_EQ(ini.ReadString("Login Info", "myname", ""), "lee, edited by hand");
 }
 
+TEST(Registry, WritersInTwoProcessesLoseNothing)
+{
+    TempHome home;
+    TRegIniFile(kLiveKey).WriteString("Login Info", "start", "1");
+    const pid_t child = fork();
+    if (child == 0) {
+        TRegIniFile ini(kLiveKey);
+        for (int i = 0; i < 40; ++i) ini.WriteInteger("Child", std::string("c").append(std::to_string(i)), i);
+        _exit(0);
+    }
+    TRegIniFile ini(kLiveKey);
+    for (int i = 0; i < 40; ++i) ini.WriteInteger("Parent", std::string("p").append(std::to_string(i)), i);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TRegIniFile check(kLiveKey);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(check.ReadInteger("Child", std::string("c").append(std::to_string(i)), -1), i);
+        EXPECT_EQ(check.ReadInteger("Parent", std::string("p").append(std::to_string(i)), -1), i);
+    }
+    EXPECT_EQ(check.ReadString("Login Info", "start", ""), "1");
+}
+
 TEST(Registry, BatchWritesOnceAndReadsItsOwnWrites)
 {
     TempHome home;
