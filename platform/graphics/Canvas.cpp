@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -1003,4 +1004,49 @@ void TCanvas::CheckConsistency() const
     if (st_.clip) st_.clip->CheckConsistency();
     if (st_.rop2 < 1 || st_.rop2 > 16) throw std::logic_error("TCanvas invariant: ROP2");
     if (bitmap_) bitmap_->CheckConsistency();
+}
+
+// ---- device capabilities and compatible objects ----
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    const TBitmap* b = dc ? dc->Bitmap() : nullptr;
+    const int bpp = b ? b->BitsPerPixel() : 32;
+    switch (index) {
+    case HORZRES: return b ? b->Width() : 0;
+    case VERTRES: return b ? b->Height() : 0;
+    case BITSPIXEL: return bpp;
+    case PLANES: return 1;
+    case NUMCOLORS: return bpp <= 8 ? (1 << bpp) : -1;
+    case RASTERCAPS: return 0;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return kScreenPixelsPerInch;
+    case SIZEPALETTE: return 0;
+    default: return 0;
+    }
+}
+
+std::unique_ptr<TCanvas> CreateCompatibleDC(HDC) { return std::make_unique<TCanvas>(); }
+
+TBitmap CreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    const TBitmap* b = dc ? dc->Bitmap() : nullptr;
+    TBitmap out(width, height, b ? b->PixelFormat() : pf32bit);
+    if (b && b->BitsPerPixel() <= 8) out.SetPalette(b->Palette());
+    return out;
+}
+
+TBitmap CreateBitmap(int width, int height, int planes, int bitsPerPixel, const void* bits)
+{
+    if (planes != 1) bitsPerPixel *= planes;
+    const TPixelFormat pf = bitsPerPixel == 1 ? pf1bit : bitsPerPixel == 4 ? pf4bit : bitsPerPixel == 8 ? pf8bit
+                            : bitsPerPixel == 24 ? pf24bit : pf32bit;
+    TBitmap out(width, height, pf);
+    if (bits && !out.Empty()) {
+        const int srcStride = ((width * out.BitsPerPixel() + 15) / 16) * 2;
+        const uint8_t* src = static_cast<const uint8_t*>(bits);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out.ScanLine(y), src + size_t(y) * size_t(srcStride), size_t(std::min(srcStride, out.Stride())));
+    }
+    return out;
 }

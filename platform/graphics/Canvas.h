@@ -424,4 +424,31 @@ inline bool StrokePath(HDC dc) { return dc->StrokePath(); }
 inline bool FillPath(HDC dc) { return dc->FillPath(); }
 inline bool StrokeAndFillPath(HDC dc) { return dc->StrokeAndFillPath(); }
 inline HPALETTE SelectPalette(HDC dc, const HPALETTE& p, bool bg) { return dc->SelectPalette(p, bg); }
+inline bool LPtoDP(HDC dc, TPoint* pts, int count)
+{
+    for (int i = 0; i < count; ++i) pts[i] = dc->LogicalToDevice(pts[i]);
+    return true;
+}
+inline bool DPtoLP(HDC dc, TPoint* pts, int count)
+{
+    for (int i = 0; i < count; ++i) pts[i] = dc->DeviceToLogical(pts[i]);
+    return true;
+}
+
+// Device capabilities of a context: its bitmap's depth and size (a context without a
+// bitmap stands for the 32-bit screen), 96 pixels per inch.
+enum : int {
+    HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38,
+    LOGPIXELSX = 88, LOGPIXELSY = 90, SIZEPALETTE = 104,
+};
+inline constexpr int RC_PALETTE = 0x0100;
+int GetDeviceCaps(HDC dc, int index);
+
+// A memory context like dc (no bitmap selected until SelectObject).
+std::unique_ptr<TCanvas> CreateCompatibleDC(HDC dc);
+// A bitmap in the format of dc's bitmap (32 bits when it has none).
+TBitmap CreateCompatibleBitmap(HDC dc, int width, int height);
+// A bitmap of the given depth whose rows (padded to 2 bytes, as the call defines) come
+// from bits when given.
+TBitmap CreateBitmap(int width, int height, int planes, int bitsPerPixel, const void* bits);
 inline int RealizePalette(HDC dc) { return dc->RealizePalette(); }

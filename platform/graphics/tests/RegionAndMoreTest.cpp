@@ -147,3 +147,24 @@ TEST(Text, DrawTextExMarginsAndTabs)
     c.DrawTextEx("a\tb", r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS, &p);
     EXPECT_EQ(r.Right, 4 * ave + c.TextWidth("b"));
 }
+
+TEST(Canvas, CompatibleObjectsAndDeviceCaps)
+{
+    TBitmap screen(10, 5, pf32bit);
+    EXPECT_EQ(GetDeviceCaps(screen.Canvas(), BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(screen.Canvas(), HORZRES), 10);
+    EXPECT_EQ(GetDeviceCaps(screen.Canvas(), LOGPIXELSY), 96);
+    const TBitmap c = CreateCompatibleBitmap(screen.Canvas(), 3, 2);
+    EXPECT_EQ(c.PixelFormat(), pf32bit);
+    const uint8_t rows[4] = {0xA0, 0x00, 0x50, 0x00};  // word-aligned rows of a 3x2 mono bitmap
+    const TBitmap m = CreateBitmap(3, 2, 1, 1, rows);
+    EXPECT_EQ(Picture(m), (Pic{".#.", "#.#"}));
+    auto mem = CreateCompatibleDC(screen.Canvas());
+    EXPECT_EQ(mem->Bitmap(), nullptr);
+    TPoint p[1] = {{5, 5}};
+    screen.Canvas()->SetViewportOrg({2, 3});
+    LPtoDP(screen.Canvas(), p, 1);
+    EXPECT_EQ(p[0], Point(7, 8));
+    DPtoLP(screen.Canvas(), p, 1);
+    EXPECT_EQ(p[0], Point(5, 5));
+}
