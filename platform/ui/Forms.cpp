@@ -9,6 +9,7 @@
 
 #include "platform/core/TextCodec.h"
 #include "platform/ui/EventLoop.h"
+#include "platform/ui/MessageDialog.h"
 #include "platform/ui/UiInternal.h"
 
 // ============ the built-in backend (no windows) and the backend registry ============
@@ -1199,14 +1200,7 @@ void TApplication::HandleException(TObject* sender) {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
   if (messageBoxHandler_) return messageBoxHandler_(text, caption, flags);
-  // Without a dialog provider the box answers as if its default button were pressed.
-  switch (flags & 0xF) {
-    case MB_OKCANCEL: return (flags & MB_DEFBUTTON2) ? IDCANCEL : IDOK;
-    case MB_YESNO: case MB_YESNOCANCEL: return (flags & MB_DEFBUTTON2) ? IDNO : IDYES;
-    case MB_RETRYCANCEL: return (flags & MB_DEFBUTTON2) ? IDCANCEL : IDRETRY;
-    case MB_ABORTRETRYIGNORE: return (flags & MB_DEFBUTTON2) ? IDRETRY : IDABORT;
-    default: return IDOK;
-  }
+  return ShowMessageDialog(text, caption.empty() ? title_ : caption, flags);
 }
 
 void TApplication::Minimize() {

@@ -335,3 +335,37 @@ TEST_F(Forms, FinishCreateRunsLoadedThenOnCreate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Forms, TheBuiltInMessageBoxAnswersByButtonEnterAndEscape) {
+  MakeForm("Main", 300, 200)->Show();
+  TAutomation ui;
+  Application()->SetMessageBoxHandler(nullptr);
+  struct Case {
+    uint32_t flags;
+    std::function<void(TAutomation&, TCustomForm*)> act;
+    int want;
+  } cases[] = {
+      {MB_YESNO, [](TAutomation& a, TCustomForm* f) { a.Click(a.Find(f, "Button2")); }, IDNO},
+      {MB_YESNO, [](TAutomation& a, TCustomForm*) { a.PressKey(VK_RETURN); }, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, [](TAutomation& a, TCustomForm*) { a.PressKey(VK_RETURN); }, IDNO},
+      {MB_YESNOCANCEL, [](TAutomation& a, TCustomForm*) { a.PressKey(VK_ESCAPE); }, IDCANCEL},
+      {MB_OK, [](TAutomation& a, TCustomForm*) { a.PressKey(VK_ESCAPE); }, IDOK},
+      {MB_OK, [](TAutomation&, TCustomForm* f) { f->Close(); }, IDOK},
+      {MB_OKCANCEL, [](TAutomation&, TCustomForm* f) { f->Close(); }, IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    std::string caption;
+    ui.WhenModal([&](TCustomForm* f) {
+      caption = ui.Caption(ui.Find(f, "Button1"));
+      c.act(ui, f);
+    });
+    EXPECT_EQ(Application()->MessageBox("저장되었습니다.", "", c.flags), c.want) << c.flags;
+    EXPECT_FALSE(caption.empty());
+  }
+  EXPECT_TRUE(ui.Problems().empty());
+  EXPECT_EQ(Screen()->FormCount(), 1);  // each box was freed
+}
+
+}  // namespace
