@@ -1,0 +1,66 @@
+#include "platform/sys/RegistryFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace RegistryFormat;
+
+TEST(RegistryFormat, KeyPaths)
+{
+    EXPECT_EQ(NormalizeKey("\\\\Software\\\\A\\"), "Software\\A");
+    EXPECT_EQ(SplitKey("a\\\\b"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(UnitDepth(SplitKey("Software\\Vendor\\App")), 2u);
+    EXPECT_EQ(UnitDepth(SplitKey("SOFTWARE")), 1u);
+    EXPECT_EQ(UnitDepth(SplitKey(".sgf")), 1u);
+    EXPECT_EQ(UnitDepth(SplitKey("")), 0u);
+    EXPECT_TRUE(IsSameOrBelow("Software\\A\\B", "software\\a"));
+    EXPECT_TRUE(IsSameOrBelow("Software\\A", "Software\\A"));
+    EXPECT_FALSE(IsSameOrBelow("Software\\AB", "Software\\A"));
+    EXPECT_TRUE(IsSameOrBelow("x", ""));
+    EXPECT_FALSE(ValidKey(std::string("a\0b", 3)));
+    EXPECT_FALSE(ValidKey("a\nb"));
+}
+
+TEST(RegistryFormat, ParseKeepsTheLastOfDuplicatesAndSkipsBadLines)
+{
+    const Hive hive = Parse(
+        "; comment\n"
+        "\"before\"=\"any section\"\n"
+        "[Software\\A]\r\n"
+        "\"x\"=\"1\"\r\n"
+        "\"X\"=\"2\"\n"
+        "\"bad hex\"=hex:0g\n"
+        "\"no value\"\n"
+        "[software\\a\\B]\n"
+        "@=dword:7fffffff\n"
+        "[SOFTWARE\\a]\n"
+        "\"y\"=hex:\n");
+    hive.CheckConsistency();
+    ASSERT_EQ(hive.keys.size(), 2u);
+    EXPECT_EQ(hive.keys[0].path, "Software\\A");
+    ASSERT_EQ(hive.keys[0].values.size(), 2u);
+    EXPECT_EQ(hive.keys[0].values[0].first, "x");
+    EXPECT_EQ(hive.keys[0].values[0].second, (TRegValue{rdString, "2", 0}));
+    EXPECT_EQ(hive.keys[0].values[1].second, (TRegValue{rdBinary, "", 0}));
+    EXPECT_EQ(hive.keys[1].values[0].second, (TRegValue{rdInteger, {}, 0x7fffffff}));
+    EXPECT_EQ(Parse(Serialize(hive)), hive);
+}
+
+TEST(RegistryFormat, SetValueCreatesParentsBelowTheFileKey)
+{
+    Hive hive;
+    hive.SetValue("Software\\App\\Login Info\\Deep", "v", TRegValue{rdString, "1", 0});
+    hive.CheckConsistency();
+    std::vector<std::string> paths;
+    for (const auto& k : hive.keys) paths.push_back(k.path);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"Software\\App", "Software\\App\\Login Info",
+                                               "Software\\App\\Login Info\\Deep"}));
+    hive.SetValue("software\\app\\login info\\deep", "V", TRegValue{rdString, "2", 0});
+    EXPECT_EQ(hive.Find("Software\\App\\Login Info\\Deep")->values.size(), 1u);
+    hive.keys.push_back(hive.keys[0]);
+    EXPECT_THROW(hive.CheckConsistency(), ERegistryException);
+}
+
+}  // namespace
