@@ -1,4 +1,5 @@
-// EstimatePosition on the positions at moves 50, 150 and 250 of the shared records;
+// EstimatePosition on the positions at moves 50, 150 and 250 of the shared records and
+// of the 19-line GNU Go self-play records;
 // budget: median under 5 ms and maximum under 50 ms on 19 lines, no allocation.
 #include <benchmark/benchmark.h>
 
@@ -25,13 +26,16 @@ void Estimate(benchmark::State& state, TBenchPosition pos)
 }
 
 const bool registered = [] {
-    const std::filesystem::path dir = std::filesystem::path(KESTRUN_SHARED_DATA) / "games";
-    if (!std::filesystem::is_directory(dir))
-        return false;
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".sgf")
-            files.push_back(e.path());
+    for (const std::filesystem::path& dir : {std::filesystem::path(KESTRUN_SHARED_DATA) / "games",
+                                            std::filesystem::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"}) {
+        if (!std::filesystem::is_directory(dir))
+            continue;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().extension() == ".sgf" && e.path().stem().string().rfind("13-", 0) != 0 &&
+                e.path().stem().string().rfind("9-", 0) != 0)
+                files.push_back(e.path());
+    }
     std::sort(files.begin(), files.end());
     for (const auto& f : files)
         for (const TBenchPosition& p : ReadGamePositions(f.string(), {50, 150, 250}))
