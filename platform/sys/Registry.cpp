@@ -24,6 +24,9 @@ namespace {
 
 using namespace RegistryFormat;
 
+// No settings file comes near this; a larger one is not ours to read or to replace.
+constexpr size_t kMaxFileBytes = 4u << 20;
+
 std::string RootName(HKEY root)
 {
     switch (root) {
@@ -134,7 +137,7 @@ Hive LoadHive(const std::string& path, bool strict = false)
     auto it = g_cache.find(path);
     if (it != g_cache.end() && it->second.stamp == stamp) return it->second.hive;
     std::string text;
-    if (!ReadFileToString(path, text)) {
+    if (!ReadFileToString(path, text, kMaxFileBytes)) {
         if (strict) ThrowSystem("Cannot read the registry file \"" + path + "\"");
         return {};  // unreadable reads as empty, like a missing key
     }

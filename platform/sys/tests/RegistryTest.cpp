@@ -291,6 +291,17 @@ TEST(Registry, UnreadableFileIsNeverOverwritten)
     EXPECT_EQ(TRegIniFile(kLiveKey).ReadString("Login Info", "myname", ""), "kim");
 }
 
+TEST(Registry, AFileTooLargeToReadIsNeverOverwritten)
+{
+    TempHome home;
+    TRegIniFile ini(kLiveKey);
+    ini.WriteString("Login Info", "myname", "kim");
+    ASSERT_EQ(truncate(LiveFile().c_str(), 5 << 20), 0);  // sparse: cheap to make
+    EXPECT_THROW(ini.WriteString("Login Info", "mypass", "pw"), ERegistryException);
+    EXPECT_EQ(fs::file_size(LiveFile()), static_cast<uintmax_t>(5 << 20));
+    EXPECT_EQ(ini.ReadString("Login Info", "myname", "default"), "default");
+}
+
 TEST(Registry, ChangesByAnotherWriterAreSeen)
 {
     TempHome home;
