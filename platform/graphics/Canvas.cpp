@@ -350,8 +350,11 @@ void StrokeDevicePolyline(const TCanvas& canvas, const std::vector<TPoint>& pts,
         const bool gapOpaque = canvas.State().bkMode == OPAQUE;
         size_t dashIdx = 0;
         int dashLeft = dashes.empty() ? 0 : dashes[0];
+        const TRect bounds{0, 0, pc.surface.width, pc.surface.height};
         for (size_t i = 0; i < segs; ++i) {
-            RasterLine(pts[i], pts[(i + 1) % n], [&](int x, int y) {
+            TPoint a = pts[i], b = pts[(i + 1) % n];
+            if (!ClipLongLine(a, b, bounds)) continue;
+            RasterLine(a, b, [&](int x, int y) {
                 if (dashes.empty()) {
                     pc.Pixel(x, y, ink, rop);
                     return;
@@ -430,7 +433,8 @@ void TCanvas::Polygon(const TPoint* points, int count)
     Ink brush;
     if (pc.MakeBrushInk(st_.brush, brush)) {
         const uint8_t rop = pc.PenRop();
-        FillPolygons(contour, st_.polyFillMode == WINDING, [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); });
+        FillPolygons(contour, st_.polyFillMode == WINDING, [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); },
+                     0, pc.surface.height);
     }
     StrokeDevicePolyline(*this, dev, true);
 }
@@ -504,7 +508,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     if (pen.style == PS_NULL) {
         if (!hasBrush) return;
         r = {r.Left, r.Top, r.Right - 1, r.Bottom - 1};
-        for (int y = r.Top; y < r.Bottom; ++y) {
+        for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, pc.surface.height); ++y) {
             int a, b;
             if (EllipseRow(r.Left, r.Top, r.Right, r.Bottom, y, a, b)) pc.Span(y, a, b, brush, rop);
         }
@@ -515,7 +519,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     if (pen.style != PS_INSIDEFRAME && w > 1) outer = {r.Left - (w - 1) / 2, r.Top - (w - 1) / 2, r.Right + w / 2, r.Bottom + w / 2};
     const Ink ink = pc.PenInk();
     auto row = [&](const TRect& box, int y, int& a, int& b) { return EllipseRow(box.Left, box.Top, box.Right, box.Bottom, y, a, b); };
-    for (int y = outer.Top; y < outer.Bottom; ++y) {
+    for (int y = std::max(outer.Top, 0); y < std::min(outer.Bottom, pc.surface.height); ++y) {
         int a, b;
         if (!row(outer, y, a, b)) continue;
         int ia = 0, ib = 0;
@@ -954,7 +958,8 @@ bool TCanvas::FillPath()
         Ink brush;
         if (pc.MakeBrushInk(st_.brush, brush)) {
             const uint8_t rop = pc.PenRop();
-            FillPolygons(path_->figures, st_.polyFillMode == WINDING, [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); });
+            FillPolygons(path_->figures, st_.polyFillMode == WINDING,
+                         [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); }, 0, pc.surface.height);
         }
     }
     path_.reset();

@@ -332,8 +332,15 @@ const Glyph& FontInstance::GetGlyph(char32_t c, bool mono)
     mono = mono || !antialiased_;
     auto& cache = mono ? mono_ : gray_;
     if (auto it = cache.find(c); it != cache.end()) return it->second;
-    if (cache.size() > 4096) cache.clear();  // bounded; pictures of huge texts re-render
-    return cache.emplace(c, Render(c, mono)).first->second;
+    // Bounded by glyph count and bytes, so that huge sizes cannot grow it without end.
+    if (cache.size() > 4096 || cachedBytes_ > (size_t(32) << 20)) {
+        gray_.clear();
+        mono_.clear();
+        cachedBytes_ = 0;
+    }
+    Glyph g = Render(c, mono);
+    cachedBytes_ += g.coverage.size() + sizeof(Glyph);
+    return cache.emplace(c, std::move(g)).first->second;
 }
 
 void FontInstance::AddOutline(char32_t c, double x, double y, std::vector<std::vector<PointF>>& contours)

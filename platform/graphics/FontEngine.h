@@ -67,6 +67,7 @@ private:
     std::unordered_map<char32_t, int> advances_;
     std::unordered_map<char32_t, Glyph> gray_;
     std::unordered_map<char32_t, Glyph> mono_;
+    size_t cachedBytes_ = 0;
 };
 
 // Our face table: the installed family a Windows face name is drawn with.

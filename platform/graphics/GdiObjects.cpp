@@ -187,7 +187,10 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode)
     if (!points || count < 3) return rgn;
     std::vector<std::vector<detail::PointF>> contour(1);
     for (int i = 0; i < count; ++i) contour[0].push_back({double(points[i].X), double(points[i].Y)});
-    detail::FillPolygons(contour, fillMode == 2, [&](int y, int x0, int x1) { rgn->Add({x0, y, x1, y + 1}); });
+    // Spans of one row never overlap, and rows are distinct; coordinates stay in GDI's
+    // 16-bit range.
+    detail::FillPolygons(contour, fillMode == 2, [&](int y, int x0, int x1) { rgn->AppendDisjoint({x0, y, x1, y + 1}); },
+                         -32768, 32768);
     return rgn;
 }
 
@@ -196,9 +199,9 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
     auto rgn = std::make_shared<TRegion>();
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    for (int y = top; y < bottom; ++y) {
+    for (int y = std::max(top, -32768); y < std::min(bottom, 32768); ++y) {
         int x0, x1;
-        if (detail::EllipseRow(left, top, right, bottom, y, x0, x1)) rgn->Add({x0, y, x1, y + 1});
+        if (detail::EllipseRow(left, top, right, bottom, y, x0, x1)) rgn->AppendDisjoint({x0, y, x1, y + 1});
     }
     return rgn;
 }

@@ -95,6 +95,8 @@ public:
     void IntersectRect(const TRect& r);
     void Subtract(const TRect& r);
     void Add(const TRect& r);
+    // Appends a rectangle known to overlap none already held (rows of a shape).
+    void AppendDisjoint(const TRect& r) { if (!r.IsEmpty()) rects_.push_back(r); }
 
     void CheckConsistency() const;
 

@@ -256,12 +256,17 @@ void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int d
     }
     RowConverter conv(useSrc ? src : dst, dst, map);
     std::vector<uint32_t> buf, srcRow;
-    std::vector<int> colMap(static_cast<size_t>(dw));
-    for (int i = 0; i < dw; ++i) {
-        const int k = mirrorX ? dw - 1 - i : i;
-        colMap[size_t(i)] = sx + int((int64_t(2 * k + 1) * sw) / (2 * int64_t(dw)));
-    }
     const TRect target = Bounds(dx, dy, dw, dh);
+    // Source columns for the destination columns that can be visible (a huge extent must
+    // not cost memory or time beyond the surface).
+    const int visL = std::max(dx, 0), visR = std::min(dx + dw, dst.width);
+    if (visL >= visR) return;
+    std::vector<int> colMap(static_cast<size_t>(visR - visL));
+    for (int x = visL; x < visR; ++x) {
+        const int64_t i = x - dx;
+        const int64_t k = mirrorX ? dw - 1 - i : i;
+        colMap[size_t(x - visL)] = sx + int(((2 * k + 1) * int64_t(sw)) / (2 * int64_t(dw)));
+    }
     for (const TRect& c : clip) {
         TRect r;
         if (!IntersectRect(r, target, c)) continue;
@@ -269,12 +274,12 @@ void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int d
         buf.resize(size_t(w));
         for (int y = r.Top; y < r.Bottom; ++y) {
             if (useSrc) {
-                const int k = mirrorY ? dh - 1 - (y - dy) : (y - dy);
-                const int syy = sy + int((int64_t(2 * k + 1) * sh) / (2 * int64_t(dh)));
+                const int64_t k = mirrorY ? int64_t(dh) - 1 - (y - dy) : int64_t(y - dy);
+                const int syy = sy + int(((2 * k + 1) * int64_t(sh)) / (2 * int64_t(dh)));
                 if (syy < 0 || syy >= src.height) continue;
                 const uint8_t* row = src.Row(syy);
                 for (int i = 0; i < w; ++i) {
-                    int sxx = colMap[size_t(r.Left - dx + i)];
+                    int sxx = colMap[size_t(r.Left - visL + i)];
                     sxx = std::clamp(sxx, 0, src.width - 1);
                     buf[size_t(i)] = conv.ConvertValue(GetDev(src, row, sxx));
                 }

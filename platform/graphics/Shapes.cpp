@@ -38,6 +38,35 @@ void RasterLine(TPoint p0, TPoint p1, const std::function<void(int, int)>& plot)
     }
 }
 
+bool ClipLongLine(TPoint& a, TPoint& b, const TRect& box)
+{
+    const int64_t len = std::max(std::abs(int64_t(b.X) - a.X), std::abs(int64_t(b.Y) - a.Y));
+    const int margin = 4;
+    const double l = box.Left - margin, t = box.Top - margin, r = box.Right + margin, btm = box.Bottom + margin;
+    if (std::max(a.X, b.X) < l || std::min(a.X, b.X) > r || std::max(a.Y, b.Y) < t || std::min(a.Y, b.Y) > btm) return false;
+    if (len <= 4 * int64_t(box.Width() + box.Height()) + 64) return true;
+    // Liang-Barsky on the grown box; such lines are far outside any picture's scale, so
+    // rounding the new end points is good enough.
+    const double x0 = a.X, y0 = a.Y, dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+    double u0 = 0, u1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - l, r - x0, y0 - t, btm - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double u = q[i] / p[i];
+        if (p[i] < 0) u0 = std::max(u0, u);
+        else u1 = std::min(u1, u);
+    }
+    if (u0 > u1) return false;
+    const TPoint na{int(std::lround(x0 + u0 * dx)), int(std::lround(y0 + u0 * dy))};
+    const TPoint nb{int(std::lround(x0 + u1 * dx)), int(std::lround(y0 + u1 * dy))};
+    a = na;
+    b = nb;
+    return true;
+}
+
 bool EllipseRow(double l, double t, double r, double b, int y, int& x0, int& x1)
 {
     const double a = (r - l) / 2.0, bb = (b - t) / 2.0;
@@ -53,7 +82,7 @@ bool EllipseRow(double l, double t, double r, double b, int y, int& x0, int& x1)
 }
 
 void FillPolygons(const std::vector<std::vector<PointF>>& contours, bool winding,
-                  const std::function<void(int, int, int)>& emit)
+                  const std::function<void(int, int, int)>& emit, int rowMin, int rowMax)
 {
     struct Edge { double x0, y0, x1, y1; int dir; };
     std::vector<Edge> edges;
@@ -71,8 +100,8 @@ void FillPolygons(const std::vector<std::vector<PointF>>& contours, bool winding
         }
     }
     if (edges.empty()) return;
-    const int yStart = int(std::ceil(std::max(minY, -1e7)));
-    const int yEnd = int(std::ceil(std::min(maxY, 1e7)));
+    const int yStart = int(std::ceil(std::max(minY, double(rowMin))));
+    const int yEnd = int(std::ceil(std::min(maxY, double(rowMax))));
     struct Cross { double x; int dir; };
     std::vector<Cross> xs;
     for (int y = yStart; y < yEnd; ++y) {

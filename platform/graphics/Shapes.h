@@ -26,8 +26,13 @@ bool EllipseRow(double l, double t, double r, double b, int y, int& x0, int& x1)
 
 // Spans of a polygon set (several closed contours) on each row, sampling at integer
 // points with the top-left rule: emit(y, x0, x1) with x1 exclusive.
+// Only rows in [rowMin, rowMax) are visited.
 void FillPolygons(const std::vector<std::vector<PointF>>& contours, bool winding,
-                  const std::function<void(int, int, int)>& emit);
+                  const std::function<void(int, int, int)>& emit, int rowMin = -(1 << 24), int rowMax = 1 << 24);
+
+// Clips a line to box (grown by a margin) when it is too long to walk pixel by pixel;
+// false when nothing of it can be visible.
+bool ClipLongLine(TPoint& a, TPoint& b, const TRect& box);
 
 // A bounded boolean mask; each set pixel is painted once.
 class CoverageMask {

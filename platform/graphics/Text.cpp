@@ -87,6 +87,7 @@ void DrawGlyphs(TCanvas& canvas, FontInstance& font, const Run& run, double ox, 
         if (ch == U' ' || ch < 0x20) continue;
         const Glyph& g = font.GetGlyph(ch, mono);
         if (g.coverage.empty()) continue;
+        if (std::abs(gx) > 1e8 || std::abs(gy) > 1e8) continue;  // far outside any surface
         const int bx = int(std::lround(gx)) + g.left, by = int(std::lround(gy)) - g.top;
         const TRect gr = Bounds(bx, by, g.width, g.rows);
         for (const TRect& c : clip) {
@@ -115,7 +116,8 @@ void FillBox(const PaintContext& pc, double ox, double oy, double cs, double sn,
     }
     auto at = [&](double a, double d) { return PointF{ox + a * cs + d * sn, oy - a * sn + d * cs}; };
     std::vector<std::vector<PointF>> poly{{at(0, -up), at(len, -up), at(len, down), at(0, down)}};
-    FillPolygons(poly, false, [&](int y, int x0, int x1) { FillSpanClipped(pc.surface, clip, y, x0, x1, ink, 0xF0); });
+    FillPolygons(poly, false, [&](int y, int x0, int x1) { FillSpanClipped(pc.surface, clip, y, x0, x1, ink, 0xF0); }, 0,
+                 pc.surface.height);
 }
 
 bool TextOutImpl(TCanvas& canvas, int x, int y, uint32_t options, const TRect* rect, std::u32string chars, const int* dx,

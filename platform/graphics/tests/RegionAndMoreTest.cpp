@@ -168,3 +168,27 @@ TEST(Canvas, CompatibleObjectsAndDeviceCaps)
     DPtoLP(screen.Canvas(), p, 1);
     EXPECT_EQ(p[0], Point(5, 5));
 }
+
+TEST(Canvas, HugeCoordinatesStayCheap)
+{
+    TBitmap b(20, 20, pf32bit);
+    TCanvas& c = *b.Canvas();
+    c.MoveTo(-2000000000, 10);
+    c.LineTo(2000000000, 10);
+    EXPECT_EQ(b.GetPixel(5, 10), 0u);
+    c.MoveTo(-1000000000, -1000000000);
+    c.LineTo(1000000000, 1000000000);
+    EXPECT_EQ(b.GetPixel(7, 7), 0u);
+    c.Brush().SetColor(clRed);
+    c.Ellipse(-1000000000, -1000000000, 1000000000, 1000000000);
+    EXPECT_EQ(b.GetPixel(0, 0), RGB(255, 0, 0));
+    TBitmap s(2, 2, pf32bit);
+    c.StretchBlt(-1000000000, 0, 2000000000, 20, s.Canvas(), 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(b.GetPixel(0, 0), RGB(255, 255, 255));
+    const TPoint poly[] = {{-100000000, 0}, {100000000, 0}, {0, 100000000}};
+    c.Polygon(poly, 3);
+    const HRGN big = CreateEllipticRgn(-100000, -100000, 100000, 100000);
+    EXPECT_TRUE(PtInRegion(big, 0, 0));
+    c.Font().SetHeight(-20);
+    c.TextOut(2000000000, 0, "far away");
+}
