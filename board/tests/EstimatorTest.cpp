@@ -547,3 +547,35 @@ TEST(EstimatorTest, SinglePointEyeVitalPointIsTheLastHalfDiagonal)
     EXPECT_DOUBLE_EQ(est.SinglePointEye(kEvalBlack, 5, 4, &vital), 1.0);
     EXPECT_EQ(vital, -1);
 }
+
+TEST(EstimatorTest, WeakGroupEscapesOnlyThroughAWeakEnemyWithFewerLiberties)
+{
+    // A White barrier inside a Black wall, around a Black group in the corner. Both inner
+    // groups are weak; White has 11 liberties to Black's 5, so White escapes through the
+    // Black group while the Black group, with no open space, dies.
+    auto board = [](const std::vector<std::string>& rows) {
+        Position p;
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c] != '.')
+                    p.Board[EvalIndex(int(r) + 1, int(c) + 1)] = rows[r][c] == 'X' ? kEvalBlack : kEvalWhite;
+        return p;
+    };
+    const Position semeai = board({
+        ".X.O..X", ".XXO..X", ".X.O..X", "OOOO..X", "......X", "......X", "XXXXXXX"});
+    TPositionEstimator est;
+    Estimate(est, semeai);
+    EXPECT_EQ(est.DeadMap()[EvalIndex(2, 2)], 'D');
+    EXPECT_EQ(est.DeadMap()[EvalIndex(1, 4)], 'x');
+    EXPECT_EQ(est.DeadMap()[EvalIndex(4, 1)], 'x');
+
+    // The same barrier around a Black group with two eyes: no weak enemy to escape
+    // through, so the barrier dies instead.
+    const Position alive = board({
+        ".X.XO.X", "XXXXO.X", "OOOOO.X", "......X", "......X", "......X", "XXXXXXX"});
+    Estimate(est, alive);
+    EXPECT_EQ(est.DeadMap()[EvalIndex(2, 2)], 'x');
+    EXPECT_EQ(est.DeadMap()[EvalIndex(1, 5)], 'D');
+    EXPECT_EQ(est.DeadMap()[EvalIndex(3, 1)], 'D');
+    EXPECT_EQ(est.Result()[EvalIndex(3, 1)], 5);
+}
