@@ -356,6 +356,11 @@ bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) 
   return handled;
 }
 
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
+}
+
 void TControl::Loaded() {
   TComponent::Loaded();
   if (parent_) {
@@ -585,8 +590,35 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
 
 void TWinControl::RequestAlign() { TControl::RequestAlign(); }
 
+void TWinControl::CurrentStyles(uint32_t& style, uint32_t& exStyle) const {
+  if (stylesKnown_) {
+    style = style_;
+    exStyle = exStyle_;
+    return;
+  }
+  // Before the handle exists the styles are asked for each time, so that a derived
+  // class's CreateParams counts once its constructor has run.
+  TCreateParams params;
+  const_cast<TWinControl*>(this)->CreateParams(params);
+  style = params.Style;
+  exStyle = params.ExStyle;
+}
+
+uint32_t TWinControl::WindowStyle() const {
+  uint32_t s, e;
+  CurrentStyles(s, e);
+  return s;
+}
+
+uint32_t TWinControl::WindowExStyle() const {
+  uint32_t s, e;
+  CurrentStyles(s, e);
+  return e;
+}
+
 TRect TWinControl::NonClientInsets() const {
-  const_cast<TWinControl*>(this)->Handle();  // styles come from CreateParams
+  uint32_t style_, exStyle_;
+  CurrentStyles(style_, exStyle_);
   TRect in{};
   int edge = 0;
   if (exStyle_ & WS_EX_CLIENTEDGE) edge += 2;
@@ -604,6 +636,8 @@ TRect TWinControl::ClientRect() const {
 }
 
 void TWinControl::PaintNonClient(HDC dc) {
+  uint32_t style_, exStyle_;
+  CurrentStyles(style_, exStyle_);
   TRect r{0, 0, Width(), Height()};
   if (exStyle_ & WS_EX_CLIENTEDGE) dc->DrawEdge(r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (exStyle_ & WS_EX_STATICEDGE) dc->DrawEdge(r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
@@ -671,7 +705,6 @@ void TWinControl::CreateParams(TCreateParams& params) {
   params.Width = Width();
   params.Height = Height();
   params.WndParent = Parent();
-  params.WinClassName = ClassName();
 }
 
 TWinControl* TWinControl::FindControl(HWND handle) {

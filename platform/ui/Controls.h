@@ -151,7 +151,7 @@ class TControl : public TComponent {
   void SetHint(const std::string& hint) { hint_ = hint; }
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v) { showHint_ = v; }
-  TComponent* PopupMenu() const { return popupMenu_; }
+  TComponent* PopupMenu() const { return popupMenu_; }  // a menu component, not owned
   void SetPopupMenu(TComponent* menu);
   TControlStyle ControlStyle() const { return controlStyle_; }
   void SetControlStyle(TControlStyle style) { controlStyle_ = style; }
@@ -209,6 +209,7 @@ class TControl : public TComponent {
   // The control was placed (moved or sized): WM_MOVE/WM_SIZE for windowed controls.
   virtual void BoundsChanged(bool moved, bool sized);
   void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
   // The control's rectangle in the coordinates of its top-level form's client area.
   TRect RectInForm() const;
   bool isWinControl_ = false;
@@ -274,8 +275,9 @@ class TWinControl : public TControl {
   bool HandleAllocated() const { return handle_ != 0; }
   void HandleNeeded() { Handle(); }
   void RecreateWnd();
-  uint32_t WindowStyle() const { return style_; }
-  uint32_t WindowExStyle() const { return exStyle_; }
+  // The styles CreateParams gives (kept from when the handle was made, or as edited).
+  uint32_t WindowStyle() const;
+  uint32_t WindowExStyle() const;
   void SetWindowStyle(uint32_t style);
   void SetWindowExStyle(uint32_t exStyle);
   static TWinControl* FindControl(HWND handle);
@@ -347,6 +349,7 @@ class TWinControl : public TControl {
   friend struct Painter;
   friend struct UiInput;
   void AlignAll();
+  void CurrentStyles(uint32_t& style, uint32_t& exStyle) const;
 
   std::vector<TControl*> controls_;
   std::vector<TWinControl*> tabList_;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <exception>
 #include <stdexcept>
 
 uint64_t SteadyClock::NowMs() const {
@@ -82,6 +84,34 @@ void EventLoop::PostFromAnyThread(std::function<void()> fn) {
   // A full counter (EAGAIN) already means "wake up"; nothing else can fail here.
   ssize_t r = ::write(wakeFd_, &one, sizeof one);
   (void)r;
+  source_.load()->Wake();
+}
+
+void EventLoop::Synchronize(const std::function<void()>& fn) {
+  if (IsLoopThread()) {
+    fn();
+    return;
+  }
+  struct Done {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr error;
+  };
+  auto state = std::make_shared<Done>();
+  PostFromAnyThread([state, &fn] {
+    try {
+      fn();
+    } catch (...) {
+      state->error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(state->m);
+    state->done = true;
+    state->cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(state->m);
+  state->cv.wait(lock, [&] { return state->done; });
+  if (state->error) std::rethrow_exception(state->error);
 }
 
 void EventLoop::DrainForeignPosts() {
@@ -122,7 +152,7 @@ void EventLoop::SetClock(std::shared_ptr<LoopClock> clock) {
 
 int EventLoop::ComputeTimeout(int maxWaitMs) const {
   int64_t timeout = maxWaitMs < 0 ? -1 : maxWaitMs;
-  if (!posts_.empty() || source_->HasPendingEvents()) return 0;
+  if (!posts_.empty() || source_.load()->HasPendingEvents()) return 0;
   if (!timers_.empty()) {
     uint64_t now = clock_->NowMs();
     uint64_t earliest = UINT64_MAX;
@@ -200,15 +230,15 @@ bool EventLoop::RunOnce(int maxWaitMs) {
 
   const bool virtualTime = clock_->AdvancesOnWait();
   int timeout = ComputeTimeout(maxWaitMs);
-  int ready = source_->Wait(fds.data(), fds.size(), virtualTime ? 0 : timeout);
+  int ready = source_.load()->Wait(fds.data(), fds.size(), virtualTime ? 0 : timeout);
   bool waitedReal = false;
   if (virtualTime && ready == 0 && timeout != 0 && fds.size() > 1 && posts_.empty() &&
-      !source_->HasPendingEvents()) {
+      !source_.load()->HasPendingEvents()) {
     // Descriptors are answered by real peers in real time: give them a short real wait
     // before virtual time moves on.
     int grace = timeout < 0 ? kVirtualGraceMs : std::min(timeout, kVirtualGraceMs);
     for (auto& p : fds) p.revents = 0;
-    ready = source_->Wait(fds.data(), fds.size(), grace);
+    ready = source_.load()->Wait(fds.data(), fds.size(), grace);
     waitedReal = true;
   }
   uint64_t generation = ++waitGeneration_;
@@ -216,7 +246,7 @@ bool EventLoop::RunOnce(int maxWaitMs) {
   bool ran = false;
   if (ready > 0 && (fds[0].revents & POLLIN)) ClearWake();
   DrainForeignPosts();
-  if (source_->HasPendingEvents()) Invoke([&] { ran |= source_->DispatchEvents(); });
+  if (source_.load()->HasPendingEvents()) Invoke([&] { ran |= source_.load()->DispatchEvents(); });
   ran |= DispatchPosts();
 
   if (ready > 0) {
@@ -274,7 +304,7 @@ bool EventLoop::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     // Virtual time that cannot move (no timer, no limit, nothing watched): nothing
     // will ever happen, so report instead of hanging.
     if (!ran && clock_->AdvancesOnWait() && clock_->NowMs() == before && watches_.empty() &&
-        posts_.empty() && !source_->HasPendingEvents())
+        posts_.empty() && !source_.load()->HasPendingEvents())
       return done();
   }
   return true;

@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -76,6 +77,9 @@ class LoopEventSource {
   virtual bool HasPendingEvents() { return false; }
   // Deliver queued backend events (input, exposure, window changes). Returns true if any ran.
   virtual bool DispatchEvents() { return false; }
+  // Called from any thread after a cross-thread post, for a backend whose Wait does not
+  // watch the loop's wake-up descriptor itself (thread-safe; may do nothing).
+  virtual void Wake() {}
 };
 
 class EventLoop {
@@ -95,6 +99,10 @@ class EventLoop {
   bool HasTimer(int timerId) const;
   void Post(std::function<void()> fn);              // loop thread: runs later, in post order
   void PostFromAnyThread(std::function<void()> fn);  // thread-safe; wakes a waiting loop
+  // Runs fn on the loop thread and waits for it (at once when called there). The loop
+  // must keep running until it is done: an owner joining its worker dispatches with
+  // RunUntil instead of blocking. Exceptions from fn come back to the caller.
+  void Synchronize(const std::function<void()>& fn);
 
   // Wait at most maxWaitMs (-1: until something happens) and dispatch what is ready:
   // backend events, then posts queued before this call, then ready descriptors, then
@@ -121,7 +129,7 @@ class EventLoop {
   void SetExceptionHandler(std::function<void()> handler) { exceptionHandler_ = std::move(handler); }
 
   void SetEventSource(LoopEventSource* source);  // nullptr: plain poll()
-  LoopEventSource* EventSource() const { return source_; }
+  LoopEventSource* EventSource() const { return source_.load(); }
   void SetClock(std::shared_ptr<LoopClock> clock);  // nullptr: the steady clock
   LoopClock& Clock() const { return *clock_; }
   uint64_t NowMs() const { return clock_->NowMs(); }
@@ -169,7 +177,7 @@ class EventLoop {
   std::thread::id thread_;
   std::shared_ptr<LoopClock> clock_;
   LoopEventSource defaultSource_;
-  LoopEventSource* source_ = &defaultSource_;
+  std::atomic<LoopEventSource*> source_{&defaultSource_};  // read by PostFromAnyThread
   int wakeFd_ = -1;
   int nextId_ = 1;
   uint64_t nextSeq_ = 1;

@@ -609,7 +609,6 @@ void TCustomForm::CreateParams(TCreateParams& params) {
 
 TRect TCustomForm::NonClientInsets() const {
   if (Parent()) return TCustomControl::NonClientInsets();
-  const_cast<TCustomForm*>(this)->Handle();
   uint32_t st = WindowStyle(), ex = WindowExStyle();
   int frame = 0;
   if (st & WS_THICKFRAME)
@@ -623,7 +622,6 @@ TRect TCustomForm::NonClientInsets() const {
 }
 
 TWindowFlags TCustomForm::Flags() const {
-  const_cast<TCustomForm*>(this)->Handle();
   TWindowFlags f;
   f.borderless = (WindowStyle() & WS_CAPTION) != WS_CAPTION;
   f.stayOnTop = WindowExStyle() & WS_EX_TOPMOST;
@@ -1127,6 +1125,18 @@ TWinControl* TScreen::ActiveControl() const {
 void TScreen::SetCursor(TCursor cursor) {
   cursor_ = cursor;
   UiInput::UpdateCursor(mouseControl_, HTCLIENT);
+}
+
+TCursor TScreen::RegisterCursor(const std::string& resourceName) {
+  for (size_t i = 0; i < cursorResources_.size(); ++i)
+    if (cursorResources_[i] == resourceName) return static_cast<TCursor>(i + 1);
+  cursorResources_.push_back(resourceName);
+  return static_cast<TCursor>(cursorResources_.size());
+}
+
+std::string TScreen::CursorResource(TCursor cursor) const {
+  if (cursor <= 0 || static_cast<size_t>(cursor) > cursorResources_.size()) return {};
+  return cursorResources_[static_cast<size_t>(cursor) - 1];
 }
 
 // ============ TApplication ============

@@ -190,6 +190,10 @@ class TScreen : public TComponent {
   // A cursor that overrides every control's while not crDefault (an hourglass).
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
+  // Cursors loaded from resources by name ("SMURIGHTARROW"): the id to use as a
+  // control's Cursor, and the name a backend draws for it (empty for built-in ones).
+  TCursor RegisterCursor(const std::string& resourceName);
+  std::string CursorResource(TCursor cursor) const;
   // The control under the pointer, as the last input reported it.
   TControl* ControlUnderMouse() const { return mouseControl_; }
   TPoint CursorPos() const { return CurrentBackend().CursorPos(); }
@@ -205,6 +209,7 @@ class TScreen : public TComponent {
   TCustomForm* activeForm_ = nullptr;
   TControl* mouseControl_ = nullptr;
   TCursor cursor_ = crDefault;
+  std::vector<std::string> cursorResources_;
 };
 
 using TMessageEvent = std::function<void(TMsg& msg, bool& handled)>;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,5 +250,48 @@ TEST(EventLoopThreads, PostFromAnotherThreadIsRoutedSafely) {
 }
 
 TEST(EventLoopMain, IsOneInstance) { EXPECT_EQ(&EventLoop::Main(), &EventLoop::Main()); }
+
+}  // namespace
+
+namespace {
+
+TEST(EventLoopThreads, SynchronizeRunsOnTheLoopThreadAndReturnsErrors) {
+  EventLoop loop;
+  std::thread::id ranOn;
+  bool threw = false;
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    loop.Synchronize([&] { ranOn = std::this_thread::get_id(); });
+    try {
+      loop.Synchronize([] { throw std::runtime_error("x"); });
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+    finished = true;
+  });
+  EXPECT_TRUE(loop.RunUntil([&] { return finished.load(); }, 10000));
+  worker.join();
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_TRUE(threw);
+  int n = 0;
+  loop.Synchronize([&] { ++n; });  // on the loop thread: at once
+  EXPECT_EQ(n, 1);
+}
+
+TEST(EventLoopExceptions, HandlerCatchesWhatCallbacksThrow) {
+  EventLoop loop;
+  std::vector<std::string> caught;
+  loop.SetExceptionHandler([&] {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      caught.push_back(e.what());
+    }
+  });
+  loop.Post([] { throw std::runtime_error("post"); });
+  loop.AddTimer(10, [] { throw std::runtime_error("timer"); });
+  loop.RunUntil([&] { return caught.size() >= 2; }, 1000);
+  EXPECT_EQ(caught, (std::vector<std::string>{"post", "timer"}));
+}
 
 }  // namespace
