@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -91,7 +92,8 @@ inline bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Whatever is waiting on fd now, without blocking; appends to out. False at end of stream.
+// Whatever is waiting on fd now, without blocking; appends to out. False once the
+// peer is gone.
 inline bool ReadWaiting(int fd, std::string& out) {
   char buf[65536];
   for (;;) {
@@ -100,7 +102,8 @@ inline bool ReadWaiting(int fd, std::string& out) {
       out.append(buf, static_cast<size_t>(r));
       continue;
     }
-    return r < 0;
+    // End of stream or a hard error (a reset) both mean the peer is gone.
+    return r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
   }
 }
 
