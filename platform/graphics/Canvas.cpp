@@ -827,6 +827,7 @@ void TCanvas::SetTextJustification(int extra, int count)
 {
     st_.breakExtra = count > 0 ? extra : 0;
     st_.breakCount = count > 0 ? count : 0;
+    st_.breakError = count > 0 ? std::abs(extra % count) / 2 : 0;
 }
 TPoint TCanvas::SetBrushOrg(TPoint org) { return std::exchange(st_.brushOrg, org); }
 TPoint TCanvas::SetViewportOrg(TPoint org) { return std::exchange(st_.viewportOrg, org); }

@@ -137,6 +137,7 @@ struct TDCState {
     int charExtra = 0;
     int breakExtra = 0;  // SetTextJustification: pixels spread over breakCount breaks
     int breakCount = 0;
+    int breakError = 0;  // running error term; text output carries it from call to call
     TPoint penPos;
     TPoint viewportOrg;
     TPoint windowOrg;
@@ -232,7 +233,9 @@ public:
     int SetTextCharacterExtra(int extra);
     int GetTextCharacterExtra() const { return st_.charExtra; }
     // Spreads extra pixels over the given number of break characters (spaces) of the
-    // next text outputs; (0, 0) ends it.
+    // next text outputs: each break gets extra div count, and the remainder goes one
+    // pixel at a time through an error term that starts at half the remainder and runs
+    // on across output calls until the next SetTextJustification; (0, 0) ends it.
     void SetTextJustification(int extra, int count);
     TPoint SetBrushOrg(TPoint org);
     TPoint SetViewportOrg(TPoint org);
@@ -301,6 +304,8 @@ public:
     int RealizePalette() { return 0; }
 
     const TDCState& State() const { return st_; }
+    // Text output moves the justification error term on.
+    void SetBreakError(int error) { st_.breakError = error; }
     void CheckConsistency() const;
 
     struct Path;  // internal

@@ -42,14 +42,14 @@ struct Run {
 
 std::shared_ptr<FontInstance> FontOf(const TCanvas& c) { return FontInstance::Get(c.State().font); }
 
-// Advances with character extra and justification (or the caller's dx).
+// Advances with character extra and justification (or the caller's dx). breakError is
+// the justification error term, moved on for each break.
 Run Layout(const TCanvas& canvas, FontInstance& font, std::u32string chars, const int* dx,
-           const std::vector<int>* unitIndex)
+           const std::vector<int>* unitIndex, int& breakError)
 {
     Run run;
     run.chars = std::move(chars);
     const TDCState& st = canvas.State();
-    int breaksSeen = 0;
     for (size_t i = 0; i < run.chars.size(); ++i) {
         int adv;
         if (dx) {
@@ -61,8 +61,13 @@ Run Layout(const TCanvas& canvas, FontInstance& font, std::u32string chars, cons
         } else {
             adv = font.Advance(run.chars[i]) + st.charExtra;
             if (run.chars[i] == U' ' && st.breakCount > 0) {
-                adv += st.breakExtra / st.breakCount + (breaksSeen < st.breakExtra % st.breakCount ? 1 : 0);
-                ++breaksSeen;
+                const int rem = st.breakExtra % st.breakCount;
+                adv += st.breakExtra / st.breakCount;
+                breakError += std::abs(rem);
+                if (breakError >= st.breakCount) {
+                    breakError -= st.breakCount;
+                    adv += rem < 0 ? -1 : 1;
+                }
             }
         }
         run.advances.push_back(adv);
@@ -126,7 +131,9 @@ bool TextOutImpl(TCanvas& canvas, int x, int y, uint32_t options, const TRect* r
     std::shared_ptr<FontInstance> font = FontOf(canvas);
     const TDCState& st = canvas.State();
     const TTextMetric& tm = font->Metrics();
-    Run run = Layout(canvas, *font, std::move(chars), dx, unitIndex);
+    int breakError = st.breakError;
+    Run run = Layout(canvas, *font, std::move(chars), dx, unitIndex, breakError);
+    canvas.SetBreakError(breakError);
     const uint32_t align = st.textAlign;
     const bool updateCP = (align & TA_UPDATECP) != 0;
     TPoint ref = updateCP ? st.penPos : TPoint{x, y};
@@ -220,7 +227,8 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text)
 TSize TCanvas::GetTextExtentPoint32W(std::u16string_view text)
 {
     std::shared_ptr<FontInstance> font = FontOf(*this);
-    const Run run = Layout(*this, *font, DecodeUtf16(text), nullptr, nullptr);
+    int breakError = st_.breakError;  // measuring leaves the error term alone
+    const Run run = Layout(*this, *font, DecodeUtf16(text), nullptr, nullptr, breakError);
     return {run.width, font->Metrics().tmHeight};
 }
 
@@ -230,7 +238,8 @@ TSize TCanvas::GetTextExtentExPointW(std::u16string_view text, int maxExtent, in
 {
     std::shared_ptr<FontInstance> font = FontOf(*this);
     std::vector<int> index;
-    const Run run = Layout(*this, *font, DecodeUtf16(text, &index), nullptr, nullptr);
+    int breakError = st_.breakError;
+    const Run run = Layout(*this, *font, DecodeUtf16(text, &index), nullptr, nullptr, breakError);
     int sum = 0, fitted = 0;
     if (widths) widths->clear();
     for (size_t i = 0; i < run.chars.size(); ++i) {

@@ -257,3 +257,26 @@ TEST(Text, EscapementRotatesText)
     EXPECT_GT(ink.Height(), ink.Width() * 2);  // runs upward
     EXPECT_LE(ink.Bottom, 71);
 }
+
+TEST(Text, JustificationSpreadsExactlyAcrossCalls)
+{
+    TBitmap b = Surface(400, 30);
+    TCanvas& c = *b.Canvas();
+    SetFont(c, "Arial", -13);
+    c.SetBkMode(TRANSPARENT);
+    const std::vector<std::string> chunks = {"a b", "c d e", "f g"};
+    int plain = 0;
+    for (const std::string& s : chunks) plain += c.TextWidth(s);
+    for (int extra : {10, 3, 0, 17, -4}) {
+        c.SetTextJustification(extra, 4);
+        c.SetTextAlign(TA_UPDATECP);
+        c.MoveTo(0, 0);
+        for (const std::string& s : chunks) {
+            const int measured = c.TextWidth(s);
+            EXPECT_EQ(c.TextWidth(s), measured);  // measuring does not move the error term
+            c.TextOut(0, 0, s);
+        }
+        EXPECT_EQ(c.PenPos().X, plain + extra) << extra;
+        c.SetTextJustification(0, 0);
+    }
+}
