@@ -1,5 +1,6 @@
 #include "platform/sys/Locale.h"
 
+#include "platform/core/DateTime.h"
 #include "platform/core/StrUtils.h"
 #include "platform/sys/AtomicFile.h"
 
@@ -113,10 +114,7 @@ LANGID GetSystemDefaultLangID()
 
 std::string ShortDateString(std::time_t time)
 {
-    const std::tm tm = LocalTime(time);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return buf;
+    return FormatDateTime(ShortDateFormat, LocalDateTimeParts(time));
 }
 
 std::string TodayShortDate()
