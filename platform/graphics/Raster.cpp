@@ -294,8 +294,16 @@ void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int d
 void BlendPixel(const Surface& s, uint8_t* row, int x, COLORREF c, uint32_t dev, int coverage)
 {
     if (coverage <= 0) return;
-    if (s.bpp < 24 || coverage >= 255) {
-        if (s.bpp >= 24 || coverage >= 128) SetDev(s, row, x, dev);
+    if (coverage >= 255 || s.bpp == 1) {
+        if (coverage >= 128) SetDev(s, row, x, dev);
+        return;
+    }
+    if (s.bpp < 24) {
+        // Palette surfaces take the entry nearest to the blended colour.
+        const COLORREF d = DeviceToColor(s, GetDev(s, row, x));
+        auto mixc = [&](int src, int dstc) { return uint8_t((src * coverage + dstc * (255 - coverage) + 127) / 255); };
+        const COLORREF m = RGB(mixc(GetRValue(c), GetRValue(d)), mixc(GetGValue(c), GetGValue(d)), mixc(GetBValue(c), GetBValue(d)));
+        SetDev(s, row, x, uint32_t(NearestIndex(s.palette, s.paletteCount, m)));
         return;
     }
     const uint32_t d = GetDev(s, row, x);

@@ -177,8 +177,8 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
 void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int dw, int dh, const Surface& src,
                  int sx, int sy, int sw, int sh, uint8_t rop, const Ink& ink, const SourceMapping& map);
 
-// Alpha-blends coverage (0..255) of colour c onto the pixel; indexed surfaces take the
-// colour where coverage is at least half.
+// Alpha-blends coverage (0..255) of colour c onto the pixel; palette surfaces take the
+// nearest entry to the blend, 1-bit surfaces the colour where coverage is at least half.
 void BlendPixel(const Surface& s, uint8_t* row, int x, COLORREF c, uint32_t dev, int coverage);
 
 }  // namespace detail

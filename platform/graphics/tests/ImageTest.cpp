@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/Streams.h"
 #include "platform/graphics/BmpCodec.h"
@@ -281,4 +282,33 @@ TEST(Bmp, Rle4)
     const uint8_t expected[2][4] = {{48, 64, 80, 96}, {16, 32, 16, 32}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(GetRValue(b.GetPixel(x, y)), expected[y][x]) << x << "," << y;
+}
+
+TEST(Picture, LoadsEachFormatAndSaves)
+{
+    const std::string dir = std::string(KESTRUN_BINARY_DIR) + "/graphics-picture-test";
+    std::filesystem::create_directories(dir);
+    TBitmap b(16, 8, pf24bit);
+    b.Canvas()->Brush().SetColor(clRed);
+    b.Canvas()->FillRect(Rect(0, 0, 8, 8));
+    b.SaveToFile(dir + "/p.bmp");
+    SavePngFile(b, dir + "/p.png");
+    TJPEGImage j;
+    j.Assign(b);
+    j.SaveToFile(dir + "/p.jpg");
+    for (const char* name : {"p.bmp", "p.png", "p.jpg"}) {
+        TPicture pic;
+        pic.LoadFromFile(dir + "/" + name);
+        EXPECT_EQ(pic.Width(), 16) << name;
+        EXPECT_EQ(pic.Height(), 8) << name;
+        TBitmap target(16, 8, pf32bit);
+        target.Canvas()->Draw(0, 0, *pic.Graphic());
+        EXPECT_GT(GetRValue(target.GetPixel(2, 2)), 200) << name;
+        EXPECT_LT(GetGValue(target.GetPixel(2, 2)), 60) << name;
+        EXPECT_GT(GetGValue(target.GetPixel(13, 2)), 200) << name;
+    }
+    TPicture bad;
+    EXPECT_THROW(bad.LoadFromFile(Data("../GoldenTest.cpp")), EInvalidGraphic);
+    EXPECT_THROW(bad.LoadFromFile(dir + "/missing.bmp"), EFOpenError);
+    std::filesystem::remove_all(dir);
 }

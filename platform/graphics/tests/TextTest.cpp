@@ -280,3 +280,20 @@ TEST(Text, JustificationSpreadsExactlyAcrossCalls)
         c.SetTextJustification(0, 0);
     }
 }
+
+TEST(Text, PaletteSurfacesTakeNearestColours)
+{
+    TBitmap b(40, 20, pf8bit);
+    TCanvas& c = *b.Canvas();
+    SetFont(c, "Arial", -14);
+    c.SetBkMode(TRANSPARENT);
+    c.TextOut(2, 2, "Ag");
+    int grays = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const COLORREF p = b.GetPixel(x, y);
+            grays += p != RGB(255, 255, 255) && p != 0;
+        }
+    EXPECT_GT(grays, 3);  // edges blended to palette grays
+    EXPECT_GT(gtest_util::CountColor(b, 0), 3);
+}
