@@ -73,6 +73,7 @@ struct RecordRequestEndpointTest : ::testing::Test {
     std::thread sender([&] {
       result = SendRecordRequest(number, path);
       done = true;
+      Loop().PostFromAnyThread([] {});  // wakes the loop to see it
     });
     Loop().RunUntil([&] { return done.load(); }, netpeer::kWaitMs * 2);
     sender.join();
