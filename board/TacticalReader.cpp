@@ -296,11 +296,9 @@ void TTacticalReader::DropCandidatesAbove(int level)
 
 // The attacker's moves against a target with one or two liberties; the preferred move is
 // pushed last so that it is taken first.
-bool TTacticalReader::GenerateAttacker(int level, int target)
+bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* libs, int count)
 {
     levelCount_[level] = 0;
-    int16_t libs[kSearchLibertyCap];
-    const int count = Liberties(target, libs, kSearchLibertyCap);
     if (count == 1)
         return PushCandidate(level, libs[0]);
     if (count != 2)
@@ -320,18 +318,17 @@ bool TTacticalReader::GenerateAttacker(int level, int target)
 
 // The defender's answers to an atari: extend at the liberty, or capture a neighbouring
 // group in atari; captures are taken first, the last found first.
-bool TTacticalReader::GenerateDefender(int level, int target)
+bool TTacticalReader::GenerateDefender(int level, int target, const int16_t* libs, int count)
 {
     levelCount_[level] = 0;
-    int16_t libs[kSearchLibertyCap];
-    if (Liberties(target, libs, kSearchLibertyCap) != 1)
+    if (count != 1)
         return true;
     if (!PushCandidate(level, libs[0]))
         return false;
     const char attacker = OtherEvalColour(cells_[target]);
     int16_t enemies[kCells];
-    const int count = AdjacentEnemyGroups(target, enemies, kCells);
-    for (int i = 0; i < count; ++i) {
+    const int enemyCount = AdjacentEnemyGroups(target, enemies, kCells);
+    for (int i = 0; i < enemyCount; ++i) {
         int last = 0;
         if (LibertiesOfStoneAt(enemies[i], attacker, 2, &last) == 1 && !PushCandidate(level, last))
             return false;
@@ -359,7 +356,7 @@ TLadderAnswer TTacticalReader::Search(int target)
     candidateCount_ = 0;
     bool captured = false;
     int firstMove = 0;
-    if (!GenerateAttacker(base, target))
+    if (!GenerateAttacker(base, target, libs, libCount))
         answer.HitLimit = true;
     while (!answer.HitLimit) {
         const int h = moveHeight_;
@@ -414,7 +411,7 @@ TLadderAnswer TTacticalReader::Search(int target)
                 answer.HitLimit = true;
                 break;
             }
-            if (!GenerateDefender(h + 1, target))
+            if (!GenerateDefender(h + 1, target, libs, libs2))
                 answer.HitLimit = true;
         } else {
             if (libs2 > 2) {
@@ -426,7 +423,7 @@ TLadderAnswer TTacticalReader::Search(int target)
                 answer.HitLimit = true;
                 break;
             }
-            if (!GenerateAttacker(h + 1, target))
+            if (!GenerateAttacker(h + 1, target, libs, libs2))
                 answer.HitLimit = true;
         }
     }

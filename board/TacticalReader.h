@@ -98,8 +98,9 @@ private:
 
     bool PushCandidate(int level, int p);
     void DropCandidatesAbove(int level);
-    bool GenerateAttacker(int level, int target);
-    bool GenerateDefender(int level, int target);
+    // Both take the target's liberties as the last liberty walk found them.
+    bool GenerateAttacker(int level, int target, const int16_t* libs, int count);
+    bool GenerateDefender(int level, int target, const int16_t* libs, int count);
     TLadderAnswer Search(int target);
 
     int size_ = kEvalMaxSize;

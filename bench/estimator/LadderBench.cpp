@@ -40,6 +40,34 @@ TEvalBoard ManyCaptures()
     return b;
 }
 
+// A stress case beyond the budget: a captured chase whose side stones, found by a search
+// for the costliest captured ladder, give both sides many answers to try, so the search
+// plays about 570 moves (real games need fewer than 100).
+TEvalBoard WideSearch()
+{
+    return EvalBoardFromRows({
+        "..................O",
+        "................X.O",
+        "...............XO.O",
+        ".................X.",
+        "..................O",
+        "...................",
+        "...............X...",
+        "...................",
+        "...................",
+        "...................",
+        "............X......",
+        "...................",
+        "...................",
+        "...................",
+        "...................",
+        "X..................",
+        "O.....O............",
+        "....XO.............",
+        ".O.O...............",
+    });
+}
+
 void Run(benchmark::State& state, const TEvalBoard& board, int row, int col)
 {
     static TTacticalReader reader;
@@ -57,6 +85,7 @@ void Run(benchmark::State& state, const TEvalBoard& board, int row, int col)
 void BM_LadderCornerToCornerCaptured(benchmark::State& state) { Run(state, CornerToCorner(false), 3, 17); }
 void BM_LadderCornerToCornerBroken(benchmark::State& state) { Run(state, CornerToCorner(true), 3, 17); }
 void BM_LadderDefenderCapturesChasers(benchmark::State& state) { Run(state, ManyCaptures(), 3, 17); }
+void BM_LadderWideSearch(benchmark::State& state) { Run(state, WideSearch(), 3, 17); }
 
 // Every stone of the positions at moves 50, 150 and 250 of the shared records.
 void BM_LadderGameStones(benchmark::State& state)
@@ -96,4 +125,5 @@ void BM_LadderGameStones(benchmark::State& state)
 BENCHMARK(BM_LadderCornerToCornerCaptured);
 BENCHMARK(BM_LadderCornerToCornerBroken);
 BENCHMARK(BM_LadderDefenderCapturesChasers);
+BENCHMARK(BM_LadderWideSearch);
 BENCHMARK(BM_LadderGameStones);
