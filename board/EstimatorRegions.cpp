@@ -186,9 +186,9 @@ void TPositionEstimator::BuildRegions(char colour)
     const char theirs = OtherEvalColour(colour);
     const TLinkMap& mine = links_[slot];
     const TLinkMap& other = links_[1 - slot];
-    TLinkMap& work = regionWork_;
-    TLinkMap& shared = groupWork_;  // reused below as the per-group copy after `shared` is set
-    TLinkMap sharedMap;
+    TLinkMap& work = regionWork_;   // the colour's links, the other colour's points "x"
+    TLinkMap& copy = groupWork_;    // the work map afresh for each linked group
+    TLinkMap sharedMap;             // stones, "I" and "O": the region map with a frame
     sharedMap.fill('z');
     work = mine;
     for (int row = 1; row <= size_; ++row)
@@ -207,7 +207,6 @@ void TPositionEstimator::BuildRegions(char colour)
             const int origin = FramedIndex(row, col);
             if (work[origin] != colour || stoneDone[origin])
                 continue;
-            TLinkMap& copy = shared;
             copy = work;
             std::memset(mark_, 0, sizeof mark_);  // 1 = collected as a start
             std::memset(seen_, 0, sizeof seen_);  // 1 = done for this linked group
