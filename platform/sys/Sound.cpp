@@ -92,6 +92,12 @@ bool ParseWave(std::span<const uint8_t> data, TWaveSound& sound, std::string* er
 
 // ---- TRecordingSoundOutput
 
+void TRecordingSoundOutput::Record(TEntry entry)
+{
+    if (entries_.size() >= capacity_) entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - capacity_ + 1));
+    entries_.push_back(std::move(entry));
+}
+
 bool TRecordingSoundOutput::Play(std::shared_ptr<const TWaveSound> sound, bool loop)
 {
     std::lock_guard lock(mutex_);
@@ -99,7 +105,7 @@ bool TRecordingSoundOutput::Play(std::shared_ptr<const TWaveSound> sound, bool l
     e.Kind = TKind::Play;
     e.Sound = std::move(sound);
     e.Loop = loop;
-    entries_.push_back(std::move(e));
+    Record(std::move(e));
     playing_ = true;
     looping_ = loop;
     return true;
@@ -108,7 +114,7 @@ bool TRecordingSoundOutput::Play(std::shared_ptr<const TWaveSound> sound, bool l
 void TRecordingSoundOutput::Stop()
 {
     std::lock_guard lock(mutex_);
-    entries_.push_back(TEntry{TKind::Stop, nullptr, false, false, 0});
+    Record(TEntry{TKind::Stop, nullptr, false, false, 0});
     playing_ = false;
 }
 
@@ -134,7 +140,7 @@ void TRecordingSoundOutput::WaitUntilDone()
 void TRecordingSoundOutput::Beep(uint32_t type)
 {
     std::lock_guard lock(mutex_);
-    entries_.push_back(TEntry{TKind::Beep, nullptr, false, false, type});
+    Record(TEntry{TKind::Beep, nullptr, false, false, type});
 }
 
 void TRecordingSoundOutput::FinishPlaying()

@@ -79,14 +79,18 @@ public:
     virtual bool IsPlaying() = 0;
     // Blocks until the sound playing now ends; returns at once when none plays or it loops.
     virtual void WaitUntilDone() = 0;
-    // A system sound (MessageBeep types; MB_OK also stands for the default sound).
+    // A system sound (MessageBeep types; MB_OK also stands for the default sound). A
+    // device without such sounds may do nothing.
     virtual void Beep(uint32_t type) = 0;
 };
 
 // Records requests instead of playing them. A sound counts as playing from Play until
-// Stop, WaitUntilDone (it is taken to have ended) or FinishPlaying.
+// Stop, WaitUntilDone (it is taken to have ended) or FinishPlaying. Only the latest
+// `capacity` requests are kept, so a long run without a device does not grow without end.
 class TRecordingSoundOutput : public ISoundOutput {
 public:
+    explicit TRecordingSoundOutput(size_t capacity = 256) : capacity_(capacity ? capacity : 1) {}
+
     enum class TKind { Play, Stop, Beep };
     struct TEntry {
         TKind Kind = TKind::Stop;
@@ -107,7 +111,10 @@ public:
     void Clear();
 
 private:
+    void Record(TEntry entry);
+
     mutable std::mutex mutex_;
+    size_t capacity_;
     std::vector<TEntry> entries_;
     bool playing_ = false;
     bool looping_ = false;

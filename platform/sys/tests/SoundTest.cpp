@@ -234,6 +234,16 @@ TEST_F(SoundTest, FilesPlayAndMissingFilesFallBack)
     EXPECT_EQ(entries[1].Kind, Kind::Beep);
 }
 
+TEST(RecordingSoundOutput, KeepsOnlyTheLatestRequests)
+{
+    TRecordingSoundOutput out(3);
+    for (uint32_t i = 0; i < 10; ++i) out.Beep(i);
+    const auto entries = out.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].BeepType, 7u);
+    EXPECT_EQ(entries[2].BeepType, 9u);
+}
+
 TEST_F(SoundTest, BeepsAndTheDefaultOutput)
 {
     EXPECT_TRUE(MessageBeep(MB_ICONHAND));
