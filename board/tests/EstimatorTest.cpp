@@ -579,3 +579,26 @@ TEST(EstimatorTest, WeakGroupEscapesOnlyThroughAWeakEnemyWithFewerLiberties)
     EXPECT_EQ(est.DeadMap()[EvalIndex(3, 1)], 'D');
     EXPECT_EQ(est.Result()[EvalIndex(3, 1)], 5);
 }
+
+TEST(EstimatorTest, EveryGroupGetsARecordBeyondAHundred)
+{
+    // A full checkerboard: 181 Black stones, none joined to another by a stone, a link or
+    // an empty point, so each is a group of its own.
+    Position p;
+    for (int r = 1; r <= 19; ++r)
+        for (int c = 1; c <= 19; ++c)
+            p.Board[EvalIndex(r, c)] = (r + c) % 2 == 0 ? kEvalBlack : kEvalWhite;
+    TPositionEstimator est;
+    est.SetBoardSize(19);
+    est.Reset();
+    est.LoadPosition(p.Board);
+    est.RebuildWorkingBoard();
+    est.BuildLinkMaps();
+    est.BuildRegions(kEvalBlack);
+    est.BuildRegions(kEvalWhite);
+    est.FindGroups(kEvalBlack);
+    EXPECT_EQ(est.GroupCount(kEvalBlack), 181);
+    EXPECT_EQ(est.GroupNumberAt(kEvalBlack, 19, 19), 181);
+    EXPECT_EQ(est.Group(kEvalBlack, 181).Point, EvalIndex(19, 19));
+    Estimate(est, p);  // the whole estimate copes too
+}
