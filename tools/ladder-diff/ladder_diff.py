@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Differential test of the ladder search against GNU Go.
 
-Replays game records through goboard-gtp and GNU Go side by side. At sampled positions
-every string with exactly two liberties is put to both programs with `ladder_attack`,
+Replays game records through goboard-gtp and GNU Go side by side, and optionally
+positions of random legal play at a fixed seed. At sampled positions every string with
+exactly two liberties is put to both programs with `ladder_attack`,
 and their verdicts (captured or not) must agree. Answers that involve a ko on either
 side are left out: GNU Go reports them with codes 2 and 3, goboard-gtp's ladder_detail
 with its ko flag.
@@ -13,6 +14,7 @@ Exit status: 0 all agree, 1 a disagreement (each is printed with its position),
 import argparse
 import glob
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -193,6 +195,9 @@ def main():
     parser.add_argument("--gnugo", default="/usr/games/gnugo")
     parser.add_argument("--every", type=int, default=3, help="sample every Nth position")
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--random", type=int, default=0,
+                        help="also compare on this many positions of random legal play")
+    parser.add_argument("--seed", type=int, default=11, help="seed of the random positions")
     parser.add_argument("records", nargs="+", help="SGF files or folders of them")
     args = parser.parse_args()
 
@@ -212,6 +217,30 @@ def main():
     started = time.time()
     asked = agreed = ko_skipped = positions = captured = 0
     disagreements = []
+
+    def compare(where, size):
+        """Puts every two-liberty string of the current position to both programs."""
+        nonlocal asked, agreed, ko_skipped, captured
+        stones = board_stones(ours, size)
+        for (sx, sy) in two_liberty_strings(size, stones):
+            v = vertex(size, sx, sy)
+            okg, g = gnugo.ask("ladder_attack " + v)
+            oko, o = ours.ask("ladder_detail " + v)
+            if not (okg and oko):
+                disagreements.append((where, v, "refused: gnugo %r ours %r" % (g, o), diagram(size, stones)))
+                continue
+            gcode = int(g.split()[0])
+            ocaptured, _, oko_flag, _ = o.split()
+            if gcode in (2, 3) or oko_flag == "1":
+                ko_skipped += 1
+                continue
+            asked += 1
+            captured += gcode == 1
+            if (gcode == 1) == (ocaptured == "1"):
+                agreed += 1
+            else:
+                disagreements.append((where, v, "gnugo %s, ours %s" % (g, o), diagram(size, stones)))
+
     try:
         for path in files:
             size, setup, moves = read_main_line(path)
@@ -232,31 +261,29 @@ def main():
                 if n % args.every:
                     continue
                 positions += 1
-                stones = board_stones(ours, size)
-                for (sx, sy) in two_liberty_strings(size, stones):
-                    v = vertex(size, sx, sy)
-                    okg, g = gnugo.ask("ladder_attack " + v)
-                    oko, o = ours.ask("ladder_detail " + v)
-                    if not (okg and oko):
-                        disagreements.append((path, n, v, "refused: gnugo %r ours %r" % (g, o), diagram(size, stones)))
-                        continue
-                    gcode = int(g.split()[0])
-                    ocaptured, _, oko_flag, _ = o.split()
-                    if gcode in (2, 3) or oko_flag == "1":
-                        ko_skipped += 1
-                        continue
-                    asked += 1
-                    captured += gcode == 1
-                    if (gcode == 1) == (ocaptured == "1"):
-                        agreed += 1
-                    else:
-                        disagreements.append((path, n, v, "gnugo %s, ours %s" % (g, o), diagram(size, stones)))
+                compare("%s after move %d" % (os.path.basename(path), n), size)
+        rng = random.Random(args.seed)
+        for k in range(args.random):
+            size = rng.choice([9, 13, 19])
+            for engine in (ours, gnugo):
+                engine.must("boardsize %d" % size)
+                engine.must("clear_board")
+            colour = "black"
+            for _ in range(rng.randint(10, size * size // 2)):
+                v = vertex(size, rng.randint(1, size), rng.randint(1, size))
+                if ours.ask("play %s %s" % (colour, v))[0]:
+                    if not gnugo.ask("play %s %s" % (colour, v))[0]:
+                        disagreements.append(("random position %d" % k, v, "legality differs", ""))
+                        break
+                colour = "white" if colour == "black" else "black"
+            positions += 1
+            compare("random position %d (seed %d)" % (k, args.seed), size)
     finally:
         ours.close()
         gnugo.close()
 
-    for path, n, v, what, picture in disagreements:
-        print("%s after move %d, string at %s: %s" % (os.path.basename(path), n, v, what))
+    for where, v, what, picture in disagreements:
+        print("%s, string at %s: %s" % (where, v, what))
         print(picture)
     rate = 100.0 * agreed / asked if asked else 100.0
     print("%d records, %d positions, %d two-liberty strings compared (%d captured by GNU Go), "
