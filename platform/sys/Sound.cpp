@@ -36,7 +36,7 @@ bool PlayData(std::span<const uint8_t> data, uint32_t flags)
     if ((flags & SND_NOSTOP) && out->IsPlaying()) return false;
     auto sound = std::make_shared<TWaveSound>();
     if (!ParseWave(data, *sound)) {
-        if (!(flags & SND_NODEFAULT)) out->Beep(MB_OK);
+        if (!(flags & SND_NODEFAULT)) out->Beep(kDefaultSoundBeep);
         return false;
     }
     return PlayParsed(out, std::move(sound), flags);
@@ -189,7 +189,7 @@ bool sndPlaySound(const std::string& fileName, uint32_t flags)
     if (!ReadFileToString(fileName, bytes, 256u << 20)) {
         const std::shared_ptr<ISoundOutput> out = GetSoundOutput();
         if ((flags & SND_NOSTOP) && out->IsPlaying()) return false;
-        if (!(flags & SND_NODEFAULT)) out->Beep(MB_OK);
+        if (!(flags & SND_NODEFAULT)) out->Beep(kDefaultSoundBeep);
         return false;
     }
     return PlayData(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), flags);

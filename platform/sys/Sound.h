@@ -25,13 +25,11 @@ inline constexpr uint32_t SND_MEMORY = 0x0004;
 inline constexpr uint32_t SND_LOOP = 0x0008;
 inline constexpr uint32_t SND_NOSTOP = 0x0010;
 
-// MessageBeep types.
-inline constexpr uint32_t MB_OK = 0x00000000;
-inline constexpr uint32_t MB_ICONHAND = 0x00000010;
-inline constexpr uint32_t MB_ICONQUESTION = 0x00000020;
-inline constexpr uint32_t MB_ICONEXCLAMATION = 0x00000030;
-inline constexpr uint32_t MB_ICONASTERISK = 0x00000040;
-inline constexpr uint32_t MB_SIMPLEBEEP = 0xFFFFFFFF;
+// MessageBeep takes the message-box icon values (MB_OK 0 for the default sound,
+// MB_ICONHAND 0x10, MB_ICONQUESTION 0x20, MB_ICONEXCLAMATION 0x30, MB_ICONASTERISK 0x40,
+// defined with the message boxes in platform/ui) or 0xFFFFFFFF for a simple beep.
+inline constexpr uint32_t kDefaultSoundBeep = 0x00000000;
+inline constexpr uint32_t kSimpleBeep = 0xFFFFFFFF;
 
 inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
@@ -79,8 +77,8 @@ public:
     virtual bool IsPlaying() = 0;
     // Blocks until the sound playing now ends; returns at once when none plays or it loops.
     virtual void WaitUntilDone() = 0;
-    // A system sound (MessageBeep types; MB_OK also stands for the default sound). A
-    // device without such sounds may do nothing.
+    // A system sound (MessageBeep types; kDefaultSoundBeep also stands for the default
+    // sound played in place of a bad one). A device without such sounds may do nothing.
     virtual void Beep(uint32_t type) = 0;
 };
 

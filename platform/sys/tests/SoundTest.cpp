@@ -205,7 +205,7 @@ TEST_F(SoundTest, BadDataPlaysTheDefaultSoundUnlessAskedNotTo)
     const auto entries = output->Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Kind, Kind::Beep);
-    EXPECT_EQ(entries[0].BeepType, MB_OK);
+    EXPECT_EQ(entries[0].BeepType, kDefaultSoundBeep);
 }
 
 TEST_F(SoundTest, TheCallersMemoryMayChangeWhileItPlays)
@@ -246,7 +246,7 @@ TEST(RecordingSoundOutput, KeepsOnlyTheLatestRequests)
 
 TEST_F(SoundTest, BeepsAndTheDefaultOutput)
 {
-    EXPECT_TRUE(MessageBeep(MB_ICONHAND));
+    EXPECT_TRUE(MessageBeep(0x10));  // the hand icon's sound, as the explorer uses
     ASSERT_EQ(output->Entries().size(), 1u);
     EXPECT_EQ(output->Entries()[0].BeepType, 16u);
     SetSoundOutput(nullptr);
