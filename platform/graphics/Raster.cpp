@@ -197,6 +197,23 @@ void CombineRow(const Surface& d, int y, int x0, const uint32_t* srcVals, int co
     }
 }
 
+// The common sprite and tile cases: 24- or 32-bit sources onto a 32-bit surface with a
+// source-only operation, in one pass without a row buffer.
+template <int SrcBpp>
+void DirectRow32(const uint8_t* src, uint8_t* dst, int count, uint8_t rop)
+{
+    auto load = [&](int i) -> uint32_t {
+        if constexpr (SrcBpp == 32) return Load32(src, i);
+        else return src[3 * i] | (src[3 * i + 1] << 8) | (src[3 * i + 2] << 16);
+    };
+    switch (rop) {
+    case 0xCC: for (int i = 0; i < count; ++i) Store32(dst, i, load(i)); break;
+    case 0x88: for (int i = 0; i < count; ++i) Store32(dst, i, load(i) & Load32(dst, i)); break;
+    case 0xEE: for (int i = 0; i < count; ++i) Store32(dst, i, load(i) | Load32(dst, i)); break;
+    default: for (int i = 0; i < count; ++i) Store32(dst, i, load(i) ^ Load32(dst, i)); break;
+    }
+}
+
 }  // namespace
 
 void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const Surface& src, int sx, int sy,
@@ -212,9 +229,24 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
         srcBounds.Offset(dstRect.Left - sx, dstRect.Top - sy);
         if (!IntersectRect(target, target, srcBounds)) return;
     }
-    RowConverter conv(useSrc ? src : dst, dst, map);
-    std::vector<uint32_t> buf;
     const bool sameSurface = useSrc && src.bits == dst.bits;
+    if (useSrc && !ink.pattern && dst.bpp == 32 && (src.bpp == 24 || (src.bpp == 32 && !sameSurface)) &&
+        (rop == 0xCC || rop == 0x88 || rop == 0xEE || rop == 0x66)) {
+        for (const TRect& c : clip) {
+            TRect r;
+            if (!IntersectRect(r, target, c)) continue;
+            for (int y = r.Top; y < r.Bottom; ++y) {
+                const int sxx = r.Left - dstRect.Left + sx;
+                const uint8_t* s = src.Row(y - dstRect.Top + sy) + (src.bpp / 8) * sxx;
+                uint8_t* d = dst.Row(y) + 4 * r.Left;
+                if (src.bpp == 24) DirectRow32<24>(s, d, r.Width(), rop);
+                else DirectRow32<32>(s, d, r.Width(), rop);
+            }
+        }
+        return;
+    }
+    RowConverter conv(useSrc ? src : dst, dst, map);
+    thread_local std::vector<uint32_t> buf;
     for (const TRect& c : clip) {
         TRect r;
         if (!IntersectRect(r, target, c)) continue;
