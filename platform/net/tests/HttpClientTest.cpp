@@ -85,6 +85,10 @@ class CannedHttpServer {
   std::thread thread_;
 };
 
+bool MentionsTimeout(const std::string& error) {
+  return error.find("imed out") != std::string::npos || error.find("imeout") != std::string::npos;
+}
+
 std::string Ok(const std::string& body, const std::string& extra = "") {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
          "Connection: close\r\n\r\n" + body;
@@ -176,7 +180,31 @@ TEST(HttpGet, AHostThatNeverAnswersIsCutOffByTheTotalTimeout) {
   EXPECT_FALSE(r.Ok());
   EXPECT_EQ(r.Body, "");
   EXPECT_EQ(r.Status, 0);
-  EXPECT_NE(r.Error.find("imed out"), std::string::npos) << r.Error;
+  EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
+}
+
+TEST(HttpGet, AConnectionThatIsNeverAnsweredIsCutOffByTheConnectTimeout) {
+  // A listener whose accept queue is full drops further connection requests unanswered.
+  netpeer::Listener full(false, 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(full.Port()));
+    connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    fillers.push_back(fd);
+  }
+  HttpOptions options;
+  options.ConnectTimeoutMs = 200;
+  options.TotalTimeoutMs = 20000;
+  HttpResult r = HttpGet("http://127.0.0.1:" + std::to_string(full.Port()) + "/", options);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_EQ(r.Body, "");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
+  for (int fd : fillers) close(fd);
 }
 
 struct TempDir {
