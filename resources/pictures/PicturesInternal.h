@@ -1,0 +1,20 @@
+#pragma once
+// Generators behind Pictures.cpp; each returns a new 32-bit picture.
+
+#include "platform/graphics/Bitmap.h"
+
+namespace pictures {
+
+enum class StoneKind { Black, White, Translucent };
+
+TBitmap MakeStoneSprite(StoneKind kind, int cell);
+TBitmap MakeStoneMask(StoneKind kind, int cell);
+TBitmap MakeBoardTexture();
+// The texture's mean colour; sprites blend their soft edges and shadows towards it.
+COLORREF BoardTextureMean();
+TBitmap MakeEdgeStrip(bool review);
+// nullptr-like empty bitmap (0 x 0) when the glyph number is not one we draw.
+TBitmap MakeGlyph(int number);
+bool HasGlyph(int number);
+
+}  // namespace pictures
