@@ -110,6 +110,64 @@ TEST(PacketCodecTest, GoldenLoginAcceptedAndUserListBoundaries)
     EXPECT_EQ(Wire(a), accepted);
 }
 
+TEST(PacketCodecTest, GoldenUserListItemDecodes)
+{
+    Bytes item = Concat({{0x05, 0x00, 0x01, 0xEE, 0x02, 0x03, 0x04, 0xEE},  // index 5, state..
+                         {0x2A, 0x00, 0x02, 0x25},                          // tag: user 42
+                         Ascii("nick"), Zeros(6), Ascii("lgid"), Zeros(6),
+                         {0x34, 0x12},                                      // value
+                         Ascii("text"), Zeros(46)});
+    ASSERT_EQ(item.size(), 84u);
+    Bytes msg = Concat({{0xC6, 0x61, 0x5A, 0x00, 0x01, 0x00}, item});  // 25030, size 90, k 1
+    TUserListPacket p;
+    ASSERT_TRUE(Decode(msg, p));
+    ASSERT_EQ(p.Count, 1);
+    const TUserListItem& it = p.Items[0];
+    EXPECT_EQ(it.Index, 5);
+    EXPECT_EQ(it.State, 1);
+    EXPECT_EQ(it.Class, 2);
+    EXPECT_EQ(it.MarkA, 3);
+    EXPECT_EQ(it.MarkC, 4);
+    EXPECT_EQ(it.Tag.UserNo, 42);
+    EXPECT_EQ(it.Tag.Level, 0x25);
+    EXPECT_EQ(FixedToStr(it.Tag.Name1), "nick");
+    EXPECT_EQ(it.Value, 0x1234);
+    EXPECT_EQ(FixedToStr(it.Text), "text");
+    EXPECT_EQ(Wire(p), msg);
+}
+
+TEST(PacketCodecTest, GoldenTimeRecordReplyAndFileChunkDecode)
+{
+    Bytes reply = {0x0A, 0xD7, 0x20, 0x00,   // 55050, size 32
+                   0x01, 0x00, 0x02, 0x00,   // slot 1, two moves
+                   0xE8, 0x03, 0x00, 0x00,   // start 1000
+                   0x02, 0x00, 0x00, 0x00,   // lunch after move 2
+                   0xB0, 0x04, 0x00, 0x00,   // lunch start 1200
+                   0xC0, 0x12, 0x00, 0x00,   // lunch end 4800
+                   0x06, 0x04, 0x00, 0x00,   // move 1 at 1030
+                   0x4C, 0x04, 0x00, 0x00};  // move 2 at 1100
+    TTimeRecordPacket t;
+    ASSERT_TRUE(Decode(reply, t));
+    EXPECT_EQ(t.Slot, 1);
+    EXPECT_EQ(t.Count, 2);
+    EXPECT_EQ(t.StartStamp, 1000);
+    EXPECT_EQ(t.LunchAfterMove, 2);
+    EXPECT_EQ(t.LunchStart, 1200);
+    EXPECT_EQ(t.LunchEnd, 4800);
+    EXPECT_EQ(t.Stamps[0], 1030);
+    EXPECT_EQ(t.Stamps[1], 1100);
+
+    Bytes chunk = Concat({{0xF6, 0xD6, 0x1D, 0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0x03, 0x01},
+                          Ascii("black.jpg"), Zeros(7), {0xFF, 0xD8, 0xFF}});
+    TFileChunkPacket f;
+    ASSERT_TRUE(Decode(chunk, f));
+    EXPECT_EQ(f.ChunkCount, 3);
+    EXPECT_EQ(f.ChunkNumber, 1);
+    EXPECT_EQ(FixedToStr(f.FileName), "black.jpg");
+    EXPECT_EQ(f.DataLength, 3);
+    EXPECT_EQ(f.Data[2], 0xFF);
+}
+
 // ---------------------------------------------------------------- texts and fields
 
 TEST(PacketCodecTest, FixedFieldsCutWholeCharactersAndPadWithZeros)

@@ -238,6 +238,24 @@ TEST(SessionReceiveTest, HandlerThatEndsTheSessionStopsTheChunk)
     EXPECT_EQ(h.Seen.size(), 1u);
 }
 
+TEST(SessionReceiveTest, HandlerThatResetsTheSessionAbandonsTheChunk)
+{
+    Harness h;
+    h.Session.OnUserListBegin = [&] {
+        h.Seen.push_back({PacketCode::UserListBegin, 6});
+        h.Session.ResetSession();
+        h.Session.SetConnected(true);  // a new session starts at once
+    };
+    std::vector<uint8_t> half = Wire(SomeMove(2));
+    half.resize(9);
+    h.Feed(Concat({RawMessage(PacketCode::UserListBegin, 6), Wire(SomeMove(1)), half}));
+    EXPECT_EQ(h.Seen.size(), 1u);
+    EXPECT_EQ(h.Session.AssembledCount(), 0);
+    EXPECT_FALSE(h.Session.IsReading());
+    h.Feed(Wire(SomeMove(3)));
+    EXPECT_EQ(h.Seen.size(), 2u);
+}
+
 TEST(SessionReceiveTest, ResetSessionDropsAHalfMessageAndTheQueue)
 {
     Harness h;
