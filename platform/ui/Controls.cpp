@@ -971,12 +971,22 @@ void TWinControl::DefaultHandler(TMessage& m) {
 
 void TWinControl::PaintHandler(TMessage& m) {
   HDC dc = reinterpret_cast<HDC>(m.WParam);
-  if (!dc) {
+  if (dc) {
+    PaintWindow(dc);
+    PaintControls(dc, nullptr);
+    return;
+  }
+  PAINTSTRUCT ps;
+  dc = BeginPaint(Handle(), ps);
+  if (ps.rcPaint.IsEmpty()) {
+    // Not inside a paint pass: paint what is invalid now.
+    EndPaint(Handle(), ps);
     Update();
     return;
   }
   PaintWindow(dc);
   PaintControls(dc, nullptr);
+  EndPaint(Handle(), ps);
 }
 
 void TWinControl::PaintControls(HDC dc, TControl* first) {
@@ -1005,7 +1015,15 @@ void TWinControl::PaintTo(TCanvas* dc, int x, int y) {
   TRect client = ClientRect();
   dc->IntersectClipRect(0, 0, client.Width(), client.Height());
   Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  // As a window is painted: WM_PAINT without a context, BeginPaint hands it out.
+  ui_detail::PushPaint(this, dc);
+  try {
+    Perform(WM_PAINT, 0, 0);
+  } catch (...) {
+    ui_detail::PopPaint();
+    throw;
+  }
+  ui_detail::PopPaint();
   std::vector<TControl*> list = controls_;
   for (TControl* c : list) {
     if (!c->isWinControl_ || !c->visible_) continue;

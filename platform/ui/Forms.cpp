@@ -111,6 +111,11 @@ struct ClickState {
   bool valid = false;
 };
 
+struct PaintFrame {
+  TWinControl* control;
+  HDC dc;
+};
+
 struct UiState {
   TApplication* app = nullptr;
   TScreen* screen = nullptr;
@@ -128,6 +133,9 @@ struct UiState {
   std::map<std::string, uint32_t> registeredFormats;
   std::vector<TCustomForm*> modalStack;
   std::function<void(TCustomForm*)> modalHook;
+  std::vector<PaintFrame> paintStack;
+  std::map<HDC, std::unique_ptr<TControlCanvas>> windowDCs;
+  std::unique_ptr<TCanvas> screenDC;
 };
 
 namespace {
@@ -1263,6 +1271,8 @@ void ResetApplicationForTests() {
   }
   s.clipFormats.clear();
   s.clipOwned = false;
+  s.paintStack.clear();
+  s.windowDCs.clear();
   s.composition.clear();
   ResetWindowHandlesForTests();
   EventLoop::Main().ResetForTests();
@@ -1388,6 +1398,81 @@ bool GetCaretPos(TPoint& p) {
 void SetCompositionWindow(HWND, TPoint p) { S().compositionPoint = p; }
 
 std::u16string ImeCompositionString() { return S().composition; }
+
+namespace ui_detail {
+void PushPaint(TWinControl* control, HDC dc) { S().paintStack.push_back(PaintFrame{control, dc}); }
+void PopPaint() {
+  if (!S().paintStack.empty()) S().paintStack.pop_back();
+}
+}  // namespace ui_detail
+
+namespace {
+TCanvas* NullDC() {
+  if (!S().screenDC) S().screenDC = std::make_unique<TCanvas>(nullptr);
+  return S().screenDC.get();
+}
+}  // namespace
+
+HDC BeginPaint(HWND wnd, PAINTSTRUCT& ps) {
+  ps = PAINTSTRUCT{};
+  TWinControl* c = TWinControl::FindControl(wnd);
+  auto& stack = S().paintStack;
+  if (c && !stack.empty() && stack.back().control == c) {
+    ps.hdc = stack.back().dc;
+    ps.hdc->GetClipBox(ps.rcPaint);
+    ps.fErase = false;  // the pass has sent WM_ERASEBKGND already
+    return ps.hdc;
+  }
+  ps.hdc = NullDC();
+  return ps.hdc;
+}
+
+bool EndPaint(HWND, const PAINTSTRUCT&) { return true; }
+
+HDC GetDC(HWND wnd) {
+  TWinControl* c = wnd ? TWinControl::FindControl(wnd) : nullptr;
+  if (!c) {
+    auto dc = std::make_unique<TControlCanvas>(nullptr);
+    HDC h = dc.get();
+    S().windowDCs[h] = std::move(dc);
+    return h;
+  }
+  auto dc = std::make_unique<TControlCanvas>(c);
+  dc->AdoptRetained();
+  HDC h = dc.get();
+  S().windowDCs[h] = std::move(dc);
+  return h;
+}
+
+int ReleaseDC(HWND, HDC dc) { return S().windowDCs.erase(dc) ? 1 : 0; }
+
+bool InvalidateRect(HWND wnd, const TRect* rect, bool) {
+  TWinControl* c = TWinControl::FindControl(wnd);
+  if (!c) return false;
+  if (rect)
+    c->InvalidateRect(*rect);
+  else
+    c->InvalidateRect(c->ClientRect());
+  return true;
+}
+
+bool UpdateWindow(HWND wnd) {
+  TWinControl* c = TWinControl::FindControl(wnd);
+  if (!c) return false;
+  c->Update();
+  return true;
+}
+
+bool ScrollWindow(HWND wnd, int, int, const TRect* scroll, const TRect* clip) {
+  TWinControl* c = TWinControl::FindControl(wnd);
+  if (!c) return false;
+  // Repainting the area is always right; moving retained pixels would also have to
+  // move the parts still waiting to be painted.
+  TRect r = scroll ? *scroll : c->ClientRect();
+  if (clip) IntersectRect(r, r, *clip);
+  c->InvalidateRect(r);
+  return true;
+}
 
 TControl* GetCaptureControl() { return S().capture; }
 

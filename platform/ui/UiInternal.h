@@ -6,6 +6,7 @@
 class TControl;
 class TWinControl;
 class TCustomForm;
+class TCanvas;
 
 namespace ui_detail {
 
@@ -23,5 +24,8 @@ TPoint ClientOriginInForm(const TControl* control);
 TRect VisibleClientInForm(const TControl* control);
 // Marks a rectangle of the form's client area for presenting (retained drawing).
 void MarkPresent(TCustomForm* form, const TRect& rect);
+// The context BeginPaint hands out while a windowed control paints.
+void PushPaint(TWinControl* control, TCanvas* dc);
+void PopPaint();
 
 }  // namespace ui_detail

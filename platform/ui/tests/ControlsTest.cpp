@@ -426,3 +426,77 @@ TEST_F(Controls, FontAndColourFlowToChildrenThatFollowTheirParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paints itself the way a control with its own WM_PAINT does: BeginPaint when the
+// message has no context, the given context otherwise.
+class TSelfPainter : public TWinControl {
+ public:
+  TSelfPainter(TComponent* owner, std::vector<std::string>* log) : TWinControl(owner), log_(log) {}
+  std::vector<TRect> painted;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    if (m.Msg != WM_PAINT) return TWinControl::Dispatch(m);
+    HDC dc = reinterpret_cast<HDC>(m.WParam);
+    PAINTSTRUCT ps;
+    if (!dc) dc = BeginPaint(Handle(), ps);
+    TRect box;
+    dc->GetClipBox(box);
+    painted.push_back(m.WParam ? TRect{-1, -1, -1, -1} : ps.rcPaint);
+    dc->FillRect(ClientRect(), CreateSolidBrush(RGB(0, 128, 0)));
+    if (!m.WParam) EndPaint(Handle(), ps);
+    (void)log_;
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(Controls, WindowedPaintUsesBeginPaintWithTheUpdateArea) {
+  TForm* f = MakeForm("F", 100, 60);
+  auto* p = Make<TSelfPainter>(f, "P", Bounds(10, 10, 40, 30));
+  f->Show();
+  TAutomation ui;
+  TBitmap shot = ui.Snapshot(f);
+  EXPECT_EQ(shot.GetPixel(20, 20), RGB(0, 128, 0));
+  ASSERT_FALSE(p->painted.empty());
+  EXPECT_EQ(p->painted.back(), Bounds(0, 0, 40, 30));
+  p->InvalidateRect(Bounds(5, 5, 10, 10));
+  ui.Settle();
+  EXPECT_EQ(p->painted.back(), Bounds(5, 5, 10, 10));
+  // Outside a pass BeginPaint draws nothing and the message paints what is invalid.
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(p->Handle(), ps);
+  EXPECT_TRUE(ps.rcPaint.IsEmpty());
+  dc->FillRect(TRect{0, 0, 10, 10}, CreateSolidBrush(RGB(255, 0, 0)));
+  EndPaint(p->Handle(), ps);
+  ScrollWindow(p->Handle(), 0, -5, nullptr, nullptr);
+  size_t before = p->painted.size();
+  ui.Settle();
+  EXPECT_EQ(p->painted.size(), before + 1);
+  EXPECT_EQ(ui.Snapshot(f).GetPixel(10, 10), RGB(0, 128, 0));
+}
+
+TEST_F(Controls, GetDCDrawsIntoTheRetainedSurface) {
+  TForm* f = MakeForm("F", 100, 60);
+  auto* p = Make<TProbePanel>(f, "P", Bounds(10, 10, 40, 30));
+  p->SetColor(clWhite);
+  f->Show();
+  TAutomation ui;
+  ui.Settle();
+  HDC dc = GetDC(p->Handle());
+  dc->PatBlt(0, 0, 100, 100, DSTINVERT);  // clipped to P
+  EXPECT_EQ(ReleaseDC(p->Handle(), dc), 1);
+  ui.Settle();
+  auto* win = static_cast<HeadlessWindow*>(f->Window());
+  EXPECT_EQ(win->Presented().GetPixel(10, 10), RGB(0, 0, 0));
+  EXPECT_EQ(win->Presented().GetPixel(9, 9), ColorToRgbValue(clBtnFace));
+  EXPECT_EQ(ReleaseDC(p->Handle(), dc), 0);
+  HDC screen = GetDC(0);
+  EXPECT_GT(screen->TextWidth("W"), 0);
+  ReleaseDC(0, screen);
+}
+
+}  // namespace
