@@ -383,6 +383,55 @@ TEST_F(ClientSocketTest, OnReadIsGivenAgainOnlyAfterAReceive) {
   close(peer);
 }
 
+TEST_F(ClientSocketTest, ReadHandlerThatRunsAModalLoopIsNotReenteredInALoop) {
+  Listener listener;
+  TClientSocket s;
+  Recorder r;
+  r.Bind(s);
+  Aim(s, "127.0.0.1", listener.Port());
+  s.SetActive(true);
+  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
+  int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+
+  // The session's read handler: a reading flag refuses re-entry, and handling the
+  // first message shows a modal notice (a nested loop) while more data arrives.
+  bool reading = false;
+  int refused = 0;
+  bool modalShown = false;
+  std::string got;
+  s.OnRead = [&](TClientSocket*, TCustomWinSocket* socket) {
+    if (reading) {
+      ++refused;
+      return;
+    }
+    reading = true;
+    char buf[64];
+    do {
+      int n = socket->ReceiveBuf(buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+      if (!modalShown) {
+        modalShown = true;
+        netpeer::WriteAll(peer, "second");
+        // The nested loop runs until the re-entry was refused, then a while longer so
+        // that a spinning socket would show; a timer proves the loop is not starved.
+        int ticks = 0;
+        int timer = Loop().AddTimer(10, [&] { ++ticks; });
+        Loop().RunUntil([&] { return refused > 0 && ticks >= 3; }, netpeer::kWaitMs);
+        Loop().RemoveTimer(timer);
+      }
+    } while (socket->Connected() && socket->ReceiveLength() > 0);
+    reading = false;
+  };
+  ASSERT_TRUE(netpeer::WriteAll(peer, "first"));
+  ASSERT_TRUE(RunUntil([&] { return got == "firstsecond"; })) << got;
+  EXPECT_EQ(refused, 1);
+  ASSERT_TRUE(netpeer::WriteAll(peer, "third"));
+  ASSERT_TRUE(RunUntil([&] { return got == "firstsecondthird"; })) << got;
+  EXPECT_EQ(refused, 1);
+  close(peer);
+}
+
 TEST_F(ClientSocketTest, ShortSendsThenOneWriteEventOnceThePeerDrains) {
   Listener listener;
   TClientSocket s;
