@@ -19,6 +19,9 @@ namespace {
 std::atomic<uint64_t> gAllocations{0};
 }
 
+// The counting replacement pairs malloc with free by design.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n)
 {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -27,6 +30,7 @@ void* operator new(size_t n)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -66,9 +70,17 @@ void Append(std::vector<uint8_t>& out, const T& record)
 
 struct Stream {
     std::vector<uint8_t> Bytes;
-    std::vector<uint32_t> Cuts;
     uint64_t Messages = 0;
 };
+
+// Chunk lengths drawn uniformly from 1 to maxChunk.
+std::vector<uint32_t> Cuts(uint32_t maxChunk)
+{
+    std::mt19937 rng(maxChunk);
+    std::vector<uint32_t> cuts;
+    for (int i = 0; i < 4096; ++i) cuts.push_back(1 + rng() % maxChunk);
+    return cuts;
+}
 
 const Stream& MixedStream()
 {
@@ -109,7 +121,6 @@ const Stream& MixedStream()
             }
             ++s.Messages;
         }
-        for (int i = 0; i < 4096; ++i) s.Cuts.push_back(1 + rng() % 16384);
         return s;
     }();
     return s;
@@ -118,7 +129,8 @@ const Stream& MixedStream()
 void BM_ReceiveMixedStream(benchmark::State& state)
 {
     const Stream& stream = MixedStream();
-    MemorySocket socket(stream.Bytes, stream.Cuts);
+    const std::vector<uint32_t> cuts = Cuts(uint32_t(state.range(0)));
+    MemorySocket socket(stream.Bytes, cuts);
     TSession session(&socket);
     session.SetConnected(true);
     uint64_t sink = 0;
@@ -143,6 +155,7 @@ void BM_ReceiveMixedStream(benchmark::State& state)
     state.counters["messages"] = double(stream.Messages);
     state.counters["allocs_per_run"] = double(allocations) / double(state.iterations());
 }
-BENCHMARK(BM_ReceiveMixedStream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument: the largest chunk one receive call returns.
+BENCHMARK(BM_ReceiveMixedStream)->Arg(64)->Arg(1460)->Arg(16384)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
