@@ -297,3 +297,27 @@ TEST(Text, PaletteSurfacesTakeNearestColours)
     EXPECT_GT(grays, 3);  // edges blended to palette grays
     EXPECT_GT(gtest_util::CountColor(b, 0), 3);
 }
+
+TEST(Text, DrawTextLineBreakingTable)
+{
+    TBitmap b = Surface(10, 10);
+    TCanvas& c = *b.Canvas();
+    SetFont(c, "Arial", -12);
+    const int lh = c.GetTextMetrics().tmHeight;
+    struct Case { const char* text; const char* widthOf; uint32_t flags; int lines; };
+    const Case cases[] = {
+        {"aaaa bbbb", "aaaa", DT_WORDBREAK, 2},
+        {"aaaa bbbb", "aaaa bbbb", DT_WORDBREAK, 1},
+        {"superlongword short", "super", DT_WORDBREAK, 2},
+        {"a  b", "a", DT_WORDBREAK, 2},
+        {"", "a", DT_WORDBREAK, 1},
+        {"a\r\n\r\nb", "a", 0, 3},
+        {"a\nb c d", "b c", DT_WORDBREAK, 3},
+        {"a\nb", "a", DT_SINGLELINE, 1},
+        {"abcdef", "abc", DT_WORDBREAK | DT_EDITCONTROL, 2},
+    };
+    for (const Case& k : cases) {
+        TRect r = Rect(0, 0, c.TextWidth(k.widthOf), 0);
+        EXPECT_EQ(c.DrawText(k.text, r, DT_CALCRECT | k.flags), k.lines * lh) << k.text << " / " << k.widthOf;
+    }
+}
