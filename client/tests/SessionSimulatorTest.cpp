@@ -54,7 +54,8 @@ std::string ReadLine(int fd, int timeoutMs)
 // The simulator as a child process with its control channel.
 class Simulator {
 public:
-    bool Start()
+    // extra: further options (the defaults give the scripted mode).
+    bool Start(std::vector<std::string> extra = {"--script"})
     {
         std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
         std::string games = std::string(KESTRUN_SHARED_DATA) + "/games";
@@ -65,8 +66,9 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"python3", script, "--script", "--games", games,
-                                         "--duration", "60"};
+        std::vector<std::string> args = {"python3", script, "--games", games, "--duration", "60",
+                                         "--control-port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -269,6 +271,60 @@ TEST(SessionSimulatorTest, ScriptedSessionOverLoopback)
     ASSERT_TRUE(c.Wait([&] { return c.Session.RejectedCount() == 1; }));
     c.Socket.Close();
     EXPECT_TRUE(c.Disconnected);
+    EventLoop::Main().ResetForTests();
+}
+
+TEST(SessionSimulatorTest, DemoGamesDecodeCleanly)
+{
+    EventLoop::Main().ResetForTests();
+    Simulator sim;
+    if (!sim.Start({"--demo", "--pace", "0.005", "--seed", "7"}))
+        GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+
+    Client c;
+    int opened = 0, infos = 0, chunks = 0, moves = 0, lines = 0, diagrams = 0;
+    c.Session.OnGameOpened = [&](const TGameOpenPacket& p) {
+        EXPECT_LT(p.Slot, 4);
+        EXPECT_EQ(p.Caster.Kind, kClientKind);
+        ++opened;
+    };
+    c.Session.OnGameInfoReceived = [&](const TGameInfoPacket& p) {
+        EXPECT_EQ(p.Kind, kClientKind);
+        EXPECT_FALSE(FixedToStr(p.BlackName).empty());
+        ++infos;
+    };
+    c.Session.OnFileChunkReceived = [&](const TFileChunkPacket& p) {
+        EXPECT_GE(p.ChunkNumber, 1);
+        EXPECT_LE(p.ChunkNumber, p.ChunkCount);
+        EXPECT_EQ(p.Data[0], 0xFF);  // JPEG data begins FF D8
+        ++chunks;
+    };
+    c.Session.OnMoveReceived = [&](const TMovePacket& p) {
+        EXPECT_LE(p.X, 19);
+        EXPECT_LE(p.Y, 19);
+        EXPECT_LE(p.ClockWord & 0xFFFF, 3600u);
+        ++moves;
+    };
+    c.Session.OnMoveListReceived = [&](const TMoveListPacket& p) { moves += p.Count; };
+    c.Session.OnCommentaryReceived = [&](const TCommentaryPacket& p) {
+        EXPECT_EQ(p.Sender.Kind, kClientKind);
+        if (p.Header.Code == PacketCode::RefDiagram) {
+            EXPECT_NE(p.TextView().find("\\!"), std::string_view::npos);
+            ++diagrams;
+        } else {
+            ++lines;
+        }
+    };
+    c.Socket.SetAddress("127.0.0.1");
+    c.Socket.SetPort(sim.SessionPort);
+    c.Socket.Open();
+    ASSERT_TRUE(c.Wait([&] { return diagrams >= 1 && lines >= 2; }));
+    EXPECT_GE(opened, 1);
+    EXPECT_GE(infos, 1);
+    EXPECT_GE(chunks, 2);
+    EXPECT_GE(moves, 25);
+    EXPECT_EQ(c.Session.RejectedCount(), 0u);
+    c.Socket.Close();
     EventLoop::Main().ResetForTests();
 }
 
