@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ class TObject {
   bool InheritsFromName(const std::string& name) const;
   void Free() { delete this; }
 };
+
+// Calls an event when it is set, through a copy: a handler may free the object that
+// holds the event (a form closed from its own button) without pulling it from under the call.
+template <class F, class... Args>
+void FireEvent(const F& event, Args&&... args) {
+  if (!event) return;
+  F copy = event;
+  copy(std::forward<Args>(args)...);
+}
 
 // Frees an object and clears the reference, as the class library's FreeAndNil does.
 template <class T>

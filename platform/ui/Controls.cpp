@@ -82,7 +82,7 @@ void TControl::BoundsChanged(bool, bool sized) {
 }
 
 void TControl::Resize() {
-  if (OnResize) OnResize(this);
+  FireEvent(OnResize, this);
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -293,10 +293,10 @@ void TControl::Dispatch(TMessage& m) {
   }
   switch (m.Msg) {
     case CM_MOUSEENTER:
-      if (OnMouseEnter) OnMouseEnter(this);
+      FireEvent(OnMouseEnter, this);
       return;
     case CM_MOUSELEAVE:
-      if (OnMouseLeave) OnMouseLeave(this);
+      FireEvent(OnMouseLeave, this);
       return;
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED:
@@ -331,28 +331,28 @@ void TControl::DefaultHandler(TMessage& m) {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  FireEvent(OnClick, this);
 }
 
 void TControl::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  FireEvent(OnDblClick, this);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+  FireEvent(OnMouseDown, this, button, shift, x, y);
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
-  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+  FireEvent(OnMouseMove, this, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+  FireEvent(OnMouseUp, this, button, shift, x, y);
 }
 
 bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
   bool handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+  FireEvent(OnMouseWheel, this, shift, wheelDelta, mousePos, handled);
   return handled;
 }
 
@@ -842,23 +842,23 @@ void TWinControl::ManualFloat(const TRect& screenRect) {
 }
 
 void TWinControl::DoEnter() {
-  if (OnEnter) OnEnter(this);
+  FireEvent(OnEnter, this);
 }
 
 void TWinControl::DoExit() {
-  if (OnExit) OnExit(this);
+  FireEvent(OnExit, this);
 }
 
 void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
-  if (OnKeyDown) OnKeyDown(this, key, shift);
+  FireEvent(OnKeyDown, this, key, shift);
 }
 
 void TWinControl::KeyUp(uint16_t& key, TShiftState shift) {
-  if (OnKeyUp) OnKeyUp(this, key, shift);
+  FireEvent(OnKeyUp, this, key, shift);
 }
 
 void TWinControl::KeyPress(char16_t& key) {
-  if (OnKeyPress) OnKeyPress(this, key);
+  FireEvent(OnKeyPress, this, key);
 }
 
 bool TWinControl::DoKeyDown(TMessage& m) {

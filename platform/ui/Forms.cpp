@@ -706,7 +706,7 @@ void TCustomForm::Dispatch(TMessage& m) {
 }
 
 void TCustomForm::Paint() {
-  if (OnPaint) OnPaint(this);
+  FireEvent(OnPaint, this);
 }
 
 void TCustomForm::SetText(const std::string& text) {
@@ -720,9 +720,20 @@ bool TCustomForm::Showing() const {
   return window_ != nullptr;
 }
 
+namespace {
+// A surface the bitmap limits allow: at least 1 x 1, at most the largest bitmap.
+TSize SurfaceSize(int w, int h) {
+  w = std::clamp(w, 1, kMaxBitmapSide);
+  h = std::clamp(h, 1, kMaxBitmapSide);
+  while (static_cast<int64_t>(w) * h > kMaxBitmapPixels) h /= 2;
+  return TSize{w, h};
+}
+}  // namespace
+
 void TCustomForm::EnsureWindow() {
   if (Parent() || window_) return;
-  surface_ = std::make_unique<TBitmap>(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1), pf32bit);
+  TSize size = SurfaceSize(ClientWidth(), ClientHeight());
+  surface_ = std::make_unique<TBitmap>(size.cx, size.cy, pf32bit);
   window_ = CurrentBackend().CreateWindow(this, ClientRectOnScreen(), Flags(), Caption());
   invalid_.clear();
   AddRect(invalid_, TRect{0, 0, ClientWidth(), ClientHeight()});
@@ -803,11 +814,11 @@ void TCustomForm::ShowingChanged() {
 }
 
 void TCustomForm::DoShow() {
-  if (OnShow) OnShow(this);
+  FireEvent(OnShow, this);
 }
 
 void TCustomForm::DoHide() {
-  if (OnHide) OnHide(this);
+  FireEvent(OnHide, this);
 }
 
 void TCustomForm::Show() {
@@ -840,11 +851,11 @@ void TCustomForm::SetActive(bool active) {
 }
 
 void TCustomForm::Activate() {
-  if (OnActivate) OnActivate(this);
+  FireEvent(OnActivate, this);
 }
 
 void TCustomForm::Deactivate() {
-  if (OnDeactivate) OnDeactivate(this);
+  FireEvent(OnDeactivate, this);
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
@@ -893,12 +904,12 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
 
 bool TCustomForm::CloseQuery() {
   bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  FireEvent(OnCloseQuery, this, canClose);
   return canClose;
 }
 
 void TCustomForm::DoClose(TCloseAction& action) {
-  if (OnClose) OnClose(this, action);
+  FireEvent(OnClose, this, action);
 }
 
 void TCustomForm::Close() {
@@ -990,13 +1001,14 @@ void TCustomForm::FinishCreate() {
   BeginLoading();
   EndLoading();
   Realign();
-  if (OnCreate) OnCreate(this);
+  FireEvent(OnCreate, this);
 }
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
   TCustomControl::SetBounds(left, top, width, height);
   if (window_) {
-    int cw = std::max(ClientWidth(), 1), ch = std::max(ClientHeight(), 1);
+    TSize size = SurfaceSize(ClientWidth(), ClientHeight());
+    int cw = size.cx, ch = size.cy;
     if (surface_->Width() != cw || surface_->Height() != ch) {
       surface_->SetSize(cw, ch);
       invalid_.clear();
@@ -1325,7 +1337,7 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
 }
 
 void TTimer::Timer() {
-  if (enabled_ && onTimer_) onTimer_(this);
+  if (enabled_) FireEvent(onTimer_, this);
 }
 
 void SetModalStartHook(std::function<void(TCustomForm*)> hook) { S().modalHook = std::move(hook); }
