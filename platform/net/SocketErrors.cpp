@@ -117,5 +117,5 @@ bool IsReservedInvalidName(const std::string& host) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   static const std::string kSuffix = ".invalid";
   return h == "invalid" ||
-         (h.size() > kSuffix.size() && h.compare(h.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0);
+         (h.size() >= kSuffix.size() && h.compare(h.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0);
 }
