@@ -218,6 +218,15 @@ TEST(PacketCodecTest, ChatTextIsCutAt2048BytesOfWholeCharacters)
     TChatPacket k = MakeChatPacket(PacketCode::RoomChat, 0, tag, "a" + korean);
     EXPECT_EQ(k.TextLength, 2047);  // the 1024th character would straddle the limit
     EXPECT_EQ(k.Text[2047], 0);
+
+    // The longest message the client sends: game information with a 2048-byte memo.
+    TGameInfoTexts t{};
+    t.Memo = longAscii;
+    Bytes info = Wire(MakeGameInfoPacket(0, t));
+    EXPECT_EQ(info.size(), 2248u);
+    EXPECT_EQ(info[2] | (info[3] << 8), 2248);
+    EXPECT_EQ(info[2247], 0);
+    EXPECT_EQ(info[2246], 'q');
 }
 
 // ---------------------------------------------------------------- decoders: bounds
