@@ -30,9 +30,10 @@ struct HttpResult {
 HttpResult HttpGet(const std::string& url, const HttpOptions& options = {});
 
 // GET url into the file at path, followed by `trailer` (the client appends a line end).
-// The body is written to a temporary file beside path and renamed over it only once
-// complete, so that path holds either a whole body or what it held before. On failure
-// nothing is written and the temporary file is removed.
+// The body is written to a temporary file beside path (mode 0600) and renamed over it
+// only once complete, so that path holds either a whole body or what it held before.
+// On failure path is left as it was and the temporary file is removed: a caller that
+// must not read an older copy deletes path first or tests Ok(), not the file's presence.
 HttpResult HttpGetToFile(const std::string& url, const std::string& path,
                          const std::string& trailer = {}, const HttpOptions& options = {});
 
