@@ -266,6 +266,17 @@ std::string TReader::ReadPropName() {
 }
 
 void TReader::SkipValue() {
+  // Nesting is bounded so that crafted input cannot exhaust the stack.
+  if (++skipDepth_ > kMaxSkipDepth) {
+    skipDepth_ = 0;
+    throw EReadError(kInvalidValue);
+  }
+  struct Leave {
+    int& d;
+    ~Leave() {
+      if (d > 0) --d;
+    }
+  } leave{skipDepth_};
   TValueType v = NextValue();
   switch (v) {
     case vaNull: case vaFalse: case vaTrue: case vaNil: ReadValue(); return;
@@ -285,7 +296,8 @@ void TReader::SkipValue() {
     case vaCollection:
       ReadValue();
       while (!EndOfList()) {
-        if (NextValue() <= vaInt64 && NextValue() != vaList && NextValue() != vaNull) ReadInteger();
+        TValueType order = NextValue();
+        if (order == vaInt8 || order == vaInt16 || order == vaInt32) ReadInteger();
         ReadListBegin();
         while (!EndOfList()) {
           ReadPropName();

@@ -105,8 +105,10 @@ class TReader : public TFiler {
   void ReadRaw(void* data, size_t size);
   int32_t ReadLength();  // a non-negative 32-bit length that fits in the bytes left
 
+  static constexpr int kMaxSkipDepth = 64;
   std::string propName_;
   bool propFound_ = false;
+  int skipDepth_ = 0;
 };
 
 // Helpers for tests and for copying objects: the defined properties to and from bytes.

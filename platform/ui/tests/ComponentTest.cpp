@@ -256,6 +256,19 @@ TEST(Filer, BadInputGivesReadErrors) {
   }
 }
 
+TEST(Filer, SkippedValuesOfAnyShapeAndBoundedNesting) {
+  struct TSkipper : TComponent {
+    TSkipper() : TComponent(nullptr) {}
+    void DefineProperties(TFiler& f) override { f.DefineProperty("Keys", nullptr, nullptr, false); }
+  } s;
+  std::string ok = std::string("\x04" "Keys" "\x01" "\x01\x02\x01\x00" "\x12\x01\x00\x00\x00\x41\x00" "\x0e\x02\x03\x01\x00\x00" "\x00" "\x00", 25);
+  EXPECT_NO_THROW(ReadPropertiesFromBytes(s, ok));
+  std::string deep = std::string("\x04" "Keys", 5) + std::string(100000, '\x01');
+  EXPECT_THROW(ReadPropertiesFromBytes(s, deep), EReadError);
+  std::string nested = std::string("\x04" "Keys", 5) + std::string(30, '\x01') + std::string(30, '\x00') + std::string(1, '\0');
+  EXPECT_NO_THROW(ReadPropertiesFromBytes(s, nested));
+}
+
 TEST(Filer, ReadComponentDataSetsStateAndCallsLoaded) {
   struct TLoadProbe : TStored {
     using TStored::TStored;
