@@ -535,6 +535,31 @@ TEST_F(ClientSocketTest, UnsuppressedReceiveErrorRaisesESocketError) {
   EXPECT_TRUE(r.Has("error:2:10054"));
 }
 
+TEST_F(ClientSocketTest, DestroyedBeforeTheLoopRunsLeavesNothingBehind) {
+  Listener listener;
+  bool fired = false;
+  {
+    TClientSocket s;
+    s.OnConnecting = [&](TClientSocket*, TCustomWinSocket*) { fired = true; };
+    s.OnError = [&](TClientSocket*, TCustomWinSocket*, TErrorEvent, int&) { fired = true; };
+    Aim(s, "127.0.0.1", listener.Port());
+    s.SetActive(true);
+  }
+  {
+    TClientSocket s;  // destroyed while connected, without events
+    s.OnDisconnect = [&](TClientSocket*, TCustomWinSocket*) { fired = true; };
+    Aim(s, "127.0.0.1", listener.Port());
+    s.SetActive(true);
+    ASSERT_TRUE(RunUntil([&] { return s.Socket.Connected(); }));
+  }
+  Loop().ProcessPending();
+  EXPECT_FALSE(fired);
+  int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(netpeer::ReadToEnd(peer), "");
+  close(peer);
+}
+
 TEST_F(ClientSocketTest, CallsOnAnInactiveSocketAnswerPlainly) {
   TClientSocket s;
   char buf[4] = {};
