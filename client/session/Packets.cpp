@@ -87,6 +87,18 @@ TUserTag NoTargetTag()
     return t;
 }
 
+TUserTag MakeOwnTag(uint16_t userNo, uint8_t level, const TFixed10& nameA,
+                    const TFixed10& nameB, uint8_t orderFlag)
+{
+    TUserTag t;
+    t.UserNo = static_cast<int16_t>(userNo);
+    t.Kind = kClientKind;
+    t.Level = level;
+    t.Name1 = orderFlag == 2 ? nameB : nameA;
+    t.Name2 = orderFlag == 2 ? nameA : nameB;
+    return t;
+}
+
 bool operator==(const TUserTag& a, const TUserTag& b)
 {
     return a.UserNo == b.UserNo && a.Kind == b.Kind && a.Level == b.Level && a.Name1 == b.Name1 &&

@@ -86,6 +86,10 @@ inline constexpr uint8_t kClientKind = 2;
 
 // UserNo -1, every other byte zero: the tag of "no target".
 TUserTag NoTargetTag();
+// The client's own tag as the login acceptance (21030) makes it: kind 2, and the
+// nickname (nameB) first when the name-order flag is 2, the login ID (nameA) otherwise.
+TUserTag MakeOwnTag(uint16_t userNo, uint8_t level, const TFixed10& nameA,
+                    const TFixed10& nameB, uint8_t orderFlag);
 bool operator==(const TUserTag& a, const TUserTag& b);
 
 // Move or mark item of 52030, 53015 and 54000: x, y and a third byte (unused for moves,

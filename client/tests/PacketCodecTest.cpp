@@ -398,6 +398,25 @@ TEST(PacketCodecTest, RoundTrips)
     EXPECT_EQ(Cp949ToUtf8(comBack.TextView()), "ABCD\\!\\!설명");
 }
 
+TEST(PacketCodecTest, OwnTagFollowsTheNameOrderFlag)
+{
+    TFixed10 id = Field10("lgabcdefgh"), nick = Field10("abcd    lg");
+    struct Case {
+        uint8_t Order;
+        const char* Name1;
+        const char* Name2;
+    } cases[] = {{2, "abcd    lg", "lgabcdefgh"}, {0, "lgabcdefgh", "abcd    lg"},
+                 {1, "lgabcdefgh", "abcd    lg"}, {3, "lgabcdefgh", "abcd    lg"}};
+    for (auto c : cases) {
+        TUserTag t = MakeOwnTag(65535, 37, id, nick, c.Order);
+        EXPECT_EQ(t.UserNo, -1);  // the word arrives unsigned; the tag holds it signed
+        EXPECT_EQ(t.Kind, 2);
+        EXPECT_EQ(t.Level, 37);
+        EXPECT_EQ(FixedToStr(t.Name1), c.Name1) << int(c.Order);
+        EXPECT_EQ(FixedToStr(t.Name2), c.Name2) << int(c.Order);
+    }
+}
+
 TEST(PacketCodecTest, CasterDialogTables)
 {
     const uint16_t times[] = {300, 600, 1200, 1800, 2400, 3000, 3600,

@@ -151,12 +151,10 @@ struct Client {
         };
         Session.OnLoginAccepted = [this](const TLoginAcceptedPacket& p) {
             Codes.push_back(p.Header.Code);
-            OwnTag.UserNo = int16_t(p.UserNo);
-            OwnTag.Kind = kClientKind;
-            OwnTag.Level = 37;
-            // Order flag 2: the nickname is the name shown to others.
-            StrToFixed10(p.OrderFlag == 2 ? "tester  lg" : "lgsimtests", OwnTag.Name1);
-            StrToFixed10(p.OrderFlag == 2 ? "lgsimtests" : "tester  lg", OwnTag.Name2);
+            TFixed10 nameA, nameB;
+            StrToField10("lgsimtests", nameA);
+            StrToField10("tester  lg", nameB);
+            OwnTag = MakeOwnTag(p.UserNo, 37, nameA, nameB, p.OrderFlag);
         };
         Session.OnUserListBegin = [this] { Codes.push_back(PacketCode::UserListBegin); };
         Session.OnUserListEnd = [this] { Codes.push_back(PacketCode::UserListEnd); };
