@@ -48,6 +48,12 @@ DEMO_LINES = [
 ]
 
 
+def is_staff_id(name_a):
+    """The caster ID, or "vevoder" followed by one digit or lower-case letter."""
+    return name_a == CASTER_ID or (len(name_a) == 8 and name_a.startswith("vevoder") and
+                                   (name_a[7].isdigit() or "a" <= name_a[7] <= "z"))
+
+
 def log(*parts):
     print(time.strftime("%H:%M:%S"), *parts, file=sys.stderr, flush=True)
 
@@ -263,10 +269,16 @@ class BroadcastSim:
         client.user_no = self.next_user_no
         self.next_user_no += 1
         client.name_a, client.name_b, client.level = msg["name_a"], msg["name_b"], msg["level"]
-        # Order flag 2: others see the nickname first.
+        # Order flag 2 puts a viewer's nickname first, so that others see it and the client
+        # knows its own chat lines; staff keep their login ID first, which is the name a
+        # caster's client looks for in the caster tag of the games it opens.
+        order = 1 if is_staff_id(client.name_a) else 2
+        name1, name2 = (client.name_b, client.name_a) if order == 2 else (client.name_a,
+                                                                          client.name_b)
         client.tag = {"user_no": client.user_no, "kind": simwire.CLIENT_KIND,
-                      "level": client.level, "name1": client.name_b, "name2": client.name_a}
-        client.send({"code": 21030, "user_no": client.user_no, "order": 2, "table_size": 1000})
+                      "level": client.level, "name1": name1, "name2": name2}
+        client.send({"code": 21030, "user_no": client.user_no, "order": order,
+                     "table_size": 1000})
         self.send_user_list(client)
         for slot, g in enumerate(self.games):
             if g:

@@ -101,9 +101,10 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
 
     async def test_commentators_relay_marks_and_review_steps(self):
         caster = await self.client("zavizozo", "castinga")
-        # The commentator names derive from the caster's second name (its login ID with
-        # order flag 2): its seventh character becomes "c" or "d".
-        commentator = await self.client("zavizodo", "note    lg")
+        self.assertEqual(caster.tag["name1"], "zavizozo")  # staff keep their ID first
+        # The commentator names derive from the caster's second name: its seventh
+        # character becomes "c" or "d".
+        commentator = await self.client("castinda", "note    lg")
         viewer = await self.client("lgvvvvvvvv", "viewer  lg")
         caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
         await viewer.expect(55010)
