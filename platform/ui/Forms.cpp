@@ -1002,6 +1002,8 @@ void TCustomForm::FinishCreate() {
   EndLoading();
   Realign();
   FireEvent(OnCreate, this);
+  // A form defined visible is shown once created, as a loaded form is.
+  if (Visible() && !showingNow_) ShowingChanged();
 }
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {

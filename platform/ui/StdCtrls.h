@@ -172,8 +172,11 @@ class TCustomEdit : public TCustomControl {
   TScrollStyle scrollBars_ = ssNone;
   TScrollTracker vbar_;
   void UpdateScrollBar();
+  // Scrolls the rows by an SB_* code (thumb codes carry the row asked for).
+  void ScrollRows(uint16_t code, int thumb);
 
  private:
+  int wheelRemainder_ = 0;
   void KeyDownEdit(uint16_t key, TShiftState shift);
   void CharEdit(char16_t ch);
   bool FitsMaxLength(const std::u16string& before, const std::u16string& insert, const std::u16string& after,

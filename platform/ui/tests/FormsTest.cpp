@@ -325,13 +325,18 @@ TEST_F(Forms, FinishCreateRunsLoadedThenOnCreate) {
   };
   TForm* f = MakeForm("F", 100, 100);
   std::vector<std::string> order;
+  f->BeginLoading();  // what a builder does first
+  f->SetVisible(true);
+  EXPECT_EQ(f->Window(), nullptr);  // not shown while loading
+  f->OnShow = [&](TObject*) { order.push_back("show"); };
   auto* a = new TLoadedProbe(f);
   a->order = &order;
   a->SetName("A");
   a->SetParent(f);
   f->OnCreate = [&](TObject*) { order.push_back("create"); };
   f->FinishCreate();
-  EXPECT_EQ(order, (std::vector<std::string>{"loaded A", "create"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"loaded A", "create", "show"}));
+  EXPECT_NE(f->Window(), nullptr);
 }
 
 }  // namespace
