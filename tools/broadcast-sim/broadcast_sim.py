@@ -406,7 +406,8 @@ class BroadcastSim:
 
     # ------------------------------------------------------------ demo
     def load_record(self, path):
-        raw = open(path, "rb").read()
+        with open(path, "rb") as f:
+            raw = f.read()
         try:
             text = raw.decode("utf-8")
         except UnicodeDecodeError:
@@ -489,7 +490,8 @@ class BroadcastSim:
             number = path[len(prefix):-4]
             paths = self.record_paths()
             if number.isdigit() and 1 <= int(number) <= len(paths):
-                return "200 OK", "application/x-go-sgf", open(paths[int(number) - 1], "rb").read()
+                with open(paths[int(number) - 1], "rb") as f:
+                    return "200 OK", "application/x-go-sgf", f.read()
             return "404 Not Found", "text/plain", b"no such record\r\n"
         pages = {
             "/2008_amateur/ebody.htm": "Kestrun live broadcast",

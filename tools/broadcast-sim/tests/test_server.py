@@ -297,8 +297,8 @@ class CommandLineTest(unittest.TestCase):
             self.assertGreater(ports["session_port"], 0)
             self.assertGreater(ports["control_port"], 0)
             import socket
-            with socket.create_connection(("127.0.0.1", ports["control_port"]), timeout=5) as s:
-                f = s.makefile("rw")
+            with socket.create_connection(("127.0.0.1", ports["control_port"]), timeout=5) as s, \
+                    s.makefile("rw") as f:
                 f.write('{"cmd": "clients"}\n')
                 f.flush()
                 self.assertEqual(json.loads(f.readline()), {"ok": True, "clients": []})
@@ -313,6 +313,7 @@ class CommandLineTest(unittest.TestCase):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
+            proc.stdout.close()
 
 
 if __name__ == "__main__":
