@@ -5,9 +5,10 @@
 //
 // Encoders write exactly the record's Size bytes; for a record that ends in a text they
 // also write the zero byte after the text, at offset Size, which the caller's buffer must
-// have room for (EncodedCapacity). Decoders take one whole message (its Size bytes), check
-// every length and count against the bytes present and the record's capacity, and return
-// false for a message they cannot read; they never write past a record.
+// have room for (kEncodeScratch is always enough). The game-information memo is the one
+// text whose zero byte Size counts. Decoders take one whole message (its Size bytes),
+// check every length and count against the bytes present and the record's capacity, and
+// return false for a message they cannot read; they never write past a record.
 
 #include "client/session/FixedFields.h"
 
