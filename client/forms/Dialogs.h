@@ -1,0 +1,67 @@
+#pragma once
+// The three shared dialogs: the timed notice (TNotifyForm, behind ShowNotify), the
+// counted notice (TCNotifyForm, closes itself after ten ticks) and the confirmation
+// (TConfirmForm, OK or Cancel). CreateDialogForms makes each once, without owner, and
+// installs the ShowNotify handler; the instances live until FreeDialogForms.
+
+#include <string>
+
+#include "client/forms/MainFormControls.h"
+#include "platform/ui/Forms.h"
+
+class TNotifyForm : public TForm {
+public:
+    explicit TNotifyForm(TComponent* owner);
+    ~TNotifyForm() override;
+    TFormPanel* Back = nullptr;
+    TFormLabel* Title = nullptr;
+    TTimer* Timer = nullptr;
+
+    // Stops the timer, takes the interval and the text, starts the timer again.
+    void SetMessage(const std::string& text, int milliseconds);
+
+    void FormCreate(TObject* sender);
+    void FormShow(TObject* sender);
+    void TimerTimer(TObject* sender);
+};
+
+class TCNotifyForm : public TForm {
+public:
+    static constexpr int kTicks = 10;
+    static constexpr uint32_t kTickMs = 1000;
+    explicit TCNotifyForm(TComponent* owner);
+    ~TCNotifyForm() override;
+    TFormLabel* Msg = nullptr;
+    TFormButton* OkBtn = nullptr;
+    TTimer* Timer = nullptr;
+    int Counter() const { return counter_; }
+
+    void FormShow(TObject* sender);
+    void TimerTimer(TObject* sender);
+    void OkBtnClick(TObject* sender);
+
+private:
+    int counter_ = 0;
+};
+
+class TConfirmForm : public TForm {
+public:
+    explicit TConfirmForm(TComponent* owner);
+    ~TConfirmForm() override;
+    TFormLabel* Msg = nullptr;
+    TFormButton* OkBtn = nullptr;
+    TFormButton* CancelBtn = nullptr;
+
+    void FormShow(TObject* sender);
+    void FormHide(TObject* sender);
+    void OkBtnClick(TObject* sender);
+    void CancelBtnClick(TObject* sender);
+};
+
+// Creates the three dialogs once and routes ShowNotify to the notice window.
+void CreateDialogForms();
+// Frees them and removes the ShowNotify handler (program end, test fixtures).
+void FreeDialogForms();
+TNotifyForm* NotifyForm();
+TCNotifyForm* CNotifyForm();
+TConfirmForm* ConfirmForm();

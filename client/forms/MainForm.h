@@ -1,0 +1,163 @@
+#pragma once
+// TMainForm, the client's main window: its own title bar, the six tab buttons that
+// switch the central area (BaseP) between the lobby and the five game views, the 200 ms
+// main timer, the session with the broadcast server and the login.
+//
+// How other work adds to this window without editing these files:
+// - The game slots, the chat with the lobby panel, and the records each own one mixin
+//   (TMainSlots in MainSlots.h, TMainChat in MainChat.h, TMainRecords in MainRecords.h)
+//   with its state and handlers. The main window calls the mixins' hooks at fixed
+//   points (binding session handlers in FormCreate, docking views in CtrlBtnClick, ...).
+// - A hook starts as an inline no-op in its mixin header. Its owner replaces the inline
+//   body with a declaration and defines the method in its own .cpp (MainSlots.cpp, ...).
+//   Hooks are plain member functions: the main window calls them through the mixin,
+//   so no virtual dispatch and no second definition is involved.
+// - Inside a mixin, reach the window with static_cast<TMainForm&>(*this); its
+//   components, Session and the public methods below are there for that.
+// - Session handlers are std::function members of TSession: each Bind...Handlers hook
+//   assigns the ones its mixin answers. The main window binds only the login's own.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/AuthClient.h"
+#include "client/forms/LoginServerList.h"
+#include "client/forms/MainChat.h"
+#include "client/forms/MainFormControls.h"
+#include "client/forms/MainRecords.h"
+#include "client/forms/MainSlots.h"
+#include "client/session/ClientSocketAdapter.h"
+#include "client/session/Session.h"
+#include "platform/net/ClientSocket.h"
+#include "platform/net/RecordRequest.h"  // WM_RECORD_REQUEST, message 3026
+#include "platform/ui/Forms.h"
+
+class TRecordRequestEndpoint;
+
+
+class TMainForm : public TForm, public TMainSlots, public TMainChat, public TMainRecords {
+public:
+    static constexpr int kTabCount = 6;
+    static constexpr uint32_t kTimerMs = 200;
+
+    // Runs the layout builder (MainForm.layout.cpp), then FormCreate.
+    explicit TMainForm(TComponent* owner);
+    ~TMainForm() override;
+
+    // ---- components (the builder creates and names them) ----
+    TFormPanel* TopP = nullptr;
+    TFormImage* TitleImg = nullptr;
+    TFormImage* RTitleImg = nullptr;
+    TFormMoveHandle* MoveF = nullptr;
+    TFormButton* SBtn1 = nullptr;
+    TFormButton* SBtn2 = nullptr;
+    TFormButton* SBtn3 = nullptr;
+    TFormPanel* BotP = nullptr;
+    TFormButton* CastBtn = nullptr;
+    TFormButton* ServBtn = nullptr;
+    TFormPanel* TimeP = nullptr;
+    TFormCheckBox* cbNote = nullptr;
+    TFormPanel* MiddleP = nullptr;
+    TFormPanel* LeftP = nullptr;
+    TFormImage* Image1 = nullptr;
+    TFormPanel* epBevel1 = nullptr;
+    std::array<TFormButton*, 5> LCBtn{};
+    TFormImage* VeskImg = nullptr;
+    TFormPanel* BaseP = nullptr;
+    TTimer* Timer = nullptr;
+    // The tab buttons " Lobby", " View1" to " View5", made by FormCreate on BotP.
+    std::array<TFormButton*, kTabCount> CtrlBtn{};
+
+    // ---- the session ----
+    TClientSocket Socket;
+    TClientSocketAdapter SocketAdapter{Socket};
+    TSession Session{&SocketAdapter};
+    std::unique_ptr<TSQLMain> SQLMain;
+    TServerList ServerList;
+    // The advertisement bitmaps of the live folder (AdvI36.bmp, AdvM36.bmp), once loaded.
+    std::unique_ptr<TBitmap> AdvI;
+    std::unique_ptr<TBitmap> AdvM;
+
+    // ---- events ----
+    void FormCreate(TObject* sender);
+    void FormShow(TObject* sender);
+    void FormResize(TObject* sender);
+    void FormDestroy(TObject* sender);
+    void CtrlBtnClick(TObject* sender);
+    void SBtnClick(TObject* sender);
+    void TimerTimer(TObject* sender);
+    void BasePDockOver(TObject* sender, TObject* source, int x, int y, int state, bool& accept);
+    void HelpBtnClick(TObject* sender) { (void)sender; }
+    void CastBtnClick(TObject* sender);
+    void ServBtnClick(TObject* sender);
+    void VeskImgClick(TObject* sender) { (void)sender; OpenHomePage(); }
+
+    // ---- login and session (MainFormLogin.cpp) ----
+    void StartLogin();
+    void HandleLoginStep(int step);
+    void SessionStart();
+    void SessionEnd();
+    void SocketError(TErrorEvent kind, int& errorCode);
+    void LoginAccepted(const TLoginAcceptedPacket& p);
+    void UserListBegin();
+    void UserListItems(const TUserListPacket& p);
+    void UserListEnd();
+    void StatisticsReceived(const TStatisticsPacket& p);
+    void NextServerRequested();
+    bool IsConnected() const { return Session.IsConnected(); }
+    // The session's start: the session layer's reset and the window's own flags.
+    void ResetSession();
+
+    // ---- state ----
+    int ShownTab() const { return shownTab_; }
+    bool LoginPending() const { return loginPending_; }
+    bool FormReady() const { return formReady_; }
+    bool FileOpen() const { return fileOpen_; }
+    bool UserListActive() const { return userList_; }
+    bool ReconnectRequest() const { return reconnectRequest_; }
+    int32_t NextServer() const { return nextServer_; }
+    // The command line (program arguments without the program's name); FormShow reads it.
+    void SetCommandLine(std::vector<std::string> args) { commandLine_ = std::move(args); }
+    // The clock text for a time of day in milliseconds ("AM 0:05:09", "PM 1:00:00").
+    static std::string ClockText(int64_t msOfDay);
+    // Time of day in milliseconds; replaceable so that tests can fix it.
+    std::function<int64_t()> TimeOfDayMs;
+    // Lobby notices no lobby chat took (TMainChat::AddLobbyNotice answered false).
+    const std::vector<std::string>& UnshownLobbyNotices() const { return unshownNotices_; }
+    // Adds a notice line to the lobby chat (or keeps it, see above).
+    void LobbyNotice(const std::string& utf8);
+    // The record-request endpoint (message 3026 from another program); nullptr when it
+    // could not be opened.
+    TRecordRequestEndpoint* RecordEndpoint() const { return recordEndpoint_.get(); }
+
+private:
+    void BuildLayout();
+    void CreateTabButtons();
+    void CreateSocket();
+    void OpenRecordEndpoint();
+    void MovePhotos();
+    void ConnectTo(int32_t serverIndex);
+    void LoadAdvertisements();
+    void SetTab(int tab);
+
+    bool loginPending_ = false;
+    bool formReady_ = false;
+    bool fileOpen_ = false;
+    bool userList_ = false;
+    bool reconnectRequest_ = false;
+    int32_t nextServer_ = 0;
+    int shownTab_ = 0;
+    int64_t lastSecond_ = -1;
+    bool shownOnce_ = false;
+    bool destroyed_ = false;
+    std::string liveDir_;
+    std::vector<std::string> commandLine_;
+    std::vector<std::string> unshownNotices_;
+    std::unique_ptr<TRecordRequestEndpoint> recordEndpoint_;
+};
+
+// The one main window, nullptr before it exists and after it is freed.
+TMainForm* MainForm();

@@ -1,0 +1,350 @@
+#include "client/forms/MainFormControls.h"
+
+#include <utility>
+
+namespace {
+
+void AppendUtf8(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void DropLastUtf8(std::string& s) {
+    while (!s.empty()) {
+        unsigned char b = static_cast<unsigned char>(s.back());
+        s.pop_back();
+        if ((b & 0xC0) != 0x80) break;
+    }
+}
+
+void DrawCaption(TCanvas* c, const TControl& control, TRect r, uint32_t flags) {
+    c->Font().Assign(control.Font());
+    if (!control.Enabled()) c->Font().SetColor(clGrayText);
+    c->Brush().SetStyle(bsClear);
+    c->DrawText(control.Caption(), r, flags | DT_NOPREFIX);
+    c->Brush().SetStyle(bsSolid);
+}
+
+}  // namespace
+
+// ---- TFormPanel ----
+
+TFormPanel::TFormPanel(TComponent* owner) : TCustomControl(owner) {
+    SetColor(clBtnFace);
+    SetControlStyle(ControlStyle() | csAcceptsControls);
+}
+
+void TFormPanel::Paint() {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    c->Brush().SetColor(Color());
+    c->FillRect(r);
+    if (BevelOuter != pbNone) {
+        TRect e = r;
+        c->DrawEdge(e, BevelOuter == pbRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+        r.Inflate(-1, -1);
+    }
+    if (!Caption().empty()) DrawCaption(c, *this, r, Alignment | DT_VCENTER | DT_SINGLELINE);
+}
+
+// ---- TFormLabel ----
+
+TFormLabel::TFormLabel(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 65, 13);
+}
+
+void TFormLabel::Paint() {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    if (!Transparent) {
+        c->Brush().SetColor(Color());
+        c->FillRect(r);
+    }
+    DrawCaption(c, *this, r, DT_LEFT | DT_WORDBREAK);
+}
+
+// ---- TFormButton ----
+
+TFormButton::TFormButton(TComponent* owner) : TCustomControl(owner) {
+    SetTabStop(true);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 75, 25);
+}
+
+void TFormButton::SetDown(bool down) {
+    if (down == down_) return;
+    down_ = down;
+    Invalidate();
+}
+
+void TFormButton::Paint() {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    bool pressed = down_ || (ControlState() & csLButtonDown);
+    if (!Transparent || pressed) {
+        c->Brush().SetColor(Color());
+        c->FillRect(r);
+    } else if (Parent()) {
+        c->Brush().SetColor(Parent()->Color());
+        c->FillRect(r);
+    }
+    if (!Flat || pressed || hot_) {
+        TRect e = r;
+        c->DrawEdge(e, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    }
+    TRect t = r;
+    if (pressed) t.Offset(1, 1);
+    c->Font().Assign(Font());
+    if (hot_ && HotTextColor != clNone) c->Font().SetColor(HotTextColor);
+    if (!Enabled()) c->Font().SetColor(clGrayText);
+    c->Brush().SetStyle(bsClear);
+    c->DrawText(Caption(), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    c->Brush().SetStyle(bsSolid);
+    if (Focused() && !Flat) {
+        TRect f = r;
+        f.Inflate(-3, -3);
+        c->DrawFocusRect(f);
+    }
+}
+
+void TFormButton::Click() {
+    if (GroupIndex != 0) SetDown(true);
+    TCustomControl::Click();
+}
+
+void TFormButton::Dispatch(TMessage& m) {
+    switch (m.Msg) {
+        case CM_DIALOGKEY:
+            if (m.WParam == VK_RETURN && Focused()) {
+                Click();
+                m.Result = 1;
+                return;
+            }
+            break;
+        case WM_KEYDOWN:
+            if (m.WParam == VK_SPACE) {
+                Click();
+                return;
+            }
+            break;
+        case CM_MOUSEENTER:
+        case CM_MOUSELEAVE:
+            hot_ = m.Msg == CM_MOUSEENTER;
+            Invalidate();
+            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            TCustomControl::Dispatch(m);
+            Invalidate();
+            return;
+        default:
+            break;
+    }
+    TCustomControl::Dispatch(m);
+}
+
+// ---- TFormEdit ----
+
+TFormEdit::TFormEdit(TComponent* owner) : TCustomControl(owner) {
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetWindowExStyle(WindowExStyle() | WS_EX_CLIENTEDGE);
+    SetBounds(0, 0, 121, 21);
+}
+
+void TFormEdit::Paint() {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    c->Brush().SetColor(Enabled() ? Color() : clBtnFace);
+    c->FillRect(r);
+    std::string shown = Text();
+    if (PasswordChar) {
+        size_t chars = 0;
+        for (unsigned char b : shown) chars += (b & 0xC0) != 0x80;
+        shown.assign(chars, '*');
+    }
+    c->Font().Assign(Font());
+    c->Brush().SetStyle(bsClear);
+    TRect t = r;
+    t.Left += 2;
+    c->DrawText(shown, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    c->Brush().SetStyle(bsSolid);
+    if (Focused()) {
+        int x = 2 + c->TextWidth(shown);
+        int h = c->TextHeight("Ag");
+        int y = (r.Height() - h) / 2;
+        c->Pen().SetColor(clWindowText);
+        c->MoveTo(x, y);
+        c->LineTo(x, y + h);
+    }
+}
+
+void TFormEdit::Dispatch(TMessage& m) {
+    switch (m.Msg) {
+        case WM_GETDLGCODE:
+            m.Result = DLGC_WANTCHARS | DLGC_WANTARROWS;
+            return;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            TCustomControl::Dispatch(m);
+            Invalidate();
+            return;
+        case WM_LBUTTONDOWN:
+            if (CanFocus() && !Focused()) SetFocus();
+            break;
+        default:
+            break;
+    }
+    TCustomControl::Dispatch(m);
+}
+
+void TFormEdit::KeyPress(char16_t& key) {
+    TCustomControl::KeyPress(key);  // OnKeyPress may change or swallow the key
+    if (key == 0) return;
+    std::string text = Text();
+    if (key == 8) {
+        if (text.empty()) return;
+        DropLastUtf8(text);
+    } else if (key >= 32 && key != 127 && !(key >= 0xD800 && key <= 0xDFFF)) {
+        std::string added;
+        AppendUtf8(added, key);
+        if (MaxLength != 0 && text.size() + added.size() > MaxLength) return;
+        text += added;
+    } else {
+        return;
+    }
+    SetText(text);
+    Invalidate();
+    if (OnChange) OnChange(this);
+}
+
+// ---- TFormCheckBox ----
+
+TFormCheckBox::TFormCheckBox(TComponent* owner) : TCustomControl(owner) {
+    SetTabStop(true);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 97, 17);
+}
+
+void TFormCheckBox::SetChecked(bool value) {
+    if (value == checked_) return;
+    checked_ = value;
+    Invalidate();
+}
+
+void TFormCheckBox::Paint() {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    c->Brush().SetColor(Color());
+    c->FillRect(r);
+    int box = 13;
+    TRect b = Bounds(0, (r.Height() - box) / 2, box, box);
+    c->Brush().SetColor(clWindow);
+    c->FillRect(b);
+    TRect e = b;
+    c->DrawEdge(e, EDGE_SUNKEN, BF_RECT);
+    if (checked_) {
+        c->Pen().SetColor(clWindowText);
+        for (int i = 0; i < 2; ++i) {
+            c->MoveTo(b.Left + 3, b.Top + 5 + i);
+            c->LineTo(b.Left + 5, b.Top + 7 + i);
+            c->LineTo(b.Left + 10, b.Top + 2 + i);
+        }
+    }
+    TRect t = r;
+    t.Left = box + 4;
+    DrawCaption(c, *this, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void TFormCheckBox::Click() {
+    SetChecked(!checked_);
+    TCustomControl::Click();
+}
+
+void TFormCheckBox::Dispatch(TMessage& m) {
+    if (m.Msg == WM_KEYDOWN && m.WParam == VK_SPACE) {
+        Click();
+        return;
+    }
+    if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) Invalidate();
+    TCustomControl::Dispatch(m);
+}
+
+// ---- TFormImage ----
+
+TFormImage::TFormImage(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 105, 105);
+}
+
+void TFormImage::SetPicture(std::unique_ptr<TBitmap> picture) {
+    picture_ = std::move(picture);
+    Invalidate();
+}
+
+void TFormImage::Paint() {
+    if (!picture_) return;
+    TCanvas* c = Canvas();
+    if (Stretch) c->StretchDrawBitmap(ClientRect(), *picture_);
+    else c->Draw(0, 0, *picture_);
+}
+
+// ---- TFormComboBox ----
+
+TFormComboBox::TFormComboBox(TComponent* owner) : TCustomControl(owner) {
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetWindowExStyle(WindowExStyle() | WS_EX_CLIENTEDGE);
+    SetBounds(0, 0, 145, 21);
+}
+
+void TFormComboBox::Paint() {
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    c->Brush().SetColor(Color());
+    c->FillRect(r);
+    if (ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size())) {
+        c->Font().Assign(Font());
+        c->Brush().SetStyle(bsClear);
+        TRect t = r;
+        t.Left += 2;
+        c->DrawText(Items[static_cast<size_t>(ItemIndex)], t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        c->Brush().SetStyle(bsSolid);
+    }
+}
+
+// ---- TFormMoveHandle ----
+
+TFormMoveHandle::TFormMoveHandle(TComponent* owner) : TGraphicControl(owner) {}
+
+void TFormMoveHandle::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TGraphicControl::MouseDown(button, shift, x, y);
+    TCustomForm* form = GetParentForm(this);
+    if (button != mbLeft || !form || form->Parent()) return;
+    dragging_ = true;
+    start_ = ClientToScreen(TPoint{x, y});
+    formStart_ = TPoint{form->Left(), form->Top()};
+}
+
+void TFormMoveHandle::MouseMove(TShiftState shift, int x, int y) {
+    TGraphicControl::MouseMove(shift, x, y);
+    TCustomForm* form = GetParentForm(this);
+    if (!dragging_ || !form) return;
+    TPoint now = ClientToScreen(TPoint{x, y});
+    form->SetBounds(formStart_.X + now.X - start_.X, formStart_.Y + now.Y - start_.Y, form->Width(),
+                    form->Height());
+}
+
+void TFormMoveHandle::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TGraphicControl::MouseUp(button, shift, x, y);
+    dragging_ = false;
+}

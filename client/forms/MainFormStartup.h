@@ -1,0 +1,37 @@
+#pragma once
+// The client's program block: the options of its command line, the start-up order of
+// its units and windows, the choice of backend, and the snapshots a run without a
+// display leaves behind.
+
+#include <string>
+#include <vector>
+
+class TMainForm;
+
+struct TClientOptions {
+    bool Headless = false;        // --headless
+    std::string SnapshotDir;      // --snapshot-dir DIR (headless runs)
+    std::vector<std::string> RecordArgs;  // everything else: a record path, maybe in pieces
+    bool Help = false;            // --help
+    std::string Error;            // why the command line was refused; empty when fine
+};
+
+TClientOptions ParseClientOptions(const std::vector<std::string>& args);
+std::string ClientUsage();
+
+// Unit start-up in order: the older settings store, the session variables and string
+// cache, the live settings store (first run: defaults and the .sgf association).
+void InitializeClientUnits();
+
+// The application, the main window (given the record arguments), the lobby panel and
+// the reference-diagram window, as far as they exist. Returns the main window.
+TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs);
+
+// Installs the display backend when a display can be used and `headless` is not asked
+// for; otherwise the headless one. Returns true for the display backend. Until a display
+// backend is built into platform/backend this always installs the headless one.
+bool ChooseBackend(bool headless);
+
+// Writes a PNG of every shown top-level form into dir as "<form name>.png"; returns the
+// number written. Problems (a missing folder, a full disk) are reported, never thrown.
+int WriteFormSnapshots(const std::string& dir, std::string* error = nullptr);
