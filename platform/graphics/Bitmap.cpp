@@ -251,7 +251,10 @@ void TBitmap::SetPixel(int x, int y, COLORREF color)
 
 TCanvas* TBitmap::Canvas()
 {
-    if (!canvas_) canvas_ = std::make_unique<TCanvas>(this);
+    if (!canvas_) {
+        canvas_ = std::make_unique<TCanvas>(this);
+        canvas_->OnChange = [this] { Changed(); };
+    }
     return canvas_.get();
 }
 

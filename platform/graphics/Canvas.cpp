@@ -105,6 +105,11 @@ PaintContext::PaintContext(const TCanvas& c) : canvas(c)
     }
 }
 
+PaintContext::~PaintContext()
+{
+    if (Valid() && canvas.OnChange) canvas.OnChange();
+}
+
 Ink PaintContext::PenInk() const
 {
     Ink ink;

@@ -303,6 +303,10 @@ public:
     HPALETTE SelectPalette(const HPALETTE& palette, bool forceBackground);
     int RealizePalette() { return 0; }
 
+    // Called after each drawing call that reached the surface (a bitmap's canvas tells
+    // its bitmap, whose OnChange follows).
+    std::function<void()> OnChange;
+
     const TDCState& State() const { return st_; }
     // Text output moves the justification error term on.
     void SetBreakError(int error) { st_.breakError = error; }

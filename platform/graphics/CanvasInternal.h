@@ -11,6 +11,9 @@ namespace detail {
 
 struct PaintContext {
     explicit PaintContext(const TCanvas& c);
+    ~PaintContext();
+    PaintContext(const PaintContext&) = delete;
+    PaintContext& operator=(const PaintContext&) = delete;
     bool Valid() const { return surface.Valid() && !clip.empty(); }
     Ink PenInk() const;
     uint8_t PenRop() const;

@@ -431,3 +431,16 @@ TEST(Canvas, WidePenAndPixels)
     EXPECT_EQ(c.Pixels(6, 6), RGB(255, 0, 0));
     EXPECT_EQ(c.Pixels(7, 0), 0xFFFFFFFFu);
 }
+
+TEST(Canvas, DrawingOnABitmapsCanvasReportsAChange)
+{
+    TBitmap b(4, 4, pf32bit);
+    int changes = 0;
+    b.OnChange = [&] { ++changes; };
+    b.Canvas()->FillRect(Rect(0, 0, 2, 2));
+    b.Canvas()->TextOut(0, 0, "x");
+    EXPECT_EQ(changes, 2);
+    b.Canvas()->IntersectClipRect(0, 0, 0, 0);
+    b.Canvas()->FillRect(Rect(0, 0, 2, 2));  // nothing visible: no change
+    EXPECT_EQ(changes, 2);
+}
