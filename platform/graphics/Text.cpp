@@ -354,18 +354,23 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
                 size_t paraEnd = i;
                 // Word breaking within the paragraph.
                 size_t s = start;
-                while ((format & DT_WORDBREAK) && s < paraEnd &&
-                       MeasureChars(*font, chars, s, paraEnd, extra, tabWidth, 0) > areaWidth) {
+                while ((format & DT_WORDBREAK) && s < paraEnd) {
+                    // One scan per line, stopping where it overflows, keeps long texts linear.
                     size_t fitEnd = s, lastBreak = std::u32string::npos;
+                    bool overflow = false;
                     int w = 0;
                     for (size_t k = s; k < paraEnd; ++k) {
                         const int adv = (chars[k] == U'\t' && tabWidth > 0) ? (w / tabWidth + 1) * tabWidth - w
                                                                            : font->Advance(chars[k]) + extra;
                         if (chars[k] == U' ' || chars[k] == U'\t') lastBreak = k;
-                        if (w + adv > areaWidth && chars[k] != U' ') break;
+                        if (w + adv > areaWidth && chars[k] != U' ') {
+                            overflow = true;
+                            break;
+                        }
                         w += adv;
                         fitEnd = k + 1;
                     }
+                    if (!overflow) break;  // the rest fits (trailing spaces may hang over)
                     size_t cut;
                     if (lastBreak != std::u32string::npos && lastBreak >= s && lastBreak < fitEnd + 1 && lastBreak > s) {
                         cut = lastBreak;
@@ -395,8 +400,16 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
         const int dotsW = MeasureChars(*font, dots, 0, 3, extra, 0, 0);
         for (DtLine& l : lines) {
             if (l.width <= areaWidth) continue;
-            std::u32string s = l.chars;
-            while (!s.empty() && MeasureChars(*font, s, 0, s.size(), extra, tabWidth, 0) + dotsW > areaWidth) s.pop_back();
+            // The longest prefix that leaves room for the dots.
+            size_t keep = 0;
+            int w = 0;
+            for (size_t k = 0; k < l.chars.size(); ++k) {
+                const int next = w + MeasureChars(*font, l.chars, k, k + 1, extra, tabWidth, w);
+                if (next + dotsW > areaWidth) break;
+                w = next;
+                keep = k + 1;
+            }
+            std::u32string s = l.chars.substr(0, keep);
             l.chars = s + dots;
             if (l.prefixAt >= int(s.size())) l.prefixAt = -1;
             l.width = MeasureChars(*font, l.chars, 0, l.chars.size(), extra, tabWidth, 0);

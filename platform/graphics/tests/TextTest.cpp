@@ -321,3 +321,32 @@ TEST(Text, DrawTextLineBreakingTable)
         EXPECT_EQ(c.DrawText(k.text, r, DT_CALCRECT | k.flags), k.lines * lh) << k.text << " / " << k.widthOf;
     }
 }
+
+TEST(Text, DrawTextWrapsLongParagraphsAndHangsTrailingSpaces)
+{
+    TBitmap b = Surface(10, 10);
+    TCanvas& c = *b.Canvas();
+    SetFont(c, "Arial", -12);
+    const int lh = c.GetTextMetrics().tmHeight;
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "word ";
+    TRect r = Rect(0, 0, c.TextWidth("word word"), 0);
+    EXPECT_EQ(c.DrawText(text, r, DT_CALCRECT | DT_WORDBREAK), 2000 * lh);
+    TRect t = Rect(0, 0, c.TextWidth("word"), 0);
+    EXPECT_EQ(c.DrawText("word   ", t, DT_CALCRECT | DT_WORDBREAK), lh);
+}
+
+TEST(Text, EndEllipsisKeepsTheLongestPrefixThatFits)
+{
+    TBitmap b = Surface(10, 10);
+    TCanvas& c = *b.Canvas();
+    SetFont(c, "Arial", -12);
+    const std::string longText(50000, 'x');
+    const int limit = c.TextWidth("xxxxx...");
+    TRect r = Rect(0, 0, limit, 0);
+    c.DrawText(longText, r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_EQ(r.Right, limit);
+    TRect fits = Rect(0, 0, 500, 0);
+    c.DrawText("short", fits, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_EQ(fits.Right, c.TextWidth("short"));
+}
