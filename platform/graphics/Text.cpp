@@ -328,8 +328,9 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
     auto pushLine = [&](size_t from, size_t to) {
         DtLine l;
         l.chars = chars.substr(from, to - from);
-        for (int p : prefixMarks)
-            if (p >= int(from) && p < int(to)) l.prefixAt = p - int(from);
+        // Marks are in order; the last one on the line is underlined.
+        auto it = std::lower_bound(prefixMarks.begin(), prefixMarks.end(), int(to));
+        if (it != prefixMarks.begin() && *(it - 1) >= int(from)) l.prefixAt = *(it - 1) - int(from);
         l.width = MeasureChars(*font, l.chars, 0, l.chars.size(), extra, tabWidth, 0);
         lines.push_back(std::move(l));
     };
@@ -337,9 +338,10 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
     if (single) {
         std::u32string cleaned;
         std::vector<int> marks;
+        size_t m = 0;
         for (size_t i = 0; i < chars.size(); ++i) {
-            for (int p : prefixMarks)
-                if (p == int(i)) marks.push_back(int(cleaned.size()));
+            while (m < prefixMarks.size() && prefixMarks[m] < int(i)) ++m;
+            if (m < prefixMarks.size() && prefixMarks[m] == int(i)) marks.push_back(int(cleaned.size()));
             if (chars[i] != U'\r' && chars[i] != U'\n') cleaned.push_back(chars[i]);
         }
         chars = cleaned;
