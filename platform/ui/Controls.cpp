@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/ScrollBars.h"
 #include "platform/ui/UiInternal.h"
 
 namespace {
@@ -645,15 +646,7 @@ void TWinControl::PaintNonClient(HDC dc) {
     dc->FrameRect(r, CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME)));
     r.Inflate(-1, -1);
   }
-  TRect in = NonClientInsets();
-  // Scroll-bar areas are filled until a scroll bar paints them (WM_NCPAINT handlers).
-  if (style_ & WS_VSCROLL)
-    dc->FillRect(TRect{Width() - in.Right, in.Top, Width() - in.Right + kScrollBarSize, Height() - in.Bottom},
-                 CreateSolidBrush(GetSysColor(COLOR_SCROLLBAR)));
-  if (style_ & WS_HSCROLL)
-    dc->FillRect(TRect{in.Left, Height() - in.Bottom, Width() - in.Right + ((style_ & WS_VSCROLL) ? kScrollBarSize : 0),
-                       Height() - in.Bottom + kScrollBarSize},
-                 CreateSolidBrush(GetSysColor(COLOR_SCROLLBAR)));
+  ui_detail::PaintScrollBars(this, dc);
 }
 
 HWND TWinControl::Handle() {
@@ -912,7 +905,13 @@ void TWinControl::Dispatch(TMessage& m) {
     }
     case WM_NCHITTEST: {
       TPoint p = ScreenToClient(LParamToPoint(m.LParam));
-      m.Result = PtInRect(ClientRect(), p) ? HTCLIENT : HTBORDER;
+      if (PtInRect(ClientRect(), p)) {
+        m.Result = HTCLIENT;
+        return;
+      }
+      TRect in = NonClientInsets();
+      int bar = ui_detail::ScrollBarHit(this, TPoint{p.X + in.Left, p.Y + in.Top});
+      m.Result = bar != HTNOWHERE ? bar : HTBORDER;
       return;
     }
     case WM_KEYDOWN:

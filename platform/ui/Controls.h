@@ -88,6 +88,16 @@ using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState
 using TKeyPressEvent = std::function<void(TObject* sender, char16_t& key)>;
 using TDockOverEvent = std::function<void(TObject* sender, TObject* source, int x, int y, int state, bool& accept)>;
 
+// What a window keeps for one of its standard scroll bars (see ScrollBars.h).
+struct TScrollBarState {
+  int min = 0;
+  int max = 0;
+  uint32_t page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  bool keepWhenUnneeded = false;  // set through SIF_DISABLENOSCROLL
+};
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* owner);
@@ -281,6 +291,9 @@ class TWinControl : public TControl {
   void SetWindowStyle(uint32_t style);
   void SetWindowExStyle(uint32_t exStyle);
   static TWinControl* FindControl(HWND handle);
+  // The standard scroll bars' state (index SB_HORZ 0 or SB_VERT 1).
+  TScrollBarState& ScrollBarState(int bar) { return scrollBars_[bar == 1 ? 1 : 0]; }
+  const TScrollBarState& ScrollBarState(int bar) const { return scrollBars_[bar == 1 ? 1 : 0]; }
 
   // -- focus and keys --
   virtual bool CanFocus() const;
@@ -362,6 +375,7 @@ class TWinControl : public TControl {
   bool tabStop_ = false;
   bool dockSite_ = false;
   TWinControl* hostDockSite_ = nullptr;
+  TScrollBarState scrollBars_[2];
 };
 
 // Makes a control's Canvas follow a device context while painting and the form's

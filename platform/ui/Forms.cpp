@@ -10,6 +10,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/MessageDialog.h"
+#include "platform/ui/ScrollBars.h"
 #include "platform/ui/UiInternal.h"
 
 // ============ the built-in backend (no windows) and the backend registry ============
@@ -312,6 +313,7 @@ void ControlLeavingTree(TControl* control) {
   if (s.screen && s.screen->mouseControl_ && inside(s.screen->mouseControl_)) s.screen->mouseControl_ = nullptr;
   if (s.sizeMove.target && inside(s.sizeMove.target)) s.sizeMove = SizeMoveState{};
   if (s.lastClick.control && inside(s.lastClick.control)) s.lastClick = ClickState{};
+  if (TWinControl* t = ui_detail::ScrollBarTrackingControl(); t && inside(t)) ui_detail::ResetScrollBarTracking();
   if (s.caret.owner) {
     TWinControl* owner = TWinControl::FindControl(s.caret.owner);
     if (owner && inside(owner)) {
@@ -418,6 +420,14 @@ struct UiInput {
       if (kind == miMove || kind == miUp) SizeMove(screen, kind == miUp);
       return;
     }
+    if (ui_detail::ScrollBarTracking()) {
+      if (kind == miMove) ui_detail::ScrollBarMouseMove(screen);
+      if (kind == miUp) {
+        ui_detail::ScrollBarMouseUp(screen);
+        CurrentBackend().ReleaseCapture();
+      }
+      return;
+    }
     bool blocked = BlockedByModal(form);
     TWinControl* windowed = nullptr;
     TControl* under = nullptr;
@@ -456,6 +466,16 @@ struct UiInput {
       t->Perform(WM_ENTERSIZEMOVE);
       return;
     }
+    if (kind == miDown && button == mbLeft && !capture && (hit == HTVSCROLL || hit == HTHSCROLL)) {
+      TPoint c = windowed->ScreenToClient(screen);
+      TRect in = windowed->NonClientInsets();
+      if (ui_detail::ScrollBarMouse(windowed, hit == HTVSCROLL ? SB_VERT : SB_HORZ, miDown,
+                                    TPoint{c.X + in.Left, c.Y + in.Top}))
+        CurrentBackend().SetCapture(form->Window());
+      return;
+    }
+    // Other non-client parts take no client mouse messages.
+    if (hit != HTCLIENT && kind != miMove) return;
     if (hit == HTNOWHERE || hit == HTERROR) return;
     WPARAM keys = Keys(held);
     uint32_t msg = WM_MOUSEMOVE;
@@ -1268,6 +1288,7 @@ void ResetApplicationForTests() {
   if (s.caret.timer) EventLoop::Main().RemoveTimer(s.caret.timer);
   s.caret = CaretState{};
   s.capture = nullptr;
+  ui_detail::ResetScrollBarTracking();
   s.sizeMove = SizeMoveState{};
   s.lastClick = ClickState{};
   s.modalStack.clear();

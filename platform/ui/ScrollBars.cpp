@@ -2,327 +2,318 @@
 
 #include <algorithm>
 
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/Forms.h"
+
 namespace {
 
-constexpr int kMinThumb = 8;
-constexpr uint32_t kRepeatDelayMs = 250;
-constexpr uint32_t kRepeatMs = 50;
+int BorderWidth(const TWinControl* c) {
+  uint32_t ex = c->WindowExStyle(), st = c->WindowStyle();
+  int edge = 0;
+  if (ex & WS_EX_CLIENTEDGE) edge += 2;
+  if (ex & WS_EX_STATICEDGE) edge += 1;
+  if (st & WS_BORDER) edge += 1;
+  return edge;
+}
 
-// Length along the bar, arrow size and thumb-track span.
+uint32_t StyleBit(int bar) { return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
+
+// The largest position the thumb can take: max - (page - 1) when there is a page.
+int MaxPos(const TScrollBarState& s) { return std::max(s.min, s.max - std::max(static_cast<int>(s.page) - 1, 0)); }
+
+bool Scrollable(const TScrollBarState& s) {
+  return s.page == 0 ? s.max > s.min : static_cast<int64_t>(s.max) - s.min + 1 > static_cast<int64_t>(s.page);
+}
+
 struct Geometry {
-  int start, length, button, trackStart, trackLength;
+  TRect bar;           // window coordinates
+  int arrow = 0;       // size of each arrow button along the bar
+  int track = 0;       // length between the arrows
+  int thumbStart = 0;  // offset of the thumb from the bar's start
+  int thumbLength = 0; // 0: no thumb (disabled)
 };
 
-Geometry Measure(const TRect& bar, TScrollBarKind kind) {
-  bool vert = kind == sbVertical;
-  int start = vert ? bar.Top : bar.Left;
-  int length = vert ? bar.Height() : bar.Width();
-  int across = vert ? bar.Width() : bar.Height();
-  int button = std::min(across, length / 2);
-  return {start, length, button, start + button, std::max(0, length - 2 * button)};
+Geometry Measure(const TWinControl* c, int bar) {
+  Geometry g;
+  g.bar = ui_detail::ScrollBarRect(c, bar);
+  if (g.bar.IsEmpty()) return g;
+  int length = bar == SB_VERT ? g.bar.Height() : g.bar.Width();
+  g.arrow = std::min(kScrollBarSize, length / 2);
+  g.track = std::max(length - 2 * g.arrow, 0);
+  const TScrollBarState& s = c->ScrollBarState(bar);
+  if (!Scrollable(s) || g.track < 8) return g;
+  int64_t range = static_cast<int64_t>(s.max) - s.min + 1;
+  int thumb = s.page == 0 ? kScrollBarSize : static_cast<int>(g.track * static_cast<int64_t>(s.page) / range);
+  thumb = std::clamp(thumb, 8, g.track);
+  int span = MaxPos(s) - s.min;
+  int pos = std::clamp(s.trackPos, s.min, MaxPos(s));
+  g.thumbLength = thumb;
+  g.thumbStart = g.arrow + (span > 0 ? static_cast<int>(static_cast<int64_t>(pos - s.min) * (g.track - thumb) / span) : 0);
+  return g;
 }
 
-TRect Along(const TRect& bar, TScrollBarKind kind, int from, int to) {
-  return kind == sbVertical ? TRect{bar.Left, from, bar.Right, to} : TRect{from, bar.Top, to, bar.Bottom};
+enum Part { partNone, partLineUp, partLineDown, partPageUp, partPageDown, partThumb };
+
+Part PartAt(const Geometry& g, int bar, TPoint p) {
+  if (!PtInRect(g.bar, p)) return partNone;
+  int along = bar == SB_VERT ? p.Y - g.bar.Top : p.X - g.bar.Left;
+  int length = bar == SB_VERT ? g.bar.Height() : g.bar.Width();
+  if (along < g.arrow) return partLineUp;
+  if (along >= length - g.arrow) return partLineDown;
+  if (g.thumbLength == 0) return partNone;
+  if (along < g.thumbStart) return partPageUp;
+  if (along >= g.thumbStart + g.thumbLength) return partPageDown;
+  return partThumb;
 }
 
-void DrawArrow(TCanvas& c, const TRect& r, TScrollBarKind kind, bool first, bool enabled) {
-  int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
-  int s = std::max(1, std::min(r.Width(), r.Height()) / 4);
-  std::vector<TPoint> pts;
-  if (kind == sbVertical)
-    pts = first ? std::vector<TPoint>{{cx, cy - s / 2 - 1}, {cx - s, cy + s / 2}, {cx + s, cy + s / 2}}
-                : std::vector<TPoint>{{cx, cy + s / 2 + 1}, {cx - s, cy - s / 2}, {cx + s, cy - s / 2}};
-  else
-    pts = first ? std::vector<TPoint>{{cx - s / 2 - 1, cy}, {cx + s / 2, cy - s}, {cx + s / 2, cy + s}}
-                : std::vector<TPoint>{{cx + s / 2 + 1, cy}, {cx - s / 2, cy - s}, {cx - s / 2, cy + s}};
-  TColor col = enabled ? clBtnText : clGrayText;
-  c.Pen().SetColor(col);
-  c.Brush().SetColor(col);
-  c.Polygon(pts);
+struct Tracking {
+  TWinControl* control = nullptr;
+  int bar = SB_VERT;
+  Part part = partNone;
+  int grab = 0;  // pointer offset into the thumb
+  int timer = 0;
+  TPoint lastWindowPoint{};
+};
+
+Tracking& T() {
+  static Tracking t;
+  return t;
+}
+
+void Send(TWinControl* c, int bar, int code, int pos) {
+  WPARAM w = static_cast<WPARAM>(static_cast<uint16_t>(code)) | (static_cast<WPARAM>(static_cast<uint16_t>(pos)) << 16);
+  c->Perform(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, w, 0);
+}
+
+int CodeFor(Part part) {
+  switch (part) {
+    case partLineUp: return SB_LINEUP;
+    case partLineDown: return SB_LINEDOWN;
+    case partPageUp: return SB_PAGEUP;
+    case partPageDown: return SB_PAGEDOWN;
+    default: return SB_ENDSCROLL;
+  }
+}
+
+void StopTimer() {
+  if (T().timer) EventLoop::Main().RemoveTimer(T().timer);
+  T().timer = 0;
+}
+
+void Repeat() {
+  Tracking& t = T();
+  if (!t.control || t.part == partNone || t.part == partThumb) return StopTimer();
+  // Repeat only while the pointer stays on the part it pressed.
+  Geometry g = Measure(t.control, t.bar);
+  if (PartAt(g, t.bar, t.lastWindowPoint) != t.part) return;
+  Send(t.control, t.bar, CodeFor(t.part), 0);
 }
 
 }  // namespace
 
-int TScrollModel::MaxPosition() const {
-  if (page_ <= 0) return max_;
-  return std::max(min_, max_ - page_ + 1);
+namespace ui_detail {
+
+TRect ScrollBarRect(const TWinControl* c, int bar) {
+  uint32_t st = c->WindowStyle();
+  int b = BorderWidth(c);
+  bool v = st & WS_VSCROLL, h = st & WS_HSCROLL;
+  if (bar == SB_VERT && v)
+    return TRect{c->Width() - b - kScrollBarSize, b, c->Width() - b, c->Height() - b - (h ? kScrollBarSize : 0)};
+  if (bar == SB_HORZ && h)
+    return TRect{b, c->Height() - b - kScrollBarSize, c->Width() - b - (v ? kScrollBarSize : 0), c->Height() - b};
+  return TRect{};
 }
 
-int TScrollModel::SetInfo(const TScrollInfo& info) {
-  if (info.fMask & SIF_RANGE) {
-    min_ = info.nMin;
-    max_ = std::max(info.nMin, info.nMax);
+void PaintScrollBars(TWinControl* c, HDC dc) {
+  for (int bar : {SB_VERT, SB_HORZ}) {
+    Geometry g = Measure(c, bar);
+    if (g.bar.IsEmpty()) continue;
+    dc->FillRect(g.bar, CreateSolidBrush(GetSysColor(COLOR_SCROLLBAR)));
+    bool vert = bar == SB_VERT;
+    TRect up = vert ? Bounds(g.bar.Left, g.bar.Top, g.bar.Width(), g.arrow) : Bounds(g.bar.Left, g.bar.Top, g.arrow, g.bar.Height());
+    TRect down = vert ? TRect{g.bar.Left, g.bar.Bottom - g.arrow, g.bar.Right, g.bar.Bottom}
+                      : TRect{g.bar.Right - g.arrow, g.bar.Top, g.bar.Right, g.bar.Bottom};
+    bool enabled = g.thumbLength > 0;
+    for (int i = 0; i < 2; ++i) {
+      TRect r = i == 0 ? up : down;
+      dc->FillRect(r, CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+      TRect e = r;
+      dc->DrawEdge(e, EDGE_RAISED, BF_RECT);
+      // A small triangle pointing away from the bar's middle.
+      int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+      COLORREF col = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+      for (int k = 0; k < 4; ++k) {
+        int len = 2 * k + 1;
+        int d = (i == 0 ? k : 3 - k) - 2;
+        TRect line = vert ? Bounds(cx - k, cy + d, len, 1) : Bounds(cx + d, cy - k, 1, len);
+        dc->FillRect(line, CreateSolidBrush(col));
+      }
+    }
+    if (g.thumbLength > 0) {
+      TRect thumb = vert ? Bounds(g.bar.Left, g.bar.Top + g.thumbStart, g.bar.Width(), g.thumbLength)
+                         : Bounds(g.bar.Left + g.thumbStart, g.bar.Top, g.thumbLength, g.bar.Height());
+      dc->FillRect(thumb, CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+      dc->DrawEdge(thumb, EDGE_RAISED, BF_RECT);
+    }
   }
-  if (info.fMask & SIF_PAGE) page_ = static_cast<int>(std::min<uint32_t>(info.nPage, 0x7FFFFFFF));
-  int64_t span = int64_t(max_) - min_ + 1;
-  if (page_ > span) page_ = static_cast<int>(span);
-  if (info.fMask & SIF_POS) pos_ = info.nPos;
-  pos_ = std::clamp(pos_, min_, MaxPosition());
-  return pos_;
-}
-
-TScrollInfo TScrollModel::Info() const {
-  TScrollInfo i;
-  i.fMask = SIF_ALL;
-  i.nMin = min_;
-  i.nMax = max_;
-  i.nPage = static_cast<uint32_t>(page_);
-  i.nPos = pos_;
-  i.nTrackPos = pos_;
-  return i;
-}
-
-bool TScrollModel::SetPosition(int pos) {
-  pos = std::clamp(pos, min_, MaxPosition());
-  if (pos == pos_) return false;
-  pos_ = pos;
-  return true;
-}
-
-int TScrollModel::PositionFor(uint16_t code, int line, int thumb) const {
-  int64_t p = pos_;
-  int page = page_ > 0 ? page_ : std::max(1, line);
-  switch (code) {
-    case SB_LINEUP: p -= line; break;
-    case SB_LINEDOWN: p += line; break;
-    case SB_PAGEUP: p -= page; break;
-    case SB_PAGEDOWN: p += page; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: p = thumb; break;
-    case SB_TOP: p = min_; break;
-    case SB_BOTTOM: p = MaxPosition(); break;
-    default: break;
-  }
-  return static_cast<int>(std::clamp<int64_t>(p, min_, MaxPosition()));
-}
-
-TRect TScrollModel::ThumbRect(const TRect& bar, TScrollBarKind kind) const {
-  Geometry g = Measure(bar, kind);
-  if (!Scrollable() || g.trackLength < kMinThumb) return TRect{};
-  int64_t span = int64_t(max_) - min_ + 1;
-  int thumb = page_ > 0 ? static_cast<int>(int64_t(g.trackLength) * page_ / span) : g.button;
-  thumb = std::clamp(thumb, std::min(kMinThumb, g.trackLength), g.trackLength);
-  int travel = g.trackLength - thumb;
-  int64_t range = int64_t(MaxPosition()) - min_;
-  int off = range > 0 ? static_cast<int>(int64_t(travel) * (pos_ - min_) / range) : 0;
-  return Along(bar, kind, g.trackStart + off, g.trackStart + off + thumb);
-}
-
-TScrollModel::Part TScrollModel::HitTest(const TRect& bar, TScrollBarKind kind, TPoint p) const {
-  if (!bar.Contains(p)) return spNone;
-  Geometry g = Measure(bar, kind);
-  int at = kind == sbVertical ? p.Y : p.X;
-  if (at < g.trackStart) return spLineUp;
-  if (at >= g.start + g.length - g.button) return spLineDown;
-  TRect t = ThumbRect(bar, kind);
-  if (t.IsEmpty()) return spNone;
-  int ts = kind == sbVertical ? t.Top : t.Left, te = kind == sbVertical ? t.Bottom : t.Right;
-  if (at < ts) return spPageUp;
-  if (at >= te) return spPageDown;
-  return spThumb;
-}
-
-int TScrollModel::PositionAtThumbOffset(const TRect& bar, TScrollBarKind kind, int offset) const {
-  Geometry g = Measure(bar, kind);
-  TRect t = ThumbRect(bar, kind);
-  int thumb = kind == sbVertical ? t.Height() : t.Width();
-  int travel = g.trackLength - thumb;
-  if (travel <= 0) return pos_;
-  int64_t range = int64_t(MaxPosition()) - min_;
-  int64_t o = std::clamp(offset, 0, travel);
-  return static_cast<int>(min_ + (o * range + travel / 2) / travel);
-}
-
-void TScrollModel::Paint(TCanvas& c, const TRect& bar, TScrollBarKind kind, Part pressed, bool enabled) const {
-  if (bar.IsEmpty()) return;
-  Geometry g = Measure(bar, kind);
-  bool live = enabled && Scrollable();
-  // The track: the classic dithered look is approximated by the scroll-bar colour.
-  c.Brush().SetColor(pressed == spPageUp || pressed == spPageDown ? clBtnShadow : clScrollBar);
-  c.Brush().SetStyle(bsSolid);
-  c.FillRect(bar);
-  TRect up = Along(bar, kind, g.start, g.start + g.button);
-  TRect down = Along(bar, kind, g.start + g.length - g.button, g.start + g.length);
-  for (int i = 0; i < 2; ++i) {
-    TRect r = i == 0 ? up : down;
-    bool held = pressed == (i == 0 ? spLineUp : spLineDown);
-    c.Brush().SetColor(clBtnFace);
-    c.FillRect(r);
-    TRect e = r;
-    c.DrawEdge(e, held ? BDR_SUNKENOUTER : EDGE_RAISED, held ? BF_RECT | BF_FLAT : BF_RECT);
-    if (held) r.Offset(1, 1);
-    DrawArrow(c, r, kind, i == 0, live);
-  }
-  TRect t = ThumbRect(bar, kind);
-  if (live && !t.IsEmpty()) {
-    c.Brush().SetColor(clBtnFace);
-    c.FillRect(t);
-    c.DrawEdge(t, EDGE_RAISED, BF_RECT);
+  uint32_t st = c->WindowStyle();
+  if ((st & WS_VSCROLL) && (st & WS_HSCROLL)) {
+    int b = BorderWidth(c);
+    dc->FillRect(TRect{c->Width() - b - kScrollBarSize, c->Height() - b - kScrollBarSize, c->Width() - b, c->Height() - b},
+                 CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
   }
 }
 
-bool TScrollModel::CheckConsistency() const {
-  return min_ <= max_ && page_ >= 0 && int64_t(page_) <= int64_t(max_) - min_ + 1 && pos_ >= min_ &&
-         pos_ <= MaxPosition();
+int ScrollBarHit(const TWinControl* c, TPoint p) {
+  if (PtInRect(ScrollBarRect(c, SB_VERT), p)) return HTVSCROLL;
+  if (PtInRect(ScrollBarRect(c, SB_HORZ), p)) return HTHSCROLL;
+  return HTNOWHERE;
 }
 
-// ============ TScrollTracker ============
+bool ScrollBarTracking() { return T().control != nullptr; }
+TWinControl* ScrollBarTrackingControl() { return T().control; }
 
-bool TScrollTracker::MouseDown(TPoint p, HWND timerOwner) {
-  TScrollModel::Part part = Model.HitTest(Bar, Kind, p);
-  if (!Bar.Contains(p)) return false;
-  if (part == TScrollModel::spNone) return true;
-  pressed_ = part;
-  last_ = p;
-  if (part == TScrollModel::spThumb) {
-    TRect t = Model.ThumbRect(Bar, Kind);
-    grabOffset_ = Kind == sbVertical ? p.Y - t.Top : p.X - t.Left;
+bool ScrollBarMouse(TWinControl* c, int bar, TMouseInputKind kind, TPoint p) {
+  if (kind != miDown) return false;
+  Geometry g = Measure(c, bar);
+  Part part = PartAt(g, bar, p);
+  if (part == partNone) return false;
+  Tracking& t = T();
+  t = Tracking{c, bar, part, 0, 0, p};
+  TScrollBarState& s = c->ScrollBarState(bar);
+  if (part == partThumb) {
+    s.trackPos = s.pos;
+    t.grab = (bar == SB_VERT ? p.Y - g.bar.Top : p.X - g.bar.Left) - g.thumbStart;
     return true;
   }
-  Fire(part);
-  if (timerOwner) SetTimer(timerOwner, kTimerId, kRepeatDelayMs);
+  Send(c, bar, CodeFor(part), 0);
+  if (!T().control) return true;  // the handler ended it (control freed)
+  t.timer = EventLoop::Main().AddTimer(kScrollRepeatDelayMs, [] {
+    // After the first delay, repeat faster.
+    StopTimer();
+    if (!T().control) return;
+    Repeat();
+    T().timer = EventLoop::Main().AddTimer(kScrollRepeatMs, [] { Repeat(); });
+  });
   return true;
 }
 
-void TScrollTracker::MouseMove(TPoint p) {
-  last_ = p;
-  if (pressed_ != TScrollModel::spThumb) return;
-  Measure(Bar, Kind);
-  int trackStart = (Kind == sbVertical ? Bar.Top : Bar.Left) + Measure(Bar, Kind).button;
-  int offset = (Kind == sbVertical ? p.Y : p.X) - grabOffset_ - trackStart;
-  int pos = Model.PositionAtThumbOffset(Bar, Kind, offset);
-  if (OnScroll && pos != Model.Position()) OnScroll(SB_THUMBTRACK, pos);
+void ScrollBarMouseMove(TPoint screen) {
+  Tracking& t = T();
+  if (!t.control) return;
+  TPoint client = t.control->ScreenToClient(screen);
+  // Window coordinates: the client origin lies past the left and top border.
+  int border = BorderWidth(t.control);
+  TPoint p{client.X + border, client.Y + border};
+  t.lastWindowPoint = p;
+  if (t.part != partThumb) return;
+  Geometry g = Measure(t.control, t.bar);
+  TScrollBarState& s = t.control->ScrollBarState(t.bar);
+  int along = (t.bar == SB_VERT ? p.Y - g.bar.Top : p.X - g.bar.Left) - t.grab - g.arrow;
+  int room = g.track - g.thumbLength;
+  int span = MaxPos(s) - s.min;
+  int pos = room > 0 ? s.min + static_cast<int>((static_cast<int64_t>(along) * span + room / 2) / room) : s.min;
+  pos = std::clamp(pos, s.min, MaxPos(s));
+  if (pos == s.trackPos) return;
+  s.trackPos = pos;
+  t.control->Invalidate();
+  Send(t.control, t.bar, SB_THUMBTRACK, pos);
 }
 
-void TScrollTracker::MouseUp(TPoint p, HWND timerOwner) {
-  if (pressed_ == TScrollModel::spNone) return;
-  if (timerOwner) KillTimer(timerOwner, kTimerId);
-  TScrollModel::Part was = pressed_;
-  pressed_ = TScrollModel::spNone;
-  if (was == TScrollModel::spThumb) {
-    MouseMove(p);
-    if (OnScroll) OnScroll(SB_THUMBPOSITION, Model.Position());
+void ScrollBarMouseUp(TPoint screen) {
+  Tracking& t = T();
+  if (!t.control) return;
+  ScrollBarMouseMove(screen);
+  TWinControl* c = t.control;
+  int bar = t.bar;
+  Part part = t.part;
+  StopTimer();
+  t = Tracking{};
+  if (part == partThumb) Send(c, bar, SB_THUMBPOSITION, c->ScrollBarState(bar).trackPos);
+  Send(c, bar, SB_ENDSCROLL, 0);
+}
+
+void ResetScrollBarTracking() {
+  StopTimer();
+  T() = Tracking{};
+}
+
+}  // namespace ui_detail
+
+int SetScrollInfo(HWND wnd, int bar, const SCROLLINFO& info, bool redraw) {
+  TWinControl* c = TWinControl::FindControl(wnd);
+  if (!c || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  TScrollBarState& s = c->ScrollBarState(bar);
+  if (info.fMask & SIF_RANGE) {
+    s.min = info.nMin;
+    s.max = std::max(info.nMax, info.nMin);
   }
-  if (OnScroll) OnScroll(SB_ENDSCROLL, Model.Position());
-}
-
-void TScrollTracker::Timer() {
-  if (pressed_ == TScrollModel::spNone || pressed_ == TScrollModel::spThumb) return;
-  // The track repeats only while the pointer is still over the part being pressed.
-  if (Model.HitTest(Bar, Kind, last_) == pressed_) Fire(pressed_);
-}
-
-void TScrollTracker::Fire(TScrollModel::Part part) {
-  if (!OnScroll) return;
-  switch (part) {
-    case TScrollModel::spLineUp: OnScroll(SB_LINEUP, 0); break;
-    case TScrollModel::spLineDown: OnScroll(SB_LINEDOWN, 0); break;
-    case TScrollModel::spPageUp: OnScroll(SB_PAGEUP, 0); break;
-    case TScrollModel::spPageDown: OnScroll(SB_PAGEDOWN, 0); break;
-    default: break;
+  if (info.fMask & SIF_PAGE) {
+    int64_t range = static_cast<int64_t>(s.max) - s.min + 1;
+    s.page = static_cast<uint32_t>(std::min<int64_t>(info.nPage, range));
   }
-}
-
-// ============ TScrollBar ============
-
-TScrollBar::TScrollBar(TComponent* owner) : TCustomControl(owner) {
-  SetBounds(0, 0, 121, kScrollBarSize);
-  SetTabStop(true);
-  SetColor(clScrollBar);
-  tracker_.Kind = sbHorizontal;
-  tracker_.OnScroll = [this](uint16_t code, int pos) { Scroll(code, pos); };
-  controlStyle_ &= ~csDoubleClicks;
-}
-
-TScrollBar::~TScrollBar() {
-  if (HandleAllocated()) KillTimer(Handle(), TScrollTracker::kTimerId);
-}
-
-void TScrollBar::SetKind(TScrollBarKind kind) {
-  if (kind == tracker_.Kind) return;
-  tracker_.Kind = kind;
-  if (!Loading()) SetBounds(Left(), Top(), Height(), Width());
-  Invalidate();
-}
-
-void TScrollBar::SetPageSize(int v) {
-  TScrollInfo i;
-  i.fMask = SIF_PAGE;
-  i.nPage = static_cast<uint32_t>(std::max(0, v));
-  tracker_.Model.SetInfo(i);
-  Invalidate();
-}
-
-void TScrollBar::SetParams(int position, int min, int max) {
-  if (max < min) throw EInvalidOperation("Scroll bar property out of range");
-  int old = Position();
-  TScrollInfo i;
-  i.fMask = SIF_RANGE | SIF_POS;
-  i.nMin = min;
-  i.nMax = max;
-  i.nPos = position;
-  tracker_.Model.SetInfo(i);
-  Invalidate();
-  if (Position() != old && OnChange) OnChange(this);
-}
-
-void TScrollBar::Scroll(uint16_t code, int thumbPos) {
-  int line = smallChange_;
-  int pos = Position();
-  switch (code) {
-    case SB_PAGEUP: pos -= largeChange_; break;
-    case SB_PAGEDOWN: pos += largeChange_; break;
-    default: pos = tracker_.Model.PositionFor(code, line, thumbPos); break;
+  if (info.fMask & SIF_POS) s.pos = info.nPos;
+  s.keepWhenUnneeded = info.fMask & SIF_DISABLENOSCROLL;
+  s.pos = std::clamp(s.pos, s.min, MaxPos(s));
+  if (!ui_detail::ScrollBarTracking()) s.trackPos = s.pos;
+  if (info.fMask & (SIF_RANGE | SIF_PAGE)) {
+    bool want = Scrollable(s) || s.keepWhenUnneeded;
+    uint32_t st = c->WindowStyle();
+    bool has = st & StyleBit(bar);
+    if (want != has) c->SetWindowStyle(want ? (st | StyleBit(bar)) : (st & ~StyleBit(bar)));
   }
-  if (OnScroll) OnScroll(this, code, pos);
-  SetPosition(pos);
+  if (redraw) c->Invalidate();
+  return s.pos;
 }
 
-void TScrollBar::Paint() {
-  tracker_.Bar = ClientRect();
-  tracker_.Model.Paint(*Canvas(), ClientRect(), tracker_.Kind, tracker_.Pressed(), Enabled());
+bool GetScrollInfo(HWND wnd, int bar, SCROLLINFO& info) {
+  TWinControl* c = TWinControl::FindControl(wnd);
+  if (!c || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  const TScrollBarState& s = c->ScrollBarState(bar);
+  if (info.fMask & SIF_RANGE) info.nMin = s.min, info.nMax = s.max;
+  if (info.fMask & SIF_PAGE) info.nPage = s.page;
+  if (info.fMask & SIF_POS) info.nPos = s.pos;
+  if (info.fMask & SIF_TRACKPOS) info.nTrackPos = s.trackPos;
+  return true;
 }
 
-void TScrollBar::Dispatch(TMessage& m) {
-  switch (m.Msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      tracker_.Bar = ClientRect();
-      if (CanFocus() && TabStop()) SetFocus();
-      tracker_.MouseDown(LParamToPoint(m.LParam), Handle());
-      Invalidate();
-      break;
-    case WM_MOUSEMOVE:
-      tracker_.MouseMove(LParamToPoint(m.LParam));
-      break;
-    case WM_LBUTTONUP:
-      tracker_.MouseUp(LParamToPoint(m.LParam), Handle());
-      Invalidate();
-      break;
-    case WM_TIMER:
-      if (m.WParam == TScrollTracker::kTimerId) {
-        SetTimer(Handle(), TScrollTracker::kTimerId, kRepeatMs);
-        tracker_.Timer();
-        return;
-      }
-      break;
-    case WM_GETDLGCODE:
-      m.Result = DLGC_WANTARROWS;
-      return;
-    case WM_KEYDOWN:
-      if (DoKeyDown(m)) return;
-      switch (m.WParam) {
-        case VK_UP: case VK_LEFT: Scroll(SB_LINEUP, 0); return;
-        case VK_DOWN: case VK_RIGHT: Scroll(SB_LINEDOWN, 0); return;
-        case VK_PRIOR: Scroll(SB_PAGEUP, 0); return;
-        case VK_NEXT: Scroll(SB_PAGEDOWN, 0); return;
-        case VK_HOME: Scroll(SB_TOP, 0); return;
-        case VK_END: Scroll(SB_BOTTOM, 0); return;
-        default: DefaultHandler(m); return;
-      }
-    default:
-      break;
-  }
-  TCustomControl::Dispatch(m);
+int SetScrollPos(HWND wnd, int bar, int pos, bool redraw) {
+  int old = GetScrollPos(wnd, bar);
+  SCROLLINFO si;
+  si.fMask = SIF_POS;
+  si.nPos = pos;
+  SetScrollInfo(wnd, bar, si, redraw);
+  return old;
+}
+
+int GetScrollPos(HWND wnd, int bar) {
+  SCROLLINFO si;
+  si.fMask = SIF_POS;
+  return GetScrollInfo(wnd, bar, si) ? si.nPos : 0;
+}
+
+bool SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, bool redraw) {
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE;
+  si.nMin = minPos;
+  si.nMax = maxPos;
+  return TWinControl::FindControl(wnd) && (SetScrollInfo(wnd, bar, si, redraw), true);
+}
+
+bool GetScrollRange(HWND wnd, int bar, int& minPos, int& maxPos) {
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE;
+  if (!GetScrollInfo(wnd, bar, si)) return false;
+  minPos = si.nMin;
+  maxPos = si.nMax;
+  return true;
+}
+
+bool ShowScrollBar(HWND wnd, int bar, bool show) {
+  TWinControl* c = TWinControl::FindControl(wnd);
+  if (!c) return false;
+  uint32_t bits = bar == SB_BOTH ? (WS_VSCROLL | WS_HSCROLL) : StyleBit(bar);
+  uint32_t st = c->WindowStyle();
+  c->SetWindowStyle(show ? (st | bits) : (st & ~bits));
+  return true;
 }

@@ -1,28 +1,28 @@
 #pragma once
-// Scroll bars: the position model with its SB_* codes (shared by the scroll bar control
-// and the controls that draw a bar of their own: memo, list box, drop-down list), and
-// the TScrollBar control. Positions run from Min to Max - Page + 1 (as the system's
-// bars do when a page is set; without a page, to Max).
-// Invariant of TScrollModel: Min <= Max, 0 <= Page <= Max - Min + 1, and Min <= Position
-// <= MaxPosition().
+// The standard scroll bars of a windowed control (WS_VSCROLL, WS_HSCROLL): ranges,
+// pages and positions as the system keeps them, painted in the non-client area and
+// driven by the mouse into WM_VSCROLL / WM_HSCROLL (first parameter: the request code
+// in the low word, the 16-bit position for SB_THUMBTRACK and SB_THUMBPOSITION in the
+// high word; second parameter 0).
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/ui/Controls.h"
 
-// Scroll codes in the low word of WM_HSCROLL / WM_VSCROLL.
-enum : uint16_t {
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
+enum : uint32_t {
+  SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8, SIF_TRACKPOS = 0x10,
+  SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS,
+};
+enum : int {
   SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
   SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
   SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8,
 };
-enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2 };
-enum : uint32_t { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_DISABLENOSCROLL = 8, SIF_TRACKPOS = 16, SIF_ALL = 23 };
-constexpr int WHEEL_DELTA = 120;
 
-struct TScrollInfo {
-  uint32_t fMask = SIF_ALL;
+struct SCROLLINFO {
+  uint32_t cbSize = sizeof(SCROLLINFO);
+  uint32_t fMask = 0;
   int nMin = 0;
   int nMax = 0;
   uint32_t nPage = 0;
@@ -30,97 +30,32 @@ struct TScrollInfo {
   int nTrackPos = 0;
 };
 
-enum TScrollBarKind { sbHorizontal, sbVertical };
+// Setting a range or page that no longer needs the bar hides it (unless
+// SIF_DISABLENOSCROLL), and one that needs it shows it. Returns the new position.
+int SetScrollInfo(HWND wnd, int bar, const SCROLLINFO& info, bool redraw);
+bool GetScrollInfo(HWND wnd, int bar, SCROLLINFO& info);
+int SetScrollPos(HWND wnd, int bar, int pos, bool redraw);  // returns the old position
+int GetScrollPos(HWND wnd, int bar);
+bool SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, bool redraw);
+bool GetScrollRange(HWND wnd, int bar, int& minPos, int& maxPos);
+bool ShowScrollBar(HWND wnd, int bar, bool show);
 
-// Range, page and position of one bar, and the geometry of its parts.
-class TScrollModel {
- public:
-  enum Part { spNone, spLineUp, spPageUp, spThumb, spPageDown, spLineDown };
-  int Min() const { return min_; }
-  int Max() const { return max_; }
-  int Page() const { return page_; }
-  int Position() const { return pos_; }
-  int MaxPosition() const;
-  // Takes the fields the mask names; the rest stay. Bad ranges are mended (max below min
-  // becomes min, the page is cut to the range). Returns the new position.
-  int SetInfo(const TScrollInfo& info);
-  TScrollInfo Info() const;
-  // Clamped; true when the position changed.
-  bool SetPosition(int pos);
-  // The position a scroll code asks for (line = `line` units, page = the page or `line`).
-  int PositionFor(uint16_t code, int line = 1, int thumb = 0) const;
-  // Can the bar scroll at all (a range larger than the page)?
-  bool Scrollable() const { return MaxPosition() > min_; }
+// Time before a held arrow or page area repeats, and the repeat period.
+constexpr uint32_t kScrollRepeatDelayMs = 400;
+constexpr uint32_t kScrollRepeatMs = 50;
 
-  // Geometry along a bar of `length` pixels with square arrow buttons of `button` pixels.
-  TRect ThumbRect(const TRect& bar, TScrollBarKind kind) const;
-  Part HitTest(const TRect& bar, TScrollBarKind kind, TPoint p) const;
-  // The position for a thumb dragged so that its leading edge is at `offset` pixels along the track.
-  int PositionAtThumbOffset(const TRect& bar, TScrollBarKind kind, int offset) const;
-  void Paint(TCanvas& c, const TRect& bar, TScrollBarKind kind, Part pressed, bool enabled) const;
-  bool CheckConsistency() const;
-
- private:
-  int min_ = 0, max_ = 100, page_ = 0, pos_ = 0;
-};
-
-// A scroll bar drawn inside a control's client area: mouse handling (arrows and track
-// repeat on a timer, thumb dragging) that reports SB_* codes through `OnScroll`.
-class TScrollTracker {
- public:
-  TScrollModel Model;
-  TScrollBarKind Kind = sbVertical;
-  TRect Bar{};  // in the owner's client coordinates
-  // Called with a code and, for thumb codes, the position asked for.
-  std::function<void(uint16_t code, int thumbPos)> OnScroll;
-  // True when the press was on the bar (the owner should capture the mouse).
-  bool MouseDown(TPoint p, HWND timerOwner);
-  void MouseMove(TPoint p);
-  void MouseUp(TPoint p, HWND timerOwner);
-  void Timer();  // repeat while an arrow or the track is held
-  bool Tracking() const { return pressed_ != TScrollModel::spNone; }
-  TScrollModel::Part Pressed() const { return pressed_; }
-  static constexpr UINT_PTR kTimerId = 0x5CB0;
-
- private:
-  void Fire(TScrollModel::Part part);
-  TScrollModel::Part pressed_ = TScrollModel::spNone;
-  TPoint last_{};
-  int grabOffset_ = 0;
-};
-
-using TScrollEvent = std::function<void(TObject* sender, uint16_t scrollCode, int& scrollPos)>;
-
-class TScrollBar : public TCustomControl {
- public:
-  explicit TScrollBar(TComponent* owner);
-  ~TScrollBar() override;
-  TScrollBarKind Kind() const { return tracker_.Kind; }
-  void SetKind(TScrollBarKind kind);
-  int Min() const { return tracker_.Model.Min(); }
-  int Max() const { return tracker_.Model.Max(); }
-  int Position() const { return tracker_.Model.Position(); }
-  int PageSize() const { return tracker_.Model.Page(); }
-  int SmallChange() const { return smallChange_; }
-  int LargeChange() const { return largeChange_; }
-  void SetMin(int v) { SetParams(Position(), v, Max()); }
-  void SetMax(int v) { SetParams(Position(), Min(), v); }
-  void SetPosition(int v) { SetParams(v, Min(), Max()); }
-  void SetPageSize(int v);
-  void SetSmallChange(int v) { smallChange_ = v < 1 ? 1 : v; }
-  void SetLargeChange(int v) { largeChange_ = v < 1 ? 1 : v; }
-  void SetParams(int position, int min, int max);
-
-  TScrollEvent OnScroll;  // before the position moves; the handler may change it
-  TNotifyEvent OnChange;  // after the position moved
-
- protected:
-  void Paint() override;
-  void Dispatch(TMessage& message) override;
-
- private:
-  void Scroll(uint16_t code, int thumbPos);
-  TScrollTracker tracker_;
-  int smallChange_ = 1;
-  int largeChange_ = 1;
-};
+namespace ui_detail {
+// The bar rectangles of a control in its window coordinates (empty when not shown).
+TRect ScrollBarRect(const TWinControl* control, int bar);
+void PaintScrollBars(TWinControl* control, HDC dc);
+// The hit-test answer for a window point in a bar (HTVSCROLL, HTHSCROLL) or HTNOWHERE.
+int ScrollBarHit(const TWinControl* control, TPoint windowPoint);
+// Mouse input to a bar: down starts tracking; move and up continue it. Returns true
+// while the bar has the mouse.
+bool ScrollBarMouse(TWinControl* control, int bar, TMouseInputKind kind, TPoint windowPoint);
+bool ScrollBarTracking();
+TWinControl* ScrollBarTrackingControl();
+void ScrollBarMouseMove(TPoint screen);
+void ScrollBarMouseUp(TPoint screen);
+void ResetScrollBarTracking();
+}  // namespace ui_detail
