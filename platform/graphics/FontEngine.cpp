@@ -333,7 +333,7 @@ const Glyph& FontInstance::GetGlyph(char32_t c, bool mono)
     auto& cache = mono ? mono_ : gray_;
     if (auto it = cache.find(c); it != cache.end()) return it->second;
     // Bounded by glyph count and bytes, so that huge sizes cannot grow it without end.
-    if (cache.size() > 4096 || cachedBytes_ > (size_t(32) << 20)) {
+    if (cache.size() > 4096 || cachedBytes_ > (size_t(4) << 20)) {
         gray_.clear();
         mono_.clear();
         cachedBytes_ = 0;
