@@ -583,6 +583,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
 
 TCustomForm::~TCustomForm() {
   Destroying();
+  *alive_ = false;
   if (OnDestroy) {
     try {
       OnDestroy(this);
@@ -963,41 +964,43 @@ int TCustomForm::ShowModal() {
   S().modalStack.push_back(this);
   TCustomForm* previous = S().screen ? S().screen->activeForm_ : nullptr;
   if (S().capture) SetCaptureControl(nullptr);
+  // A handler may free the form while its modal loop runs: everything after the loop
+  // checks that it is still alive.
+  std::shared_ptr<bool> alive = alive_;
   struct Cleanup {
     TCustomForm* self;
+    std::shared_ptr<bool> alive;
     ~Cleanup() {
+      if (!*alive) return;
       auto& stack = S().modalStack;
       stack.erase(std::remove(stack.begin(), stack.end(), self), stack.end());
       self->modal_ = false;
     }
-  } cleanup{this};
+  } cleanup{this, alive};
   Show();
   if (S().modalHook) {
     auto hook = S().modalHook;
-    EventLoop::Main().Post([hook, this] { hook(this); });
+    EventLoop::Main().Post([hook, this, alive] {
+      if (*alive) hook(this);
+    });
   }
   EventLoop& loop = EventLoop::Main();
   for (;;) {
-    loop.RunUntil([this] { return modalResult_ != mrNone || !Visible(); }, -1);
-    if (loop.Terminated()) {
+    loop.RunUntil([this, alive] { return !*alive || modalResult_ != mrNone || !Visible(); }, -1);
+    if (!*alive) return mrCancel;
+    if (loop.Terminated() || !Visible() || modalResult_ == mrNone) {
+      // Ended from outside, hidden, or nothing can happen any more (virtual time).
       if (modalResult_ == mrNone) modalResult_ = mrCancel;
-      break;
-    }
-    if (!Visible()) {
-      if (modalResult_ == mrNone) modalResult_ = mrCancel;
-      break;
-    }
-    if (modalResult_ == mrNone) {
-      // Nothing can happen any more (virtual time with nothing scheduled).
-      modalResult_ = mrCancel;
       break;
     }
     if (!CloseQuery()) {
       modalResult_ = mrNone;
       continue;
     }
+    if (!*alive) return mrCancel;
     TCloseAction action = caHide;
     DoClose(action);
+    if (!*alive) return mrCancel;
     if (action == caNone) {
       modalResult_ = mrNone;
       continue;
@@ -1007,7 +1010,9 @@ int TCustomForm::ShowModal() {
   }
   int result = modalResult_;
   Hide();
-  if (previous && previous != this && previous->Visible()) previous->SetActive(true);
+  if (previous && previous != this && previous->Visible() && S().screen &&
+      std::find(S().screen->forms_.begin(), S().screen->forms_.end(), previous) != S().screen->forms_.end())
+    previous->SetActive(true);
   return result;
 }
 

@@ -165,6 +165,7 @@ class TCustomForm : public TCustomControl, private IWindowEvents {
   bool showingNow_ = false;
   bool releasing_ = false;
   TModalResult modalResult_ = mrNone;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once destroyed (modal loops check it)
   std::unique_ptr<BackendWindow> window_;
   std::unique_ptr<TBitmap> surface_;
   std::vector<TRect> invalid_;  // client rectangles to paint

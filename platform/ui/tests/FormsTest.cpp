@@ -132,6 +132,20 @@ TEST_F(Forms, ShowModalReturnsItsResultAndTheLoopKeepsRunning) {
   EXPECT_TRUE(ui.Problems().empty());
 }
 
+TEST_F(Forms, AModalFormFreedInsideItsLoopEndsIt) {
+  MakeForm("Main", 200, 100)->Show();
+  TForm* dialog = MakeForm("Dialog", 100, 50);
+  TAutomation ui;
+  ui.WhenModal([&](TCustomForm* f) { delete f; });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(ui.Form("Dialog"), nullptr);
+  EXPECT_EQ(Screen()->FormCount(), 1);
+  // The next modal form works as usual.
+  TForm* again = MakeForm("Again", 100, 50);
+  ui.WhenModal([&](TCustomForm* f) { f->SetModalResult(mrOk); });
+  EXPECT_EQ(again->ShowModal(), mrOk);
+}
+
 TEST_F(Forms, AnUnexpectedModalFormIsCancelledNotAHang) {
   MakeForm("Main", 200, 100)->Show();
   TForm* dialog = MakeForm("Dialog", 100, 50);
