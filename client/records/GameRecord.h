@@ -1,0 +1,47 @@
+#pragma once
+// What a game record holds for the client: the header texts, the main line's moves and
+// the notes of each move (comments, and reference diagrams as diagram codes). The
+// reader fills it from a record file; the writer produces the files from a board and
+// notes. All texts are UTF-8; code page 949 exists only in the files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A move of the main line: x and y from 1 (19 lines at most); x = y = 0 is a pass.
+struct TRecordMove {
+    int32_t X = 0;
+    int32_t Y = 0;
+    uint8_t Colour = 0;  // 0 Black, 1 White, as the record names it
+    bool IsPass() const { return X == 0 && Y == 0; }
+    bool operator==(const TRecordMove&) const = default;
+};
+
+constexpr uint16_t RecordNoteComment = 1;
+constexpr uint16_t RecordNoteDiagram = 2;
+
+// A comment or a reference diagram, kept with the number of moves played before it.
+struct TRecordNote {
+    std::string Text;  // a comment's line, or a diagram's code
+    int32_t MoveNumber = 0;
+    uint16_t Type = RecordNoteComment;
+    bool operator==(const TRecordNote&) const = default;
+};
+
+struct TGameRecord {
+    std::string Title;  // TE, GN, GD and GH, appended in the order read
+    std::string Date;   // RD or DT
+    std::string Place;  // PC
+    std::string Black;  // PB
+    std::string White;  // PW
+    std::string Result; // RE
+    std::vector<TRecordMove> Moves;
+    std::vector<TRecordNote> Notes;
+    // Moves and notes beyond the capacities below were not kept.
+    int32_t DroppedMoves = 0;
+    int32_t DroppedNotes = 0;
+};
+
+// The board records 500 moves and a slot keeps 2000 notes: the reader keeps no more.
+constexpr int32_t kRecordMaxMoves = 500;
+constexpr int32_t kRecordMaxNotes = 2000;

@@ -1,0 +1,393 @@
+#include "client/records/RecordReader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "board/GoBoardState.h"
+#include "board/MoveCodes.h"
+#include "platform/core/TextCodec.h"
+#include "platform/sys/AtomicFile.h"
+
+namespace {
+
+constexpr std::string_view kDiagramSeparator = "\\!";
+// EncodeNum2 writes two capital letters only up to 675.
+constexpr int32_t kMaxCodeNumber = 675;
+constexpr size_t kMaxDiagramLabels = GoMaxSize * GoMaxSize;
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// An SGF point letter on a board of GoMaxSize lines: 1..19, else 0.
+int32_t SgfCoord(char c) { return (c >= 'a' && c < 'a' + GoMaxSize) ? c - 'a' + 1 : 0; }
+
+enum class TMoveValue { Point, Pass, Invalid };
+
+// "" , "``" (how the dialect writes a pass) and "tt" are passes; two letters of the board
+// a point; anything else (off the board, too short) is no move.
+TMoveValue ParseMoveValue(std::string_view v, int32_t& x, int32_t& y) {
+    x = y = 0;
+    if (v.empty() || v.starts_with("``") || v.starts_with("tt")) return TMoveValue::Pass;
+    if (v.size() < 2) return TMoveValue::Invalid;
+    x = SgfCoord(v[0]);
+    y = SgfCoord(v[1]);
+    if (x == 0 || y == 0) {
+        x = y = 0;
+        return TMoveValue::Invalid;
+    }
+    return TMoveValue::Point;
+}
+
+// Splits SGF text into tokens: "(", ")", ";" and properties with their unescaped values.
+// Characters between tokens that start none are skipped, as they always were.
+class TSgfTokenizer {
+public:
+    enum class TKind { Open, Close, Node, Property, End, Malformed };
+
+    explicit TSgfTokenizer(std::string_view text, size_t pos = 0) : s_(text), pos_(pos) {}
+
+    TKind Next() {
+        Name.clear();
+        Values.clear();
+        while (pos_ < s_.size()) {
+            const char c = s_[pos_];
+            if (c == '(') { ++pos_; return TKind::Open; }
+            if (c == ')') { ++pos_; return TKind::Close; }
+            if (c == ';') { ++pos_; return TKind::Node; }
+            if (IsUpper(c)) return ReadProperty();
+            ++pos_;
+        }
+        return TKind::End;
+    }
+
+    // After "(": does a dialect diagram (RN first, optionally after ";") follow?
+    bool AtDiagramStart() const {
+        size_t p = pos_;
+        while (p < s_.size() && IsSpace(s_[p])) ++p;
+        if (p < s_.size() && s_[p] == ';') ++p;
+        while (p < s_.size() && IsSpace(s_[p])) ++p;
+        if (s_.substr(p, 2) != "RN") return false;
+        p += 2;
+        return p >= s_.size() || !(IsUpper(s_[p]) || IsLower(s_[p]));
+    }
+
+    // Moves past the first "]" that closes a value (for text that starts inside one).
+    void SkipIntoValue() {
+        std::string ignored;
+        ReadValueBody(ignored);
+    }
+
+    std::string Name;                 // upper-case letters of the property's name
+    std::vector<std::string> Values;  // raw bytes, escapes removed
+    bool Truncated = false;           // the text ended inside a value
+
+private:
+    TKind ReadProperty() {
+        // Older records spell names with lower-case letters in between ("PlayerBlack");
+        // only the capitals count.
+        while (pos_ < s_.size() && (IsUpper(s_[pos_]) || IsLower(s_[pos_]))) {
+            if (IsUpper(s_[pos_])) Name += s_[pos_];
+            ++pos_;
+        }
+        SkipSpace();
+        if (pos_ >= s_.size()) return TKind::End;
+        if (s_[pos_] != '[') return TKind::Malformed;
+        while (pos_ < s_.size() && s_[pos_] == '[') {
+            ++pos_;
+            std::string v;
+            if (!ReadValueBody(v)) {
+                Truncated = true;
+                return TKind::End;
+            }
+            Values.push_back(std::move(v));
+            SkipSpace();
+        }
+        return TKind::Property;
+    }
+
+    // Reads up to the closing "]"; false when the text ends first. Code page 949 never
+    // uses "]" or "\" as the second byte of a character, so bytes are safe to scan.
+    bool ReadValueBody(std::string& v) {
+        while (pos_ < s_.size()) {
+            const char c = s_[pos_++];
+            if (c == ']') return true;
+            if (c == '\\') {
+                if (pos_ >= s_.size()) return false;
+                const char e = s_[pos_++];
+                if (e == '\r' || e == '\n') {
+                    // A soft line break: the escaped line end is dropped, CR LF as one.
+                    if (pos_ < s_.size() && (s_[pos_] == '\r' || s_[pos_] == '\n') && s_[pos_] != e) ++pos_;
+                    continue;
+                }
+                v += e;
+                continue;
+            }
+            v += c;
+        }
+        return false;
+    }
+
+    void SkipSpace() {
+        while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
+    }
+
+    std::string_view s_;
+    size_t pos_;
+};
+
+// Collects one dialect variation: PT[start], the main-line moves before it and the
+// variation's moves, labels L[xy:c] and the comment.
+class TDiagramBuilder {
+public:
+    void Property(const std::string& name, const std::vector<std::string>& values) {
+        const std::string_view v = values.empty() ? std::string_view{} : std::string_view(values.front());
+        if (name == "PT") {
+            int32_t n = 0;
+            for (char c : v) {
+                if (c < '0' || c > '9') break;
+                n = std::min(n * 10 + (c - '0'), kMaxCodeNumber);
+            }
+            start_ = n;
+        } else if (name == "B" || name == "W") {
+            ++counted_;
+            if (counted_ < start_ || moves_.size() >= size_t(GoMaxMoves)) return;
+            int32_t x, y;
+            if (ParseMoveValue(v, x, y) != TMoveValue::Invalid) moves_.push_back({x, y});
+        } else if (name == "L") {
+            for (const std::string& label : values) AddLabel(label);
+        } else if (name == "C") {
+            comment_ = v;
+        }
+    }
+
+    std::string Code() const {
+        if (moves_.empty()) return {};
+        std::string code = EncodeNum2(start_) + EncodeNum2(int32_t(moves_.size()));
+        for (const auto& [x, y] : moves_) {
+            code += char(CoordToLetter(x));
+            code += char(CoordToLetter(y));
+        }
+        code += kDiagramSeparator;
+        code += EncodeNum2(int32_t(labels_.size()));
+        for (const TLabel& l : labels_) {
+            code += char(CoordToLetter(l.X));
+            code += char(CoordToLetter(l.Y));
+            code += EncodeNum2(l.Mark);
+        }
+        code += kDiagramSeparator;
+        code += comment_;
+        return code;
+    }
+
+private:
+    struct TLabel {
+        int32_t X, Y, Mark;
+    };
+
+    // "xy:c" (the colon optional): the letter c at point xy; other forms are skipped.
+    void AddLabel(std::string_view v) {
+        if (labels_.size() >= kMaxDiagramLabels || v.size() < 3) return;
+        const int32_t x = SgfCoord(v[0]);
+        const int32_t y = SgfCoord(v[1]);
+        size_t p = 2;
+        if (v[p] == ':') ++p;
+        if (x == 0 || y == 0 || p >= v.size() || !IsLower(v[p])) return;
+        labels_.push_back({x, y, 600 + (v[p] - 'a')});
+    }
+
+    int32_t start_ = 0;
+    int32_t counted_ = 0;
+    std::vector<std::pair<int32_t, int32_t>> moves_;
+    std::vector<TLabel> labels_;
+    std::string comment_;
+};
+
+bool IsUtf8Charset(std::string_view ca) {
+    std::string up;
+    for (char c : ca)
+        if (!IsSpace(c)) up += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return up == "UTF-8" || up == "UTF8";
+}
+
+class TRecordParser {
+public:
+    explicit TRecordParser(std::string_view bytes) : tokens_(bytes) {}
+
+    TRecordReadResult Run() {
+        TRecordReadResult result;
+        bool sawTree = false;
+        for (;;) {
+            const TSgfTokenizer::TKind kind = tokens_.Next();
+            if (kind == TSgfTokenizer::TKind::End) break;
+            if (kind == TSgfTokenizer::TKind::Malformed) {
+                // Text before the game tree is not part of the record.
+                if (levels_.empty()) continue;
+                result.Error = "a property name is not followed by a value";
+                return result;
+            }
+            switch (kind) {
+                case TSgfTokenizer::TKind::Open: Open(sawTree); break;
+                case TSgfTokenizer::TKind::Close: Close(); break;
+                case TSgfTokenizer::TKind::Node: break;
+                case TSgfTokenizer::TKind::Property: Property(); break;
+                default: break;
+            }
+        }
+        if (!sawTree) {
+            result.Error = "no game tree";
+            return result;
+        }
+        // A record cut short inside a diagram still keeps that diagram.
+        while (!levels_.empty()) Close();
+        Decode();
+        result.Ok = true;
+        result.Record = std::move(record_);
+        return result;
+    }
+
+private:
+    enum class TLevelKind { Main, Skip, Diagram };
+    struct TLevel {
+        TLevelKind Kind = TLevelKind::Main;
+        bool MainChildTaken = false;  // the first variation continued the main line
+        bool Finished = false;        // that variation has closed: the rest is not main line
+        size_t Diagram = 0;           // index into diagrams_ for a diagram level
+    };
+
+    void Open(bool& sawTree) {
+        if (levels_.empty()) {
+            // Only the first game of a collection is read.
+            levels_.push_back({sawTree ? TLevelKind::Skip : TLevelKind::Main});
+            sawTree = true;
+            return;
+        }
+        TLevel& top = levels_.back();
+        if (top.Kind != TLevelKind::Main || top.Finished) {
+            levels_.push_back({TLevelKind::Skip});
+        } else if (tokens_.AtDiagramStart()) {
+            diagrams_.emplace_back();
+            TLevel level{TLevelKind::Diagram};
+            level.Diagram = diagrams_.size() - 1;
+            levels_.push_back(level);
+        } else if (top.MainChildTaken) {
+            levels_.push_back({TLevelKind::Skip});
+        } else {
+            top.MainChildTaken = true;
+            levels_.push_back({TLevelKind::Main});
+        }
+    }
+
+    void Close() {
+        if (levels_.empty()) return;
+        const TLevel level = levels_.back();
+        levels_.pop_back();
+        if (level.Kind == TLevelKind::Diagram) {
+            AddNote(diagrams_[level.Diagram].Code(), RecordNoteDiagram);
+            diagrams_.pop_back();
+        } else if (level.Kind == TLevelKind::Main && !levels_.empty()) {
+            levels_.back().Finished = true;
+        }
+    }
+
+    void Property() {
+        if (levels_.empty()) return;  // text before the game tree
+        TLevel& top = levels_.back();
+        if (top.Kind == TLevelKind::Diagram) {
+            diagrams_[top.Diagram].Property(tokens_.Name, tokens_.Values);
+            return;
+        }
+        if (top.Kind != TLevelKind::Main || top.Finished) return;
+        const std::string& name = tokens_.Name;
+        const std::string value = tokens_.Values.empty() ? std::string() : tokens_.Values.front();
+        if (name == "B" || name == "W") {
+            AddMove(value, name == "B" ? 0 : 1);
+        } else if (name == "C") {
+            AddNote("[" + std::to_string(MovesRead()) + "] " + value, RecordNoteComment);
+        } else if (name == "TE" || name == "GN" || name == "GD" || name == "GH") {
+            record_.Title += value;
+        } else if (name == "RD" || name == "DT") {
+            record_.Date = value;
+        } else if (name == "PC") {
+            record_.Place = value;
+        } else if (name == "PB") {
+            record_.Black = value;
+        } else if (name == "PW") {
+            record_.White = value;
+        } else if (name == "RE") {
+            record_.Result = value;
+        } else if (name == "CA") {
+            utf8_ = IsUtf8Charset(value);
+        }
+    }
+
+    int32_t MovesRead() const { return int32_t(record_.Moves.size()) + record_.DroppedMoves; }
+
+    void AddMove(std::string_view value, uint8_t colour) {
+        int32_t x, y;
+        if (ParseMoveValue(value, x, y) == TMoveValue::Invalid) return;
+        if (int32_t(record_.Moves.size()) >= kRecordMaxMoves) {
+            ++record_.DroppedMoves;
+            return;
+        }
+        record_.Moves.push_back({x, y, colour});
+    }
+
+    void AddNote(std::string text, uint16_t type) {
+        if (int32_t(record_.Notes.size()) >= kRecordMaxNotes) {
+            ++record_.DroppedNotes;
+            return;
+        }
+        record_.Notes.push_back({std::move(text), MovesRead(), type});
+    }
+
+    // Texts were collected as bytes; the charset is known only once the root is read.
+    void Decode() {
+        auto decode = [this](std::string& s) {
+            if (utf8_) {
+                if (!IsValidUtf8(s)) s = Utf16ToUtf8(Utf8ToUtf16(s));
+            } else {
+                s = Cp949ToUtf8(s);
+            }
+        };
+        for (std::string* s : {&record_.Title, &record_.Date, &record_.Place, &record_.Black, &record_.White,
+                               &record_.Result})
+            decode(*s);
+        for (TRecordNote& n : record_.Notes) decode(n.Text);
+    }
+
+    TSgfTokenizer tokens_;
+    std::vector<TLevel> levels_;
+    std::vector<TDiagramBuilder> diagrams_;
+    TGameRecord record_;
+    bool utf8_ = false;
+};
+
+}  // namespace
+
+TRecordReadResult ReadGameRecord(std::string_view bytes) { return TRecordParser(bytes).Run(); }
+
+TRecordReadResult ReadGameRecordFile(const std::string& path) {
+    std::string data;
+    if (!ReadFileToString(path, data, kRecordMaxFileBytes)) {
+        TRecordReadResult r;
+        r.Error = "the file cannot be read";
+        return r;
+    }
+    return ReadGameRecord(data);
+}
+
+std::string ParseSgfVariation(std::string_view text) {
+    TSgfTokenizer tokens(text);
+    tokens.SkipIntoValue();
+    TDiagramBuilder diagram;
+    for (;;) {
+        const TSgfTokenizer::TKind kind = tokens.Next();
+        if (kind == TSgfTokenizer::TKind::Property) {
+            diagram.Property(tokens.Name, tokens.Values);
+        } else if (kind != TSgfTokenizer::TKind::Node) {
+            break;  // ")", a nested "(", the end or a malformed name end the variation
+        }
+    }
+    return diagram.Code();
+}

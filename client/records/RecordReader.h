@@ -1,0 +1,38 @@
+#pragma once
+// The game-record reader: the client's own SGF dialect (Part of the record writer) and
+// standard SGF as other programs write it, into a TGameRecord.
+//
+// What is read: the first game tree's main line (the first variation at each branch);
+// B and W as moves; TE, GN, GD and GH as the title, RD and DT as the date, PC, PB, PW
+// and RE; C as a comment note "[n] text" of the n moves read before it; a variation
+// opened by the dialect's RN property as a reference-diagram note holding its diagram
+// code. Other properties and other variations are skipped. Property names are read
+// whole, so a root property such as PB is never taken for a move.
+//
+// Texts are code page 949 unless the record declares CA[UTF-8]; "\" escapes the next
+// character in every value and ")" or "]" inside a value end nothing.
+
+#include <string>
+#include <string_view>
+
+#include "client/records/GameRecord.h"
+
+struct TRecordReadResult {
+    bool Ok = false;
+    std::string Error;  // why the record could not be read (English, for logs and tests)
+    TGameRecord Record;
+};
+
+// Files larger than this are not records.
+constexpr size_t kRecordMaxFileBytes = 16u << 20;
+
+// Reads a record from its bytes. Fails only for text that holds no game tree or a
+// property name not followed by a value; a record cut short keeps what came before.
+TRecordReadResult ReadGameRecord(std::string_view bytes);
+TRecordReadResult ReadGameRecordFile(const std::string& path);
+
+// The diagram code of a dialect variation, given as the text after "(RN[" up to its
+// closing ")": the RN value, then PT[start], then the nodes. Empty when the variation
+// keeps no move. A variation without labels gets the label count "AA", as the
+// diagram window itself writes it.
+std::string ParseSgfVariation(std::string_view text);

@@ -1,0 +1,231 @@
+#include "client/records/RecordWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "board/GoBoard.h"
+#include "board/MoveCodes.h"
+#include "platform/core/TextCodec.h"
+#include "platform/sys/AtomicFile.h"
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kDiagramSeparator = "\\!";
+constexpr int32_t kSavedBoardSize = 19;  // the game window always plays on 19 lines
+
+// "]" and "\" would end or bend a value; escaped, every text reads back as written.
+std::string EscapeValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == ']' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A comment note's line without its speaker prefix "[...] "; a text that does not
+// start with one is written whole.
+std::string_view CommentBody(std::string_view text) {
+    if (!text.starts_with('[')) return text;
+    const size_t end = text.find("] ");
+    return end == std::string_view::npos ? text : text.substr(end + 2);
+}
+
+// A diagram letter as an SGF letter: "A" (0, a pass) is "`", "B" (1) is "a", up to "T".
+bool DiagramLetterToSgf(char c, char& sgf) {
+    const int32_t v = LetterToCoord(std::string_view(&c, 1));
+    if (v < 0 || v > kSavedBoardSize) return false;
+    sgf = CoordToSgfLetter(v);
+    return true;
+}
+
+// The board's moves up to its line end, whatever move is shown.
+std::string MovesToLineEnd(const TGoBoard& board) {
+    if (board.MoveCount() >= board.GetLineEnd()) return board.MovesToText();
+    TGoBoardState state;
+    board.SaveState(state);
+    auto copy = std::make_unique<TGoBoard>(board.Mode(), state, board.GetNumbering());
+    copy->SetLineEnd(board.GetLineEnd());
+    while (copy->MoveCount() < board.GetLineEnd() && copy->Redo()) {
+    }
+    return copy->MovesToText();
+}
+
+void AppendNotesOfMove(std::string& out, const TGoBoard& board, const std::vector<TRecordNote>& notes,
+                       int32_t move) {
+    int32_t k = 0;
+    for (const TRecordNote& note : notes) {
+        if (note.MoveNumber != move) continue;
+        if (note.Type == RecordNoteComment) {
+            out += "C[" + EscapeValue(CommentBody(note.Text)) + "]";
+        } else {
+            ++k;
+            out += "(RN[" + std::to_string(move) + "번 착수의 " + std::to_string(k) + "번째 참고도]";
+            out += RefDiagramToSGF(note.Text, board) + ")";
+        }
+        out += kCrLf;
+    }
+}
+
+}  // namespace
+
+std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board) {
+    if (code.size() <= 3) return {};
+    // The variation follows the main line written before it: a start beyond the line
+    // end would leave the reader short of moves and lose the variation.
+    const int32_t lineEnd = board.GetLineEnd();
+    const int32_t start = std::clamp(DecodeNum2(code.substr(0, 2)), 1, lineEnd + 1);
+    const size_t sep1 = code.find(kDiagramSeparator, 4);
+    const std::string_view moves = code.substr(4, sep1 == std::string_view::npos ? sep1 : sep1 - 4);
+    const int32_t count = std::clamp(DecodeNum2(code.substr(2, 2)), 0, int32_t(moves.size() / 2));
+
+    std::string out = "PT[" + std::to_string(start) + "]" + board.MovesToSGF(1, start - 1);
+    for (int32_t j = 0; j < count; ++j) {
+        char x, y;
+        if (!DiagramLetterToSgf(moves[size_t(2 * j)], x) || !DiagramLetterToSgf(moves[size_t(2 * j + 1)], y)) continue;
+        if ((x == '`') != (y == '`')) continue;  // half a pass is no point
+        out += (start + j) % 2 != 0 ? ";B[" : ";W[";
+        out += x;
+        out += y;
+        out += ']';
+    }
+    if (sep1 == std::string_view::npos) return out;
+    const std::string_view rest = code.substr(sep1 + 2);
+    if (rest.size() < 2) return out;
+    const size_t sep2 = rest.find(kDiagramSeparator);
+    std::string_view labels, comment;
+    int32_t labelCount = 0;
+    if (sep2 != 0) {
+        labelCount = DecodeNum2(rest.substr(0, 2));
+        labels = rest.substr(2, sep2 == std::string_view::npos ? std::string_view::npos : sep2 - 2);
+    }
+    if (sep2 != std::string_view::npos) comment = rest.substr(sep2 + 2);
+    labelCount = std::clamp(labelCount, 0, int32_t(labels.size() / 4));
+    for (int32_t l = 0; l < labelCount; ++l) {
+        const std::string_view label = labels.substr(size_t(4 * l), 4);
+        char x, y;
+        const int32_t mark = DecodeNum2(label.substr(2, 2));
+        // Only the letters A to Z have a letter in the label property.
+        if (!DiagramLetterToSgf(label[0], x) || !DiagramLetterToSgf(label[1], y) || x == '`' || y == '`' ||
+            mark < 600 || mark > 625)
+            continue;
+        out += ";L[";
+        out += x;
+        out += y;
+        out += ':';
+        out += char(mark - 503);
+        out += ']';
+    }
+    out += "C[" + EscapeValue(comment) + "]";
+    return out;
+}
+
+std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
+                            const std::vector<TRecordNote>& notes, const std::string& date) {
+    std::string out;
+    auto line = [&out](std::string_view text) {
+        out += "GI";
+        out += text;
+        out += kCrLf;
+    };
+    line(info.Title);
+    line(info.Black);
+    line(info.White);
+    line(info.Commentator);
+    line(info.Caster);
+    line(date);
+    line(std::to_string(kSavedBoardSize));
+    line(std::to_string(info.Handicap));
+    line(std::to_string(info.OpenByte30));
+    line(std::to_string(info.Komi));
+    line(std::to_string(board.GetLineEnd()));
+    out += MovesToLineEnd(board);
+    line(std::to_string(notes.size()));
+    for (const TRecordNote& note : notes) {
+        out += EncodeNum2(note.MoveNumber);
+        out += note.Type == RecordNoteComment ? 'B' : 'C';
+        out += note.Text;
+        out += "[EndTxt]";
+        out += kCrLf;
+    }
+    return out;
+}
+
+std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
+                            const std::vector<TRecordNote>& notes, const std::string& date) {
+    std::string out = "(";
+    out += kCrLf;
+    auto property = [&out](std::string_view name, std::string_view value) {
+        out += name;
+        out += '[';
+        out += EscapeValue(value);
+        out += ']';
+        out += kCrLf;
+    };
+    property("TE", info.Title);
+    property("PB", info.Black);
+    property("PW", info.White);
+    property("TM", std::to_string(info.BaseTime));
+    property("LT", std::to_string(info.ByoyomiSeconds));
+    property("LC", std::to_string(info.ByoyomiCount));
+    property("HA", std::to_string(info.Handicap));
+    property("KO", std::to_string(info.Komi) + ".5");
+    property("RD", date);
+    // Notes kept before the first move belong to the root node.
+    AppendNotesOfMove(out, board, notes, 0);
+    for (int32_t i = 1; i <= board.GetLineEnd(); ++i) {
+        out += board.MovesToSGF(i, i);
+        AppendNotesOfMove(out, board, notes, i);
+    }
+    out += ")";
+    out += kCrLf;
+    return out;
+}
+
+std::string RecordFileBytes(std::string_view utf8) { return Utf8ToCp949(utf8); }
+
+std::string RecordFileStem(const std::string& date, int32_t ownKind, int32_t slot) {
+    std::string stem;
+    for (char c : date)
+        if (c != '-') stem += c;
+    return stem + "_" + std::to_string(ownKind * 10 + slot + 1);
+}
+
+namespace {
+
+bool WriteWithRetries(const std::string& path, const std::string& bytes, int32_t attempts, std::string& error) {
+    for (int32_t i = 0; i < std::max(attempts, 1); ++i) {
+        if (WriteFileAtomically(path, bytes, &error, 0644)) return true;
+    }
+    return false;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder.empty() ? "." : folder) / name).string();
+}
+
+}  // namespace
+
+TSaveRecordResult SaveGameRecordFiles(const TGoBoard& board, const TRecordGameInfo& info,
+                                      const std::vector<TRecordNote>& notes, const TSaveRecordOptions& options) {
+    TSaveRecordResult result;
+    const std::string stem = RecordFileStem(options.Date, options.OwnKind, options.Slot);
+    result.TxtPath = JoinPath(options.LiveFolder, stem + ".Txt");
+    result.SgfPath = JoinPath(options.SgfFolder, stem + ".SGF");
+    std::string error;
+    if (!WriteWithRetries(result.TxtPath, RecordFileBytes(GameRecordToTxt(board, info, notes, options.Date)),
+                          options.Attempts, error)) {
+        result.Error = error;
+        return result;
+    }
+    if (!WriteWithRetries(result.SgfPath, RecordFileBytes(GameRecordToSGF(board, info, notes, options.Date)),
+                          options.Attempts, error)) {
+        result.Error = error;
+        return result;
+    }
+    result.Ok = true;
+    return result;
+}
