@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/core/TextCodec.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/UiInternal.h"
@@ -192,7 +193,9 @@ void TAutomation::TypeText(const std::string& utf8) {
   auto flush = [&] {
     if (!run.empty()) backend_.Text(run), run.clear();
   };
-  for (char ch : utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    char ch = utf8[i];
+    if (ch == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;  // CR LF is one Enter
     uint16_t vk = 0;
     switch (ch) {
       case '\r': case '\n': vk = VK_RETURN; break;
@@ -244,6 +247,29 @@ TBitmap TAutomation::Snapshot(TCustomForm* form) {
 
 void TAutomation::SnapshotPng(TCustomForm* form, const std::string& fileName) {
   TBitmap b = Snapshot(form);
+  if (b.Width() > 0) SavePngFile(b, fileName);
+}
+
+TBitmap TAutomation::Snapshot(TControl* control) {
+  if (!control) {
+    problems_.push_back("Snapshot: no control");
+    return TBitmap();
+  }
+  if (auto* form = dynamic_cast<TCustomForm*>(control); form && form->Surface()) return Snapshot(form);
+  TCustomForm* form = ui_detail::SurfaceForm(control);
+  TRect vis = ui_detail::VisibleClientInForm(control);
+  if (!form || vis.IsEmpty() || !control->Showing()) {
+    problems_.push_back("Snapshot: control " + control->Name() + " is not showing");
+    return TBitmap();
+  }
+  TBitmap whole = Snapshot(form);
+  TBitmap part(vis.Width(), vis.Height(), pf32bit);
+  part.Canvas()->BitBltBitmap(0, 0, vis.Width(), vis.Height(), whole, vis.Left, vis.Top, SRCCOPY);
+  return part;
+}
+
+void TAutomation::SnapshotPng(TControl* control, const std::string& fileName) {
+  TBitmap b = Snapshot(control);
   if (b.Width() > 0) SavePngFile(b, fileName);
 }
 

@@ -54,7 +54,8 @@ class TAutomation {
   void KeyUp(uint16_t virtualKey);
   // Down and up, with the modifiers held around it (ssShift, ssCtrl, ssAlt).
   void PressKey(uint16_t virtualKey, TShiftState shift = 0);
-  // UTF-8 text as character input; CR, LF, tab, backspace and escape are key presses.
+  // UTF-8 text as character input; CR, LF (and CR LF together), tab, backspace and
+  // escape are key presses.
   void TypeText(const std::string& utf8);
 
   // -- reading --
@@ -74,6 +75,9 @@ class TAutomation {
   // The form's surface after a paint pass (the caret is not part of it).
   TBitmap Snapshot(TCustomForm* form);
   void SnapshotPng(TCustomForm* form, const std::string& fileName);
+  // The visible part of one control's client area, cut from its form's surface.
+  TBitmap Snapshot(TControl* control);
+  void SnapshotPng(TControl* control, const std::string& fileName);
 
   // -- dialogs --
   void WhenModal(std::function<void(TCustomForm*)> action);

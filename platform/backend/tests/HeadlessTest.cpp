@@ -110,3 +110,30 @@ TEST_F(Headless, CursorFollowsTheControlAndTheScreenOverride) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Headless, ControlSnapshotsAndTypedLineBreaks) {
+  TForm* f = MakeForm("F", 100, 80);
+  auto* panel = Make<TProbePanel>(f, "P", Bounds(10, 10, 50, 40));
+  panel->SetColor(clWhite);
+  auto* box = Make<TProbeBox>(panel, "Box", Bounds(40, 30, 20, 20));  // partly outside P
+  box->SetColor(clRed);
+  panel->SetTabStop(true);
+  panel->wantChars = true;
+  std::u16string typed;
+  panel->OnKeyPress = [&](TObject*, char16_t& c) { typed.push_back(c); };
+  f->Show();
+  TAutomation ui;
+  TBitmap shot = ui.Snapshot(static_cast<TControl*>(box));
+  EXPECT_EQ(shot.Width(), 10);
+  EXPECT_EQ(shot.Height(), 10);
+  EXPECT_EQ(shot.GetPixel(0, 0), ColorToRgbValue(clRed));
+  ui.TypeText("a\r\nb\nc\r");
+  EXPECT_EQ(typed, u"a\rb\rc\r");
+  box->Hide();
+  EXPECT_EQ(ui.Snapshot(static_cast<TControl*>(box)).Width(), 0);
+  EXPECT_EQ(ui.Problems().size(), 1u);
+}
+
+}  // namespace
