@@ -664,6 +664,32 @@ void TCanvas::StretchDrawBitmap(const TRect& r, const TBitmap& bitmap)
     SetBkColor(oldBk);
 }
 
+void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color)
+{
+    if (bitmap.Empty() || source.IsEmpty()) return;
+    // The picture first, then the brush through a mask of the colour: ROP $E2 takes the
+    // pattern where the mask is 1 and keeps the destination elsewhere.
+    TBitmap image(source.Width(), source.Height(), pf32bit);
+    TBitmap mask(source.Width(), source.Height(), pf1bit);
+    const Surface src = SurfaceOf(bitmap), is = SurfaceOf(image), ms = SurfaceOf(mask);
+    const uint32_t key = ColorToDevice(src, ColorToRgbValue(color));
+    for (int y = 0; y < source.Height(); ++y) {
+        const int sy = source.Top + y;
+        for (int x = 0; x < source.Width(); ++x) {
+            const int sx = source.Left + x;
+            const bool inside = sx >= 0 && sy >= 0 && sx < src.width && sy < src.height;
+            const uint32_t v = inside ? GetDev(src, src.Row(sy), sx) : key;
+            SetDev(is, is.Row(y), x, SwapRB(DeviceToColor(src, v)));
+            SetDev(ms, ms.Row(y), x, v == key ? 1 : 0);
+        }
+    }
+    const COLORREF oldText = SetTextColor(0), oldBk = SetBkColor(RGB(255, 255, 255));
+    StretchBltBitmap(dest.Left, dest.Top, dest.Width(), dest.Height(), image, 0, 0, image.Width(), image.Height(), SRCCOPY);
+    StretchBltBitmap(dest.Left, dest.Top, dest.Width(), dest.Height(), mask, 0, 0, mask.Width(), mask.Height(), 0x00E20746);
+    SetTextColor(oldText);
+    SetBkColor(oldBk);
+}
+
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src)
 {
     StretchBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), &source, src.Left, src.Top, src.Width(), src.Height(),

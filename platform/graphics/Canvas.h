@@ -198,6 +198,9 @@ public:
     void Draw(int x, int y, TGraphic& graphic);
     void StretchDraw(const TRect& r, TGraphic& graphic);
     void StretchDrawBitmap(const TRect& r, const TBitmap& bitmap);
+    // Copies the bitmap's source rectangle to dest (stretched), its pixels of colour
+    // replaced by the canvas brush.
+    void BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color);
     // Copies src's rectangle to dest with CopyMode.
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& src);
 

@@ -444,3 +444,15 @@ TEST(Canvas, DrawingOnABitmapsCanvasReportsAChange)
     b.Canvas()->FillRect(Rect(0, 0, 2, 2));  // nothing visible: no change
     EXPECT_EQ(changes, 2);
 }
+
+TEST(Canvas, BrushCopyReplacesTheColourByTheBrush)
+{
+    TBitmap glyph(3, 1, pf24bit);
+    glyph.SetPixel(0, 0, RGB(255, 0, 255));
+    glyph.SetPixel(1, 0, RGB(0, 0, 255));
+    glyph.SetPixel(2, 0, RGB(255, 0, 255));
+    TBitmap d = White(3, 1);
+    d.Canvas()->Brush().SetColor(clRed);
+    d.Canvas()->BrushCopy(Rect(0, 0, 3, 1), glyph, Rect(0, 0, 3, 1), clFuchsia);
+    EXPECT_EQ(Picture(d), (Pic{"rbr"}));
+}
