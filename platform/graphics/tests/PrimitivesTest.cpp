@@ -456,3 +456,24 @@ TEST(Canvas, BrushCopyReplacesTheColourByTheBrush)
     d.Canvas()->BrushCopy(Rect(0, 0, 3, 1), glyph, Rect(0, 0, 3, 1), clFuchsia);
     EXPECT_EQ(Picture(d), (Pic{"rbr"}));
 }
+
+TEST(Canvas, MixedDepthCompositingKeepsTransparentPixels)
+{
+    // composite := ((composite XOR image) AND mask) XOR image, as animated pictures
+    // draw a transparent frame: mask 1 keeps the composite, 0 shows the image.
+    TBitmap composite(3, 1, pf32bit);
+    composite.SetPixel(0, 0, RGB(0, 255, 0));
+    composite.SetPixel(1, 0, RGB(0, 255, 0));
+    composite.SetPixel(2, 0, RGB(0, 255, 0));
+    TBitmap image(3, 1, pf8bit);
+    image.SetPixel(0, 0, RGB(255, 0, 0));
+    image.SetPixel(1, 0, RGB(0, 0, 255));
+    image.SetPixel(2, 0, RGB(255, 0, 0));
+    TBitmap mask(3, 1, pf1bit);  // white = transparent
+    mask.SetPixel(1, 0, 0);
+    TCanvas& c = *composite.Canvas();
+    c.BitBlt(0, 0, 3, 1, image.Canvas(), 0, 0, SRCINVERT);
+    c.BitBlt(0, 0, 3, 1, mask.Canvas(), 0, 0, SRCAND);
+    c.BitBlt(0, 0, 3, 1, image.Canvas(), 0, 0, SRCINVERT);
+    EXPECT_EQ(Picture(composite), (Pic{"gbg"}));
+}
