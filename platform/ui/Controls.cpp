@@ -16,7 +16,14 @@ std::map<HWND, TWinControl*>& HandleMap() {
 
 bool IsMouseMessage(uint32_t msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
 
+TPopupMenuHandler& PopupHandler() {
+  static TPopupMenuHandler handler;
+  return handler;
+}
+
 }  // namespace
+
+void SetPopupMenuHandler(TPopupMenuHandler handler) { PopupHandler() = std::move(handler); }
 
 TCustomForm* GetParentForm(const TControl* control) {
   TControl* top = GetTopLevel(control);
@@ -263,9 +270,13 @@ void TControl::HandleMouseMessage(TMessage& m) {
     case WM_RBUTTONDBLCLK:
       MouseDown(mbRight, shift | (m.Msg == WM_RBUTTONDBLCLK ? ssDouble : 0), p.X, p.Y);
       break;
-    case WM_RBUTTONUP:
+    case WM_RBUTTONUP: {
       MouseUp(mbRight, shift, p.X, p.Y);
+      // The context menu request follows the release, as the system sends it.
+      TPoint screen = ClientToScreen(p);
+      Perform(WM_CONTEXTMENU, 0, PointToLParam(screen));
       break;
+    }
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
       MouseDown(mbMiddle, shift | (m.Msg == WM_MBUTTONDBLCLK ? ssDouble : 0), p.X, p.Y);
@@ -313,6 +324,19 @@ void TControl::Dispatch(TMessage& m) {
     case CM_HITTEST:
       m.Result = HTCLIENT;
       return;
+    case WM_CONTEXTMENU: {
+      // Our own menu first, else the parent's.
+      TPoint screen = LParamToPoint(m.LParam);
+      if (popupMenu_ && PopupHandler()) {
+        auto handler = PopupHandler();
+        if (handler(popupMenu_, this, screen)) {
+          m.Result = 1;
+          return;
+        }
+      }
+      if (parent_) m.Result = parent_->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
+      return;
+    }
     case WM_CANCELMODE:
       if (MouseCapture()) SetMouseCapture(false);
       return;
