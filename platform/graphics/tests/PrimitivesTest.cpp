@@ -477,3 +477,20 @@ TEST(Canvas, MixedDepthCompositingKeepsTransparentPixels)
     c.BitBlt(0, 0, 3, 1, image.Canvas(), 0, 0, SRCINVERT);
     EXPECT_EQ(Picture(composite), (Pic{"gbg"}));
 }
+
+TEST(Canvas, PathsFillAndStroke)
+{
+    TBitmap b = White(7, 6);
+    TCanvas& c = *b.Canvas();
+    c.BeginPath();
+    c.MoveTo(1, 1);
+    c.LineTo(6, 1);
+    c.LineTo(6, 5);
+    c.LineTo(1, 5);
+    c.CloseFigure();
+    c.EndPath();
+    c.Brush().SetColor(clRed);
+    EXPECT_TRUE(c.StrokeAndFillPath());
+    EXPECT_EQ(Picture(b), (Pic{".......", ".######", ".#rrrr#", ".#rrrr#", ".#rrrr#", ".######"}));
+    EXPECT_FALSE(c.StrokePath());  // the path is used up
+}
