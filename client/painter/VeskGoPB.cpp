@@ -432,6 +432,15 @@ void TVeskGoPB::DrawEdges(TCanvas& c)
     c.BitBltBitmap(0, bp, std::min(3, bp), StripWidth, *e, 0, 5, SRCCOPY);
     if (bp > 3) c.StretchBltBitmap(3, bp, bp - 3, StripWidth, *e, 2, 5, 1, StripWidth, SRCCOPY);
     c.BitBltBitmap(bp, bp, StripWidth, StripWidth, *e, 3, 5, SRCCOPY);
+    // The rest of the edge, where the coordinates go, in the strip's outer colour:
+    // antialiased text drawn again over itself would darken at every repaint.
+    if (EdgeWidth_ > StripWidth) {
+        c.Brush().SetStyle(bsSolid);
+        c.Brush().SetColor(static_cast<TColor>(e->GetPixel(9, 11)));
+        const int outer = bp + EdgeWidth_;
+        c.FillRect(Rect(bp + StripWidth, 0, outer, outer));
+        c.FillRect(Rect(0, bp + StripWidth, bp + StripWidth, outer));
+    }
 }
 
 void TVeskGoPB::DrawBackground(TCanvas& c)
@@ -500,12 +509,17 @@ void TVeskGoPB::DrawCoordinates(TCanvas& c)
     c.Font().SetColor(CoordColour_);
     c.SetBkMode(TRANSPARENT);
     for (int r = 0; r < Lines_; ++r) {
-        const std::string text = (r + 1 < 10 ? " " : "") + std::to_string(r + 1);
+        std::string text = std::to_string(r + 1);
+        if (text.size() < 2) text.insert(text.begin(), ' ');
         c.TextOut(BoardPixels_ + 2, r * cell + (cell - c.TextHeight(text)) / 2 + 1, text);
     }
+    // The letters sit that far below the board, raised only as much as keeps their
+    // baseline inside the edge, so the larger sizes are not cut off at the bottom.
+    const int ascent = c.GetTextMetrics().tmAscent;
+    const int letterTop = std::min(BoardPixels_ + (NormalLook_ ? 4 : 2), BoardPixels_ + EdgeWidth_ - ascent);
     for (int col = 0; col < Lines_; ++col) {
         const std::string text(1, static_cast<char>('A' + col));
-        c.TextOut(col * cell + (cell - c.TextWidth(text)) / 2 + 1, BoardPixels_ + (NormalLook_ ? 4 : 2), text);
+        c.TextOut(col * cell + (cell - c.TextWidth(text)) / 2 + 1, letterTop, text);
     }
 }
 
@@ -628,7 +642,11 @@ void TVeskGoPB::DrawMark(TCanvas& c, int32_t x, int32_t y, int32_t m)
     c.Font().SetColor(colour);
     c.SetBkMode(TRANSPARENT);
     const TSize extent = c.TextExtent(text);
+    // Kept inside the cell, so that redrawing one point leaves nothing on its neighbours.
+    const int saved = c.SaveDC();
+    c.IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
     c.TextOut(r.Left + (cell - extent.cx) / 2, r.Top + (cell - extent.cy) / 2, text);
+    c.RestoreDC(saved);
 }
 
 void TVeskGoPB::DrawEvalSquare(TCanvas& c, bool white, int kind, int32_t x, int32_t y)

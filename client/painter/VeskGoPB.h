@@ -45,6 +45,7 @@ public:
     TCanvas* BoardCanvas() override { return bitmap_.Width() > 0 ? bitmap_.Canvas() : nullptr; }
     void SetBoardExtent(int width, int height) override;
     TBitmap& Bitmap() { return bitmap_; }
+    void SetBackground(TColor colour) { background_ = colour; }
 
 private:
     TBitmap bitmap_{0, 0};

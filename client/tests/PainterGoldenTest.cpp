@@ -12,7 +12,7 @@ constexpr int kTolerance = 24;
 
 void ExpectBoardGolden(int lines, int cell, const std::string& name, bool review = false)
 {
-    Board b(lines, cell);
+    Board b(lines, cell, review ? kReviewSurround : kNormalSurround);
     if (review) b.painter.SetEdgeBitmap(&b.review, TVeskGoPB::ReviewCoordColour, false);
     if (lines == 19) {
         DrawScene(b.painter);

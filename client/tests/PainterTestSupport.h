@@ -23,7 +23,7 @@ struct Board {
     const TBitmap& review = SharedResourceBitmap("gedge");
     TVeskGoPB painter{&surface, &edge, &texture};
 
-    Board(int lines, int cell)
+    Board(int lines, int cell, TColor surround = kNormalSurround) : surface(surround)
     {
         painter.SetBoardSize(lines);
         painter.SetBoardPixels(lines * cell);
