@@ -1,39 +1,99 @@
 #pragma once
 // The chat and lobby panel's state and handlers: the two chat controllers and windows,
-// the note writers, notices and the lobby information panel (TInfoForm).
-// Owned by the chat work; the main window calls the hooks below at fixed points.
-// Each hook is an inline no-op until its owner replaces the body with a declaration
-// and defines it in MainChat.cpp (reach the window with static_cast<TMainForm&>(*this)).
+// the lobby note writer, the canned-message tables, the senders and receivers of chat,
+// memos, bans and notices to all, and the lobby information panel (TInfoForm).
+// The main window calls the hooks below at fixed points; reach the window with
+// static_cast<TMainForm&>(*this).
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "client/session/Packets.h"
+
+class TChatCtrl;
+class TComponent;
+class TChatForm;
 class TCustomForm;
+class TFreeWatch;
+class TInfoForm;
+class TNoteMessage;
+class TOMLCForm;
 
 class TMainChat {
 public:
+    static constexpr int kHistorySize = 10;
+    static constexpr int kKeptLines = 100;
+    static constexpr uint16_t kLobbyTarget = 100;
+
+    TMainChat();
+    ~TMainChat();
+    TMainChat(const TMainChat&) = delete;
+    TMainChat& operator=(const TMainChat&) = delete;
+
+    // ---- hooks called by the main window ----
     // FormCreate, after the session socket exists: bind the session's chat handlers.
-    void BindChatHandlers() {}
+    void BindChatHandlers();
     // Program block, after the main window: the lobby panel (owned by the application).
-    void CreateLobbyPanel() {}
+    void CreateLobbyPanel();
     // The lobby panel, nullptr while there is none.
-    TCustomForm* LobbyPanel() { return nullptr; }
-    // FormShow: the chat windows, then the two note writers.
-    void CreateChatForms() {}
-    void CreateNoteWriters() {}
-    // A notice line in the lobby chat ("### ..."). False while there is no lobby chat;
-    // the main window then keeps the line itself (TMainForm::UnshownLobbyNotices).
-    bool AddLobbyNotice(const std::string& utf8) { (void)utf8; return false; }
+    TCustomForm* LobbyPanel();
+    // FormShow: the chat windows, then the lobby note writer.
+    void CreateChatForms();
+    void CreateNoteWriters();
+    // A line in the lobby chat ("### ..."). False while there is no lobby chat.
+    bool AddLobbyNotice(const std::string& utf8);
     // A line in the lobby panel's memo; false while there is none.
-    bool AddLobbyPanelLine(const std::string& utf8) { (void)utf8; return false; }
-    void FocusLobbyChatLine() {}
+    bool AddLobbyPanelLine(const std::string& utf8);
+    void FocusLobbyChatLine();
     // The lobby panel's slots reset (first 21030 of a session).
-    void ResetLobbySlots() {}
+    void ResetLobbySlots();
     // Entering the lobby, after the panel is docked: lobby chat into its ChatP, focus,
     // photos reloaded.
-    void EnterLobby() {}
+    void EnterLobby();
     // Entering a game view: the room chat window into the game window's ChatP, shown;
     // its memo cleared when coming from another game view; its line focused.
-    void ShowRoomChatIn(TCustomForm* gameForm, bool clearMemo) { (void)gameForm; (void)clearMemo; }
+    void ShowRoomChatIn(TCustomForm* gameForm, bool clearMemo);
     // The room chat window's canned-message mode (0 at a session's end).
-    void SetRoomChannel(int mode) { (void)mode; }
+    void SetRoomChannel(int mode);
+
+    // ---- sending ----
+    void LobbyChatSend(const std::string& text);
+    void RoomChatSend(const std::string& text);
+    // 23060 when the notice box is ticked, else 23050 for the lobby target, else 23020.
+    void SendChatText(int target, const std::string& text);
+    void LobbyChatMemo(const TUserTag& tag, int32_t number);
+    void RoomChatMemo(const TUserTag& tag, int32_t number);
+    void SendMemo(uint8_t flag, int32_t number, const TUserTag& target);
+    void RequestChatBan(const TUserTag& tag);
+
+    // ---- receiving ----
+    void ChatReceived(int displayType, const TChatPacket& p);
+    void MemoReceived(const TMemoPacket& p);
+    void ChatBanReceived(const TChatBanNoticePacket& p);
+    // Formats the line of a type and adds it to the lobby memo (through its note writer)
+    // or to the room memo.
+    void FormatChatLine(int type, const TUserTag& sender, const std::string& text, const TUserTag& target);
+    // Puts input aside back into both chat lines.
+    void ChatFormsRefresh();
+
+    // ---- what exists ----
+    TChatForm* LobbyChat() const { return lobbyChat_; }
+    TChatForm* RoomChat() const { return roomChat_; }
+    TChatCtrl* LobbyCtrl() const { return lobbyCtrl_.get(); }
+    TChatCtrl* RoomCtrl() const { return roomCtrl_.get(); }
+    TNoteMessage* LobbyNote() const { return lobbyNote_.get(); }
+    TOMLCForm* CannedTables() const { return canned_.get(); }
+    TInfoForm* Info() const { return info_; }
+
+private:
+    void Forget(TComponent* gone);
+    TChatForm* lobbyChat_ = nullptr;
+    TChatForm* roomChat_ = nullptr;
+    TInfoForm* info_ = nullptr;
+    std::unique_ptr<TChatCtrl> lobbyCtrl_;
+    std::unique_ptr<TChatCtrl> roomCtrl_;
+    std::unique_ptr<TNoteMessage> lobbyNote_;
+    std::unique_ptr<TOMLCForm> canned_;
+    std::unique_ptr<TFreeWatch> watch_;  // forgets the windows when they are freed
 };

@@ -1,0 +1,245 @@
+#include "client/chat/ChatMemo.h"
+
+#include <algorithm>
+
+#include "client/chat/ChatLine.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/TextCodec.h"
+
+namespace {
+
+const std::u16string kStop = u"\x04\x04\x04";
+
+// The opening key at i, or nullptr.
+const ChatKeys::TSpanKey* StartKeyAt(const std::u16string& s, size_t i) {
+    if (i + ChatKeys::kKeyLength > s.size()) return nullptr;
+    for (const auto& key : ChatKeys::kStartKeys) {
+        bool same = true;
+        for (size_t k = 0; k < ChatKeys::kKeyLength; ++k)
+            same = same && s[i + k] == static_cast<char16_t>(key.Start[k]);
+        if (same) return &key;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> SplitBreaks(const std::string& s) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            parts.emplace_back();
+        } else {
+            parts.back() += s[i];
+        }
+    }
+    return parts;
+}
+
+std::string ShownText(const std::string& raw) { return Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(raw))); }
+
+}  // namespace
+
+std::vector<TChatSpan> FindChatSpans(const std::u16string& line) {
+    std::vector<TChatSpan> spans;
+    size_t i = 0;
+    while (i < line.size()) {
+        const ChatKeys::TSpanKey* key = StartKeyAt(line, i);
+        if (!key) {
+            ++i;
+            continue;
+        }
+        TChatSpan span;
+        span.Start = static_cast<int>(i);
+        span.TextStart = static_cast<int>(i + ChatKeys::kKeyLength);
+        span.Context = key->Context;
+        size_t stop = line.find(kStop, i + ChatKeys::kKeyLength);
+        if (stop == std::u16string::npos) {
+            span.TextStop = span.Stop = static_cast<int>(line.size());
+        } else {
+            span.TextStop = static_cast<int>(stop);
+            span.Stop = static_cast<int>(stop + kStop.size());
+        }
+        spans.push_back(span);
+        i = static_cast<size_t>(span.Stop);
+    }
+    return spans;
+}
+
+std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* rawOffsets) {
+    std::u16string shown;
+    if (rawOffsets) rawOffsets->clear();
+    int at = 0;
+    auto keep = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            shown += line[static_cast<size_t>(k)];
+            if (rawOffsets) rawOffsets->push_back(k);
+        }
+    };
+    for (const TChatSpan& span : FindChatSpans(line)) {
+        keep(at, span.Start);
+        keep(span.TextStart, span.TextStop);
+        at = span.Stop;
+    }
+    keep(at, static_cast<int>(line.size()));
+    return shown;
+}
+
+// ---- TChatMemoLines ----
+
+std::string TChatMemoLines::Get(int index) const {
+    if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return raw_[static_cast<size_t>(index)];
+}
+
+void TChatMemoLines::Put(int index, const std::string& s) {
+    if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    raw_[static_cast<size_t>(index)] = s;
+    memo_->TMemo::Lines().Put(index, ShownText(s));
+}
+
+void TChatMemoLines::Insert(int index, const std::string& s) {
+    if (index < 0 || index > GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    // One item per line, as the plain memo beneath splits its items.
+    std::vector<std::string> parts = SplitBreaks(s);
+    TStrings& shown = memo_->TMemo::Lines();
+    shown.BeginUpdate();
+    for (size_t k = 0; k < parts.size(); ++k) {
+        raw_.insert(raw_.begin() + index + static_cast<long>(k), parts[k]);
+        shown.Insert(index + static_cast<int>(k), ShownText(parts[k]));
+    }
+    shown.EndUpdate();
+    if (index + static_cast<int>(parts.size()) == GetCount()) {
+        // A line added at the end is scrolled into view, as the rich memo's Add does.
+        if (UpdateCount() > 0) addedWhileUpdating_ = true;
+        else memo_->ScrollToEnd();
+    }
+}
+
+void TChatMemoLines::Delete(int index) {
+    if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    raw_.erase(raw_.begin() + index);
+    memo_->TMemo::Lines().Delete(index);
+}
+
+void TChatMemoLines::Clear() {
+    raw_.clear();
+    memo_->TMemo::Lines().Clear();
+    memo_->selStart_ = memo_->selLength_ = 0;
+}
+
+void TChatMemoLines::SetUpdateState(bool updating) {
+    TStrings& shown = memo_->TMemo::Lines();
+    if (updating) {
+        shown.BeginUpdate();
+        return;
+    }
+    shown.EndUpdate();
+    if (addedWhileUpdating_) {
+        addedWhileUpdating_ = false;
+        memo_->ScrollToEnd();
+    }
+}
+
+// ---- TChatMemo ----
+
+TChatMemo::TChatMemo(TComponent* owner) : TMemo(owner), lines_(std::make_unique<TChatMemoLines>(this)) {
+    SetReadOnly(true);
+    SetScrollBars(ssVertical);
+    OnTextClick = [this](TObject*, int line, int offset, TMouseButton button) { TextClicked(line, offset, button); };
+}
+
+TChatMemo::~TChatMemo() = default;
+
+int TChatMemo::LineOffset(int line) const {
+    int offset = 0;
+    for (int i = 0; i < line && i < lines_->GetCount(); ++i)
+        offset += static_cast<int>(Utf8ToUtf16(lines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+    return offset;
+}
+
+int TChatMemo::TextLength() const {
+    int n = lines_->GetCount();
+    if (n == 0) return 0;
+    return LineOffset(n - 1) + static_cast<int>(Utf8ToUtf16(lines_->raw_.back()).size());
+}
+
+int TChatMemo::LineOfOffset(int offset) const {
+    int n = lines_->GetCount();
+    if (n == 0) return -1;
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        int next = start + static_cast<int>(Utf8ToUtf16(lines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+        if (offset < next) return i;
+        start = next;
+    }
+    return n - 1;
+}
+
+void TChatMemo::SetSelLine(int line) {
+    line = std::clamp(line, 0, std::max(0, lines_->GetCount() - 1));
+    selStart_ = std::min(LineOffset(line), TextLength());
+    selLength_ = 0;
+}
+
+void TChatMemo::SetSelLength(int length) {
+    const int total = TextLength();
+    if (length < 0) {
+        int from = std::max(0, selStart_ + length);
+        selLength_ = from - selStart_;
+    } else {
+        selLength_ = std::min(length, total - selStart_);
+    }
+}
+
+void TChatMemo::SetSelText(const std::string& text) {
+    int a = std::min(selStart_, selStart_ + selLength_);
+    int b = std::max(selStart_, selStart_ + selLength_);
+    std::u16string whole;
+    for (int i = 0; i < lines_->GetCount(); ++i) {
+        if (i > 0) whole += u"\r\n";
+        whole += Utf8ToUtf16(lines_->raw_[static_cast<size_t>(i)]);
+    }
+    a = std::clamp(a, 0, static_cast<int>(whole.size()));
+    b = std::clamp(b, a, static_cast<int>(whole.size()));
+    std::u16string inserted = Utf8ToUtf16(text);
+    whole.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), inserted);
+    lines_->raw_.clear();
+    if (!whole.empty()) lines_->raw_ = SplitBreaks(Utf16ToUtf8(whole));
+    selStart_ = a + static_cast<int>(inserted.size());
+    selLength_ = 0;
+    Rebuild();
+}
+
+void TChatMemo::Rebuild() {
+    TStrings& shown = TMemo::Lines();
+    shown.BeginUpdate();
+    shown.Clear();
+    for (const std::string& raw : lines_->raw_) shown.Add(ShownText(raw));
+    shown.EndUpdate();
+    ScrollToEnd();
+}
+
+void TChatMemo::TextClicked(int line, int offset, TMouseButton) {
+    if (!OnContext || line < 0 || line >= lines_->GetCount()) return;
+    std::u16string raw = Utf8ToUtf16(lines_->raw_[static_cast<size_t>(line)]);
+    std::vector<int> rawOffsets;
+    ChatDisplayText(raw, &rawOffsets);
+    if (offset < 0 || offset >= static_cast<int>(rawOffsets.size())) return;
+    int at = rawOffsets[static_cast<size_t>(offset)];
+    for (const TChatSpan& span : FindChatSpans(raw)) {
+        if (at < span.TextStart || at >= span.TextStop) continue;
+        if (span.Context == 0) return;
+        int base = LineOffset(line);
+        OnContext(this, span.Context, base + span.Start, base + span.Stop);
+        return;
+    }
+}
+
+bool TChatMemo::CheckConsistency() const {
+    if (!TMemo::CheckConsistency()) return false;
+    const TStrings& shown = const_cast<TChatMemo*>(this)->TMemo::Lines();
+    if (shown.Count() != lines_->GetCount()) return false;
+    for (int i = 0; i < shown.Count(); ++i)
+        if (shown.Get(i) != ShownText(lines_->raw_[static_cast<size_t>(i)])) return false;
+    return true;
+}

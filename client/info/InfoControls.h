@@ -1,0 +1,76 @@
+#pragma once
+// The lobby panel's own controls until the control library has them: a one-line ticker
+// that scrolls its text from right to left, a browser pane that shows its address and
+// opens it with the desktop's opener on a click, and a horizontal splitter that resizes
+// the control above it.
+
+#include <functional>
+#include <string>
+
+#include "platform/sys/Shell.h"
+#include "platform/ui/Forms.h"
+
+class TTickerLabel : public TGraphicControl {
+public:
+    static constexpr int kStepPixels = 1;
+    explicit TTickerLabel(TComponent* owner);
+    ~TTickerLabel() override;
+
+    // Replaces the shown line and starts it again at the right edge.
+    void SetLine(const std::string& line);
+    const std::string& Line() const { return Caption(); }
+    int Interval() const { return interval_; }
+    void SetInterval(int ms);
+    // Starts or stops the scrolling loop.
+    void SetActive(bool active);
+    bool Active() const { return timer_ != nullptr && timer_->Enabled(); }
+    int Offset() const { return offset_; }
+    // One step of the loop (what the timer does).
+    void Step();
+
+protected:
+    void Paint() override;
+
+private:
+    TTimer* timer_ = nullptr;
+    int interval_ = 40;
+    int offset_ = 0;  // left of the text, from the left edge
+    int textWidth_ = -1;
+};
+
+class TWebPane : public TCustomControl {
+public:
+    explicit TWebPane(TComponent* owner);
+    // Remembers the address and shows it.
+    void Navigate(const std::string& url);
+    const std::string& LocationURL() const { return url_; }
+    // How an address is opened; the desktop's opener by default (tests replace it).
+    std::function<TShellResult(const std::string&)> Opener = ShellOpen;
+    // The result of the last open, for whoever wants to know.
+    TShellResult LastOpen;
+
+protected:
+    void Paint() override;
+    void Click() override;
+
+private:
+    std::string url_;
+};
+
+// Dragging it sets the height of its sibling above (aligned alTop); OnMoved follows.
+class TPaneSplitter : public TGraphicControl {
+public:
+    explicit TPaneSplitter(TComponent* owner);
+    TControl* Above = nullptr;
+    TNotifyEvent OnMoved;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    bool dragging_ = false;
+    int grab_ = 0;
+};
