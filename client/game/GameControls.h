@@ -1,0 +1,93 @@
+#pragma once
+// The small controls the game window is laid out with: a coloured panel, a text, a
+// flat push button, a picture box and the board's paint box, which is the surface the
+// shared board painter draws on.
+
+#include <functional>
+#include <string>
+
+#include "client/painter/VeskGoPB.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Controls.h"
+
+// A filled panel that holds other controls; its caption (if any) centred.
+class TGamePanel : public TCustomControl {
+public:
+    explicit TGamePanel(TComponent* owner);
+
+protected:
+    void Paint() override;
+};
+
+// A line of text drawn on its parent (left, centred or right in its bounds).
+class TGameText : public TGraphicControl {
+public:
+    explicit TGameText(TComponent* owner);
+    // DT_LEFT, DT_CENTER or DT_RIGHT.
+    void SetTextAlign(uint32_t align);
+    void SetText(const std::string& text) override;
+    // Fills its bounds with its Color first when opaque.
+    void SetOpaque(bool opaque);
+
+protected:
+    void Paint() override;
+
+private:
+    uint32_t align_ = DT_LEFT;
+    bool opaque_ = false;
+};
+
+// A flat button with a caption; OnClick after a press and release on it.
+class TGameButton : public TCustomControl {
+public:
+    explicit TGameButton(TComponent* owner);
+    int Tag = 0;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    bool down_ = false;
+};
+
+// A picture stretched over its bounds (a player's photo); empty shows its Color.
+class TPhotoBox : public TGraphicControl {
+public:
+    explicit TPhotoBox(TComponent* owner);
+    void SetPicture(TBitmap picture);
+    void ClearPicture();
+    bool HasPicture() const { return picture_.Width() > 0; }
+    const TBitmap& Picture() const { return picture_; }
+
+protected:
+    void Paint() override;
+
+private:
+    TBitmap picture_{0, 0};
+};
+
+// The board's paint box: the surface of a board painter, which it asks to paint and
+// to which it reports mouse presses and releases.
+class TBoardBox : public TCustomControl, public IBoardSurface {
+public:
+    explicit TBoardBox(TComponent* owner);
+    void SetPainter(TVeskGoPB* painter) { painter_ = painter; }
+    TVeskGoPB* Painter() const { return painter_; }
+    // Whole-board paints asked of the painter (OnPaint); moves must not add to it.
+    int PaintCount() const { return paints_; }
+
+    TCanvas* BoardCanvas() override;
+    void SetBoardExtent(int width, int height) override;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    TVeskGoPB* painter_ = nullptr;
+    int paints_ = 0;
+};

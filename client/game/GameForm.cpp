@@ -1,0 +1,743 @@
+#include "client/game/GameForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "client/app/LiveGVar.h"
+#include "client/app/ShowNotify.h"
+#include "client/app/StringCache.h"
+#include "client/game/FileTransfer.h"
+#include "client/game/GameControls.h"
+#include "client/game/GameSlot.h"
+#include "client/painter/VeskGoPB.h"
+#include "client/session/FixedFields.h"
+#include "client/session/Session.h"
+#include "platform/core/TextCodec.h"
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/sys/Sound.h"
+#include "platform/ui/EventLoop.h"
+#include "resources/pictures/Pictures.h"
+
+namespace {
+
+constexpr TColor kBoardBaseColour = 0x9B9695;
+constexpr TColor kReviewBaseColour = 0x808040;
+constexpr int kBoardLines = 19;
+constexpr int kMaxCell = 50;
+constexpr int kWatermarkMoves = 50;
+
+bool OnBoard19(int x, int y) { return x >= 1 && x <= kBoardLines && y >= 1 && y <= kBoardLines; }
+
+// Ten bytes compared as the fixed fields are (zero bytes included).
+bool SameName10(const std::string& cp949, const TFixed10& field)
+{
+    TFixed10 own{};
+    std::copy_n(cp949.data(), std::min<size_t>(cp949.size(), own.size()), own.begin());
+    return own == field;
+}
+
+}  // namespace
+
+TGameForm::TGameForm(TComponent* owner, IGameHost* host)
+    : TForm(owner), host_(host), stack_(std::make_unique<std::array<TModeStackEntry, kModeStackSize>>())
+{
+    TGoBoardState state;
+    InitBoardState(kBoardLines, state);
+    TBoardNumbering numbering;
+    InitNumbering(numbering);
+    board_ = std::make_unique<TGoBoard>(GoModeNormal, state, numbering);
+    BindBoardEvents();
+    BuildGameFormLayout(*this);
+    ResetView();
+    clock_.Restart(NowMs());
+}
+
+TGameForm::~TGameForm()
+{
+    // The shared paint box outlives this window; it must not keep pointing here.
+    if (Painter && IsShown()) Painter->OnClick = nullptr;
+}
+
+uint64_t TGameForm::NowMs() const { return EventLoop::Main().NowMs(); }
+
+TGameSlot* TGameForm::SlotRecord() const
+{
+    return host_ && IsSlotNumber(Slot) ? &host_->SlotRecord(Slot) : nullptr;
+}
+
+bool TGameForm::IsShown() const { return host_ && host_->IsShownSlot(Slot); }
+
+bool TGameForm::IsCaster() const
+{
+    const TGameSlot* s = SlotRecord();
+    return s && SameName10(Utf8ToCp949(LiveGVar().NameA), s->CasterTag.Name1);
+}
+
+bool TGameForm::IsCommentator() const
+{
+    const TGameSlot* s = SlotRecord();
+    if (!s) return false;
+    const TLiveGVar& g = LiveGVar();
+    return (!g.NameB.empty() && SameName10(Utf8ToCp949(g.NameB), s->CommentatorNameC)) ||
+           SameName10(Utf8ToCp949(g.NameA), s->CommentatorNameD);
+}
+
+// ---- board events ------------------------------------------------------------------
+
+void TGameForm::BindBoardEvents()
+{
+    board_->OnPoint = [this](TGoBoard*, int32_t x, uint8_t colour, int32_t number, int32_t y) {
+        PointChanged(x, y, colour, number);
+    };
+    board_->OnNumberedPoint = [this](TGoBoard*, int32_t x, uint8_t colour, int32_t number, int32_t y) {
+        LastNumber = number >= 1 && number <= 499 ? number : 0;
+        PointChanged(x, y, colour, number);
+    };
+    board_->OnMove = [this](TGoBoard*, TMoveInfo& info, uint8_t, uint8_t) { MovePlayed(info); };
+}
+
+void TGameForm::PointChanged(int32_t x, int32_t y, uint8_t stone, int32_t mark)
+{
+    if (!OnBoard19(x, y)) return;
+    if (Painter && IsShown())
+        Painter->SetPoint(stone, x, y, mark);
+    else
+        OffscreenMarks[size_t(y)][size_t(x)] = mark;
+}
+
+void TGameForm::MovePlayed(const TMoveInfo& info)
+{
+    if (Muted) return;
+    const bool shown = IsShown();
+    if (Mode == ModeLive) {
+        if (shown) {
+            host_->ShowMoveNumber(info.MoveCount);
+            lbSeq->SetText(std::to_string(info.MoveCount) + GetResString(99));
+        }
+        ShowPrisoners(info);
+    }
+    if (!shown) return;
+    PlayMoveSound();
+    UpdateWatermark();
+}
+
+void TGameForm::ShowPrisoners(const TMoveInfo& info)
+{
+    lbBDied->SetText(std::to_string(info.WhitePrisoners));
+    lbWDied->SetText(std::to_string(info.BlackPrisoners));
+}
+
+void TGameForm::PlayMoveSound()
+{
+    if (!host_) return;
+    const std::string path = (std::filesystem::path(host_->LiveFolder()) / "baduk.wav").string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    ++soundRequests_;
+    sndPlaySound(path, SND_ASYNC | SND_NODEFAULT);
+}
+
+void TGameForm::UpdateWatermark()
+{
+    if (!Painter) return;
+    const int count = board_->MoveCount();
+    if (count > kWatermarkMoves && Painter->WatermarkOn()) {
+        Painter->SetWatermark(false);
+        Painter->Repaint();
+    } else if ((Mode == ModeLive || LastLiveMode == ModeLive) && host_->HasWatermark() &&
+               count <= kWatermarkMoves && !Painter->WatermarkOn()) {
+        Painter->SetWatermark(true);
+        Painter->Repaint();
+    }
+}
+
+// ---- game life -----------------------------------------------------------------------
+
+void TGameForm::SetTickTexts()
+{
+    const std::string tick = std::to_string(ByoyomiSeconds) + "s : " + std::to_string(ByoyomiCount);
+    lbBTick->SetText(tick);
+    lbWTick->SetText(tick);
+}
+
+void TGameForm::ResetView()
+{
+    Timer->SetEnabled(false);
+    board_->NewGame(kBoardLines);
+    TBoardNumbering numbering;
+    InitNumbering(numbering);
+    board_->SetNumbering(numbering);
+    stackDepth_ = 0;
+    Mode = LastLiveMode = ModeLive;
+    LocalReview = ServerReview = MarksReceived = Muted = false;
+    OffscreenMarks = {};
+    Handicap = OpenByte30 = Komi = ByoyomiSeconds = ByoyomiCount = ClockSide = 0;
+    BlackClock = WhiteClock = BaseTime = 0;
+    LiveMoves = LastNumber = 0;
+    LastDiagramCode.clear();
+    CommentatorName = "None";
+    Title->SetText("");
+    BName->SetText("");
+    WName->SetText("");
+    lbBTime->SetText(ClockText(0));
+    lbWTime->SetText(ClockText(0));
+    lbBTick->SetText("");
+    lbWTick->SetText("");
+    lbBDied->SetText("0");
+    lbWDied->SetText("0");
+    lbSeq->SetText("0" + GetResString(99));
+    VarBP->SetColor(kVarIdleColour);
+    if (Painter && IsShown()) Painter->LoadMarks([&] { TGoBoardState s; board_->SaveState(s); return s; }());
+}
+
+void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
+{
+    Slot = slot;
+    Timer->SetEnabled(false);
+    Handicap = open.Handicap;
+    OpenByte30 = open.Byte30;
+    Komi = open.Komi;
+    ByoyomiSeconds = open.ByoyomiSeconds;
+    ByoyomiCount = open.ByoyomiCount;
+    BaseTime = open.MainTime;
+    BlackClock = uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 | uint32_t(open.Byte42) << 24;
+    WhiteClock = uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 | uint32_t(open.Byte43) << 24;
+    board_->SetHandicap(Handicap);
+    SetTickTexts();
+    ShowClock(0, BlackClock);
+    ShowClock(1, WhiteClock);
+    Mode = LastLiveMode = ModeLive;
+    if (IsShown()) {
+        host_->ClearCommentary();
+        host_->ShowMarkPanel(IsCommentator());
+    }
+    clock_.Restart(NowMs());
+    Timer->SetEnabled(open.ClockRunning != 0);
+}
+
+void TGameForm::ShowGameInfo()
+{
+    if (!IsSlotNumber(Slot)) return;
+    const TGameInfoPacket& info = GameInfoTable()[size_t(Slot)].Info;
+    Title->SetText(FixedToStr(info.Title));
+    BName->SetText(FixedToStr(info.BlackName));
+    WName->SetText(FixedToStr(info.WhiteName));
+    CommentatorName = FixedToStr(info.Commentator);
+    if (CommentatorName.empty()) CommentatorName = "None";
+    if (IsShown()) {
+        host_->SetCommentaryHelper("reference: " + CommentatorName);
+        LoadPhotos();
+    }
+}
+
+void TGameForm::TakeBackTo(int32_t n)
+{
+    while (board_->MoveCount() >= n && board_->MoveCount() > 0)
+        if (!board_->Undo()) break;
+}
+
+void TGameForm::PlayNetworkMove(int x, int y)
+{
+    if (x == 0 && y == 0)
+        board_->Pass();
+    else if (OnBoard19(x, y))
+        board_->PlayMove(x, y);
+}
+
+void TGameForm::ApplyServerMove(const TMovePacket& move)
+{
+    if (move.MoveNumber == 0) return;
+    LocalReview = false;
+    if (IsShown()) host_->ClearCommentary();
+    TakeBackTo(move.MoveNumber);
+    PlayNetworkMove(move.X, move.Y);
+    ShowClock(move.MoveNumber % 2 ? 0 : 1, move.ClockWord);
+    LiveMoves = board_->MoveCount();
+    ClockSide = uint8_t(LiveMoves % 2);
+    clock_.Restart(NowMs());
+}
+
+void TGameForm::ApplyQueuedMoves()
+{
+    TGameSlot* s = SlotRecord();
+    if (!s || !s->QueueInUse) return;
+    for (int i = 0; i < s->QueueCount(); ++i) {
+        const TMovePacket& m = s->QueuedMove(i);
+        if (m.MoveNumber == 0) continue;
+        TakeBackTo(m.MoveNumber);
+        PlayNetworkMove(m.X, m.Y);
+    }
+    s->ClearQueue();
+    VarBP->SetColor(kVarBusyColour);
+    LocalReview = false;
+    LiveMoves = board_->MoveCount();
+    ClockSide = uint8_t(LiveMoves % 2);
+}
+
+void TGameForm::LoadMoveList(const TMoveListPacket& list)
+{
+    const int n = std::min<int>(list.Count, int(kMaxPacketMoves));
+    for (int i = 0; i < n; ++i) PlayNetworkMove(list.Moves[size_t(i)].X, list.Moves[size_t(i)].Y);
+    LiveMoves = board_->MoveCount();
+    ClockSide = uint8_t(LiveMoves % 2);
+}
+
+void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName)
+{
+    OffscreenMarks = {};
+    Slot = kFileSlot;
+    Handicap = OpenByte30 = 0;
+    Komi = 6;
+    ByoyomiSeconds = 60;
+    ByoyomiCount = 3;
+    BaseTime = 0;
+    BlackClock = WhiteClock = 3u << 16;
+    stackDepth_ = 0;
+    board_->NewGame(kBoardLines);
+    board_->SetHandicap(0);
+    SetTickTexts();
+    BName->SetText(blackName);
+    WName->SetText(whiteName);
+    CommentatorName = "None";
+    const bool shown = IsShown();
+    if (shown) {
+        host_->SetCommentaryHelper("reference: ");
+        LoadPhotos();
+    }
+    ShowClock(0, BlackClock);
+    ShowClock(1, WhiteClock);
+    Mode = LastLiveMode = ModeLive;
+    if (shown) {
+        host_->ClearCommentary();
+        host_->ShowMarkPanel(false);
+    }
+    clock_.Restart(NowMs());
+    Timer->SetEnabled(false);
+    LoadMoveList(moves);
+    LocalReview = ServerReview = MarksReceived = false;
+    Mode = ModeLive;
+}
+
+// ---- clocks --------------------------------------------------------------------------
+
+void TGameForm::ShowClock(int side, uint32_t word)
+{
+    if (!host_ || !host_->HasUserTable()) return;
+    (side == 0 ? BlackClock : WhiteClock) = word;
+    (side == 0 ? lbBTime : lbWTime)->SetText(ClockText(ClockSeconds(word)));
+}
+
+void TGameForm::RunClock(bool on)
+{
+    clock_.Restart(NowMs());
+    Timer->SetEnabled(on);
+}
+
+void TGameForm::TimerTimer()
+{
+    const int s = clock_.Take(NowMs());
+    if (s == 0 || LiveMoves == 0) return;
+    const int side = ClockSide;
+    const uint32_t word = side == 0 ? BlackClock : WhiteClock;
+    const int left = std::max(0, int(ClockSeconds(word)) - s);
+    ShowClock(side, WithClockSeconds(word, uint32_t(left)));
+}
+
+// ---- marks ---------------------------------------------------------------------------
+
+void TGameForm::ApplyMarks(const TMarksPacket& marks)
+{
+    TMarkGrid grid{};
+    const bool shown = Painter && IsShown();
+    if (marks.Count == 0) {
+        if (shown)
+            Painter->ClearMarks();
+        else
+            for (auto& row : OffscreenMarks)
+                for (int32_t& m : row)
+                    if (IsLabelMark(m)) m = 0;
+        if (IsCommentator() && shown) host_->ShowMarkPanel(true);
+        MarksReceived = false;
+        return;
+    }
+    MarksReceived = true;
+    const int n = std::min<int>(marks.Count, int(kMaxPacketMoves));
+    for (int i = 0; i < n; ++i) {
+        const TWireMove& w = marks.Marks[size_t(i)];
+        if (OnBoard19(w.X, w.Y)) grid[w.Y][w.X] = int32_t(w.Extra) + 500;
+    }
+    if (shown) {
+        Painter->SetMarks(grid);
+        return;
+    }
+    for (int y = 1; y <= kBoardLines; ++y)
+        for (int x = 1; x <= kBoardLines; ++x) {
+            int32_t& cur = OffscreenMarks[size_t(y)][size_t(x)];
+            const int32_t nv = grid[size_t(y)][size_t(x)];
+            if (nv >= MarkLabelFirst || cur >= MarkLabelFirst)
+                cur = nv;
+            else if (cur == 0)
+                cur = nv;
+        }
+}
+
+// ---- showing -------------------------------------------------------------------------
+
+void TGameForm::StoreMarks()
+{
+    if (Painter && IsShown()) OffscreenMarks = Painter->GetMarks();
+}
+
+void TGameForm::RefreshShown()
+{
+    if (!IsShown()) return;
+    host_->LendButtons(*this);
+    for (size_t i = 0; i < ToolButtons.size(); ++i) {
+        if (ToolBevels[i]) ToolBevels[i]->SetParent(CtrlP);
+        if (ToolButtons[i]) ToolButtons[i]->SetParent(CtrlP);
+    }
+    for (TControl* b : NavButtons)
+        if (b) b->SetParent(VBtnP);
+    LoadPhotos();
+
+    Painter = host_->SharedPainter();
+    TBoardBox* box = host_->SharedPaintBox();
+    if (Painter && box) {
+        Painter->SetWatermark(host_->HasWatermark() && board_->MoveCount() <= kWatermarkMoves);
+        box->SetParent(LBaseP);
+        box->SetPainter(Painter);
+        Painter->SetSurface(box);
+        Painter->OnClick = [this](TMouseButton b, int32_t x, int32_t y) { OnBoardClick(b, x, y); };
+        if (Mode == ModeReview)
+            Painter->SetEdgeBitmap(&SharedResourceBitmap("gedge"), TVeskGoPB::ReviewCoordColour, false);
+        else
+            Painter->SetEdgeBitmap(&SharedResourceBitmap("bedge"), TVeskGoPB::NormalCoordColour, true);
+        TGoBoardState state;
+        board_->SaveState(state);
+        Painter->LoadMarks(state);
+    }
+    LBasePResize();
+    RBasePResize();
+    BasePResize();
+    host_->ShowMarkPanel(IsCommentator());
+    host_->ShowMoveNumber(board_->MoveCount());
+    lbSeq->SetText(std::to_string(board_->MoveCount()) + GetResString(99));
+    host_->SetCommentaryHelper("reference: " + CommentatorName);
+    if (Painter && box) {
+        if (Mode != ModeReview) {
+            int32_t x = 0, y = 0;
+            uint8_t colour = 0;
+            const uint8_t mover = board_->GetLastMove(x, y, colour);
+            if (OnBoard19(x, y)) OffscreenMarks[size_t(y)][size_t(x)] = MarkLastMove, (void)mover;
+        }
+        Painter->CopyNumberGrid(OffscreenMarks);
+    }
+}
+
+// ---- layout --------------------------------------------------------------------------
+
+void TGameForm::LBasePResize()
+{
+    TBoardBox* box = host_ ? host_->SharedPaintBox() : nullptr;
+    if (!IsShown() || !Painter || !box) return;
+    const int lines = Painter->Lines();
+    const int edge = Painter->EdgeWidth();
+    const int h = LBaseP->ClientHeight(), w = LBaseP->ClientWidth();
+    const int cell = std::max(0, std::min(std::min((h - edge - 4) / lines, kMaxCell),
+                                          std::min((w - edge - 4) / lines, kMaxCell)));
+    const int pixels = lines * cell;
+    box->SetBounds((w - pixels - edge) / 2, (h - pixels - edge) / 2, pixels + edge, pixels + edge);
+    LoadStoneBitmaps(pixels);
+}
+
+void TGameForm::LoadStoneBitmaps(int pixels)
+{
+    if (!Painter || pixels <= 0) return;
+    const int n = pixels / Painter->Lines();
+    if (n > 9 && n < 60) Painter->LoadStoneSprites(n);
+    Painter->SetBoardPixels(pixels);
+}
+
+void TGameForm::RBasePResize()
+{
+    const int W = RBaseP->ClientWidth();
+    const int bw = W / 4 - 1;
+    const int g = (W - 4 * bw) / 5;
+    const int first = ((W % 4) - 3 * g + 4) / 2;
+    for (int i = 0; i < 4; ++i) {
+        const int left = first + i * (g + bw);
+        if (ToolButtons[size_t(i)]) ToolButtons[size_t(i)]->SetBounds(left, 5, bw, 18);
+        if (ToolBevels[size_t(i)]) ToolBevels[size_t(i)]->SetBounds(left, 5, W / 4, 19);
+    }
+    const int nw = W / 6 - 2;
+    const int step = nw + (W % 6 + 12) / 5;
+    const int offset = ((W % 6 + 12) % 5) / 2;
+    for (int i = 0; i < 6; ++i)
+        if (NavButtons[size_t(i)]) NavButtons[size_t(i)]->SetBounds(offset + i * step, 2, nw, 16);
+}
+
+void TGameForm::BasePResize()
+{
+    const int mainH = MainP->ClientHeight();
+    int h;
+    if (ChatAtMinimum)
+        h = 24;
+    else if (ChatAtMaximum)
+        h = mainH - 32;
+    else
+        h = int(std::lround(ChatRatio * (mainH - 24)));
+    ChatP->SetHeight(std::max(1, h));
+    const int cw = CtrlP->ClientWidth();
+    NextBtn->SetLeft(cw - 71);
+    GameBtn->SetLeft(cw - 71);
+    VBtnP->SetWidth(std::max(0, cw - 2));
+}
+
+void TGameForm::InfoPResize()
+{
+    const int w = InfoP->ClientWidth();
+    lbBDied->SetLeft(w / 2 - 36 + 4);
+    lbWDied->SetLeft(w / 2 - 36 + 40);
+}
+
+bool TGameForm::LoadPhoto(TPhotoBox* box, const std::string& name, const char* fallback)
+{
+    const std::filesystem::path folder = std::filesystem::path(host_->LiveFolder()) / "PImage";
+    for (const std::string& candidate : {name, std::string(fallback)}) {
+        if (!IsBareFileName(candidate)) continue;
+        const std::string path = (folder / candidate).string();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        try {
+            const std::vector<uint8_t> bytes = ReadFileBytes(path);
+            box->SetPicture(DecodeJpeg(bytes));
+            return true;
+        } catch (const std::exception&) {
+            // A photo that cannot be read leaves the default.
+        }
+    }
+    box->ClearPicture();
+    return false;
+}
+
+void TGameForm::LoadPhotos()
+{
+    if (!host_) return;
+    std::string white, black;
+    if (IsSlotNumber(Slot)) {
+        const TGameInfoPacket& info = GameInfoTable()[size_t(Slot)].Info;
+        white = FixedToStr(info.WhitePhoto);
+        black = FixedToStr(info.BlackPhoto);
+    }
+    LoadPhoto(WPhoto, white, "white.jpg");
+    LoadPhoto(BPhoto, black, "black.jpg");
+}
+
+// ---- modes ---------------------------------------------------------------------------
+
+bool TGameForm::PushMode(uint8_t mode, const TGoBoardState& snapshot)
+{
+    if (stackDepth_ >= kModeStackSize) {
+        ++refusedPushes_;
+        return false;
+    }
+    if (mode == ModeReview && IsCommentator()) {
+        TBoardNumbering n = board_->GetNumbering();
+        n.FirstNumberedMove = snapshot.MoveCount;
+        board_->SetNumbering(n);
+        if (TSession* s = host_->GameSession())
+            s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
+                                                         uint16_t(snapshot.MoveCount), uint16_t(snapshot.MoveCount),
+                                                         0, 0, 0));
+        return true;
+    }
+    LocalReview = !IsCaster();
+    ServerReview = MarksReceived = false;
+    TModeStackEntry& e = (*stack_)[size_t(stackDepth_++)];
+    e.Mode = Mode;
+    e.MoveCount = board_->MoveCount();
+    e.State = snapshot;
+    Mode = mode;
+    if (mode == ModeReview) {
+        LBaseP->SetColor(kReviewBaseColour);
+        if (Painter && IsShown())
+            Painter->SetEdgeBitmap(&SharedResourceBitmap("gedge"), TVeskGoPB::ReviewCoordColour, false);
+        board_->RestoreState(snapshot, true, false);
+        board_->SetNumbering(TBoardNumbering{0, board_->MoveCount(), 1});
+    } else {
+        board_->RestoreState(snapshot, true, false);
+    }
+    return true;
+}
+
+void TGameForm::RestoreModeState(const TModeStackEntry& entry)
+{
+    if (Mode != ModeReview) return;  // browsing ends at the line end: the board stays
+    const TGoBoardState& snap = entry.State;
+    Muted = true;
+    // Back to where the review's line and the saved line agree, then the saved moves.
+    while (board_->MoveCount() > 0 &&
+           (board_->MoveCount() > snap.MoveCount || !(board_->MoveRecord(board_->MoveCount()) == snap.Moves[size_t(board_->MoveCount())])))
+        if (!board_->Undo()) break;
+    while (board_->MoveCount() < snap.MoveCount) {
+        const TMoveRecord& r = snap.Moves[size_t(board_->MoveCount() + 1)];
+        const int before = board_->MoveCount();
+        PlayNetworkMove(r.X, r.Y);
+        if (board_->MoveCount() == before) break;
+    }
+    Muted = false;
+    board_->RestoreState(snap, true, true);
+}
+
+void TGameForm::LeaveMode()
+{
+    if (stackDepth_ == 0) return;
+    const bool shown = Painter && IsShown();
+    if (shown) Painter->SetEdgeBitmap(&SharedResourceBitmap("bedge"), TVeskGoPB::NormalCoordColour, true);
+    LBaseP->SetColor(kBoardBaseColour);
+    if (!board_->ShowNumbers()) {
+        TBoardNumbering n;
+        InitNumbering(n);
+        board_->SetNumbering(n);
+    }
+    const TModeStackEntry& entry = (*stack_)[size_t(stackDepth_ - 1)];
+    const bool leavingReview = Mode == ModeReview;
+    RestoreModeState(entry);
+    Mode = entry.Mode;
+    if (Mode == ModeBrowse) {
+        board_->LoadPosition(entry.State);
+        if (stackDepth_ >= 2) board_->SetLineEnd((*stack_)[size_t(stackDepth_ - 2)].MoveCount);
+    }
+    --stackDepth_;
+    if (shown && leavingReview) {
+        TGoBoardState state;
+        board_->SaveState(state);
+        Painter->LoadMarks(state);
+    }
+    if (Mode == ModeLive) {
+        LocalReview = ServerReview = MarksReceived = false;
+        ApplyQueuedMoves();
+        if (IsShown()) lbSeq->SetText(std::to_string(board_->MoveCount()) + GetResString(99));
+    }
+}
+
+int32_t TGameForm::ShownMoveNumber() const
+{
+    return Mode == ModeReview ? board_->FirstNumberedMove() : board_->MoveCount();
+}
+
+void TGameForm::NavButtonClick(int tag)
+{
+    if (Mode == ModeLive && tag <= NavBack1) {
+        TGoBoardState snapshot;
+        board_->SaveState(snapshot);
+        if (!PushMode(ModeBrowse, snapshot)) return;
+        Navigate(tag);
+        return;
+    }
+    const bool privileged = IsCaster() || IsCommentator();
+    if (!privileged && !(LocalReview && (Mode == ModeBrowse || Mode == ModeReview))) return;
+    Navigate(tag);
+}
+
+void TGameForm::Navigate(int tag)
+{
+    const bool caster = IsCaster(), commentator = IsCommentator();
+    if (ServerReview && !caster && !commentator) return;
+    std::unique_ptr<TGoBoardState> snapshot;
+    if (commentator) {
+        snapshot = std::make_unique<TGoBoardState>();
+        board_->SaveState(*snapshot);
+        Muted = true;
+    }
+    const int before = board_->MoveCount();
+    auto undo = [&](int times) {
+        for (int i = 0; i < times && board_->MoveCount() > 0; ++i)
+            if (!board_->Undo()) break;
+    };
+    auto redo = [&](int times) {
+        for (int i = 0; i < times && board_->MoveCount() < board_->GetLineEnd(); ++i)
+            if (!board_->Redo()) break;
+    };
+    switch (tag) {
+    case NavStart: undo(GoMaxMoves); break;
+    case NavBack5: undo(5); break;
+    case NavBack1: undo(1); break;
+    case NavForward1: redo(1); break;
+    case NavForward5: redo(5); break;
+    case NavEnd: redo(GoMaxMoves); break;
+    default: break;
+    }
+    if (commentator) {
+        Muted = false;
+        if (Mode == ModeReview && board_->MoveCount() != before) {
+            if (TSession* s = host_->GameSession())
+                s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
+                                                             uint16_t(board_->FirstNumberedMove()),
+                                                             uint16_t(board_->MoveCount()), 0, 0, 3));
+            board_->RestoreState(*snapshot, true, false);
+            if (Painter && IsShown()) Painter->LoadMarks(*snapshot);
+        }
+    }
+    if (Mode == ModeBrowse && board_->MoveCount() >= board_->GetLineEnd()) LeaveMode();
+}
+
+void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
+{
+    if (!IsShown() || !OnBoard19(x, y)) return;
+    const bool caster = IsCaster();
+    if (caster) {
+        if (button == mbLeft && Mode != ModeReview && board_->IsLegal(x, y)) {
+            if (Mode == ModeBrowse && stackDepth_ > 0) {
+                --stackDepth_;
+                Mode = ModeLive;
+            }
+            const uint16_t number = uint16_t(board_->MoveCount() + 1);
+            const uint32_t word = number % 2 ? BlackClock : WhiteClock;
+            if (TSession* s = host_->GameSession())
+                s->SendMovePacket(MakeMovePacket(uint16_t(Slot), number, uint8_t(x), uint8_t(y), word));
+        } else if (button == mbRight) {
+            Navigate(NavBack1);
+        }
+        return;
+    }
+    if (Mode == ModeLive) {
+        if (button == mbRight) NavButtonClick(NavBack1);
+        return;
+    }
+    if (Mode == ModeBrowse) Navigate(button == mbLeft ? NavForward1 : NavBack1);
+}
+
+// ---- caster's buttons ----------------------------------------------------------------
+
+void TGameForm::UTimeBtnClick()
+{
+    if (TSession* s = host_->GameSession())
+        s->SendTimeRecordRequestPacket(MakeTimeRecordRequest(uint16_t(host_->OwnUserNo()), uint16_t(Slot)));
+}
+
+void TGameForm::ScheduleBtnClick(int tag)
+{
+    static const char* const questions[] = {
+        "대국시작을 설정합니다. 하시겠습니까?",
+        "점심시간 시작을 설정합니다. 하시겠습니까?",
+        "점심시간 끝을 설정합니다. 하시겠습니까?",
+    };
+    if (tag < 0 || tag > 2) return;
+    if (Application()->MessageBox(questions[tag], "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (!IsShown()) return;
+    if (TSession* s = host_->GameSession())
+        s->SendScheduleSetPacket(MakeSchedulePacket(uint16_t(host_->OwnUserNo()), uint16_t(Slot), uint16_t(tag),
+                                                    uint16_t(board_->MoveCount())));
+}
+
+std::string TGameForm::CheckGameConsistency() const
+{
+    if (stackDepth_ < 0 || stackDepth_ > kModeStackSize) return "mode stack depth out of range";
+    if (Mode != ModeLive && Mode != ModeBrowse && Mode != ModeReview) return "unknown mode";
+    if ((Mode == ModeLive) != (stackDepth_ == 0)) return "live mode and an empty stack disagree";
+    if (ClockSide > 1) return "clock side out of range";
+    if (LiveMoves < 0) return "negative live move count";
+    return board_->CheckConsistency();
+}

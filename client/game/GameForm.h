@@ -1,0 +1,210 @@
+#pragma once
+// TGameForm: the window of one game slot. It keeps the game's board, its modes (live,
+// browse, review) with a stack of saved positions, the players' clocks, and applies the
+// slot's moves from the server, directly or from the slot's queue. While it is the
+// shown window it draws through the shared painter, otherwise it keeps its marks in
+// its own grid.
+//
+// Invariant (CheckGameConsistency): 0 <= StackDepth <= kModeStackSize; Mode is 12, 9 or 2
+// and is 12 exactly when the stack is empty; the board is consistent; ClockSide is 0 or
+// 1; LiveMoves >= 0.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "board/GoBoard.h"
+#include "client/game/GameClock.h"
+#include "client/game/GameHost.h"
+#include "client/painter/MarkValues.h"
+#include "client/session/Packets.h"
+#include "platform/ui/Forms.h"
+
+class TGamePanel;
+class TGameText;
+class TGameButton;
+class TPhotoBox;
+class TBoardBox;
+class TGameSlot;
+
+constexpr uint8_t ModeLive = 12;
+constexpr uint8_t ModeBrowse = 9;
+constexpr uint8_t ModeReview = 2;
+
+// Navigation tags: start, back 5, back 1, forward 1, forward 5, end.
+enum TNavTag : int { NavStart = 10, NavBack5 = 11, NavBack1 = 12, NavForward1 = 13, NavForward5 = 14, NavEnd = 15 };
+
+struct TModeStackEntry {
+    uint8_t Mode = ModeLive;    // the mode to return to
+    int32_t MoveCount = 0;      // the move count at push time
+    TGoBoardState State;        // the board at push time
+};
+
+class TGameForm : public TForm {
+public:
+    static constexpr int kModeStackSize = 10;
+    static constexpr uint32_t kTimerInterval = 200;
+    static constexpr TColor kVarIdleColour = 0xCCC7BE;
+    static constexpr TColor kVarBusyColour = 0x14A1F2;
+
+    TGameForm(TComponent* owner, IGameHost* host);
+    ~TGameForm() override;
+
+    // --- components (the layout builder creates them) -------------------------------
+    TGamePanel* LBaseP = nullptr;   // the board's base
+    TGamePanel* RBaseP = nullptr;   // everything right of the board
+    TGamePanel* InfoP = nullptr;    // photos, names, clocks, prisoners
+    TGamePanel* CtrlP = nullptr;    // tool buttons and the caster's buttons
+    TGamePanel* VBtnP = nullptr;    // navigation buttons
+    TGamePanel* MainP = nullptr;    // commentary and chat
+    TGamePanel* ChatP = nullptr;
+    TGamePanel* VarBP = nullptr;    // behind VarBtn; blinks while moves are queued
+    TGameText* Title = nullptr;
+    TGameText* BName = nullptr;
+    TGameText* WName = nullptr;
+    TGameText* lbBTime = nullptr;
+    TGameText* lbWTime = nullptr;
+    TGameText* lbBTick = nullptr;
+    TGameText* lbWTick = nullptr;
+    TGameText* lbBDied = nullptr;
+    TGameText* lbWDied = nullptr;
+    TGameText* lbSeq = nullptr;     // the move number ("3수")
+    TPhotoBox* BPhoto = nullptr;
+    TPhotoBox* WPhoto = nullptr;
+    TGameButton* VarBtn = nullptr;
+    TGameButton* NextBtn = nullptr;
+    TGameButton* GameBtn = nullptr;
+    TGameButton* UTimeBtn = nullptr;
+    TGameButton* StartBtn = nullptr;
+    TGameButton* SLunchBtn = nullptr;
+    TGameButton* ALunchBtn = nullptr;
+    TTimer* Timer = nullptr;
+    // The main window's tool bevels, tool buttons and navigation buttons, lent to the
+    // shown window (IGameHost::LendButtons fills them; any may be nullptr).
+    std::array<TControl*, 4> ToolBevels{};
+    std::array<TControl*, 4> ToolButtons{};
+    std::array<TControl*, 6> NavButtons{};
+
+    // --- state -----------------------------------------------------------------------
+    int Slot = 0;
+    bool Muted = false;
+    bool ChatAtMinimum = false;
+    bool ChatAtMaximum = false;
+    double ChatRatio = 0.45;
+    uint8_t BoardSize = 19;
+    uint8_t Handicap = 0;
+    uint8_t OpenByte30 = 0;
+    uint8_t Komi = 0;
+    uint32_t BlackClock = 0;
+    uint32_t WhiteClock = 0;
+    uint32_t BaseTime = 0;
+    uint8_t ByoyomiSeconds = 0;
+    uint8_t ByoyomiCount = 0;
+    uint8_t ClockSide = 0;
+    TMarkGrid OffscreenMarks{};
+    bool LocalReview = false;
+    bool ServerReview = false;
+    bool MarksReceived = false;
+    TVeskGoPB* Painter = nullptr;
+    uint8_t Mode = ModeLive;
+    uint8_t LastLiveMode = ModeLive;
+    std::string LastDiagramCode;
+    int32_t LastNumber = 0;
+    // The live game's move count: what the clocks run on while the board is browsed.
+    int32_t LiveMoves = 0;
+    std::string CommentatorName;  // UTF-8, "None" when empty
+
+    TGoBoard& Board() { return *board_; }
+    const TGoBoard& Board() const { return *board_; }
+    int StackDepth() const { return stackDepth_; }
+    const TModeStackEntry& StackEntry(int i) const { return (*stack_)[size_t(i)]; }
+    // Moves played from the queue, and pushes refused because the stack was full.
+    uint64_t RefusedPushes() const { return refusedPushes_; }
+
+    // --- called by the main window ----------------------------------------------------
+    void ResetView();
+    void StartGame(int slot, const TGameOpenPacket& open);
+    void ShowGameInfo();
+    bool IsLiveIdle() const { return Mode == ModeLive && !ServerReview && !LocalReview; }
+    void ApplyServerMove(const TMovePacket& move);
+    void ApplyQueuedMoves();
+    void LoadMoveList(const TMoveListPacket& list);
+    // Slot 4: a game record's moves (3-byte items, x 0 a pass) with its two names.
+    void ClearGame(const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName);
+    void ShowClock(int side, uint32_t word);
+    void RunClock(bool on);
+    void ApplyMarks(const TMarksPacket& marks);
+    // The window becomes the shown one (after the main window docked it).
+    void RefreshShown();
+    // The window stops being the shown one: the painter's marks are kept.
+    void StoreMarks();
+
+    // --- modes and navigation -----------------------------------------------------------
+    // False when the stack is full (nothing changes then).
+    bool PushMode(uint8_t mode, const TGoBoardState& snapshot);
+    void LeaveMode();
+    void NavButtonClick(int tag);
+    void Navigate(int tag);
+    int32_t ShownMoveNumber() const;
+
+    // The painter's click (button, point), bound while the window is shown.
+    void OnBoardClick(TMouseButton button, int x, int y);
+
+    // --- roles -----------------------------------------------------------------------
+    bool IsShown() const;
+    bool IsCaster() const;
+    bool IsCommentator() const;
+
+    // --- clock -----------------------------------------------------------------------
+    void TimerTimer();
+    uint64_t LastStamp() const { return clock_.LastStamp(); }
+
+    // --- layout ----------------------------------------------------------------------
+    void LBasePResize();
+    void RBasePResize();
+    void BasePResize();
+    void InfoPResize();
+    void LoadStoneBitmaps(int pixels);
+    void LoadPhotos();
+
+    // The caster's buttons.
+    void UTimeBtnClick();
+    void ScheduleBtnClick(int tag);
+
+    std::string CheckGameConsistency() const;
+
+    // Moves whose move sound was asked for (tests and benchmarks read it).
+    uint64_t SoundRequests() const { return soundRequests_; }
+
+private:
+    friend void BuildGameFormLayout(TGameForm& form);
+    TGameSlot* SlotRecord() const;
+    void BindBoardEvents();
+    void PointChanged(int32_t x, int32_t y, uint8_t stone, int32_t mark);
+    void MovePlayed(const TMoveInfo& info);
+    void PlayMoveSound();
+    void UpdateWatermark();
+    void ShowPrisoners(const TMoveInfo& info);
+    // Undoes while the move count is at least n; stops when the board refuses.
+    void TakeBackTo(int32_t n);
+    // Plays one move from the network (x 0, y 0: a pass; points off the board skipped).
+    void PlayNetworkMove(int x, int y);
+    void RestoreModeState(const TModeStackEntry& entry);
+    void SetTickTexts();
+    uint64_t NowMs() const;
+    bool LoadPhoto(TPhotoBox* box, const std::string& name, const char* fallback);
+
+    IGameHost* host_;
+    std::unique_ptr<TGoBoard> board_;
+    std::unique_ptr<std::array<TModeStackEntry, kModeStackSize>> stack_;
+    int stackDepth_ = 0;
+    uint64_t refusedPushes_ = 0;
+    TClockCounter clock_;
+    uint64_t soundRequests_ = 0;
+    std::shared_ptr<const struct TWaveSound> moveSound_;
+    std::string moveSoundPath_;
+};
+
+// Creates the game window's components, sets their properties and binds their events.
+void BuildGameFormLayout(TGameForm& form);

@@ -1,0 +1,129 @@
+// The game window's layout: its components, their properties and their events, as a
+// stored form definition would give them.
+#include "client/app/ShowNotify.h"
+#include "client/app/StringCache.h"
+#include "client/game/GameControls.h"
+#include "client/game/GameForm.h"
+
+namespace {
+
+template <class T>
+T* Make(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width, int height)
+{
+    T* c = new T(&form);
+    c->SetName(name);
+    c->SetBounds(left, top, width, height);
+    c->SetParent(parent);
+    return c;
+}
+
+void UseArial(TControl* c, int height = -12, TColor colour = clBlack)
+{
+    c->Font().SetName("Arial");
+    c->Font().SetHeight(height);
+    c->Font().SetColor(colour);
+}
+
+}  // namespace
+
+void BuildGameFormLayout(TGameForm& f)
+{
+    f.SetName("GameForm");
+    f.SetVisible(false);
+    f.SetBorderStyle(bsNone);
+    f.SetBounds(0, 0, 760, 620);
+    f.SetColor(TColor(0x9B9695));
+    f.Font().SetName("굴림체");
+    f.Font().SetHeight(-12);
+
+    f.RBaseP = Make<TGamePanel>(f, &f, "RBaseP", 500, 0, 260, 620);
+    f.RBaseP->SetAlign(alRight);
+    f.RBaseP->SetColor(TColor(0xE0DDD8));
+    f.LBaseP = Make<TGamePanel>(f, &f, "LBaseP", 0, 0, 500, 620);
+    f.LBaseP->SetAlign(alClient);
+    f.LBaseP->SetColor(TColor(0x9B9695));
+
+    f.Title = Make<TGameText>(f, f.RBaseP, "Title", 0, 0, 260, 20);
+    f.Title->SetAlign(alTop);
+    f.Title->SetTextAlign(DT_CENTER);
+    UseArial(f.Title, -13, TColor(0x800000));
+
+    f.InfoP = Make<TGamePanel>(f, f.RBaseP, "InfoP", 0, 20, 260, 170);
+    f.InfoP->SetAlign(alTop);
+    f.InfoP->SetColor(TColor(0xE0DDD8));
+    f.WName = Make<TGameText>(f, f.InfoP, "WName", 8, 4, 118, 18);
+    f.BName = Make<TGameText>(f, f.InfoP, "BName", 134, 4, 118, 18);
+    f.lbWTime = Make<TGameText>(f, f.InfoP, "lbWTime", 8, 24, 118, 20);
+    f.lbBTime = Make<TGameText>(f, f.InfoP, "lbBTime", 134, 24, 118, 20);
+    f.WPhoto = Make<TPhotoBox>(f, f.InfoP, "WPhoto", 16, 47, 67, 84);
+    f.BPhoto = Make<TPhotoBox>(f, f.InfoP, "BPhoto", 177, 47, 67, 84);
+    f.lbWDied = Make<TGameText>(f, f.InfoP, "lbWDied", 94, 80, 32, 18);
+    f.lbBDied = Make<TGameText>(f, f.InfoP, "lbBDied", 130, 80, 32, 18);
+    f.lbWTick = Make<TGameText>(f, f.InfoP, "lbWTick", 8, 140, 118, 18);
+    f.lbBTick = Make<TGameText>(f, f.InfoP, "lbBTick", 134, 140, 118, 18);
+    for (TGameText* t : {f.WName, f.BName, f.lbWTime, f.lbBTime, f.lbWTick, f.lbBTick, f.lbWDied, f.lbBDied}) {
+        t->SetTextAlign(DT_CENTER);
+        UseArial(t);
+    }
+    UseArial(f.lbWTime, -16);
+    UseArial(f.lbBTime, -16);
+    f.InfoP->OnResize = [&f](TObject*) { f.InfoPResize(); };
+
+    f.CtrlP = Make<TGamePanel>(f, f.RBaseP, "CtrlP", 0, 190, 260, 100);
+    f.CtrlP->SetAlign(alTop);
+    f.CtrlP->SetColor(TColor(0xE0DDD8));
+    f.VBtnP = Make<TGamePanel>(f, f.CtrlP, "VBtnP", 1, 28, 258, 20);
+    f.VBtnP->SetColor(TColor(0xE0DDD8));
+    f.VarBP = Make<TGamePanel>(f, f.CtrlP, "VarBP", 4, 51, 64, 24);
+    f.VarBP->SetColor(TGameForm::kVarIdleColour);
+    f.VarBtn = Make<TGameButton>(f, f.VarBP, "VarBtn", 2, 2, 60, 20);
+    f.VarBtn->Tag = 1;
+    f.VarBtn->SetCaption(GetResString(23));
+    UseArial(f.VarBtn);
+    f.NextBtn = Make<TGameButton>(f, f.CtrlP, "NextBtn", 189, 51, 66, 20);
+    f.NextBtn->SetCaption("Next");
+    f.GameBtn = Make<TGameButton>(f, f.CtrlP, "GameBtn", 189, 75, 66, 20);
+    f.GameBtn->SetCaption("WhoWin");
+    for (TGameButton* b : {f.NextBtn, f.GameBtn}) {
+        UseArial(b);
+        b->OnClick = [](TObject*) { ShowNotify(GetResString(109), 2000); };
+    }
+    f.UTimeBtn = Make<TGameButton>(f, f.CtrlP, "UTimeBtn", 72, 51, 54, 20);
+    f.StartBtn = Make<TGameButton>(f, f.CtrlP, "StartBtn", 72, 75, 36, 20);
+    f.SLunchBtn = Make<TGameButton>(f, f.CtrlP, "SLunchBtn", 110, 75, 36, 20);
+    f.ALunchBtn = Make<TGameButton>(f, f.CtrlP, "ALunchBtn", 148, 75, 36, 20);
+    f.UTimeBtn->SetCaption("시간");
+    f.StartBtn->SetCaption("시작");
+    f.SLunchBtn->SetCaption("점심");
+    f.ALunchBtn->SetCaption("재개");
+    f.UTimeBtn->OnClick = [&f](TObject*) { f.UTimeBtnClick(); };
+    int tag = 0;
+    for (TGameButton* b : {f.StartBtn, f.SLunchBtn, f.ALunchBtn}) {
+        b->Tag = tag++;
+        b->OnClick = [&f, b](TObject*) { f.ScheduleBtnClick(b->Tag); };
+    }
+    for (TGameButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn}) b->SetVisible(false);
+
+    f.MainP = Make<TGamePanel>(f, f.RBaseP, "MainP", 0, 290, 260, 330);
+    f.MainP->SetAlign(alClient);
+    f.MainP->SetColor(TColor(0xFFFFFF));
+    f.lbSeq = Make<TGameText>(f, f.MainP, "lbSeq", 0, 0, 260, 22);
+    f.lbSeq->SetAlign(alTop);
+    f.lbSeq->SetTextAlign(DT_CENTER);
+    UseArial(f.lbSeq, -14);
+    f.ChatP = Make<TGamePanel>(f, f.MainP, "ChatP", 0, 200, 260, 130);
+    f.ChatP->SetAlign(alBottom);
+    f.ChatP->SetColor(TColor(0xF4F4F4));
+    f.MainP->OnResize = [&f](TObject*) { f.BasePResize(); };
+    f.CtrlP->OnResize = [&f](TObject*) { f.BasePResize(); };
+    f.RBaseP->OnResize = [&f](TObject*) { f.RBasePResize(); };
+    f.LBaseP->OnResize = [&f](TObject*) { f.LBasePResize(); };
+
+    f.Timer = new TTimer(&f);
+    f.Timer->SetName("Timer");
+    f.Timer->SetEnabled(false);
+    f.Timer->SetInterval(TGameForm::kTimerInterval);
+    f.Timer->SetOnTimer([&f](TObject*) { f.TimerTimer(); });
+
+    f.FinishCreate();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What a game window needs of the main window that owns it: whether it is the shown
+// one, its slot record, the shared painter and paint box, the session to send on, the
+// live folder and the commentary panel. The main window implements it; tests give a
+// fake.
+
+#include <string>
+
+class TBoardBox;
+class TGameForm;
+class TGameSlot;
+class TSession;
+class TVeskGoPB;
+class TWinControl;
+
+class IGameHost {
+public:
+    virtual ~IGameHost() = default;
+    // The main window's shown tab is slot + 1.
+    virtual bool IsShownSlot(int slot) const = 0;
+    virtual TGameSlot& SlotRecord(int slot) = 0;
+    // The shared painter and its paint box (nullptr while there are none).
+    virtual TVeskGoPB* SharedPainter() = 0;
+    virtual TBoardBox* SharedPaintBox() = 0;
+    // The session to send on (nullptr: nothing is sent).
+    virtual TSession* GameSession() = 0;
+    // The live folder (photos in its "PImage", the move sound "baduk.wav").
+    virtual std::string LiveFolder() const = 0;
+    // The session's user table exists (the clocks are shown only then).
+    virtual bool HasUserTable() const = 0;
+    // The own user number and login names, for roles and senders.
+    virtual int OwnUserNo() const = 0;
+
+    // The live folder's watermark bitmaps exist (the painter draws them).
+    virtual bool HasWatermark() const { return false; }
+
+    // The commentary panel, while the slot is shown.
+    virtual void ShowMoveNumber(int moveCount) { (void)moveCount; }
+    virtual void ClearCommentary() {}
+    virtual void ShowMarkPanel(bool show) { (void)show; }
+    virtual void SetCommentaryHelper(const std::string& text) { (void)text; }
+    virtual void AddCommentaryNotice(const std::string& text) { (void)text; }
+    virtual void AddCommentaryLine(const std::string& text) { (void)text; }
+    // The main window's tool bevels and buttons and navigation buttons, put into the
+    // form's ToolBevels, ToolButtons and NavButtons with their clicks bound to it.
+    virtual void LendButtons(TGameForm& form) { (void)form; }
+};
