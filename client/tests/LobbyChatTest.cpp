@@ -1,0 +1,311 @@
+// End to end against the broadcast simulator on loopback: the client (the real main
+// window, in process, on the headless backend) logs in through its login dialog; a second
+// client is a raw session in the same process (the session variables are the program's
+// own, so only one main window can live in a process). A line typed into the lobby chat
+// reaches the simulator as 23050 and comes back to both; a click on the other speaker's
+// name opens the user menu; a notice to all lands on the ticker line. Snapshots of the
+// lobby are written into the build folder for review.
+#include "client/app/LiveGVar.h"
+#include "client/app/VeskStatus.h"
+#include "client/app/ShowNotify.h"
+#include "client/chat/ChatForm.h"
+#include "client/chat/ChatLine.h"
+#include "client/chat/ChatMemo.h"
+#include "client/chat/ChatMenu.h"
+#include "client/forms/Dialogs.h"
+#include "client/forms/MainForm.h"
+#include "client/forms/MainFormStartup.h"
+#include "client/info/InfoControls.h"
+#include "client/info/InfoForm.h"
+#include "client/session/ClientSocketAdapter.h"
+#include "client/session/FixedFields.h"
+#include "client/session/Session.h"
+#include "client/tests/MainFormTestSupport.h"
+#include "platform/backend/Automation.h"
+#include "platform/backend/Headless.h"
+#include "platform/core/TextCodec.h"
+#include "platform/net/ClientSocket.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+int PortOf(const std::string& json, const std::string& key) {
+    size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos) return 0;
+    at = json.find(':', at);
+    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + 1);
+}
+
+std::string ReadLine(int fd, int timeoutMs) {
+    std::string line;
+    char c;
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return line;
+        ssize_t n = read(fd, &c, 1);
+        if (n <= 0 || c == '\n') return line;
+        line += c;
+    }
+}
+
+// The simulator in scripted mode, with its web host.
+class Simulator {
+public:
+    bool Start() {
+        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
+        int out[2];
+        if (pipe(out) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"python3", script, "--script", "--control-port", "0", "--session-port", "0",
+                                         "--web-port", "0", "--duration", "120"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            Pid = -1;
+            return false;
+        }
+        std::string first = ReadLine(out[0], 15000);
+        close(out[0]);
+        SessionPort = PortOf(first, "session_port");
+        WebPort = PortOf(first, "web_port");
+        int controlPort = PortOf(first, "control_port");
+        if (SessionPort <= 0 || WebPort <= 0 || controlPort <= 0) return false;
+        Control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(controlPort));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return connect(Control, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    std::string Command(const std::string& json) {
+        std::string line = json + "\n";
+        if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
+        return ReadLine(Control, 10000);
+    }
+    ~Simulator() {
+        if (Control >= 0) {
+            Command(R"({"cmd": "quit"})");
+            close(Control);
+        }
+        if (Pid > 0) {
+            for (int i = 0; i < 100; ++i) {
+                if (waitpid(Pid, nullptr, WNOHANG) == Pid) return;
+                usleep(50000);
+            }
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    pid_t Pid = -1;
+    int SessionPort = 0;
+    int WebPort = 0;
+    int Control = -1;
+};
+
+// The second client: a raw session that logs in and keeps what it receives.
+struct RawClient {
+    TClientSocket Socket;
+    TClientSocketAdapter Adapter{Socket};
+    TSession Session{&Adapter};
+    bool LoggedIn = false;
+    bool Disconnected = false;
+    TUserTag OwnTag;
+    std::vector<std::pair<int, TChatPacket>> Chats;
+    std::string NameB = "park    lg";
+
+    RawClient() {
+        BindSessionEvents(Socket, Session);
+        Socket.OnConnect = [this](TClientSocket*, TCustomWinSocket*) {
+            Session.ResetSession();
+            Session.SetConnected(true);
+            TFixed10 a, b;
+            StrToField10("lgparkpark", a);
+            StrToField10(NameB, b);
+            Session.SendLoginPacket(MakeLoginPacket(a, b, 37, 0));
+        };
+        Socket.OnDisconnect = [this](TClientSocket*, TCustomWinSocket*) { Disconnected = true; };
+        Socket.OnError = [this](TClientSocket*, TCustomWinSocket*, TErrorEvent, int& code) {
+            code = 0;
+            Disconnected = true;
+        };
+        Session.OnLoginAccepted = [this](const TLoginAcceptedPacket& p) {
+            TFixed10 a, b;
+            StrToField10("lgparkpark", a);
+            StrToField10(NameB, b);
+            OwnTag = MakeOwnTag(p.UserNo, 37, a, b, p.OrderFlag);
+        };
+        Session.OnUserListEnd = [this] { LoggedIn = true; };
+        Session.OnChatReceived = [this](int type, const TChatPacket& p) { Chats.emplace_back(type, p); };
+    }
+    // What this client's memo would show for a received line (the formats are the
+    // client's own, tested on their own).
+    std::vector<std::string> ShownLines() const {
+        std::vector<std::string> out;
+        for (const auto& [type, p] : Chats) {
+            if (type != 3) continue;
+            int lineType = NameEquals(p.Speaker.Name1, NameB) ? clOwnLobby : clLobby;
+            out.push_back(Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(
+                FormatChatLine(lineType, p.Speaker, Cp949ToUtf8(p.TextView()), NoTargetTag(), NameB)))));
+        }
+        return out;
+    }
+};
+
+std::string Field(const std::string& json, const std::string& key) {
+    size_t at = json.find("\"" + key + "\": ");
+    if (at == std::string::npos) return {};
+    at += key.size() + 4;
+    if (json[at] == '"') {
+        size_t end = json.find('"', at + 1);
+        return json.substr(at + 1, end - at - 1);
+    }
+    size_t end = json.find_first_of(",}", at);
+    return json.substr(at, end - at);
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+struct LobbyIntegration : ::testing::Test {
+    std::unique_ptr<TTempHome> home;
+    void SetUp() override {
+        home = std::make_unique<TTempHome>();
+        ResetApplicationForTests();
+        UseHeadlessBackend().Reset();
+        // Real peers answer in real time.
+        EventLoop::Main().SetClock(nullptr);
+        InitializeClientUnits();
+        LiveGVar().Clear();
+        SetShowNotifyHandler({});
+    }
+    void TearDown() override {
+        FreeDialogForms();
+        ResetApplicationForTests();
+        LiveGVar().Clear();
+        unsetenv("KESTRUN_WEB_HOST");
+        home.reset();
+    }
+};
+
+}  // namespace
+
+TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) {
+    Simulator sim;
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
+
+    // ---- client A: the program's own start-up and login dialog ----
+    TMainForm* main = CreateClientForms({});
+    TAutomation ui;
+    ui.WhenModal([&](TCustomForm* dialog) {
+        auto* name = dynamic_cast<TEdit*>(ui.Find(dialog, "edName"));
+        ASSERT_NE(name, nullptr);
+        name->SetText("김바둑");
+        ui.Click(ui.Find(dialog, "OkButton"));
+    });
+    Application()->ShowMainForm();
+    ASSERT_TRUE(ui.RunUntil([] { return LiveGVar().LoggedIn; }, 15000)) << "client A did not log in";
+    TChatForm* lobby = main->LobbyChat();
+    TInfoForm* info = main->Info();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(lobby->Showing()) << "the lobby chat is docked in the shown lobby panel";
+    EXPECT_EQ(lobby->Parent(), info->ChatP);
+
+    // ---- client B: a raw session ----
+    RawClient b;
+    b.Socket.SetAddress("127.0.0.1");
+    b.Socket.SetPort(sim.SessionPort);
+    b.Socket.Open();
+    ASSERT_TRUE(ui.RunUntil([&] { return b.LoggedIn || b.Disconnected; }, 10000) && b.LoggedIn);
+
+    // ---- A types a line and presses Enter ----
+    const std::string text = "안녕하세요 hello";
+    ui.Click(lobby->Edit);
+    ui.TypeText(text + "\r");
+    EXPECT_EQ(lobby->Edit->Text(), "");
+    std::string sent = sim.Command(R"({"cmd": "expect", "code": 23050, "timeout": 10})");
+    ASSERT_NE(sent.find("\"ok\": true"), std::string::npos) << sent;
+    EXPECT_EQ(Field(sent, "size"), std::to_string(30 + Utf8ToCp949(text).size())) << sent;  // 46
+    EXPECT_EQ(Field(sent, "target"), "100") << sent;
+    EXPECT_EQ(Field(sent, "text"), text) << "decoded by the simulator from CP949: " << sent;
+    EXPECT_EQ(Field(sent, "user_no"), std::to_string(LiveGVar().OwnTag.UserNo)) << sent;
+    EXPECT_EQ(Field(sent, "name1"), FixedToStr(LiveGVar().OwnTag.Name1)) << sent;
+    EXPECT_EQ(Field(sent, "kind"), "2") << sent;
+
+    // Both show it with the speaker's name and rank.
+    const std::string label = SpeakerLabel(LiveGVar().OwnTag);
+    ASSERT_TRUE(ui.RunUntil([&] { return Contains(lobby->Memo->AutomationItems(), text); }, 10000));
+    EXPECT_TRUE(Contains(lobby->Memo->AutomationItems(), label + " : " + text));
+    ASSERT_TRUE(ui.RunUntil([&] { return Contains(b.ShownLines(), text); }, 10000));
+    EXPECT_TRUE(Contains(b.ShownLines(), label + " : " + text));
+
+    // ---- B speaks; A shows the name as a span and a click on it opens the user menu ----
+    b.Session.SendChatPacket(MakeChatPacket(PacketCode::LobbyChat, kLobbyChatTarget, b.OwnTag, "반갑습니다"));
+    const std::string bLabel = SpeakerLabel(b.OwnTag);
+    ASSERT_TRUE(ui.RunUntil([&] { return Contains(lobby->Memo->AutomationItems(), "반갑습니다"); }, 10000));
+    const std::string raw = lobby->Memo->Lines().Get(lobby->Memo->Lines().Count() - 1);
+    EXPECT_EQ(raw, "\x03\x03\x03" + bLabel + "\x04\x04\x04\x03\x04\x04\x04\x04\x04 : 반갑습니다");
+    ui.Settle();
+    ui.SnapshotPng(main, std::string(KESTRUN_BINARY_DIR) + "/lobby-chat.png");
+
+    // Click down the name column until a span answers: that is the line of B's name.
+    TChatPopupMenu* menu = lobby->UserMenu;
+    for (int y = 3; y < lobby->Memo->ClientHeight() && !menu->IsPopped(); y += 3) ui.ClickAt(lobby->Memo, TPoint{8, y});
+    ASSERT_TRUE(menu->IsPopped()) << "no click on a name opened the user menu";
+    EXPECT_EQ(lobby->ClickedUser().UserNo, b.OwnTag.UserNo);
+    EXPECT_EQ(menu->VisibleCaptions(), (std::vector<std::string>{"글꼴 확대", "글꼴 축소"}))
+        << "the ban item is offered to a caster only";
+    ui.Settle();
+    ui.SnapshotPng(menu->PopupForm(), std::string(KESTRUN_BINARY_DIR) + "/lobby-user-menu.png");
+    // Choosing an item closes the menu.
+    ui.Click(ui.Find(menu->PopupForm(), "LFItem"));
+    EXPECT_FALSE(menu->IsPopped());
+    EXPECT_EQ(lobby->FontSize(), LiniInfo().Login.FntSize);
+
+    // ---- a notice to all: A ticks the notice box (staff) and sends ----
+    main->cbNote->SetChecked(true);
+    ui.Click(lobby->Edit);
+    ui.TypeText("공지 notice\r");
+    std::string notice = sim.Command(R"({"cmd": "expect", "code": 23060, "timeout": 10})");
+    ASSERT_NE(notice.find("\"ok\": true"), std::string::npos) << notice;
+    EXPECT_FALSE(main->cbNote->Checked()) << "sending unticks the box";
+    ASSERT_TRUE(ui.RunUntil([&] { return info->ScrlText->Line() == "【전체알림】 공지 notice"; }, 10000))
+        << info->ScrlText->Line();
+    ASSERT_TRUE(ui.RunUntil(
+        [&] { return std::any_of(b.Chats.begin(), b.Chats.end(), [](const auto& c) { return c.first == 4; }); },
+        10000));
+    ui.Settle();
+    ui.SnapshotPng(main, std::string(KESTRUN_BINARY_DIR) + "/lobby-notice.png");
+    EXPECT_TRUE(ui.Problems().empty());
+}
