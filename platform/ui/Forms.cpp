@@ -1298,6 +1298,7 @@ void ResetApplicationForTests() {
   s.lastClick = ClickState{};
   s.modalStack.clear();
   s.modalHook = nullptr;
+  SetPopupMenuHandler(nullptr);
   if (s.app) {
     TApplication* app = s.app;
     delete app;
