@@ -1,24 +1,63 @@
 #pragma once
 // The game records' state and handlers: reading a record into View5, the record
 // download on message 3026 and the home-page button.
-// Owned by the records work; the main window calls the hooks below at fixed points.
-// Each hook is an inline no-op until its owner replaces the body with a declaration
-// and defines it in MainRecords.cpp (reach the window with static_cast<TMainForm&>(*this)).
+// The main window calls the hooks below at fixed points; they are defined in
+// MainRecords.cpp and reach the window with static_cast<TMainForm&>(*this).
+//
+// Slot 4 itself belongs to the slots' work: it binds RecordSlot and RecordSlotWindow
+// (in its BindSlotHandlers), through which a record reaches the slot's notes and game
+// window. Until they are bound no record can be shown, and LoadGameRecord says so.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
+#include "client/records/GameRecord.h"
 #include "platform/ui/Messages.h"
+
+class TGameForm;
+class TGameSlot;
+
+// The notice for a record that cannot be read or fetched.
+inline constexpr const char* kNoRecordNotice = "해당 기보가 없습니다.";
+inline constexpr int kNoRecordNoticeMs = 1500;
+// Where message 3026 fetches records from, on the service's web host.
+inline constexpr const char* kRecordDirectory = "/halvorn/plexor/gibo/";
+// The file a fetched record is saved as before it is opened.
+inline constexpr const char* kFetchedRecordName = "livetemp.sgf";
 
 class TMainRecords {
 public:
-    // FormCreate: bind whatever session handlers the records need.
+    // FormCreate: nothing of the session concerns the records.
     void BindRecordHandlers() {}
-    // Opens a record in View5; true when it was read without error. Until it is filled
-    // every record counts as unreadable, so the main window shows the Part's notice.
-    bool LoadGameRecord(const std::string& path) { (void)path; return false; }
+    // Opens a record in View5; true when it was read without error and shown.
+    bool LoadGameRecord(const std::string& path);
     // The application's message hook (installed by FormCreate): acts on message 3026
     // (WM_USER + 2002, WParam the record number) and lets every other message pass.
-    void AppMessage(TMsg& msg, bool& handled) { (void)msg; (void)handled; }
+    void AppMessage(TMsg& msg, bool& handled);
     // VeskImg's click: the service's home page.
-    void OpenHomePage() {}
+    void OpenHomePage();
+    // Opens an address in the desktop's browser (xdg-open).
+    void OpenBrowser(const std::string& url);
+
+    // Fetches record `number` from the web host into kFetchedRecordName (in the live
+    // folder, else the current folder) and opens it; shows kNoRecordNotice and answers
+    // false when it cannot be fetched or read.
+    bool FetchGameRecord(int32_t number);
+
+    // Slot 4's record (its notes, caster tag and open flag).
+    std::function<TGameSlot*(int slot)> RecordSlot;
+    // Slot 4's game window, reset when it exists, else created.
+    std::function<TGameForm*(int slot)> RecordSlotWindow;
+    // Opens an address; ShellOpen (xdg-open) unless replaced (tests record instead).
+    std::function<bool(const std::string& url)> BrowserOpener;
+
+    // The record last opened.
+    const TGameRecord& OpenedRecord() const { return opened_; }
+    // Why the last LoadGameRecord or FetchGameRecord failed (English; empty on success).
+    const std::string& RecordError() const { return recordError_; }
+
+private:
+    TGameRecord opened_;
+    std::string recordError_;
 };

@@ -1,0 +1,221 @@
+// The game-record reader: the client's SGF dialect, standard SGF from other programs,
+// bad input, and the diagram code of a dialect variation.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/MoveCodes.h"
+#include "client/records/RecordReader.h"
+#include "platform/core/TextCodec.h"
+
+namespace {
+
+TRecordMove B(int x, int y) { return {x, y, 0}; }
+TRecordMove W(int x, int y) { return {x, y, 1}; }
+
+TGameRecord ReadOk(std::string_view text) {
+    TRecordReadResult r = ReadGameRecord(text);
+    EXPECT_TRUE(r.Ok) << r.Error << " for: " << text;
+    return r.Record;
+}
+
+struct TMovesCase {
+    const char* Name;
+    const char* Text;
+    std::vector<TRecordMove> Moves;
+};
+
+TEST(RecordReaderTest, MovesTable) {
+    const std::vector<TMovesCase> cases = {
+        // Passes are moves, so that the colours after them stay right.
+        {"empty value is a pass", "(;B[pd];W[];B[dp])", {B(16, 4), W(0, 0), B(4, 16)}},
+        {"backquotes are a pass", "(;B[pd];W[``];B[dp])", {B(16, 4), W(0, 0), B(4, 16)}},
+        {"tt is a pass", "(;B[pd];W[tt];B[dp])", {B(16, 4), W(0, 0), B(4, 16)}},
+        {"root properties are no moves", "(;GM[1]FF[4]PB[Yasuda Shusaku]PW[Inoue]BR[4d];B[qd];W[dc])",
+         {B(17, 4), W(4, 3)}},
+        {"point beyond the board skipped", "(;B[pd];W[zz];B[uu];W[dp])", {B(16, 4), W(4, 16)}},
+        {"one letter skipped", "(;B[p];W[dp])", {W(4, 16)}},
+        {"capitals are no point", "(;B[PD];W[dp])", {W(4, 16)}},
+        {"corners", "(;B[aa];W[ss];B[as];W[sa])", {B(1, 1), W(19, 19), B(1, 19), W(19, 1)}},
+        {"moves and comments in the dialect's nodes", "(\r\nTE[t]\r\n;B[pd]C[x]\r\n;W[dp])", {B(16, 4), W(4, 16)}},
+        {"first variation is the main line", "(;B[aa](;W[bb];B[cc])(;W[dd];B[ee]))", {B(1, 1), W(2, 2), B(3, 3)}},
+        {"nested first variations", "(;B[aa](;W[bb](;B[cc])(;B[dd]))(;W[ee]))", {B(1, 1), W(2, 2), B(3, 3)}},
+        {"only the first game of a collection", "(;B[aa])(;B[bb])", {B(1, 1)}},
+        {"text before the tree", "Go record of 1846\r\n(;B[aa])", {B(1, 1)}},
+        {"white space between values and names", "( ; B [pd] ;\tW\r\n[dp] )", {B(16, 4), W(4, 16)}},
+        {"long names of older records", "(;PlayerBlack[x];B[aa])", {B(1, 1)}},
+        {"cut short inside a value", "(;B[pd];W[dp", {B(16, 4)}},
+        {"cut short after a name", "(;B[aa];GM[1]B", {B(1, 1)}},
+        {"cut short without its closing", "(;B[pd];W[dp]", {B(16, 4), W(4, 16)}},
+        {"diagram moves are not main line", "(;B[aa](RN[1]PT[2];B[aa];W[bb]);W[cc])", {B(1, 1), W(3, 3)}},
+        {"setup stones are no moves", "(;AB[dd][pp];W[pd])", {W(16, 4)}},
+    };
+    for (const TMovesCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ReadOk(c.Text).Moves, c.Moves);
+    }
+}
+
+TEST(RecordReaderTest, FailuresTable) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"no game tree", "B[pd];W[dp]"},
+        {"plain text", "this is not a record"},
+        {"malformed property name", "(;B pd)"},
+        {"digit after a name", "(;PB1[x])"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const TRecordReadResult r = ReadGameRecord(text);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Error.empty());
+    }
+}
+
+TEST(RecordReaderTest, HeaderProperties) {
+    const TGameRecord r = ReadOk(
+        "(;GM[1]FF[4]CA[UTF-8]GN[Game one]TE[ and title]PC[Edo]PB[Yasuda Shusaku]PW[Inoue Gennan Inseki]"
+        "RE[B+2]DT[1846-09-11];B[qd])");
+    EXPECT_EQ(r.Title, "Game one and title");  // GN then TE, in that order
+    EXPECT_EQ(r.Date, "1846-09-11");
+    EXPECT_EQ(r.Place, "Edo");
+    EXPECT_EQ(r.Black, "Yasuda Shusaku");
+    EXPECT_EQ(r.White, "Inoue Gennan Inseki");
+    EXPECT_EQ(r.Result, "B+2");
+    // RD replaces DT and the other way round; the title collects every title property.
+    const TGameRecord d = ReadOk("(TE[a]GD[b]GH[c]RD[2026-12-12]DT[1999]PB[x]PB[y])");
+    EXPECT_EQ(d.Title, "abc");
+    EXPECT_EQ(d.Date, "1999");
+    EXPECT_EQ(d.Black, "y");
+}
+
+TEST(RecordReaderTest, Charsets) {
+    const std::string korean = "혼인보 슈사쿠";
+    // Code page 949 unless the record says UTF-8.
+    const TGameRecord cp = ReadOk("(;PB[" + Utf8ToCp949(korean) + "]C[" + Utf8ToCp949("해설") + "])");
+    EXPECT_EQ(cp.Black, korean);
+    ASSERT_EQ(cp.Notes.size(), 1u);
+    EXPECT_EQ(cp.Notes[0].Text, "[0] 해설");
+    EXPECT_EQ(ReadOk("(;CA[UTF-8]PB[" + korean + "])").Black, korean);
+    EXPECT_EQ(ReadOk("(;CA[utf8]PB[" + korean + "])").Black, korean);
+    // The charset counts wherever the root names it.
+    EXPECT_EQ(ReadOk("(;PB[" + korean + "]CA[UTF-8])").Black, korean);
+    EXPECT_EQ(ReadOk("(;CA[EUC-KR]PB[" + Utf8ToCp949(korean) + "])").Black, korean);
+    // Bytes that are no UTF-8 in a UTF-8 record become replacement characters.
+    EXPECT_EQ(ReadOk("(;CA[UTF-8]PB[a\xff" "b])").Black, "a\xEF\xBF\xBD" "b");
+}
+
+TEST(RecordReaderTest, CommentNotes) {
+    const TGameRecord r = ReadOk("(C[before]\r\n;B[pd];W[dd];B[pp]C[three moves]\r\n;W[dp]C[a]C[b])");
+    const std::vector<TRecordNote> expected = {
+        {"[0] before", 0, RecordNoteComment},
+        {"[3] three moves", 3, RecordNoteComment},
+        {"[4] a", 4, RecordNoteComment},
+        {"[4] b", 4, RecordNoteComment},
+    };
+    EXPECT_EQ(r.Notes, expected);
+}
+
+TEST(RecordReaderTest, EscapesTable) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"(C[a\]b])", "a]b"},
+        {R"(C[a\\b])", "a\\b"},
+        {R"(C[a\\])", "a\\"},
+        {R"(C[\a\b])", "ab"},
+        {"C[line\\\r\nnext]", "linenext"},  // a soft line break
+        {"C[line\\\nnext]", "linenext"},
+        {"C[two\r\nlines]", "two\r\nlines"},
+        {"C[(not a variation) ; B[pd]]", "(not a variation) ; B[pd"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(value);
+        const TGameRecord r = ReadOk("(;B[aa]" + value + ")");
+        ASSERT_EQ(r.Notes.size(), 1u);
+        EXPECT_EQ(r.Notes[0].Text, "[1] " + text);
+        EXPECT_EQ(r.Moves.size(), 1u);
+    }
+}
+
+TEST(RecordReaderTest, DialectDiagram) {
+    const TGameRecord r = ReadOk(
+        "(\r\nTE[t]\r\n;B[pd];W[dp]\r\n"
+        "(RN[2번 착수의 1번째 참고도]PT[3];B[pd];W[dp];B[pp];W[dd];L[cc:a];L[qc:b]C[look (here)])\r\n"
+        ";B[pp])\r\n");
+    ASSERT_EQ(r.Notes.size(), 1u);
+    EXPECT_EQ(r.Notes[0].Type, RecordNoteDiagram);
+    EXPECT_EQ(r.Notes[0].MoveNumber, 2);
+    // Start 3, two moves (16,16) and (4,4), labels A at (3,3) and B at (17,3).
+    EXPECT_EQ(r.Notes[0].Text, "ADACQQEE\\!ACDDXCRDXD\\!look (here)");
+    EXPECT_EQ(r.Moves, (std::vector<TRecordMove>{B(16, 4), W(4, 16), B(16, 16)}));
+}
+
+struct TVariationCase {
+    const char* Name;
+    std::string Text;  // after "(RN["
+    std::string Code;
+};
+
+TEST(RecordReaderTest, ParseSgfVariationTable) {
+    const std::vector<TVariationCase> cases = {
+        {"moves from the start", "12번 착수의 1번째 참고도]PT[2];B[aa];W[bb];B[cc]C[c])", "ACACCCDD\\!AA\\!c"},
+        {"all moves before the start", "1]PT[5];B[aa];W[bb];B[cc]C[c])", ""},
+        {"no PT keeps every move", "1];B[aa]C[x])", "AAABBB\\!AA\\!x"},
+        {"label A is mark 600", "1]PT[1];B[aa];L[ab:a]C[])", "ABABBB\\!ABBCXC\\!"},
+        {"label Z is mark 625", "1]PT[1];B[aa];L[ss:z]C[])", "ABABBB\\!ABTTYB\\!"},
+        {"label without its letter skipped", "1]PT[1];B[aa];L[ab]C[])", "ABABBB\\!AA\\!"},
+        {"label beyond the board skipped", "1]PT[1];B[aa];L[zz:a]C[])", "ABABBB\\!AA\\!"},
+        {"labels as a list", "1]PT[1];B[aa];L[ab:a][cd:b]C[])", "ABABBB\\!ACBCXCDEXD\\!"},
+        {"a pass in the variation", "1]PT[1];B[aa];W[``];B[cc]C[])", "ABADBBAADD\\!AA\\!"},
+        {"off-board move skipped", "1]PT[1];B[aa];W[zz];B[cc]C[])", "ABACBBDD\\!AA\\!"},
+        {"escaped comment", "1]PT[1];B[aa]C[a\\]b\\\\c])", "ABABBB\\!AA\\!a]b\\c"},
+        {"escaped title", "a\\]b]PT[1];B[aa]C[])", "ABABBB\\!AA\\!"},
+        {"empty text", "", ""},
+        {"title only", "1]", ""},
+    };
+    for (const TVariationCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ParseSgfVariation(c.Text), c.Code);
+    }
+}
+
+TEST(RecordReaderTest, EmptyDiagramIsStillANote) {
+    const TGameRecord r = ReadOk("(;B[aa](RN[1번 착수의 1번째 참고도]PT[9];B[aa]C[x]);W[bb])");
+    ASSERT_EQ(r.Notes.size(), 1u);
+    EXPECT_EQ(r.Notes[0], (TRecordNote{"", 1, RecordNoteDiagram}));
+}
+
+TEST(RecordReaderTest, DiagramCutShortIsKept) {
+    const TGameRecord r = ReadOk("(;B[aa](RN[1]PT[2];B[aa];W[bb]C[unfinished");
+    ASSERT_EQ(r.Notes.size(), 1u);
+    EXPECT_EQ(r.Notes[0].Text, "ACABCC\\!AA\\!");
+}
+
+TEST(RecordReaderTest, CapacitiesAreKept) {
+    std::string text = "(";
+    for (int i = 0; i < kRecordMaxMoves + 10; ++i) text += i % 2 ? ";W[]" : ";B[]";
+    for (int i = 0; i < kRecordMaxNotes + 5; ++i) text += "C[n]";
+    text += ")";
+    const TGameRecord r = ReadOk(text);
+    EXPECT_EQ(int(r.Moves.size()), kRecordMaxMoves);
+    EXPECT_EQ(r.DroppedMoves, 10);
+    EXPECT_EQ(int(r.Notes.size()), kRecordMaxNotes);
+    EXPECT_EQ(r.DroppedNotes, 5);
+    EXPECT_EQ(r.Notes.back().MoveNumber, kRecordMaxMoves + 10);
+}
+
+TEST(RecordReaderTest, DeepNestingNeitherCrashesNorCountsAsMainLine) {
+    const std::string deep = std::string(100000, '(') + ";B[aa]" + std::string(100000, ')');
+    const TGameRecord r = ReadOk(deep);
+    EXPECT_EQ(r.Moves.size(), 1u);
+    const std::string skipped = "(;B[aa](;W[bb])(" + std::string(50000, '(') + ";W[cc]" + ")";
+    EXPECT_EQ(ReadOk(skipped).Moves.size(), 2u);
+}
+
+TEST(RecordReaderTest, MissingFile) {
+    const TRecordReadResult r = ReadGameRecordFile("/nonexistent/record.sgf");
+    EXPECT_FALSE(r.Ok);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The game-record writer: byte-exact Txt and SGF records of a scripted game, the
+// diagram variation, file names, replacing and failing saves, and round trips through
+// the reader.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/GoBoard.h"
+#include "client/records/RecordApply.h"
+#include "client/records/RecordReader.h"
+#include "client/records/RecordWriter.h"
+#include "platform/core/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<TGoBoard> EmptyBoard() {
+    auto state = std::make_unique<TGoBoardState>();
+    InitBoardState(19, *state);
+    return std::make_unique<TGoBoard>(GoModeNormal, *state, TBoardNumbering{});
+}
+
+// Plays "pd", "" (a pass), ... for the side to move.
+void Play(TGoBoard& board, const std::vector<std::string>& moves) {
+    for (const std::string& m : moves) {
+        if (m.empty()) {
+            ASSERT_TRUE(board.Pass());
+        } else {
+            const int32_t before = board.MoveCount();
+            board.PlayMove(m[0] - 'a' + 1, m[1] - 'a' + 1);
+            ASSERT_EQ(board.MoveCount(), before + 1) << m;
+        }
+    }
+}
+
+// The scripted game of the golden files: eight moves with a pass at move 3, comments
+// (one before the first move, one holding "]" and "\", one without a speaker prefix)
+// and two reference diagrams of move 4, one with labels and a pass.
+struct TScriptedGame {
+    std::unique_ptr<TGoBoard> Board = EmptyBoard();
+    TRecordGameInfo Info;
+    std::vector<TRecordNote> Notes;
+    std::string Date = "2026-12-12";
+
+    TScriptedGame() {
+        Play(*Board, {"pd", "dp", "", "pp", "dd", "qf", "fq", "cn"});
+        Info.Title = "제1회 케스트런배 결승 [1국]";
+        Info.Black = "이세돌";
+        Info.White = "조훈현";
+        Info.Commentator = "해설자";
+        Info.Caster = "caster01";
+        Info.Handicap = 0;
+        Info.OpenByte30 = 1;
+        Info.Komi = 6;
+        Info.BaseTime = 10800;
+        Info.ByoyomiSeconds = 60;
+        Info.ByoyomiCount = 5;
+        Notes = {
+            {"[0] 대국 시작 전", 0, RecordNoteComment},
+            {"[1] 화점 (star point)", 1, RecordNoteComment},
+            {"[3] a ] bracket \\ and backslash", 3, RecordNoteComment},
+            {"AFADRRAAQR\\!ACDDXCRDXD\\!참고도 설명\r\n둘째 줄 ) 괄호", 4, RecordNoteDiagram},
+            {"[4] between the diagrams", 4, RecordNoteComment},
+            {"AFABRR\\!AA\\!only comment", 4, RecordNoteDiagram},
+            {"[8] last", 8, RecordNoteComment},
+            {"no prefix", 8, RecordNoteComment},
+        };
+    }
+};
+
+std::string GoldenPath(const std::string& name) {
+    return std::string(KESTRUN_SOURCE_DIR) + "/client/tests/golden/records/" + name;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Compares with the golden file; KESTRUN_UPDATE_GOLDEN=1 rewrites it instead.
+void ExpectGolden(const std::string& name, const std::string& bytes) {
+    const std::string path = GoldenPath(name);
+    if (const char* update = std::getenv("KESTRUN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    EXPECT_EQ(ReadBytes(path), bytes) << name;
+}
+
+class TTempDir {
+public:
+    TTempDir() {
+        char tmpl[] = "/tmp/kestrun-records-XXXXXX";
+        Path = ::mkdtemp(tmpl);
+    }
+    ~TTempDir() {
+        std::error_code ec;
+        fs::permissions(Path, fs::perms::owner_all, ec);
+        fs::remove_all(Path, ec);
+    }
+    std::string Path;
+};
+
+TEST(RecordWriterTest, GoldenTxtRecord) {
+    TScriptedGame g;
+    ExpectGolden("scripted.Txt", RecordFileBytes(GameRecordToTxt(*g.Board, g.Info, g.Notes, g.Date)));
+}
+
+TEST(RecordWriterTest, GoldenSgfRecord) {
+    TScriptedGame g;
+    ExpectGolden("scripted.SGF", RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date)));
+}
+
+TEST(RecordWriterTest, RoundTripKeepsMovesAndNotes) {
+    TScriptedGame g;
+    const TRecordReadResult r = ReadGameRecord(RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date)));
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Record.Title, g.Info.Title);
+    EXPECT_EQ(r.Record.Black, g.Info.Black);
+    EXPECT_EQ(r.Record.White, g.Info.White);
+    EXPECT_EQ(r.Record.Date, g.Date);
+    ASSERT_EQ(int32_t(r.Record.Moves.size()), g.Board->MoveCount());
+    for (int32_t n = 1; n <= g.Board->MoveCount(); ++n) {
+        const TMoveRecord& m = g.Board->MoveRecord(n);
+        EXPECT_EQ(r.Record.Moves[size_t(n - 1)], (TRecordMove{m.X, m.Y, uint8_t(n % 2 ? 0 : 1)})) << n;
+    }
+    // Every note comes back in its order; a comment without a speaker prefix gets one.
+    std::vector<TRecordNote> expected = g.Notes;
+    expected.back().Text = "[8] no prefix";
+    EXPECT_EQ(r.Record.Notes, expected);
+
+    // And the board the record plays to is the board that was saved.
+    auto replay = EmptyBoard();
+    EXPECT_EQ(PlayRecordMoves(r.Record, *replay), g.Board->MoveCount());
+    EXPECT_EQ(replay->Stones(), g.Board->Stones());
+    EXPECT_EQ(replay->CheckConsistency(), "");
+}
+
+TEST(RecordWriterTest, NoNotes) {
+    auto board = EmptyBoard();
+    Play(*board, {"pd", "dp"});
+    TRecordGameInfo info;
+    const std::string txt = GameRecordToTxt(*board, info, {}, "2026-12-12");
+    EXPECT_TRUE(txt.ends_with("PMACWEQQE\r\nGI0\r\n")) << txt;
+    const std::string sgf = GameRecordToSGF(*board, info, {}, "2026-12-12");
+    EXPECT_TRUE(sgf.ends_with("RD[2026-12-12]\r\n;B[pd];W[dp])\r\n")) << sgf;
+    EXPECT_TRUE(sgf.starts_with("(\r\nTE[]\r\nPB[]\r\nPW[]\r\nTM[0]\r\nLT[0]\r\nLC[0]\r\nHA[0]\r\nKO[0.5]\r\n")) << sgf;
+}
+
+TEST(RecordWriterTest, TxtListsMovesUpToTheLineEnd) {
+    auto board = EmptyBoard();
+    Play(*board, {"pd", "dp", "pp"});
+    const std::string atEnd = GameRecordToTxt(*board, {}, {}, "d");
+    ASSERT_TRUE(board->Undo());
+    ASSERT_TRUE(board->Undo());
+    EXPECT_EQ(GameRecordToTxt(*board, {}, {}, "d"), atEnd);
+    EXPECT_NE(atEnd.find("GI3\r\nPMABB"), std::string::npos) << atEnd;
+    EXPECT_EQ(board->MoveCount(), 1);  // the shown board is left as it was
+}
+
+struct TDiagramCase {
+    const char* Name;
+    std::string Code;
+    std::string Sgf;
+};
+
+TEST(RecordWriterTest, RefDiagramToSGFTable) {
+    auto board = EmptyBoard();
+    Play(*board, {"pd", "dp", "pp", "dd", "qf", "fq", "cn", "nc", "qj", "jq", "cj", "jc"});
+    const std::string main12 = board->MovesToSGF(1, 12);
+    const std::vector<TDiagramCase> cases = {
+        {"three characters", "ANA", ""},
+        {"empty", "", ""},
+        {"diagram of move 12 from move 13", "ANABKK\\!AA\\!c", "PT[13]" + main12 + ";B[jj]C[c]"},
+        {"even start is White", "AMABKK\\!AA\\!", "PT[12]" + board->MovesToSGF(1, 11) + ";W[jj]C[]"},
+        {"no labels: the comment follows the moves", "ANACKKLL\\!AA\\!text", "PT[13]" + main12 + ";B[jj];W[kk]C[text]"},
+        {"the reader's empty label section", "ANABKK\\!\\!text", "PT[13]" + main12 + ";B[jj]C[text]"},
+        {"labels", "ANABKK\\!ACDDXCRDXD\\!", "PT[13]" + main12 + ";B[jj];L[cc:a];L[qc:b]C[]"},
+        {"a pass", "ANACAAKK\\!AA\\!", "PT[13]" + main12 + ";B[``];W[jj]C[]"},
+        {"without separators", "ANABKK", "PT[13]" + main12 + ";B[jj]"},
+        {"fewer moves than counted", "ANAEKK\\!AA\\!", "PT[13]" + main12 + ";B[jj]C[]"},
+        {"start beyond the line end", "BAABKK\\!AA\\!", "PT[13]" + main12 + ";B[jj]C[]"},
+        {"start 0", "AAABKK\\!AA\\!", "PT[1];B[jj]C[]"},
+        {"letters off the board skipped", "ANAEKKzzZZLL\\!AA\\!", "PT[13]" + main12 + ";B[jj];W[kk]C[]"},
+        {"half a pass skipped", "ANABAK\\!AA\\!", "PT[13]" + main12 + "C[]"},
+        {"labels other than letters skipped", "ANABKK\\!ACDDYMRDXD\\!", "PT[13]" + main12 + ";B[jj];L[qc:b]C[]"},
+        {"label count beyond the labels", "ANABKK\\!AZDDXC\\!", "PT[13]" + main12 + ";B[jj];L[cc:a]C[]"},
+        {"comment escaped", "ANABKK\\!AA\\!a]b\\c", "PT[13]" + main12 + ";B[jj]C[a\\]b\\\\c]"},
+    };
+    for (const TDiagramCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(RefDiagramToSGF(c.Code, *board), c.Sgf);
+    }
+}
+
+TEST(RecordWriterTest, DiagramsRoundTrip) {
+    auto board = EmptyBoard();
+    Play(*board, {"pd", "dp", "pp", "dd"});
+    const std::vector<std::string> codes = {
+        "AFABKK\\!AA\\!",
+        "AFADKKAALL\\!ABDDXC\\!two\r\nlines ) ] \\ end",
+        "ABABQE\\!AA\\!from the first move",
+        "AEABKK\\!AC" "BBXC" "TTYB\\!",
+    };
+    std::vector<TRecordNote> notes;
+    for (const std::string& c : codes) notes.push_back({c, 4, RecordNoteDiagram});
+    notes.push_back({"BAABKK\\!AA\\!", 4, RecordNoteDiagram});  // start beyond the line: clamped
+    const TRecordReadResult r = ReadGameRecord(RecordFileBytes(GameRecordToSGF(*board, {}, notes, "d")));
+    ASSERT_TRUE(r.Ok);
+    ASSERT_EQ(r.Record.Notes.size(), notes.size());
+    for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(r.Record.Notes[i].Text, codes[i]) << i;
+    EXPECT_EQ(r.Record.Notes.back().Text, "AFABKK\\!AA\\!");
+    EXPECT_EQ(r.Record.Moves.size(), 4u);
+}
+
+TEST(RecordWriterTest, FileStems) {
+    EXPECT_EQ(RecordFileStem("2026-12-12", 2, 4), "20261212_25");
+    EXPECT_EQ(RecordFileStem("2026-12-12", 2, 0), "20261212_21");
+    EXPECT_EQ(RecordFileStem("12/12/2026", 2, 1), "12/12/2026_22");
+}
+
+TEST(RecordWriterTest, SaveWritesBothFilesAndReplacesThem) {
+    TTempDir live, current;
+    const std::string liveWithDash = live.Path + "/live-folder";
+    fs::create_directories(liveWithDash);
+    TScriptedGame g;
+    TSaveRecordOptions options;
+    options.LiveFolder = liveWithDash;  // a "-" in a folder stays: only the date loses it
+    options.SgfFolder = current.Path;
+    options.Date = g.Date;
+    options.OwnKind = 2;
+    options.Slot = 1;
+    TSaveRecordResult r = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.TxtPath, liveWithDash + "/20261212_22.Txt");
+    EXPECT_EQ(r.SgfPath, current.Path + "/20261212_22.SGF");
+    EXPECT_EQ(ReadBytes(r.TxtPath), ReadBytes(GoldenPath("scripted.Txt")));
+    EXPECT_EQ(ReadBytes(r.SgfPath), ReadBytes(GoldenPath("scripted.SGF")));
+
+    // The same day and slot again: both files are replaced.
+    Play(*g.Board, {"qq"});
+    r = SaveGameRecordFiles(*g.Board, g.Info, {}, options);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(ReadBytes(r.TxtPath), RecordFileBytes(GameRecordToTxt(*g.Board, g.Info, {}, g.Date)));
+    EXPECT_EQ(ReadBytes(r.SgfPath), RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, {}, g.Date)));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(current.Path)) ++files;
+    EXPECT_EQ(files, 1u);  // no temporary file left
+}
+
+TEST(RecordWriterTest, SaveIntoAMissingFolderFails) {
+    TTempDir current;
+    TScriptedGame g;
+    TSaveRecordOptions options;
+    options.LiveFolder = current.Path + "/missing";
+    options.SgfFolder = current.Path;
+    options.Date = g.Date;
+    const TSaveRecordResult r = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.empty());
+    EXPECT_FALSE(fs::exists(current.Path + "/20261212_21.SGF"));
+}
+
+TEST(RecordWriterTest, SaveWhereAFileStandsForTheFolderFails) {
+    TTempDir current;
+    TScriptedGame g;
+    TSaveRecordOptions options;
+    options.LiveFolder = current.Path;
+    options.SgfFolder = current.Path + "/20261212_21.SGF";  // a file, not a folder
+    options.Date = g.Date;
+    std::ofstream(options.SgfFolder) << "old";
+    const TSaveRecordResult r = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(ReadBytes(options.SgfFolder), "old");
+}
+
+}  // namespace
