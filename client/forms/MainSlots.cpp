@@ -1,0 +1,288 @@
+#include "client/forms/MainSlots.h"
+
+#include <filesystem>
+
+#include "client/app/LiveGVar.h"
+#include "client/app/StringCache.h"
+#include "client/app/VeskStatus.h"
+#include "client/forms/MainForm.h"
+#include "client/game/GameControls.h"
+#include "client/game/GameForm.h"
+#include "client/game/MoveTimeRecord.h"
+#include "client/painter/VeskGoPB.h"
+#include "client/session/FixedFields.h"
+#include "platform/core/TextCodec.h"
+#include "platform/sys/Locale.h"
+#include "resources/pictures/Pictures.h"
+
+namespace {
+
+TMainForm& Main(TMainSlots* s) { return static_cast<TMainForm&>(*s); }
+const TMainForm& Main(const TMainSlots* s) { return static_cast<const TMainForm&>(*s); }
+
+// The text of a commentary record up to its length, at most 2048 bytes, as UTF-8.
+std::string CommentaryText(const TCommentaryPacket& p) { return Cp949ToUtf8(p.TextView()); }
+
+}  // namespace
+
+TMainSlots::TMainSlots() = default;
+TMainSlots::~TMainSlots() = default;
+
+// ---- resources -----------------------------------------------------------------------
+
+void TMainSlots::CreateSlotResources()
+{
+    TMainForm& mf = Main(this);
+    PaintBox = new TBoardBox(&mf);
+    PaintBox->SetName("PaintBox");
+    PaintBox->SetVisible(true);
+    Painter = std::make_unique<TVeskGoPB>(PaintBox, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
+    PaintBox->SetPainter(Painter.get());
+    static const int toolTexts[4] = {28, 29, 31, 57};
+    for (size_t i = 0; i < ToolButtons.size(); ++i) {
+        ToolBevels[i] = new TGamePanel(&mf);
+        ToolBevels[i]->SetName("ToolBvl" + std::to_string(i));
+        ToolBevels[i]->SetColor(TColor(0x808080));
+        ToolButtons[i] = new TGameButton(&mf);
+        ToolButtons[i]->SetName("ToolBtn" + std::to_string(i));
+        ToolButtons[i]->Tag = int(i);
+        ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
+    }
+    static const char* const navTexts[6] = {"|<", "<<", "<", ">", ">>", ">|"};
+    for (size_t i = 0; i < NavButtons.size(); ++i) {
+        NavButtons[i] = new TGameButton(&mf);
+        NavButtons[i]->SetName("NavBtn" + std::to_string(i));
+        NavButtons[i]->Tag = NavStart + int(i);
+        NavButtons[i]->SetCaption(navTexts[i]);
+        NavButtons[i]->SetColor(TColor(0xCCC7BE));
+    }
+    FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
+}
+
+void TMainSlots::FreeSlotResources()
+{
+    FileReceiver.Close();
+    if (PaintBox) PaintBox->SetPainter(nullptr);
+    if (Painter) Painter->SetSurface(nullptr);
+    Painter.reset();
+}
+
+void TMainSlots::CloseAllSlots()
+{
+    for (TGameSlot& s : Slots) s.Open = false;
+    for (TGameInfoRecord& r : GameInfoTable()) r.InUse = false;
+}
+
+TCustomForm* TMainSlots::GameFormOfSlot(int slot) { return GameOf(slot); }
+
+TGameForm* TMainSlots::GameOf(int slot) { return IsSlotNumber(slot) ? Slots[size_t(slot)].GameForm : nullptr; }
+
+void TMainSlots::LeaveGameView(int slot)
+{
+    if (TGameForm* g = GameOf(slot)) g->StoreMarks();
+    if (Painter) Painter->OnClick = nullptr;
+}
+
+void TMainSlots::EnterGameView(int slot)
+{
+    TMainForm& mf = Main(this);
+    if (Painter) Painter->SetWatermarkBitmaps(mf.AdvI.get(), mf.AdvM.get());
+    if (TGameForm* g = GameOf(slot)) g->RefreshShown();
+}
+
+void TMainSlots::TickQueueIndicator(int slot)
+{
+    TGameForm* g = GameOf(slot);
+    if (!g || !IsSlotOpen(slot) || !Slots[size_t(slot)].QueueInUse) return;
+    g->VarBP->SetColor(g->VarBP->Color() == TGameForm::kVarBusyColour ? TGameForm::kVarIdleColour
+                                                                        : TGameForm::kVarBusyColour);
+}
+
+// ---- IGameHost -----------------------------------------------------------------------
+
+bool TMainSlots::IsShownSlot(int slot) const { return Main(this).ShownTab() == slot + 1; }
+TSession* TMainSlots::GameSession() { return &Main(this).Session; }
+std::string TMainSlots::LiveFolder() const { return LiniInfo().Login.LiveDir; }
+bool TMainSlots::HasUserTable() const { return LiveGVar().UserTable != nullptr; }
+int TMainSlots::OwnUserNo() const { return LiveGVar().OwnTag.UserNo; }
+bool TMainSlots::HasWatermark() const { return Main(this).AdvI && Main(this).AdvM; }
+
+void TMainSlots::LendButtons(TGameForm& form)
+{
+    for (size_t i = 0; i < ToolButtons.size(); ++i) {
+        form.ToolBevels[i] = ToolBevels[i];
+        form.ToolButtons[i] = ToolButtons[i];
+    }
+    // Stop watching: back to the lobby at the main timer's next second.
+    ToolButtons[3]->OnClick = [](TObject*) {
+        LiveGVar().PendingLobbyReturn = true;
+        LiveGVar().PendingLobbySecond = int32_t((TimeOfDayMs() / 1000) % 60);
+    };
+    for (size_t i = 0; i < NavButtons.size(); ++i) {
+        form.NavButtons[i] = NavButtons[i];
+        TGameButton* b = NavButtons[i];
+        TGameForm* f = &form;
+        b->OnClick = [f, b](TObject*) { f->NavButtonClick(b->Tag); };
+    }
+}
+
+// ---- session handlers ----------------------------------------------------------------
+
+void TMainSlots::BindSlotHandlers()
+{
+    TSession& s = Main(this).Session;
+    s.OnGameOpened = [this](const TGameOpenPacket& p) { GameOpened(p); };
+    s.OnGameInfoReceived = [this](const TGameInfoPacket& p) { GameInfoReceived(p); };
+    s.OnClockRunReceived = [this](const TGameControlPacket& p) { ClockRunReceived(p); };
+    s.OnClockSetReceived = [this](const TClockSetPacket& p) { ClockSetReceived(p); };
+    s.OnGameClosed = [this](const TGameControlPacket& p) { GameClosed(p); };
+    s.OnMarksReceived = [this](const TMarksPacket& p) { MarksReceived(p); };
+    s.OnMoveReceived = [this](const TMovePacket& p) { MoveReceived(p); };
+    s.OnMoveListReceived = [this](const TMoveListPacket& p) { MoveListReceived(p); };
+    s.OnCommentaryReceived = [this](const TCommentaryPacket& p) { CommentaryReceived(p); };
+    s.OnFileChunkReceived = [this](const TFileChunkPacket& p) { FileChunkReceived(p); };
+    s.OnTimeRecordReceived = [this](const TTimeRecordPacket& p) { TimeRecordReceived(p); };
+    s.OnScheduleSetReceived = [this](const TSchedulePacket& p) { ScheduleSetReceived(p); };
+}
+
+void TMainSlots::GameOpened(const TGameOpenPacket& p)
+{
+    const int slot = p.Slot;
+    if (!IsSlotNumber(slot)) return;
+    TMainForm& mf = Main(this);
+    GameInfoTable()[size_t(slot)].InUse = true;
+    TGameSlot& s = Slots[size_t(slot)];
+    if (s.Open) return;
+    s.Open = true;
+    s.ClearQueue();
+    if (s.GameForm)
+        s.GameForm->ResetView();
+    else
+        s.GameForm = new TGameForm(&mf, this);
+    s.StartGame(p);
+    if (mf.CtrlBtn[size_t(slot + 1)]) mf.CtrlBtn[size_t(slot + 1)]->Show();
+    s.GameForm->StartGame(slot, p);
+    if (LiveGVar().OwnTag.Name1 == s.CommentatorNameD && mf.CastBtn) mf.CastBtn->Show();
+}
+
+void TMainSlots::GameInfoReceived(const TGameInfoPacket& p)
+{
+    if (!IsLiveSlotNumber(p.Slot) || p.Kind != LiveGVar().Kind) return;
+    GameInfoTable()[p.Slot].Info = p;
+    if (TGameForm* g = GameOf(p.Slot)) g->ShowGameInfo();
+}
+
+void TMainSlots::ClockRunReceived(const TGameControlPacket& p)
+{
+    if (!IsSlotOpen(p.Slot)) return;
+    if (TGameForm* g = GameOf(p.Slot)) g->RunClock(p.Value == 1);
+}
+
+void TMainSlots::ClockSetReceived(const TClockSetPacket& p)
+{
+    if (!IsSlotOpen(p.Slot) || p.Side > 1) return;
+    TGameForm* g = GameOf(p.Slot);
+    if (!g) return;
+    const uint32_t word = p.Side == 0 ? g->BlackClock : g->WhiteClock;
+    g->ShowClock(p.Side, WithClockSeconds(word, p.Seconds));
+}
+
+void TMainSlots::GameClosed(const TGameControlPacket& p)
+{
+    if (!IsSlotOpen(p.Slot)) return;
+    TMainForm& mf = Main(this);
+    Slots[p.Slot].Open = false;
+    if (mf.CtrlBtn[size_t(p.Slot + 1)]) mf.CtrlBtn[size_t(p.Slot + 1)]->Hide();
+    if (mf.ShownTab() != 0 && mf.CtrlBtn[0]) mf.CtrlBtnClick(mf.CtrlBtn[0]);
+    GameInfoTable()[p.Slot].InUse = false;
+}
+
+void TMainSlots::MarksReceived(const TMarksPacket& p)
+{
+    if (!IsSlotOpen(p.Slot)) return;
+    TGameForm* g = GameOf(p.Slot);
+    if (g && !g->LocalReview) g->ApplyMarks(p);
+}
+
+void TMainSlots::MoveReceived(const TMovePacket& p)
+{
+    if (!IsSlotOpen(p.Slot) || p.MoveNumber == 0) return;
+    TGameSlot& s = Slots[p.Slot];
+    TGameForm* g = s.GameForm;
+    if (!g) return;
+    if (s.QueueInUse || !g->IsLiveIdle())
+        s.QueueMove(p);
+    else
+        g->ApplyServerMove(p);
+}
+
+void TMainSlots::MoveListReceived(const TMoveListPacket& p)
+{
+    if (!IsSlotNumber(p.Slot)) return;
+    if (TGameForm* g = GameOf(p.Slot)) g->LoadMoveList(p);
+}
+
+void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
+{
+    if (!IsSlotOpen(p.Slot) || p.Sender.Kind != LiveGVar().Kind) return;
+    TMainForm& mf = Main(this);
+    TGameSlot& s = Slots[p.Slot];
+    TGameForm* g = s.GameForm;
+    const bool shown = IsShownSlot(p.Slot);
+    const bool quiet = mf.UserListActive() || (g && g->LocalReview);
+    const std::string_view raw = p.TextView();
+    switch (p.Header.Code) {
+    case PacketCode::Commentary:
+        if (raw.substr(0, 3) == "/e ") {
+            s.SetStatusText(raw.substr(3));
+            return;
+        }
+        {
+            const std::string line = "[" + std::to_string(p.MoveNumber) + "] " + CommentaryText(p);
+            s.AddNote(line, p.MoveNumber, NoteComment);
+            if (shown && !quiet) AddCommentaryNotice(line);
+        }
+        return;
+    case PacketCode::RefDiagram: {
+        s.AddNote(CommentaryText(p), p.MoveNumber, NoteDiagram);
+        if (mf.UserListActive() || !g || !shown) return;
+        const int k = s.DiagramCount(p.MoveNumber);
+        const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount : g->Board().MoveCount();
+        if (shownMove == p.MoveNumber)
+            AddCommentaryLine("\x03\x03\x03reference " + std::to_string(p.MoveNumber) + "-" + std::to_string(k) +
+                              "\x04\x04\x04");
+        return;
+    }
+    case PacketCode::CommentatorLine:
+        s.AddCommentatorLine(CommentaryText(p));
+        if (shown && g && g->ServerReview) AddCommentaryLine(CommentaryText(p));
+        return;
+    default:
+        return;
+    }
+}
+
+void TMainSlots::ForwardToActiveGame(const std::string& text)
+{
+    (void)text;  // opens a diagram in the reference-diagram window, which does not exist yet
+}
+
+void TMainSlots::FileChunkReceived(const TFileChunkPacket& p) { FileReceiver.Receive(p); }
+
+void TMainSlots::TimeRecordReceived(const TTimeRecordPacket& p)
+{
+    if (!IsSlotNumber(p.Slot)) return;
+    const TGameInfoPacket& info = GameInfoTable()[p.Slot].Info;
+    const std::string text =
+        MoveTimeText(p, FixedView(info.Title), FixedView(info.BlackName), FixedView(info.WhiteName));
+    const std::string path = MoveTimeFileName(LiveFolder(), TodayShortDate(), p.Slot);
+    ShowReply(WriteMoveTimeFile(path, text) ? "저장되었습니다." : "저장하지 못했습니다.");
+}
+
+void TMainSlots::ScheduleSetReceived(const TSchedulePacket&) { ShowReply("세팅되었습니다."); }
+
+void TMainSlots::ShowReply(const std::string& text)
+{
+    LastReplyText = text;
+    Application()->MessageBox(text, "", MB_OK);
+}
