@@ -173,6 +173,16 @@ void TMainChat::SetRoomChannel(int mode) {
     if (roomChat_) roomChat_->SetChannel(mode);
 }
 
+void TMainChat::ShowLobbyGameInfo(int slot) {
+    if (info_) info_->SetGameSlot(slot);
+}
+
+void TMainChat::LobbyGameClosed(int slot) {
+    if (!info_ || slot < 0 || slot >= TInfoForm::kGames) return;
+    info_->GIBtn[static_cast<size_t>(slot)]->SetEnabled(false);
+    if (Main(this).IsSlotOpen(0)) info_->GIBtn1Click(info_->GIBtn[0]);
+}
+
 // ---- sending ----
 
 void TMainChat::LobbyChatSend(const std::string& text) {

@@ -56,6 +56,11 @@ public:
     void ShowRoomChatIn(TCustomForm* gameForm, bool clearMemo);
     // The room chat window's canned-message mode (0 at a session's end).
     void SetRoomChannel(int mode);
+    // For the game slots: a 54005 kept for a live slot (the lobby panel shows game 1's
+    // information and enables the slot's button), and a slot closed (its button disabled;
+    // game 1 shown again while slot 0 stays open).
+    void ShowLobbyGameInfo(int slot);
+    void LobbyGameClosed(int slot);
 
     // ---- sending ----
     void LobbyChatSend(const std::string& text);
