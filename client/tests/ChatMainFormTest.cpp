@@ -8,6 +8,9 @@
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
 #include "client/chat/ChatMenu.h"
+#include "client/game/GameControls.h"
+#include "client/game/GameForm.h"
+#include "client/game/GameSlot.h"
 #include "client/info/InfoControls.h"
 #include "client/info/InfoForm.h"
 #include "client/tests/MainFormTestSupport.h"
@@ -48,6 +51,15 @@ struct ChatMainForm : MainFormFixture {
     }
     void TearDown() override {
         form->Session.SetSocket(nullptr);
+        // A game window freed with the main window asks its host, already gone, whether it
+        // is shown; free the game windows while the main window is whole (the shared paint
+        // box they borrow stays with the main window).
+        form->CtrlBtnClick(form->CtrlBtn[0]);
+        if (form->PaintBox) form->PaintBox->SetParent(nullptr);
+        for (auto& slot : form->Slots) {
+            delete slot.GameForm;
+            slot.GameForm = nullptr;
+        }
         MainFormFixture::TearDown();
     }
 
@@ -328,4 +340,101 @@ TEST_F(ChatMainForm, RestoreInputPutsTheSavedTextBack) {
     form->ChatFormsRefresh();
     EXPECT_EQ(room->Edit->Text(), "saved");
     EXPECT_EQ(room->InputState, 1);
+}
+
+namespace {
+
+TUserTag CasterTag(const std::string& name1, const std::string& name2) {
+    TUserTag t = Tag(20, 5, name1);
+    StrToFixed10(name2, t.Name2);
+    return t;
+}
+
+}  // namespace
+
+TEST_F(ChatMainForm, TheRoomChatFollowsTheShownGameView) {
+    Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
+    ASSERT_TRUE(form->IsSlotOpen(0));
+    auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0));
+    ASSERT_NE(game, nullptr);
+    form->CtrlBtnClick(form->CtrlBtn[1]);
+    EXPECT_EQ(form->RoomChat()->Parent(), static_cast<TWinControl*>(game->ChatP));
+    EXPECT_TRUE(form->RoomChat()->Showing());
+    form->RoomChat()->Memo->Lines().Add("line");
+    form->CtrlBtnClick(form->CtrlBtn[0]);
+    EXPECT_EQ(form->LobbyChat()->Parent(), form->Info()->ChatP);
+    EXPECT_TRUE(form->LobbyChat()->Showing());
+    form->CtrlBtnClick(form->CtrlBtn[1]);
+    EXPECT_EQ(form->RoomChat()->Memo->Lines().Count(), 1) << "coming from the lobby keeps it";
+    // Coming from another game view clears it (what the main window asks for then).
+    form->ShowRoomChatIn(game, true);
+    EXPECT_EQ(form->RoomChat()->Memo->Lines().Count(), 0);
+    form->ShowRoomChatIn(nullptr, true);  // no game window: nothing
+}
+
+TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary) {
+    TLiveGVar& g = LiveGVar();
+    g.NameA = "caster01";
+    Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
+    form->CtrlBtnClick(form->CtrlBtn[1]);
+    auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0));
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->IsCaster());
+    TakeSent();
+
+    form->RoomChatSend("해설 한 줄");
+    auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    TCommentaryPacket c;
+    ASSERT_TRUE(Decode(sent[0], c));
+    EXPECT_EQ(c.Header.Code, 55005);
+    EXPECT_EQ(c.Slot, 0);
+    EXPECT_EQ(c.Sender, own);
+    EXPECT_EQ(c.MoveNumber, game->Board().MoveCount());
+    EXPECT_EQ(Cp949ToUtf8(c.TextView()), "해설 한 줄");
+
+    game->Mode = ModeReview;
+    form->RoomChatSend("검토");
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(Decode(sent[0], c));
+    EXPECT_EQ(c.Header.Code, 55025);
+    game->Mode = ModeLive;
+
+    // A commentator: the own nickname is the caster's Name2 with its 7th byte "c".
+    g.NameA = "lgzzzzzzzz";
+    g.NameB = "abcdefch";
+    ASSERT_FALSE(game->IsCaster());
+    ASSERT_TRUE(game->IsCommentator());
+    form->RoomChatSend("/현장");
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(Decode(sent[0], c));
+    EXPECT_EQ(c.Header.Code, 55005);
+    EXPECT_EQ(Cp949ToUtf8(c.TextView()), "현장(현장소식)");
+    // Without "/" a commentator chats in the room.
+    form->RoomChatSend("잡담");
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    TChatPacket p;
+    ASSERT_TRUE(Decode(sent[0], p));
+    EXPECT_EQ(p.Header.Code, 23020);
+    EXPECT_EQ(p.Target, 0);
+}
+
+TEST_F(ChatMainForm, TheLobbyPanelFollowsGameInformationAndClosedGames) {
+    Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
+    TGameInfoTexts t{"흑", "백", "", "", "", "", "결승", "memo"};
+    GameInfoTable()[0].Info = MakeGameInfoPacket(0, t);
+    form->ShowLobbyGameInfo(0);
+    EXPECT_EQ(form->Info()->Title->Caption(), "결승");
+    EXPECT_TRUE(form->Info()->GIBtn[0]->Enabled());
+    form->ShowLobbyGameInfo(1);
+    EXPECT_TRUE(form->Info()->GIBtn[1]->Enabled());
+    form->Info()->GIBtn1Click(form->Info()->GIBtn[1]);
+    form->LobbyGameClosed(1);
+    EXPECT_FALSE(form->Info()->GIBtn[1]->Enabled());
+    EXPECT_EQ(form->Info()->Selected(), 1) << "slot 0 still open: game 1 shown again";
+    form->LobbyGameClosed(9);  // no such game: nothing
+    for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
 }

@@ -305,6 +305,8 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) 
     ASSERT_TRUE(ui.RunUntil(
         [&] { return std::any_of(b.Chats.begin(), b.Chats.end(), [](const auto& c) { return c.first == 4; }); },
         10000));
+    // The line comes in from the right edge; move it into view for the picture.
+    for (int i = 0; i < 300; ++i) info->ScrlText->Step();
     ui.Settle();
     ui.SnapshotPng(main, std::string(KESTRUN_BINARY_DIR) + "/lobby-notice.png");
     EXPECT_TRUE(ui.Problems().empty());
