@@ -366,3 +366,85 @@ TEST_F(GameFormTest, HiddenWindowKeepsItsMarks)
 }
 
 }  // namespace
+
+namespace {
+
+// The shown game window docked in a view, drawn at a given cell size.
+struct ShownGameTest : GameFormTest {
+    void ShowAt(int cell)
+    {
+        const int side = 19 * cell + 14 + 4;
+        holder->SetBounds(0, 0, side + 260, side);
+        holder->SetBorderStyle(bsNone);
+        holder->Show();
+        host->shownSlot = 0;
+        form->ManualDock(holder, nullptr, alClient);
+        form->Show();
+        form->RefreshShown();
+    }
+};
+
+TEST_F(ShownGameTest, ViewShowsStonesLastMoveMoveNumberAndClocks)
+{
+    for (int cell : {25, 40, 50}) {
+        SetUp();
+        Open();
+        ShowAt(cell);
+        ASSERT_EQ(host->painter->CellSize(), cell);
+        form->ApplyServerMove(Move(0, 1, 16, 4, 10790));
+        form->ApplyServerMove(Move(0, 2, 4, 16, 10795));
+        form->ApplyServerMove(Move(0, 3, 17, 16, 10780));
+        EXPECT_EQ(host->painter->Stone(16, 4), GoBlack);
+        EXPECT_EQ(host->painter->Stone(4, 16), GoWhite);
+        EXPECT_EQ(host->painter->Stone(17, 16), GoBlack);
+        EXPECT_EQ(host->painter->Mark(17, 16), MarkLastMove);
+        EXPECT_NE(host->painter->Mark(4, 16), MarkLastMove);
+        EXPECT_EQ(form->lbSeq->Caption(), "3수");
+        EXPECT_EQ(form->lbBTick->Caption(), "30s : 3");
+        EXPECT_EQ(host->moveNumbers.back(), 3);
+        TAutomation ui;
+        const std::string png = std::string(KESTRUN_BINARY_DIR) + "/View1-" + std::to_string(cell) + ".png";
+        ui.SnapshotPng(holder, png);
+        const TBitmap shot = ui.Snapshot(holder);
+        // The last-move triangle is yellow on the black stone, one pixel above its centre.
+        const TPoint c = host->painter->PointCentre(17, 16);
+        const TPoint at{host->box->Left() + c.X, host->box->Top() + c.Y - 1};
+        EXPECT_EQ(shot.GetPixel(at.X, at.Y), COLORREF(0x00FFFF)) << cell;
+        const TPoint b = host->painter->PointCentre(16, 4);
+        const COLORREF stone = shot.GetPixel(host->box->Left() + b.X - cell / 4, host->box->Top() + b.Y);
+        EXPECT_LT(GetRValue(stone) + GetGValue(stone) + GetBValue(stone), 3 * 80) << cell;
+        TearDown();
+    }
+}
+
+TEST_F(ShownGameTest, AMoveRedrawsItsPointsNotTheBoard)
+{
+    Open();
+    ShowAt(30);
+    TAutomation ui;
+    ui.Settle();
+    const int paints = host->box->PaintCount();
+    for (int i = 1; i <= 40; ++i) form->ApplyServerMove(Move(0, i, 1 + (i % 19), 1 + (i / 19) * 2));
+    ui.Settle();
+    EXPECT_EQ(host->box->PaintCount(), paints);
+    EXPECT_EQ(form->Board().MoveCount(), 40);
+}
+
+TEST_F(ShownGameTest, HiddenMarksComeBackWhenShown)
+{
+    Open();
+    form->ApplyServerMove(Move(0, 1, 16, 4));
+    form->ApplyServerMove(Move(0, 2, 4, 16));
+    TMarksPacket marks;
+    marks.Count = 1;
+    marks.Marks[0] = {10, 10, 101};  // letter B
+    form->ApplyMarks(marks);
+    ShowAt(25);
+    EXPECT_EQ(host->painter->Stone(16, 4), GoBlack);
+    EXPECT_EQ(host->painter->Mark(4, 16), MarkLastMove);
+    EXPECT_EQ(host->painter->Mark(10, 10), MarkLetterFirst + 1);
+    form->StoreMarks();
+    EXPECT_EQ(form->OffscreenMarks[10][10], MarkLetterFirst + 1);
+}
+
+}  // namespace
