@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
 
 namespace {
@@ -218,8 +219,6 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TCustomControl(owner) {
   SetColor(clWindow);
   SetCursor(crIBeam);
   controlStyle_ = csClickEvents | csSetCaption | csDoubleClicks | csCaptureMouse;
-  vbar_.Kind = sbVertical;
-  vbar_.OnScroll = [this](uint16_t code, int pos) { ScrollRows(code, pos); };
 }
 
 TCustomEdit::~TCustomEdit() {
@@ -229,6 +228,7 @@ TCustomEdit::~TCustomEdit() {
 void TCustomEdit::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   if (borderStyle_ == ebsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (HasVScroll()) params.Style |= WS_VSCROLL;
 }
 
 void TCustomEdit::SetBorderStyle(TEditBorderStyle s) {
@@ -442,7 +442,6 @@ void TCustomEdit::MoveCaret(TTextPos p, bool extend) {
 TRect TCustomEdit::TextArea() const {
   TRect r = ClientRect();
   if (multiLine_) {
-    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) r.Right = std::max(r.Left, r.Right - kScrollBarSize);
     r.Left += 2;
     r.Right = std::max(r.Left, r.Right - 2);
   } else {
@@ -586,8 +585,15 @@ void TCustomEdit::UpdateCaret() {
 void TCustomEdit::ScrollRows(uint16_t code, int thumb) {
   if (!multiLine_ || code == SB_ENDSCROLL) return;
   Layout();
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    // The 16-bit position of the message is not enough for long texts: ask the bar.
+    SCROLLINFO si;
+    si.fMask = SIF_TRACKPOS;
+    if (HandleAllocated() && GetScrollInfo(Handle(), SB_VERT, si)) thumb = si.nTrackPos;
+  }
   TScrollModel model;
-  TScrollInfo i;
+  SCROLLINFO i;
+  i.fMask = SIF_ALL;
   i.nMin = 0;
   i.nMax = std::max(0, static_cast<int>(rows_.size()) - 1);
   i.nPage = static_cast<uint32_t>(VisibleRows());
@@ -597,20 +603,15 @@ void TCustomEdit::ScrollRows(uint16_t code, int thumb) {
 }
 
 void TCustomEdit::UpdateScrollBar() {
-  if (!multiLine_ || (scrollBars_ != ssVertical && scrollBars_ != ssBoth)) return;
+  if (!HasVScroll()) return;
   Layout();
-  TScrollInfo i;
-  i.fMask = SIF_ALL;
+  SCROLLINFO i;
+  i.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
   i.nMin = 0;
   i.nMax = std::max(0, static_cast<int>(rows_.size()) - 1);
   i.nPage = static_cast<uint32_t>(VisibleRows());
   i.nPos = topRow_;
-  TScrollInfo before = vbar_.Model.Info();
-  vbar_.Model.SetInfo(i);
-  TRect c = ClientRect();
-  vbar_.Bar = TRect{std::max(c.Left, c.Right - kScrollBarSize), c.Top, c.Right, c.Bottom};
-  TScrollInfo after = vbar_.Model.Info();
-  if (before.nMax != after.nMax || before.nPage != after.nPage || before.nPos != after.nPos) InvalidateRect(vbar_.Bar);
+  SetScrollInfo(Handle(), SB_VERT, i, true);
 }
 
 // -- painting --
@@ -670,10 +671,6 @@ void TCustomEdit::Paint() {
   }
   c->RestoreDC(-1);
   c->SetBkMode(OPAQUE);
-  if (multiLine_ && (scrollBars_ == ssVertical || scrollBars_ == ssBoth)) {
-    UpdateScrollBar();
-    vbar_.Model.Paint(*c, vbar_.Bar, sbVertical, vbar_.Pressed(), Enabled());
-  }
 }
 
 // -- input --
@@ -822,12 +819,6 @@ void TCustomEdit::Dispatch(TMessage& m) {
     case WM_LBUTTONDBLCLK: {
       TPoint p = LParamToPoint(m.LParam);
       if (CanFocus() && !Focused()) SetFocus();
-      if (multiLine_ && vbar_.Bar.Contains(p) && (scrollBars_ == ssVertical || scrollBars_ == ssBoth)) {
-        TCustomControl::Dispatch(m);
-        vbar_.MouseDown(p, Handle());
-        Invalidate();
-        return;
-      }
       TCustomControl::Dispatch(m);
       bool ext = KeysToShiftState(m.WParam) & ssShift;
       MoveCaret(PosAt(p), ext);
@@ -847,27 +838,12 @@ void TCustomEdit::Dispatch(TMessage& m) {
     }
     case WM_MOUSEMOVE:
       TCustomControl::Dispatch(m);
-      if (vbar_.Tracking()) {
-        vbar_.MouseMove(LParamToPoint(m.LParam));
-        return;
-      }
       if (selecting_ && (m.WParam & MK_LBUTTON)) MoveCaret(PosAt(LParamToPoint(m.LParam)), true);
       return;
     case WM_LBUTTONUP:
       TCustomControl::Dispatch(m);
-      if (vbar_.Tracking()) {
-        vbar_.MouseUp(LParamToPoint(m.LParam), Handle());
-        Invalidate();
-      }
       selecting_ = false;
       return;
-    case WM_TIMER:
-      if (m.WParam == TScrollTracker::kTimerId) {
-        SetTimer(Handle(), TScrollTracker::kTimerId, 50);
-        vbar_.Timer();
-        return;
-      }
-      break;
     case WM_VSCROLL:
       ScrollRows(LoWord(m.WParam), static_cast<int16_t>(HiWord(m.WParam)));
       return;
@@ -879,8 +855,8 @@ void TCustomEdit::Dispatch(TMessage& m) {
       if (OnMouseWheel) OnMouseWheel(this, shift, delta, LParamToPoint(m.LParam), handled);
       if (!handled) {
         wheelRemainder_ += delta;
-        int notches = wheelRemainder_ / WHEEL_DELTA;
-        wheelRemainder_ -= notches * WHEEL_DELTA;
+        int notches = wheelRemainder_ / kWheelDelta;
+        wheelRemainder_ -= notches * kWheelDelta;
         if (notches) SetTopRow(topRow_ - notches * kWheelRows);
       }
       m.Result = 1;
@@ -1073,6 +1049,8 @@ void TMemo::SetScrollBars(TScrollStyle s) {
   if (s == scrollBars_) return;
   scrollBars_ = s;
   layoutValid_ = false;
+  RecreateWnd();
+  UpdateScrollBar();
   Invalidate();
 }
 
@@ -1117,10 +1095,9 @@ void TMemo::Dispatch(TMessage& m) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
       TPoint p = LParamToPoint(m.LParam);
-      bool onBar = (scrollBars_ == ssVertical || scrollBars_ == ssBoth) && vbar_.Bar.Contains(p);
       if (m.Msg == WM_LBUTTONDOWN) TCustomEdit::Dispatch(m);
       else TCustomControl::Dispatch(m);
-      if (onBar || !OnTextClick || !TextArea().Contains(p)) return;
+      if (!OnTextClick || !TextArea().Contains(p)) return;
       // Report the character under the pointer, if any.
       Layout();
       TRect area = TextArea();
@@ -1143,4 +1120,814 @@ void TMemo::Dispatch(TMessage& m) {
     default:
       TCustomEdit::Dispatch(m);
   }
+}
+
+// ============ buttons ============
+
+void TButtonControl::PaintFocus(TCanvas& c, const TRect& r) {
+  c.Brush().SetStyle(bsSolid);
+  c.Brush().SetColor(clBtnFace);
+  c.Font().SetColor(clBtnText);
+  c.SetTextColor(ColorToRgbValue(clBtnText));
+  c.SetBkColor(ColorToRgbValue(clBtnFace));
+  c.DrawFocusRect(r);
+}
+
+TButton::TButton(TComponent* owner) : TButtonControl(owner) {
+  SetBounds(0, 0, 75, 25);
+  SetTabStop(true);
+  SetColor(clBtnFace);
+  controlStyle_ = csSetCaption | csClickEvents | csCaptureMouse;
+}
+
+void TButton::SetDefault(bool v) {
+  if (v == default_) return;
+  default_ = v;
+  Invalidate();
+}
+
+bool TButton::IsActiveDefault() const {
+  if (Focused()) return true;
+  if (!default_) return false;
+  // Another button with the focus takes Enter for itself.
+  TCustomForm* form = GetParentForm(this);
+  TWinControl* f = form ? form->FocusedControl() : nullptr;
+  return !(f && f != this && dynamic_cast<TButton*>(f));
+}
+
+void TButton::Click() {
+  if (modalResult_ != mrNone) {
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+  }
+  TButtonControl::Click();
+}
+
+void TButton::PaintFace(TCanvas& c, TRect r, bool down) {
+  c.Font().Assign(Font());
+  if (!Enabled()) c.Font().SetColor(clGrayText);
+  c.Brush().SetStyle(bsClear);
+  if (down) r.Offset(1, 1);
+  c.DrawText(Caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  c.Brush().SetStyle(bsSolid);
+}
+
+void TButton::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush().SetStyle(bsSolid);
+  c->Brush().SetColor(clBtnFace);
+  c->FillRect(r);
+  bool framed = Focused() || (default_ && IsActiveDefault());
+  if (framed) {
+    c->FrameRect(r, CreateSolidBrush(ColorToRgbValue(clWindowFrame)));
+    r.Inflate(-1, -1);
+  }
+  bool down = Down();
+  TRect e = r;
+  if (down) {
+    c->FrameRect(e, CreateSolidBrush(ColorToRgbValue(clBtnShadow)));
+  } else {
+    c->DrawEdge(e, EDGE_RAISED, BF_RECT);
+  }
+  TRect face = r;
+  face.Inflate(-2, -2);
+  PaintFace(*c, face, down);
+  if (Focused()) {
+    TRect f = r;
+    f.Inflate(-3, -3);
+    PaintFocus(*c, f);
+  }
+}
+
+void TButton::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case CM_DIALOGKEY:
+      if (!Visible() || !Enabled()) break;
+      if ((m.WParam == VK_RETURN && IsActiveDefault()) || (m.WParam == VK_ESCAPE && cancel_)) {
+        Click();
+        m.Result = 1;
+        return;
+      }
+      break;
+    case CM_DIALOGCHAR:
+      if (Visible() && Enabled() && IsAccel(static_cast<char16_t>(m.WParam), Caption())) {
+        if (CanFocus()) SetFocus();
+        Click();
+        m.Result = 1;
+        return;
+      }
+      break;
+    case WM_GETDLGCODE:
+      m.Result = DLGC_BUTTON | (IsActiveDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+      return;
+    case WM_KEYDOWN:
+      if (DoKeyDown(m)) return;
+      if (m.WParam == VK_SPACE && !(m.LParam & 0x40000000)) {
+        pressed_ = hot_ = true;
+        Invalidate();
+      }
+      return;
+    case WM_KEYUP:
+      if (DoKeyUp(m)) return;
+      if (m.WParam == VK_SPACE && pressed_) {
+        pressed_ = hot_ = false;
+        Invalidate();
+        Click();
+      }
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (CanFocus() && !Focused()) SetFocus();
+      pressed_ = hot_ = true;
+      Invalidate();
+      break;
+    case WM_MOUSEMOVE:
+      if (pressed_ && (m.WParam & MK_LBUTTON)) {
+        bool in = PtInRect(ClientRect(), LParamToPoint(m.LParam));
+        if (in != hot_) {
+          hot_ = in;
+          Invalidate();
+        }
+      }
+      break;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+    case WM_KILLFOCUS:
+      if (pressed_) {
+        pressed_ = hot_ = false;
+        Invalidate();
+      }
+      if (m.Msg == WM_KILLFOCUS) Invalidate();
+      break;
+    case WM_SETFOCUS:
+    case CM_ENABLEDCHANGED:
+    case CM_TEXTCHANGED:
+    case CM_FOCUSCHANGED:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TButtonControl::Dispatch(m);
+}
+
+// ============ check box and radio button ============
+
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner) {
+  SetBounds(0, 0, 97, 17);
+  SetTabStop(true);
+  SetParentColor(true);
+  controlStyle_ = csSetCaption | csClickEvents | csCaptureMouse;
+}
+
+void TCustomCheckBox::SetState(TCheckBoxState s) {
+  if (s == cbGrayed && !allowGrayed_ && radio_) s = cbUnchecked;
+  if (s == state_) return;
+  state_ = s;
+  Invalidate();
+  if (!Loading()) TButtonControl::Click();
+}
+
+void TCustomCheckBox::Toggle() {
+  switch (state_) {
+    case cbUnchecked: SetState(allowGrayed_ ? cbGrayed : cbChecked); break;
+    case cbGrayed: SetState(cbChecked); break;
+    case cbChecked: SetState(cbUnchecked); break;
+  }
+}
+
+void TCustomCheckBox::DrawMark(TCanvas& c, const TRect& box) {
+  if (state_ == cbUnchecked) return;
+  c.Pen().SetColor(state_ == cbGrayed || !Enabled() ? clBtnShadow : clWindowText);
+  // The classic check: a short stroke down and a long stroke up, three pixels thick.
+  int x = box.Left + 3, y = box.Top + 5;
+  for (int i = 0; i < 3; ++i) {
+    c.MoveTo(x, y + i);
+    c.LineTo(x + 2, y + 2 + i);
+    c.LineTo(x + 7, y - 3 + i);
+  }
+}
+
+void TCustomCheckBox::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush().SetStyle(bsSolid);
+  c->Brush().SetColor(Color());
+  c->FillRect(r);
+  constexpr int kBox = 13;
+  int top = (r.Height() - kBox) / 2;
+  bool left = alignment_ == taLeftJustify;
+  TRect box = left ? Bounds(r.Right - kBox, top, kBox, kBox) : Bounds(0, top, kBox, kBox);
+  c->Brush().SetColor(pressed_ || !Enabled() ? clBtnFace : clWindow);
+  if (radio_) {
+    c->Pen().SetColor(clBtnShadow);
+    c->Ellipse(box);
+    TRect in = box;
+    in.Inflate(-1, -1);
+    c->Pen().SetColor(clWindowFrame);
+    c->Ellipse(in);
+  } else {
+    c->FillRect(box);
+    TRect e = box;
+    c->DrawEdge(e, EDGE_SUNKEN, BF_RECT);
+  }
+  DrawMark(*c, box);
+  TRect text = left ? TRect{0, 0, box.Left - 4, r.Bottom} : TRect{box.Right + 4, 0, r.Right, r.Bottom};
+  c->Font().Assign(Font());
+  if (!Enabled()) c->Font().SetColor(clGrayText);
+  c->Brush().SetStyle(bsClear);
+  TRect calc = text;
+  c->DrawText(Caption(), calc, DT_CALCRECT | DT_SINGLELINE);
+  c->DrawText(Caption(), text, DT_SINGLELINE | DT_VCENTER | (left ? DT_RIGHT : DT_LEFT));
+  c->Brush().SetStyle(bsSolid);
+  if (Focused()) {
+    int w = std::min(calc.Width(), text.Width());
+    int h = calc.Height();
+    int y = (r.Height() - h) / 2;
+    TRect f = left ? TRect{text.Right - w - 1, y, text.Right + 1, y + h} : TRect{text.Left - 1, y, text.Left + w + 1, y + h};
+    PaintFocus(*c, f);
+  }
+}
+
+void TCustomCheckBox::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (CanFocus() && !Focused()) SetFocus();
+      pressed_ = true;
+      Invalidate();
+      TButtonControl::Dispatch(m);
+      return;
+    case WM_LBUTTONUP: {
+      pressed_ = false;
+      Invalidate();
+      // The base decides whether the release was a click (inside the control).
+      bool clicked = (controlState_ & csClicked) && PtInRect(ClientRect(), LParamToPoint(m.LParam));
+      controlState_ &= ~csClicked;
+      TButtonControl::Dispatch(m);
+      if (clicked) Toggle();
+      return;
+    }
+    case WM_GETDLGCODE:
+      m.Result = DLGC_BUTTON;
+      return;
+    case WM_KEYDOWN:
+      if (DoKeyDown(m)) return;
+      if (m.WParam == VK_SPACE && !(m.LParam & 0x40000000)) {
+        pressed_ = true;
+        Invalidate();
+      }
+      return;
+    case WM_KEYUP:
+      if (DoKeyUp(m)) return;
+      if (m.WParam == VK_SPACE && pressed_) {
+        pressed_ = false;
+        Toggle();
+      }
+      return;
+    case CM_DIALOGCHAR:
+      if (Visible() && Enabled() && IsAccel(static_cast<char16_t>(m.WParam), Caption())) {
+        if (CanFocus()) SetFocus();
+        Toggle();
+        m.Result = 1;
+        return;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_ENABLEDCHANGED:
+    case CM_TEXTCHANGED:
+    case WM_CAPTURECHANGED:
+      if (m.Msg == WM_KILLFOCUS || m.Msg == WM_CAPTURECHANGED) pressed_ = false;
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TButtonControl::Dispatch(m);
+}
+
+TRadioButton::TRadioButton(TComponent* owner) : TCustomCheckBox(owner) {
+  radio_ = true;
+  SetBounds(0, 0, 113, 17);
+}
+
+void TRadioButton::SetChecked(bool v) {
+  if (v == Checked()) return;
+  state_ = v ? cbChecked : cbUnchecked;
+  Invalidate();
+  if (v) {
+    // Siblings under the same parent form the group.
+    if (TWinControl* p = Parent()) {
+      for (int i = 0; i < p->ControlCount(); ++i) {
+        auto* other = dynamic_cast<TRadioButton*>(p->Controls(i));
+        if (other && other != this) other->SetChecked(false);
+      }
+    }
+    if (!Loading()) TButtonControl::Click();
+  }
+}
+
+void TRadioButton::Toggle() { SetChecked(true); }
+
+void TRadioButton::DrawMark(TCanvas& c, const TRect& box) {
+  if (!Checked()) return;
+  TColor col = Enabled() ? clWindowText : clBtnShadow;
+  c.Pen().SetColor(col);
+  c.Brush().SetColor(col);
+  c.Ellipse(box.Left + 4, box.Top + 4, box.Left + 9, box.Top + 9);
+}
+
+void TRadioButton::Dispatch(TMessage& m) {
+  if (m.Msg == WM_GETDLGCODE) {
+    m.Result = DLGC_BUTTON | DLGC_RADIOBUTTON;
+    return;
+  }
+  TCustomCheckBox::Dispatch(m);
+}
+
+// ============ list box ============
+
+TCustomListBox::TCustomListBox(TComponent* owner)
+    : TCustomControl(owner), items_(std::make_unique<TStringList>()) {
+  SetBounds(0, 0, 121, 97);
+  SetTabStop(true);
+  SetColor(clWindow);
+  controlStyle_ = csSetCaption | csClickEvents | csCaptureMouse | csDoubleClicks;
+  items_->OnChange = [this](TStringList*) { ItemsChanged(); };
+}
+
+TCustomListBox::~TCustomListBox() { items_->OnChange = nullptr; }
+
+void TCustomListBox::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (borderStyle_ == ebsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+  params.Style |= WS_VSCROLL;
+}
+
+void TCustomListBox::SetBorderStyle(TEditBorderStyle s) {
+  if (s == borderStyle_) return;
+  borderStyle_ = s;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetItemHeight(int h) {
+  if (h < 1) h = 1;
+  if (h == itemHeight_) return;
+  itemHeight_ = h;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::ItemsChanged() {
+  if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+  topIndex_ = std::clamp(topIndex_, 0, std::max(0, items_->Count() - VisibleCount()));
+  UpdateScrollBar();
+  Invalidate();
+}
+
+int TCustomListBox::VisibleCount() const { return std::max(1, ListArea().Height() / itemHeight_); }
+
+TRect TCustomListBox::ListArea() const { return ClientRect(); }
+
+void TCustomListBox::UpdateScrollBar() {
+  SCROLLINFO i;
+  i.fMask = SIF_ALL;
+  i.nMin = 0;
+  i.nMax = std::max(0, items_->Count() - 1);
+  i.nPage = static_cast<uint32_t>(VisibleCount());
+  i.nPos = topIndex_;
+  SetScrollInfo(Handle(), SB_VERT, i, true);
+}
+
+void TCustomListBox::SetItemIndex(int index) {
+  if (index < -1 || index >= items_->Count()) index = -1;
+  if (index == itemIndex_) return;
+  itemIndex_ = index;
+  if (index >= 0) MakeVisible(index);
+  Invalidate();
+}
+
+void TCustomListBox::SetTopIndex(int index) {
+  index = std::clamp(index, 0, std::max(0, items_->Count() - VisibleCount()));
+  if (index == topIndex_) return;
+  topIndex_ = index;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TCustomListBox::MakeVisible(int index) {
+  if (index < topIndex_) SetTopIndex(index);
+  else if (index >= topIndex_ + VisibleCount()) SetTopIndex(index - VisibleCount() + 1);
+}
+
+int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
+  TRect area = ListArea();
+  if (!area.Contains(p)) return existing ? -1 : items_->Count();
+  int i = topIndex_ + p.Y / itemHeight_;
+  if (i >= items_->Count()) return existing ? -1 : items_->Count();
+  return i;
+}
+
+TRect TCustomListBox::ItemRect(int index) const {
+  TRect area = ListArea();
+  int y = (index - topIndex_) * itemHeight_;
+  return TRect{area.Left, y, area.Right, y + itemHeight_};
+}
+
+std::vector<std::string> TCustomListBox::AutomationItems() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < items_->Count(); ++i) out.push_back(items_->Get(i));
+  return out;
+}
+
+void TCustomListBox::Paint() {
+  TCanvas* c = Canvas();
+  UpdateScrollBar();
+  TRect client = ClientRect();
+  c->Brush().SetStyle(bsSolid);
+  c->Brush().SetColor(Color());
+  c->FillRect(client);
+  c->Font().Assign(Font());
+  for (int i = topIndex_; i < items_->Count(); ++i) {
+    TRect r = ItemRect(i);
+    if (r.Top >= client.Bottom) break;
+    bool sel = i == itemIndex_;
+    TOwnerDrawState st = (sel ? uint32_t(odSelected) : 0u) | (sel && Focused() ? uint32_t(odFocused) : 0u);
+    c->Brush().SetColor(sel ? clHighlight : Color());
+    c->Font().SetColor(sel ? clHighlightText : Enabled() ? Font().Color() : clGrayText);
+    if (style_ == lbOwnerDrawFixed && OnDrawItem) {
+      c->SaveDC();
+      c->IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
+      OnDrawItem(this, i, r, st);
+      c->RestoreDC(-1);
+    } else {
+      c->FillRect(r);
+      c->SetBkMode(TRANSPARENT);
+      TRect t = r;
+      t.Left += 2;
+      c->DrawText(items_->Get(i), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      c->SetBkMode(OPAQUE);
+    }
+    if (sel && Focused()) c->DrawFocusRect(r);
+  }
+}
+
+void TCustomListBox::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      TPoint p = LParamToPoint(m.LParam);
+      if (CanFocus() && !Focused()) SetFocus();
+      int i = ItemAtPos(p, true);
+      if (i >= 0) SetItemIndex(i);
+      tracking_ = true;
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (tracking_ && (m.WParam & MK_LBUTTON)) {
+        int i = ItemAtPos(LParamToPoint(m.LParam), true);
+        if (i >= 0) SetItemIndex(i);
+      }
+      break;
+    case WM_LBUTTONUP:
+      tracking_ = false;
+      break;
+    case WM_KEYDOWN: {
+      if (DoKeyDown(m)) return;
+      int n = items_->Count();
+      if (n == 0) return;
+      int i = itemIndex_;
+      switch (m.WParam) {
+        case VK_UP: i = std::max(0, i - 1); break;
+        case VK_DOWN: i = std::min(n - 1, i + 1); break;
+        case VK_PRIOR: i = std::max(0, i - VisibleCount() + 1); break;
+        case VK_NEXT: i = std::min(n - 1, std::max(0, i) + VisibleCount() - 1); break;
+        case VK_HOME: i = 0; break;
+        case VK_END: i = n - 1; break;
+        default: return;
+      }
+      if (i != itemIndex_) {
+        SetItemIndex(i);
+        UserSelected();
+      }
+      return;
+    }
+    case WM_MOUSEWHEEL: {
+      int delta = static_cast<int16_t>(HiWord(m.WParam));
+      bool handled = false;
+      if (OnMouseWheel) OnMouseWheel(this, KeysToShiftState(LoWord(m.WParam)), delta, LParamToPoint(m.LParam), handled);
+      if (!handled) {
+        wheelRemainder_ += delta;
+        int notches = wheelRemainder_ / kWheelDelta;
+        wheelRemainder_ -= notches * kWheelDelta;
+        SetTopIndex(topIndex_ - notches * kWheelRows);
+      }
+      m.Result = 1;
+      return;
+    }
+    case WM_VSCROLL: {
+      uint16_t code = LoWord(m.WParam);
+      if (code == SB_ENDSCROLL) return;
+      TScrollModel model;
+      SCROLLINFO i;
+      i.fMask = SIF_ALL;
+      i.nMax = std::max(0, items_->Count() - 1);
+      i.nPage = static_cast<uint32_t>(VisibleCount());
+      i.nPos = topIndex_;
+      model.SetInfo(i);
+      SCROLLINFO t;
+      t.fMask = SIF_TRACKPOS;
+      int thumb = GetScrollInfo(Handle(), SB_VERT, t) ? t.nTrackPos : static_cast<int16_t>(HiWord(m.WParam));
+      SetTopIndex(model.PositionFor(code, 1, thumb));
+      return;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_SIZE:
+    case CM_FONTCHANGED:
+    case CM_ENABLEDCHANGED:
+      UpdateScrollBar();
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TCustomControl::Dispatch(m);
+}
+
+bool TCustomListBox::CheckConsistency() const {
+  return TCustomControl::CheckConsistency() && itemIndex_ >= -1 && itemIndex_ < items_->Count() && topIndex_ >= 0;
+}
+
+// ============ combo box ============
+
+namespace {
+
+// The list that drops down: a choice by mouse release or Enter closes it; Escape or a
+// press outside cancels.
+class TDropList : public TCustomListBox {
+ public:
+  TDropList(TComponent* owner, std::function<void(bool)> done) : TCustomListBox(owner), done_(std::move(done)) {
+    SetBorderStyle(ebsNone);
+    SetTabStop(true);
+  }
+
+ protected:
+  void UserSelected() override {}
+  void Dispatch(TMessage& m) override {
+    switch (m.Msg) {
+      case WM_GETDLGCODE:
+        m.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+        return;
+      case WM_KEYDOWN:
+        if (m.WParam == VK_RETURN) { done_(true); return; }
+        if (m.WParam == VK_ESCAPE) { done_(false); return; }
+        if (m.WParam == VK_F4 || (m.WParam == VK_UP && (KeyDataToShiftState(m.LParam) & ssAlt))) { done_(true); return; }
+        break;
+      case WM_LBUTTONDOWN: {
+        TPoint p = LParamToPoint(m.LParam);
+        if (!PtInRect(ClientRect(), p)) {
+          done_(false);
+          return;
+        }
+        break;
+      }
+      case WM_LBUTTONUP: {
+        TCustomListBox::Dispatch(m);
+        if (PtInRect(ClientRect(), LParamToPoint(m.LParam)) && ItemIndex() >= 0) done_(true);
+        return;
+      }
+      default:
+        break;
+    }
+    TCustomListBox::Dispatch(m);
+  }
+
+ private:
+  std::function<void(bool)> done_;
+};
+
+}  // namespace
+
+TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner), items_(std::make_unique<TStringList>()) {
+  SetBounds(0, 0, 145, 21);
+  SetTabStop(true);
+  SetColor(clWindow);
+  controlStyle_ = csSetCaption | csClickEvents | csCaptureMouse;
+  items_->OnChange = [this](TStringList*) { ItemsChanged(); };
+}
+
+TComboBox::~TComboBox() {
+  items_->OnChange = nullptr;
+  if (dropForm_) CloseUp(false);
+}
+
+void TComboBox::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TComboBox::ItemsChanged() {
+  if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+  SetText(itemIndex_ >= 0 ? items_->Get(itemIndex_) : std::string());
+  Invalidate();
+}
+
+void TComboBox::SetItemIndex(int index) {
+  if (index < -1 || index >= items_->Count()) index = -1;
+  if (index == itemIndex_) return;
+  itemIndex_ = index;
+  SetText(index >= 0 ? items_->Get(index) : std::string());
+  Invalidate();
+}
+
+void TComboBox::SelectByUser(int index) {
+  if (index < -1 || index >= items_->Count()) return;
+  if (index == itemIndex_) return;
+  SetItemIndex(index);
+  if (OnChange) OnChange(this);
+}
+
+std::vector<std::string> TComboBox::AutomationItems() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < items_->Count(); ++i) out.push_back(items_->Get(i));
+  return out;
+}
+
+void TComboBox::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == dropForm_) {
+    dropForm_ = nullptr;
+    dropList_ = nullptr;
+  }
+}
+
+void TComboBox::SetDroppedDown(bool v) {
+  if (v == DroppedDown()) return;
+  if (!v) {
+    CloseUp(false);
+    return;
+  }
+  if (!Showing() || !Enabled()) return;
+  if (OnDropDown) OnDropDown(this);
+  auto* form = new TForm(nullptr);
+  dropForm_ = form;
+  form->FreeNotification(this);
+  form->SetBorderStyle(bsNone);
+  form->SetFormStyle(fsStayOnTop);
+  auto* list = new TDropList(form, [this](bool accept) { CloseUp(accept); });
+  dropList_ = list;
+  list->SetParent(form);
+  list->SetAlign(alClient);
+  list->Font().Assign(Font());
+  list->Items().Assign(*items_);
+  int rows = std::clamp(items_->Count(), 1, dropDownCount_);
+  TPoint origin = ClientToScreen(TPoint{-2, ClientHeight() + 2});
+  int height = rows * list->ItemHeight() + 2;
+  form->SetBounds(origin.X, origin.Y, Width(), height);
+  form->SetColor(clWindowFrame);
+  form->SetActiveControl(list);
+  list->SetItemIndex(itemIndex_);
+  list->SetBounds(1, 1, Width() - 2, height - 2);
+  list->SetAlign(alNone);
+  form->OnShow = [list, form](TObject*) {
+    // Presses anywhere come to the list while it is open, so that one outside closes it.
+    SetCaptureControl(list);
+    if (form->Window()) CurrentBackend().SetCapture(form->Window());
+  };
+  form->OnDeactivate = [this](TObject*) {
+    if (dropForm_) EventLoop::Main().Post([this, f = dropForm_] { if (dropForm_ == f) CloseUp(false); });
+  };
+  Invalidate();
+  form->ShowModal();
+  // The modal loop ended: CloseUp has read the choice.
+  if (dropForm_ == form) CloseUp(false);
+}
+
+void TComboBox::CloseUp(bool accept) {
+  if (!dropForm_) return;
+  TCustomForm* form = dropForm_;
+  int chosen = dropList_ ? dropList_->ItemIndex() : -1;
+  dropForm_ = nullptr;
+  dropList_ = nullptr;
+  form->RemoveFreeNotification(this);
+  if (GetCaptureControl() && form->ContainsControl(GetCaptureControl())) SetCaptureControl(nullptr);
+  CurrentBackend().ReleaseCapture();
+  if (form->IsModal()) form->SetModalResult(accept ? mrOk : mrCancel);
+  form->Hide();
+  form->Release();
+  Invalidate();
+  if (IsDestroying()) return;
+  if (accept) SelectByUser(chosen);
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+void TComboBox::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush().SetStyle(bsSolid);
+  c->Brush().SetColor(Enabled() ? Color() : clBtnFace);
+  c->FillRect(r);
+  TRect button{std::max(r.Left, r.Right - kScrollBarSize), r.Top, r.Right, r.Bottom};
+  c->Brush().SetColor(clBtnFace);
+  c->FillRect(button);
+  TRect e = button;
+  bool down = DroppedDown();
+  if (down) c->FrameRect(e, CreateSolidBrush(ColorToRgbValue(clBtnShadow)));
+  else c->DrawEdge(e, EDGE_RAISED, BF_RECT);
+  int cx = (button.Left + button.Right) / 2 + (down ? 1 : 0), cy = (button.Top + button.Bottom) / 2 + (down ? 1 : 0);
+  TColor arrow = Enabled() ? clBtnText : clGrayText;
+  c->Pen().SetColor(arrow);
+  c->Brush().SetColor(arrow);
+  std::vector<TPoint> tri{{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
+  c->Polygon(tri);
+  TRect text{r.Left + 1, r.Top + 1, button.Left - 1, r.Bottom - 1};
+  bool focus = Focused() && !down;
+  c->Brush().SetColor(focus ? clHighlight : Enabled() ? Color() : clBtnFace);
+  c->FillRect(text);
+  c->Font().Assign(Font());
+  c->Font().SetColor(focus ? clHighlightText : Enabled() ? Font().Color() : clGrayText);
+  c->SetBkMode(TRANSPARENT);
+  TRect t = text;
+  t.Left += 2;
+  c->DrawText(Text(), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  c->SetBkMode(OPAQUE);
+  if (focus) {
+    c->Brush().SetColor(clHighlight);
+    c->SetTextColor(ColorToRgbValue(clHighlightText));
+    c->SetBkColor(ColorToRgbValue(clHighlight));
+    c->DrawFocusRect(text);
+  }
+}
+
+void TComboBox::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (CanFocus() && !Focused()) SetFocus();
+      TCustomControl::Dispatch(m);
+      // The press that opens the list must not also count as a click on the face.
+      controlState_ &= ~(csClicked | csLButtonDown);
+      SetMouseCapture(false);
+      if (DroppedDown()) CloseUp(false);
+      else EventLoop::Main().Post([this] { if (Showing() && !DroppedDown()) SetDroppedDown(true); });
+      return;
+    case WM_KEYDOWN: {
+      if (DoKeyDown(m)) return;
+      bool alt = KeyDataToShiftState(m.LParam) & ssAlt;
+      int n = items_->Count();
+      switch (m.WParam) {
+        case VK_F4:
+          SetDroppedDown(true);
+          return;
+        case VK_DOWN:
+          if (alt) SetDroppedDown(true);
+          else if (n) SelectByUser(std::min(n - 1, itemIndex_ + 1));
+          return;
+        case VK_UP:
+          if (n) SelectByUser(std::max(0, itemIndex_ - 1));
+          return;
+        case VK_HOME:
+          if (n) SelectByUser(0);
+          return;
+        case VK_END:
+          if (n) SelectByUser(n - 1);
+          return;
+        default:
+          return;
+      }
+    }
+    case WM_CHAR: {
+      if (DoKeyPress(m)) return;
+      // A typed letter picks the next item starting with it.
+      char16_t ch = static_cast<char16_t>(m.WParam);
+      if (ch < 32) return;
+      std::string key = Utf16ToUtf8(std::u16string(1, ch));
+      int n = items_->Count();
+      for (int k = 1; k <= n; ++k) {
+        int i = (itemIndex_ + k + n) % n;
+        std::string s = items_->Get(i);
+        if (s.size() >= key.size() && SameText(s.substr(0, key.size()), key)) {
+          SelectByUser(i);
+          return;
+        }
+      }
+      return;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_ENABLEDCHANGED:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  TCustomControl::Dispatch(m);
 }

@@ -14,6 +14,7 @@
 #include "platform/core/StringList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ScrollBarCtrl.h"
 #include "platform/ui/ScrollBars.h"
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -168,9 +169,9 @@ class TCustomEdit : public TCustomControl {
   std::u16string Display(const std::u16string& s) const;
   TFont& MeasureFont();
 
-  // vertical bar (memo only)
+  // The window's vertical bar (memo only).
   TScrollStyle scrollBars_ = ssNone;
-  TScrollTracker vbar_;
+  bool HasVScroll() const { return multiLine_ && (scrollBars_ == ssVertical || scrollBars_ == ssBoth); }
   void UpdateScrollBar();
   // Scrolls the rows by an SB_* code (thumb codes carry the row asked for).
   void ScrollRows(uint16_t code, int thumb);
@@ -384,7 +385,6 @@ class TCustomListBox : public TCustomControl {
   void MakeVisible(int index);
   void ItemsChanged();
   void UpdateScrollBar();
-  TScrollTracker vbar_;
 
  private:
   std::unique_ptr<TStringList> items_;
@@ -394,6 +394,7 @@ class TCustomListBox : public TCustomControl {
   TListBoxStyle style_ = lbStandard;
   TEditBorderStyle borderStyle_ = ebsSingle;
   bool tracking_ = false;
+  int wheelRemainder_ = 0;
 };
 
 class TListBox : public TCustomListBox {
