@@ -142,7 +142,7 @@ void TChatMemoLines::SetUpdateState(bool updating) {
 
 // ---- TChatMemo ----
 
-TChatMemo::TChatMemo(TComponent* owner) : TMemo(owner), lines_(std::make_unique<TChatMemoLines>(this)) {
+TChatMemo::TChatMemo(TComponent* owner) : TMemo(owner), chatLines_(std::make_unique<TChatMemoLines>(this)) {
     SetReadOnly(true);
     SetScrollBars(ssVertical);
     OnTextClick = [this](TObject*, int line, int offset, TMouseButton button) { TextClicked(line, offset, button); };
@@ -152,23 +152,23 @@ TChatMemo::~TChatMemo() = default;
 
 int TChatMemo::LineOffset(int line) const {
     int offset = 0;
-    for (int i = 0; i < line && i < lines_->GetCount(); ++i)
-        offset += static_cast<int>(Utf8ToUtf16(lines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+    for (int i = 0; i < line && i < chatLines_->GetCount(); ++i)
+        offset += static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
     return offset;
 }
 
 int TChatMemo::TextLength() const {
-    int n = lines_->GetCount();
+    int n = chatLines_->GetCount();
     if (n == 0) return 0;
-    return LineOffset(n - 1) + static_cast<int>(Utf8ToUtf16(lines_->raw_.back()).size());
+    return LineOffset(n - 1) + static_cast<int>(Utf8ToUtf16(chatLines_->raw_.back()).size());
 }
 
 int TChatMemo::LineOfOffset(int offset) const {
-    int n = lines_->GetCount();
+    int n = chatLines_->GetCount();
     if (n == 0) return -1;
     int start = 0;
     for (int i = 0; i < n; ++i) {
-        int next = start + static_cast<int>(Utf8ToUtf16(lines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+        int next = start + static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
         if (offset < next) return i;
         start = next;
     }
@@ -176,7 +176,7 @@ int TChatMemo::LineOfOffset(int offset) const {
 }
 
 void TChatMemo::SetSelLine(int line) {
-    line = std::clamp(line, 0, std::max(0, lines_->GetCount() - 1));
+    line = std::clamp(line, 0, std::max(0, chatLines_->GetCount() - 1));
     selStart_ = std::min(LineOffset(line), TextLength());
     selLength_ = 0;
 }
@@ -195,16 +195,16 @@ void TChatMemo::SetSelText(const std::string& text) {
     int a = std::min(selStart_, selStart_ + selLength_);
     int b = std::max(selStart_, selStart_ + selLength_);
     std::u16string whole;
-    for (int i = 0; i < lines_->GetCount(); ++i) {
+    for (int i = 0; i < chatLines_->GetCount(); ++i) {
         if (i > 0) whole += u"\r\n";
-        whole += Utf8ToUtf16(lines_->raw_[static_cast<size_t>(i)]);
+        whole += Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]);
     }
     a = std::clamp(a, 0, static_cast<int>(whole.size()));
     b = std::clamp(b, a, static_cast<int>(whole.size()));
     std::u16string inserted = Utf8ToUtf16(text);
     whole.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), inserted);
-    lines_->raw_.clear();
-    if (!whole.empty()) lines_->raw_ = SplitBreaks(Utf16ToUtf8(whole));
+    chatLines_->raw_.clear();
+    if (!whole.empty()) chatLines_->raw_ = SplitBreaks(Utf16ToUtf8(whole));
     selStart_ = a + static_cast<int>(inserted.size());
     selLength_ = 0;
     Rebuild();
@@ -214,14 +214,73 @@ void TChatMemo::Rebuild() {
     TStrings& shown = TMemo::Lines();
     shown.BeginUpdate();
     shown.Clear();
-    for (const std::string& raw : lines_->raw_) shown.Add(ShownText(raw));
+    for (const std::string& raw : chatLines_->raw_) shown.Add(ShownText(raw));
     shown.EndUpdate();
     ScrollToEnd();
 }
 
+TColor TChatMemo::SpanColor(int context) {
+    switch (context) {
+        case 1: return TColor(0xA00000);
+        case 2: return TColor(0x0000FF);
+        case 3: return TColor(0x008000);
+        case 5: return TColor(0x080808);
+        default: return TColor(0xFF8000);
+    }
+}
+
+void TChatMemo::Paint() {
+    TMemo::Paint();
+    // Selected text keeps the plain memo's colours.
+    if (TCustomEdit::SelLength() != 0) return;
+    TCanvas* c = Canvas();
+    const TRect area = TextArea();
+    const int h = RowHeight();
+    c->SaveDC();
+    c->IntersectClipRect(area.Left, area.Top, area.Right, area.Bottom);
+    c->Font().Assign(Font());
+    c->SetBkMode(TRANSPARENT);
+    int cachedLine = -1;
+    std::vector<int> colourOf;  // per shown character: the span context + 1, 0 outside spans
+    int y = area.Top;
+    for (int r = topRow_; r < static_cast<int>(rows_.size()) && y < area.Bottom; ++r, y += h) {
+        const Row& row = rows_[static_cast<size_t>(r)];
+        if (row.line >= chatLines_->GetCount()) break;
+        if (row.line != cachedLine) {
+            cachedLine = row.line;
+            std::u16string raw = Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(row.line)]);
+            std::vector<int> rawOffsets;
+            ChatDisplayText(raw, &rawOffsets);
+            colourOf.assign(rawOffsets.size(), 0);
+            for (const TChatSpan& span : FindChatSpans(raw))
+                for (size_t k = 0; k < rawOffsets.size(); ++k)
+                    if (rawOffsets[k] >= span.TextStart && rawOffsets[k] < span.TextStop) colourOf[k] = span.Context + 1;
+        }
+        const std::u16string& shown = lines_[static_cast<size_t>(row.line)];
+        const int x0 = area.Left - scrollX_;
+        int col = row.start;
+        while (col < row.end && col < static_cast<int>(colourOf.size())) {
+            int kind = colourOf[static_cast<size_t>(col)];
+            int end = col + 1;
+            while (end < row.end && end < static_cast<int>(colourOf.size()) && colourOf[static_cast<size_t>(end)] == kind) ++end;
+            if (kind > 0) {
+                const int xa = x0 + XOfPos(row, col), xb = x0 + XOfPos(row, end);
+                c->Brush().SetStyle(bsSolid);
+                c->Brush().SetColor(Color());
+                c->FillRect(TRect{xa, y, xb, y + h});
+                c->Font().SetColor(SpanColor(kind - 1));
+                c->TextOutW(xa, y, shown.substr(static_cast<size_t>(col), static_cast<size_t>(end - col)));
+            }
+            col = end;
+        }
+    }
+    c->RestoreDC(-1);
+    c->SetBkMode(OPAQUE);
+}
+
 void TChatMemo::TextClicked(int line, int offset, TMouseButton) {
-    if (!OnContext || line < 0 || line >= lines_->GetCount()) return;
-    std::u16string raw = Utf8ToUtf16(lines_->raw_[static_cast<size_t>(line)]);
+    if (!OnContext || line < 0 || line >= chatLines_->GetCount()) return;
+    std::u16string raw = Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(line)]);
     std::vector<int> rawOffsets;
     ChatDisplayText(raw, &rawOffsets);
     if (offset < 0 || offset >= static_cast<int>(rawOffsets.size())) return;
@@ -238,8 +297,8 @@ void TChatMemo::TextClicked(int line, int offset, TMouseButton) {
 bool TChatMemo::CheckConsistency() const {
     if (!TMemo::CheckConsistency()) return false;
     const TStrings& shown = const_cast<TChatMemo*>(this)->TMemo::Lines();
-    if (shown.Count() != lines_->GetCount()) return false;
+    if (shown.Count() != chatLines_->GetCount()) return false;
     for (int i = 0; i < shown.Count(); ++i)
-        if (shown.Get(i) != ShownText(lines_->raw_[static_cast<size_t>(i)])) return false;
+        if (shown.Get(i) != ShownText(chatLines_->raw_[static_cast<size_t>(i)])) return false;
     return true;
 }

@@ -63,8 +63,8 @@ public:
     ~TChatMemo() override;
 
     // The lines as given (keys included); hides the plain memo's own Lines.
-    TStrings& Lines() { return *lines_; }
-    const TStrings& Lines() const { return *lines_; }
+    TStrings& Lines() { return *chatLines_; }
+    const TStrings& Lines() const { return *chatLines_; }
 
     // Selection over the given text (UTF-16 units, line breaks counting 2), as the rich
     // memo keeps it. A negative length extends back from the start; both ends are clamped.
@@ -87,11 +87,19 @@ public:
 
     bool CheckConsistency() const override;
 
+    // The colour a span of this context is drawn in (the memo's key order: name, memo
+    // sender, highlight, notice, fifth kind).
+    static TColor SpanColor(int context);
+
+protected:
+    // The plain memo's text, then each span's characters again in the span's colour.
+    void Paint() override;
+
 private:
     friend class TChatMemoLines;
     void TextClicked(int line, int offset, TMouseButton button);
     void Rebuild();
-    std::unique_ptr<TChatMemoLines> lines_;
+    std::unique_ptr<TChatMemoLines> chatLines_;
     int selStart_ = 0;
     int selLength_ = 0;
 };

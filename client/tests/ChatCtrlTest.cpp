@@ -218,3 +218,31 @@ TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices) {
     EXPECT_EQ(Shown().back(), "");
     EXPECT_TRUE(memo->CheckConsistency());
 }
+
+TEST_F(ChatCtrlTest, SpansAreDrawnInTheirColours) {
+    TAutomation ui;
+    auto count = [&](COLORREF want) {
+        TBitmap shot = ui.Snapshot(form);
+        TPoint o = memo->ClientToScreen(TPoint{0, 0});
+        TPoint f = form->ClientToScreen(TPoint{0, 0});
+        int n = 0;
+        for (int y = 0; y < memo->ClientHeight(); ++y)
+            for (int x = 0; x < memo->ClientWidth(); ++x) {
+                COLORREF p = shot.GetPixel(o.X - f.X + x, o.Y - f.Y + y);
+                auto near = [](int a, int b) { return (a > b ? a - b : b - a) < 48; };
+                if (near(p & 0xFF, want & 0xFF) && near((p >> 8) & 0xFF, (want >> 8) & 0xFF) &&
+                    near((p >> 16) & 0xFF, (want >> 16) & 0xFF))
+                    ++n;
+            }
+        return n;
+    };
+    const COLORREF name = TChatMemo::SpanColor(1), red = TChatMemo::SpanColor(2);
+    Add("plain line only");
+    EXPECT_EQ(count(name), 0);
+    Add(K1 + "kim [5D]" + KE + " : hi");
+    EXPECT_GT(count(name), 10) << "the name span in its colour";
+    EXPECT_EQ(count(red), 0);
+    Add("[메모]\x03\x03\x04" "lee" + KE + " : x");
+    EXPECT_GT(count(red), 5) << "the memo sender in red";
+    ui.SnapshotPng(form, std::string(KESTRUN_BINARY_DIR) + "/chat-memo-spans.png");
+}
