@@ -34,6 +34,24 @@ TAutomation::TAutomation() : backend_(UseHeadlessBackend()) {
       auto action = std::move(modalActions_.front());
       modalActions_.pop_front();
       action(form);
+      // An action that leaves its dialog open would hold the test for ever (a blinking
+      // caret keeps even virtual time running): give it a while, then cancel it.
+      auto still = [form] {
+        TScreen* screen = Screen();
+        for (int i = 0; i < screen->FormCount(); ++i)
+          if (screen->Forms(i) == form) return form->IsModal() && form->ModalResult() == mrNone;
+        return false;
+      };
+      if (still()) {
+        auto timer = std::make_shared<int>(0);
+        *timer = EventLoop::Main().AddTimer(kModalWatchdogMs, [this, form, still, timer] {
+          EventLoop::Main().RemoveTimer(*timer);
+          if (!still()) return;
+          problems_.push_back("modal form " + (form->Name().empty() ? form->ClassName() : form->Name()) +
+                              " still open after its action");
+          form->SetModalResult(mrCancel);
+        });
+      }
       return;
     }
     problems_.push_back("unexpected modal form " + (form->Name().empty() ? form->ClassName() : form->Name()));

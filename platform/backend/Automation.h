@@ -80,7 +80,10 @@ class TAutomation {
   void SnapshotPng(TControl* control, const std::string& fileName);
 
   // -- dialogs --
+  // Runs `action` inside the next modal loop. A dialog the action leaves open is
+  // cancelled after kModalWatchdogMs of loop time and reported in Problems().
   void WhenModal(std::function<void(TCustomForm*)> action);
+  static constexpr uint32_t kModalWatchdogMs = 10000;
   // Each message box takes the next answer (IDOK, IDYES, ...); its text is logged.
   void AnswerMessageBoxes(std::deque<int> answers);
   const std::vector<std::string>& MessageBoxLog() const { return messageBoxes_; }

@@ -127,7 +127,12 @@ struct UiState {
   int prepareHook = 0;
   bool painting = false;
   std::u16string composition;
-  TPoint compositionPoint{};
+  TPoint compositionPoint{};      // client coordinates of compositionOwner
+  HWND compositionOwner = 0;      // 0: at the caret of the focused control
+  std::unique_ptr<TFont> compositionFont;
+  TCustomForm* compositionShownIn = nullptr;
+  TRect compositionShown{};       // form coordinates of the text drawn last
+  bool compositionPending = false;
   std::map<uint32_t, std::string> clipFormats;
   std::string clipTextWhenSet;
   bool clipOwned = false;
@@ -228,13 +233,49 @@ static void RestartBlink() {
 }
 
   static bool DestroyCaret();
+
+  // The text an input method is composing, drawn over the form where the composition
+  // window is (or at the caret); its old place is repainted when it changes.
+  static void EraseComposition() {
+    auto& s = S();
+    if (s.compositionShownIn) {
+      AddRect(s.compositionShownIn->invalid_, s.compositionShown);
+      EnsurePrepareHook();
+    }
+  }
+  static void DrawComposition(TCustomForm* form) {
+    auto& s = S();
+    if (s.composition.empty() || !form->surface_ || !form->Active()) return;
+    TWinControl* owner = s.compositionOwner ? TWinControl::FindControl(s.compositionOwner) : form->focusedControl_;
+    if (!owner || ui_detail::SurfaceForm(owner) != form) return;
+    TPoint org = ui_detail::ClientOriginInForm(owner);
+    TPoint at = s.compositionOwner ? s.compositionPoint : TPoint{};
+    if (!s.compositionOwner) GetCaretPos(at);
+    TCanvas dc(form->surface_.get());
+    dc.Font().Assign(s.compositionFont ? *s.compositionFont : owner->Font());
+    TSize ext = dc.GetTextExtentPoint32W(s.composition);
+    TRect r = Bounds(org.X + at.X, org.Y + at.Y, ext.cx, ext.cy + 1);
+    dc.SetBkColor(GetSysColor(COLOR_WINDOW));
+    dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    dc.ExtTextOutW(r.Left, r.Top, ETO_OPAQUE | ETO_CLIPPED, &r, s.composition);
+    dc.FillRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT)));
+    s.compositionShownIn = form;
+    s.compositionShown = r;
+    AddRect(form->dirty_, r);
+  }
+
   static void Pass() {
     if (S().painting || !S().screen) return;
     S().painting = true;
     std::vector<TCustomForm*> forms = S().screen->forms_;
     for (TCustomForm* f : forms) {
       if (std::find(S().screen->forms_.begin(), S().screen->forms_.end(), f) == S().screen->forms_.end()) continue;
+      bool repainted = !f->invalid_.empty();
       PaintForm(f);
+      if (S().compositionShownIn == f && (repainted || S().compositionPending)) {
+        S().compositionPending = false;
+        DrawComposition(f);
+      }
       Present(f);
     }
     S().painting = false;
@@ -1112,7 +1153,15 @@ void TCustomForm::BackendText(const std::string& utf8) {
 void TCustomForm::BackendComposition(const std::string& utf8, int) {
   if (UiInput::BlockedByModal(this)) return;
   TWinControl* target = UiInput::KeyTarget(this);
+  Painter::EraseComposition();
   S().composition = Utf8ToUtf16(utf8);
+  if (!utf8.empty()) {
+    S().compositionShownIn = this;
+    S().compositionPending = true;
+    EnsurePrepareHook();
+  } else {
+    S().compositionShownIn = nullptr;
+  }
   if (!composing_ && !utf8.empty()) {
     composing_ = true;
     target->Perform(WM_IME_STARTCOMPOSITION);
@@ -1315,6 +1364,10 @@ void ResetApplicationForTests() {
   s.paintStack.clear();
   s.windowDCs.clear();
   s.composition.clear();
+  s.compositionOwner = 0;
+  s.compositionFont.reset();
+  s.compositionShownIn = nullptr;
+  s.compositionPending = false;
   ResetWindowHandlesForTests();
   EventLoop::Main().ResetForTests();
   EventLoop::Main().SetEventSource(&CurrentBackend());
@@ -1436,7 +1489,12 @@ bool GetCaretPos(TPoint& p) {
   return true;
 }
 
-void SetCompositionWindow(HWND, TPoint p) { S().compositionPoint = p; }
+void SetCompositionWindow(HWND wnd, TPoint p) {
+  S().compositionOwner = wnd;
+  S().compositionPoint = p;
+}
+
+void SetCompositionFont(HWND, const TFont& font) { S().compositionFont = std::make_unique<TFont>(font); }
 
 std::u16string ImeCompositionString() { return S().composition; }
 

@@ -137,3 +137,23 @@ TEST_F(Headless, ControlSnapshotsAndTypedLineBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Headless, ADialogItsActionLeavesOpenIsCancelledAfterAWhile) {
+  MakeForm("Main", 100, 100)->Show();
+  TForm* dialog = MakeForm("Dialog", 80, 60);
+  auto* edit = Make<TProbePanel>(dialog, "Edit", Bounds(0, 0, 50, 20));
+  edit->SetTabStop(true);
+  TAutomation ui;
+  ui.WhenModal([&](TCustomForm*) {
+    // A blinking caret keeps virtual time running for ever.
+    CreateCaret(edit->Handle(), 1, 10);
+    ShowCaret(edit->Handle());
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  ASSERT_EQ(ui.Problems().size(), 1u);
+  EXPECT_EQ(ui.Problems()[0], "modal form Dialog still open after its action");
+}
+
+}  // namespace

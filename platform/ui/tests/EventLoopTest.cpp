@@ -267,7 +267,7 @@ TEST(EventLoopThreads, SynchronizeRunsOnTheLoopThreadAndReturnsErrors) {
     } catch (const std::runtime_error&) {
       threw = true;
     }
-    finished = true;
+    loop.PostFromAnyThread([&] { finished = true; });  // also wakes the waiting loop
   });
   EXPECT_TRUE(loop.RunUntil([&] { return finished.load(); }, 10000));
   worker.join();

@@ -388,3 +388,35 @@ TEST_F(Forms, TheBuiltInMessageBoxAnswersByButtonEnterAndEscape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Forms, TheTextBeingComposedIsDrawnAtTheCompositionWindowAndErasedAfter) {
+  TForm* f = MakeForm("F", 120, 60);
+  auto* edit = Make<TProbePanel>(f, "Edit", Bounds(10, 10, 100, 30));
+  edit->SetColor(clWhite);
+  edit->SetTabStop(true);
+  edit->wantChars = true;
+  f->Show();
+  TAutomation ui;
+  TBitmap before = ui.Snapshot(f);
+  SetCompositionWindow(edit->Handle(), TPoint{4, 4});
+  ui.Backend().Composition("바", 1);
+  ui.Settle();
+  TBitmap during = ui.Snapshot(f);
+  int changed = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (before.GetPixel(x, y) != during.GetPixel(x, y)) {
+        ++changed;
+        EXPECT_TRUE(x >= 14 && y >= 14) << x << "," << y;  // only at the composition window
+      }
+  EXPECT_GT(changed, 0);
+  ui.Backend().Composition("", 0);
+  ui.Settle();
+  TBitmap after = ui.Snapshot(f);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(before.GetPixel(x, y), after.GetPixel(x, y)) << x << "," << y;
+}
+
+}  // namespace
