@@ -11,6 +11,8 @@ void TChatMenuItem::Click() {
 
 TChatPopupMenu::TChatPopupMenu(TComponent* owner) : TComponent(owner) {}
 
+TChatPopupMenu::~TChatPopupMenu() { CloseUp(); }
+
 TChatMenuItem* TChatPopupMenu::Add(const std::string& name, const std::string& caption, intptr_t tag,
                                    TNotifyEvent onClick) {
     auto* item = new TChatMenuItem(this);
@@ -37,6 +39,8 @@ void TChatPopupMenu::CloseUp() {
     form_ = nullptr;
     form->RemoveFreeNotification(this);
     form->Hide();
+    // The next popup takes the name while this one waits to be freed.
+    form->SetName("");
     form->Release();
 }
 

@@ -31,6 +31,8 @@ public:
     static constexpr int kWidth = 120;
 
     explicit TChatPopupMenu(TComponent* owner);
+    // A popped window goes with the menu: its buttons call the menu's items.
+    ~TChatPopupMenu() override;
 
     // Adds an item owned by the menu.
     TChatMenuItem* Add(const std::string& name, const std::string& caption, intptr_t tag, TNotifyEvent onClick);
