@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/forms/MainFormControls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Forms.h"
 
 class TNotifyForm : public TForm {
@@ -14,7 +15,7 @@ public:
     explicit TNotifyForm(TComponent* owner);
     ~TNotifyForm() override;
     TFormPanel* Back = nullptr;
-    TFormLabel* Title = nullptr;
+    TLabel* Title = nullptr;
     TTimer* Timer = nullptr;
 
     // Stops the timer, takes the interval and the text, starts the timer again.
@@ -31,7 +32,7 @@ public:
     static constexpr uint32_t kTickMs = 1000;
     explicit TCNotifyForm(TComponent* owner);
     ~TCNotifyForm() override;
-    TFormLabel* Msg = nullptr;
+    TLabel* Msg = nullptr;
     TFormButton* OkBtn = nullptr;
     TTimer* Timer = nullptr;
     int Counter() const { return counter_; }
@@ -48,7 +49,7 @@ class TConfirmForm : public TForm {
 public:
     explicit TConfirmForm(TComponent* owner);
     ~TConfirmForm() override;
-    TFormLabel* Msg = nullptr;
+    TLabel* Msg = nullptr;
     TFormButton* OkBtn = nullptr;
     TFormButton* CancelBtn = nullptr;
 

@@ -27,8 +27,12 @@ TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner) {
     Back->SetColor(RGB(0xF4, 0xF1, 0xE8));
     Back->SetParent(this);
 
-    Title = new TFormLabel(this);
+    Title = new TLabel(this);
     Title->SetName("Title");
+    Title->SetAutoSize(false);
+    Title->SetWordWrap(true);
+    Title->SetAlignment(taCenter);
+    Title->SetLayout(tlCenter);
     Title->SetBounds(12, 12, 236, 52);
     Title->SetParent(Back);
 
@@ -53,8 +57,10 @@ TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) {
     DialogFont(this);
     SetCaption("알림 창");
 
-    Msg = new TFormLabel(this);
+    Msg = new TLabel(this);
     Msg->SetName("Msg");
+    Msg->SetAutoSize(false);
+    Msg->SetWordWrap(true);
     Msg->SetBounds(12, 12, 250, 44);
     Msg->SetParent(this);
 
@@ -62,6 +68,7 @@ TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) {
     OkBtn->SetName("OkBtn");
     OkBtn->SetBounds(100, 66, 75, 24);
     OkBtn->SetCaption(GetResString(7));
+    OkBtn->Default = true;
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
     OkBtn->SetParent(this);
 
@@ -86,8 +93,10 @@ TConfirmForm::TConfirmForm(TComponent* owner) : TForm(owner) {
     DialogFont(this);
     SetCaption("확인해 주세요");
 
-    Msg = new TFormLabel(this);
+    Msg = new TLabel(this);
     Msg->SetName("Msg");
+    Msg->SetAutoSize(false);
+    Msg->SetWordWrap(true);
     Msg->SetBounds(12, 12, 250, 44);
     Msg->SetParent(this);
 
@@ -95,13 +104,15 @@ TConfirmForm::TConfirmForm(TComponent* owner) : TForm(owner) {
     OkBtn->SetName("OkBtn");
     OkBtn->SetBounds(56, 66, 75, 24);
     OkBtn->SetCaption(GetResString(7));
+    OkBtn->Default = true;
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
     OkBtn->SetParent(this);
 
     CancelBtn = new TFormButton(this);
     CancelBtn->SetName("CancelBtn");
     CancelBtn->SetBounds(143, 66, 75, 24);
-    CancelBtn->SetCaption("Cancel");
+    CancelBtn->SetCaption("취소");
+    CancelBtn->Cancel = true;
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
     CancelBtn->SetParent(this);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/forms/MainFormControls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Forms.h"
 
 class TLoginForm : public TForm {
@@ -20,10 +21,10 @@ public:
 
     TFormPanel* Back = nullptr;
     TFormComboBox* cbServ = nullptr;
-    TFormLabel* Label1 = nullptr;
-    TFormLabel* Label2 = nullptr;
-    TFormEdit* edName = nullptr;
-    TFormEdit* edPass = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TEdit* edName = nullptr;
+    TEdit* edPass = nullptr;
     TFormCheckBox* cbSave = nullptr;
     TFormButton* OkButton = nullptr;
     TFormButton* CancelBtn = nullptr;

@@ -39,19 +39,19 @@ TLoginForm::TLoginForm(TComponent* owner) : TForm(owner) {
     cbServ->SetBounds(82, 14, 130, 21);
     cbServ->SetVisible(false);
 
-    Label1 = Make<TFormLabel>(this, Back, "Label1");
+    Label1 = Make<TLabel>(this, Back, "Label1");
     Label1->SetBounds(18, 52, 62, 16);
     Arial(Label1);
-    edName = Make<TFormEdit>(this, Back, "edName");
+    edName = Make<TEdit>(this, Back, "edName");
     edName->SetBounds(82, 48, 130, 22);
     edName->OnKeyPress = [this](TObject* s, char16_t& k) { edNameKeyPress(s, k); };
 
-    Label2 = Make<TFormLabel>(this, Back, "Label2");
+    Label2 = Make<TLabel>(this, Back, "Label2");
     Label2->SetBounds(18, 82, 62, 16);
     Arial(Label2);
-    edPass = Make<TFormEdit>(this, Back, "edPass");
+    edPass = Make<TEdit>(this, Back, "edPass");
     edPass->SetBounds(82, 78, 130, 22);
-    edPass->PasswordChar = true;
+    edPass->SetPasswordChar(u'*');
     edPass->OnKeyPress = [this](TObject* s, char16_t& k) { edPassKeyPress(s, k); };
 
     cbSave = Make<TFormCheckBox>(this, Back, "cbSave");

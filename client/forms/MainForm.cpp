@@ -57,8 +57,13 @@ void TMainForm::FormCreate(TObject*) {
     reconnectRequest_ = false;
     nextServer_ = 0;
 
-    // The window draws its own title bar.
+    // The window draws its own title bar: without the system's frame the client area
+    // takes the whole height, and the panels are laid out again for it.
+    int height = Height();
     SetBorderStyle(bsNone);
+    SetClientHeight(height);
+    Realign();
+    Invalidate();
     liveDir_ = LiniInfo().Login.LiveDir;
 
     CreateTabButtons();

@@ -34,6 +34,7 @@
 #include "platform/net/ClientSocket.h"
 #include "platform/net/RecordRequest.h"  // WM_RECORD_REQUEST, message 3026
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 class TRecordRequestEndpoint;
 

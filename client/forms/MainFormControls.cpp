@@ -4,27 +4,6 @@
 
 namespace {
 
-void AppendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void DropLastUtf8(std::string& s) {
-    while (!s.empty()) {
-        unsigned char b = static_cast<unsigned char>(s.back());
-        s.pop_back();
-        if ((b & 0xC0) != 0x80) break;
-    }
-}
-
 void DrawCaption(TCanvas* c, const TControl& control, TRect r, uint32_t flags) {
     c->Font().Assign(control.Font());
     if (!control.Enabled()) c->Font().SetColor(clGrayText);
@@ -53,22 +32,6 @@ void TFormPanel::Paint() {
         r.Inflate(-1, -1);
     }
     if (!Caption().empty()) DrawCaption(c, *this, r, Alignment | DT_VCENTER | DT_SINGLELINE);
-}
-
-// ---- TFormLabel ----
-
-TFormLabel::TFormLabel(TComponent* owner) : TGraphicControl(owner) {
-    SetBounds(0, 0, 65, 13);
-}
-
-void TFormLabel::Paint() {
-    TCanvas* c = Canvas();
-    TRect r = ClientRect();
-    if (!Transparent) {
-        c->Brush().SetColor(Color());
-        c->FillRect(r);
-    }
-    DrawCaption(c, *this, r, DT_LEFT | DT_WORDBREAK);
 }
 
 // ---- TFormButton ----
@@ -123,7 +86,7 @@ void TFormButton::Click() {
 void TFormButton::Dispatch(TMessage& m) {
     switch (m.Msg) {
         case CM_DIALOGKEY:
-            if (m.WParam == VK_RETURN && Focused()) {
+            if ((m.WParam == VK_RETURN && (Focused() || Default)) || (m.WParam == VK_ESCAPE && Cancel)) {
                 Click();
                 m.Result = 1;
                 return;
@@ -151,81 +114,6 @@ void TFormButton::Dispatch(TMessage& m) {
             break;
     }
     TCustomControl::Dispatch(m);
-}
-
-// ---- TFormEdit ----
-
-TFormEdit::TFormEdit(TComponent* owner) : TCustomControl(owner) {
-    SetTabStop(true);
-    SetColor(clWindow);
-    SetWindowExStyle(WindowExStyle() | WS_EX_CLIENTEDGE);
-    SetBounds(0, 0, 121, 21);
-}
-
-void TFormEdit::Paint() {
-    TCanvas* c = Canvas();
-    TRect r = ClientRect();
-    c->Brush().SetColor(Enabled() ? Color() : clBtnFace);
-    c->FillRect(r);
-    std::string shown = Text();
-    if (PasswordChar) {
-        size_t chars = 0;
-        for (unsigned char b : shown) chars += (b & 0xC0) != 0x80;
-        shown.assign(chars, '*');
-    }
-    c->Font().Assign(Font());
-    c->Brush().SetStyle(bsClear);
-    TRect t = r;
-    t.Left += 2;
-    c->DrawText(shown, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    c->Brush().SetStyle(bsSolid);
-    if (Focused()) {
-        int x = 2 + c->TextWidth(shown);
-        int h = c->TextHeight("Ag");
-        int y = (r.Height() - h) / 2;
-        c->Pen().SetColor(clWindowText);
-        c->MoveTo(x, y);
-        c->LineTo(x, y + h);
-    }
-}
-
-void TFormEdit::Dispatch(TMessage& m) {
-    switch (m.Msg) {
-        case WM_GETDLGCODE:
-            m.Result = DLGC_WANTCHARS | DLGC_WANTARROWS;
-            return;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            TCustomControl::Dispatch(m);
-            Invalidate();
-            return;
-        case WM_LBUTTONDOWN:
-            if (CanFocus() && !Focused()) SetFocus();
-            break;
-        default:
-            break;
-    }
-    TCustomControl::Dispatch(m);
-}
-
-void TFormEdit::KeyPress(char16_t& key) {
-    TCustomControl::KeyPress(key);  // OnKeyPress may change or swallow the key
-    if (key == 0) return;
-    std::string text = Text();
-    if (key == 8) {
-        if (text.empty()) return;
-        DropLastUtf8(text);
-    } else if (key >= 32 && key != 127 && !(key >= 0xD800 && key <= 0xDFFF)) {
-        std::string added;
-        AppendUtf8(added, key);
-        if (MaxLength != 0 && text.size() + added.size() > MaxLength) return;
-        text += added;
-    } else {
-        return;
-    }
-    SetText(text);
-    Invalidate();
-    if (OnChange) OnChange(this);
 }
 
 // ---- TFormCheckBox ----

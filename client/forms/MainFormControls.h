@@ -1,9 +1,8 @@
 #pragma once
-// Plain controls the client's own forms are built from while platform/ui has no
-// standard controls of its own: a panel, a label, a push or tab button, a one-line
-// edit, a check box, an image, a list box without its drop-down, and the handle that
-// drags a borderless window. Each paints itself with the classic look and nothing more;
-// when the standard controls land, the builders switch to them.
+// Controls the client's forms need that platform/ui does not offer yet: a panel, a push
+// or tab button, a check box, an image, a list box without its drop-down, and the
+// handle that drags a borderless window. Each paints itself with the classic look and
+// nothing more; when the standard ones land, the builders switch to them.
 
 #include <memory>
 #include <string>
@@ -26,19 +25,14 @@ protected:
     void Paint() override;
 };
 
-class TFormLabel : public TGraphicControl {
-public:
-    explicit TFormLabel(TComponent* owner);
-    bool Transparent = true;
-
-protected:
-    void Paint() override;
-};
-
 // A push button; with a GroupIndex it is a tab button that stays down when pressed.
 class TFormButton : public TCustomControl {
 public:
     explicit TFormButton(TComponent* owner);
+    // Enter presses it wherever the focus is in its form (the form has no other default).
+    bool Default = false;
+    // Escape presses it.
+    bool Cancel = false;
     bool Flat = false;
     int GroupIndex = 0;
     bool Transparent = false;
@@ -55,21 +49,6 @@ protected:
 private:
     bool down_ = false;
     bool hot_ = false;
-};
-
-// A one-line edit: UTF-8 text, typed characters appended, Backspace removes the last
-// character. OnKeyPress sees (and may change or swallow) every character first.
-class TFormEdit : public TCustomControl {
-public:
-    explicit TFormEdit(TComponent* owner);
-    bool PasswordChar = false;
-    size_t MaxLength = 0;  // bytes of UTF-8; 0: no limit
-    TNotifyEvent OnChange;
-
-protected:
-    void Paint() override;
-    void Dispatch(TMessage& message) override;
-    void KeyPress(char16_t& key) override;
 };
 
 class TFormCheckBox : public TCustomControl {

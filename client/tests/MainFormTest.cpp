@@ -1,0 +1,301 @@
+// The main window: layout, start-up with and without a record on the command line, the
+// clock, the tab buttons, the pending lobby return, the title-bar buttons, the photos
+// moved at start and the record-request endpoint.
+#include "client/tests/MainFormTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+#include "platform/net/RecordRequest.h"
+#include "platform/net/RecordRequestEndpoint.h"
+#include "client/app/VeskStatus.h"
+
+namespace {
+
+using MainForm = MainFormFixture;
+
+struct ClockCase {
+    int h, m, s;
+    const char* text;
+};
+
+TEST(MainFormClock, TextOfTheTimeOfDay) {
+    const ClockCase cases[] = {
+        {0, 0, 0, "AM 0:00:00"},   {0, 5, 9, "AM 0:05:09"},    {9, 59, 59, "AM 9:59:59"},
+        {12, 0, 0, "AM 12:00:00"}, {12, 30, 0, "AM 12:30:00"}, {12, 59, 59, "AM 12:59:59"},
+        {13, 0, 0, "PM 1:00:00"},  {15, 7, 5, "PM 3:07:05"},   {23, 59, 59, "PM 11:59:59"},
+    };
+    for (const auto& c : cases) {
+        int64_t ms = ((int64_t{c.h} * 60 + c.m) * 60 + c.s) * 1000 + 999;
+        EXPECT_EQ(TMainForm::ClockText(ms), c.text) << c.h << ":" << c.m << ":" << c.s;
+    }
+    // Times outside one day are taken within it.
+    EXPECT_EQ(TMainForm::ClockText(24 * 3600000LL + 5000), "AM 0:00:05");
+    EXPECT_EQ(TMainForm::ClockText(-1000), "PM 11:59:59");
+}
+
+TEST_F(MainForm, LayoutHasThePartsComponents) {
+    Create();
+    TAutomation ui;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Name(), "MainForm");
+    EXPECT_EQ(form->Width(), 875);
+    EXPECT_EQ(form->Height(), 688);
+    EXPECT_EQ(form->BorderStyle(), bsNone);
+    EXPECT_EQ(form->ClientHeight(), 688);
+    EXPECT_EQ(form->Font().Name(), "굴림체");
+    EXPECT_EQ(form->TopP->Height(), 22);
+    EXPECT_EQ(form->BotP->Height(), 25);
+    EXPECT_EQ(form->LeftP->Width(), 38);
+    EXPECT_EQ(form->BaseP->Align(), alClient);
+    EXPECT_TRUE(form->BaseP->DockSite());
+    EXPECT_EQ(form->TimeP->Caption(), "AM 0:00:00");
+    EXPECT_EQ(form->CastBtn->Caption(), "진행");
+    EXPECT_EQ(form->ServBtn->Caption(), "로그");
+    EXPECT_EQ(form->cbNote->Caption(), "알림");
+    EXPECT_FALSE(form->CastBtn->Visible());
+    EXPECT_FALSE(form->ServBtn->Visible());
+    EXPECT_FALSE(form->cbNote->Visible());
+    EXPECT_FALSE(form->RTitleImg->Visible());
+    EXPECT_FALSE(form->VeskImg->Visible());
+    for (auto* b : form->LCBtn) EXPECT_FALSE(b->Visible());
+    EXPECT_EQ(form->SBtn1->Tag(), 1);
+    EXPECT_EQ(form->SBtn2->Tag(), 2);
+    EXPECT_EQ(form->SBtn3->Tag(), 3);
+    EXPECT_EQ(form->Timer->Interval(), 200u);
+    EXPECT_FALSE(form->Timer->Enabled());  // until the window is shown
+    EXPECT_TRUE(form->FormReady());
+    EXPECT_EQ(form->ShownTab(), 0);
+
+    const char* captions[] = {" Lobby", " View1", " View2", " View3", " View4", " View5"};
+    for (int i = 0; i < TMainForm::kTabCount; ++i) {
+        TFormButton* b = form->CtrlBtn[static_cast<size_t>(i)];
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Caption(), captions[i]);
+        EXPECT_EQ(b->Parent(), form->BotP);
+        EXPECT_EQ(b->Tag(), i);
+        EXPECT_EQ(b->Left(), 38 + i * 99);
+        EXPECT_EQ(b->Top(), 3);
+        EXPECT_EQ(b->Width(), 94);
+        EXPECT_EQ(b->Height(), 20);
+        EXPECT_EQ(b->Color(), TColor(0xD7D7D7));
+        EXPECT_EQ(b->Font().Name(), "Arial");
+        EXPECT_EQ(b->Visible(), i == 0);
+        EXPECT_EQ(b->Down(), i == 0);
+        EXPECT_EQ(b->Transparent, i != 0);
+    }
+    // Found by name, as the automation finds them.
+    EXPECT_EQ(ui.Find("MainForm.TimeP"), form->TimeP);
+    EXPECT_EQ(ui.Find("MainForm.CtrlBtnLobby"), form->CtrlBtn[0]);
+}
+
+TEST_F(MainForm, ResizePlacesTheTitleAndBarButtons) {
+    Create();
+    form->SetBounds(form->Left(), form->Top(), 1000, 700);
+    EXPECT_EQ(form->SBtn3->Left(), 1000 - 26);
+    EXPECT_EQ(form->SBtn2->Left(), 1000 - 43);
+    EXPECT_EQ(form->SBtn1->Left(), 1000 - 60);
+    EXPECT_EQ(form->ServBtn->Left(), 1000 - 216);
+    EXPECT_EQ(form->cbNote->Left(), 1000 - 177);
+    EXPECT_EQ(form->CastBtn->Left(), 1000 - 131);
+    EXPECT_EQ(form->RTitleImg->Left() + form->RTitleImg->Width(), form->SBtn1->Left() - 15);
+}
+
+TEST_F(MainForm, WithoutArgumentsTheFirstTickStartsTheLogin) {
+    CreateShown();
+    EXPECT_TRUE(form->LoginPending());
+    EXPECT_TRUE(form->Timer->Enabled());
+    ASSERT_NE(NotifyForm(), nullptr);  // the shared dialogs exist once the window is shown
+    TAutomation ui;
+    // The dead web host gives no list: the notice, and the client stays offline.
+    ui.WhenModal([](TCustomForm*) {});
+    ui.RunUntil([&] { return !LastNotice().Text.empty(); }, 1000);
+    EXPECT_FALSE(form->LoginPending());
+    EXPECT_EQ(LastNotice().Text, "The livecast is not in service now.");
+    EXPECT_EQ(LastNotice().Milliseconds, 3000);
+    EXPECT_FALSE(form->Socket.Active());
+    EXPECT_TRUE(ui.Problems().empty());
+}
+
+struct CommandLineCase {
+    const char* what;
+    std::vector<std::string> files;  // relative name of an unreadable 3-byte file ("2b:": 2 bytes)
+    std::vector<std::string> args;   // "$" is replaced by the home folder
+    bool loginPending;
+};
+
+TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin) {
+    const CommandLineCase cases[] = {
+        {"no such file", {}, {"$/missing.sgf"}, true},
+        {"a file of two bytes", {"2b:short.sgf"}, {"$/short.sgf"}, true},
+        {"a record", {"game.sgf"}, {"$/game.sgf"}, false},
+        {"a path with a blank in two arguments", {"my game.sgf"}, {"$/my", "game.sgf"}, false},
+        {"a path with two blanks in three arguments", {"a b c.sgf"}, {"$/a", "b", "c.sgf"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::string f : c.files) {
+            std::string bytes = "xyz";
+            if (f.rfind("2b:", 0) == 0) {
+                f = f.substr(3);
+                bytes = "xy";
+            }
+            home->WriteFile(f, bytes);
+        }
+        std::vector<std::string> args;
+        for (std::string a : c.args) {
+            if (a[0] == '$') a = home->Root.string() + a.substr(1);
+            args.push_back(a);
+        }
+        SetShowNotifyHandler({});
+        TAutomation ui;
+        // An unreadable record shows its notice modally; let it run out.
+        ui.WhenModal([](TCustomForm*) {});
+        CreateShown(args);
+        EXPECT_EQ(form->LoginPending(), c.loginPending);
+        if (!c.loginPending) {
+            // The file is opened as a record and cannot be read.
+            EXPECT_EQ(LastNotice().Text, "해당 기보가 없습니다.");
+            EXPECT_EQ(LastNotice().Milliseconds, 1500);
+            // The record's folder became the current folder.
+            EXPECT_EQ(std::filesystem::current_path(), home->Root);
+        }
+        FreeDialogForms();
+        ResetApplicationForTests();
+        UseHeadlessBackend().Reset();
+        std::filesystem::current_path(home->Root);
+    }
+}
+
+TEST_F(MainForm, RecordOnTheCommandLineMeansNoLogin) {
+    std::string path = home->WriteFile("game.sgf", "not a record");
+    TAutomation ui;
+    ui.WhenModal([](TCustomForm*) {});
+    CreateShown({path});
+    SetShowNotifyHandler({});  // later notices only recorded
+    SetTimeOfDay(10, 0, 0);
+    for (int i = 0; i < 5; ++i) form->TimerTimer(form->Timer);
+    EXPECT_EQ(LastNotice().Text, "해당 기보가 없습니다.");  // no "not in service" from a login
+    EXPECT_FALSE(form->Socket.Active());
+}
+
+TEST_F(MainForm, TimerShowsTheClockOncePerSecond) {
+    CreateShown({home->WriteFile("g.sgf", "xyz")});
+    SetShowNotifyHandler({});
+    SetTimeOfDay(15, 7, 5, 100);
+    form->TimerTimer(form->Timer);
+    EXPECT_EQ(form->TimeP->Caption(), "PM 3:07:05");
+    form->TimeP->SetCaption("x");
+    SetTimeOfDay(15, 7, 5, 900);  // same second: nothing to do
+    form->TimerTimer(form->Timer);
+    EXPECT_EQ(form->TimeP->Caption(), "x");
+    SetTimeOfDay(15, 7, 6, 0);
+    form->TimerTimer(form->Timer);
+    EXPECT_EQ(form->TimeP->Caption(), "PM 3:07:06");
+}
+
+TEST_F(MainForm, TabButtonsSwitchViewsAndTheShownOneDoesNothing) {
+    Create();
+    auto& tabs = form->CtrlBtn;
+    TLiveGVar& g = LiveGVar();
+
+    g.PendingLobbyReturn = true;
+    form->CtrlBtnClick(tabs[0]);  // the tab already shown
+    EXPECT_EQ(form->ShownTab(), 0);
+    EXPECT_TRUE(tabs[0]->Down());
+    EXPECT_FALSE(g.PendingLobbyReturn);  // cleared before the check, as the click always does
+
+    form->CtrlBtnClick(tabs[3]);
+    EXPECT_EQ(form->ShownTab(), 3);
+    EXPECT_TRUE(tabs[3]->Down());
+    EXPECT_FALSE(tabs[3]->Transparent);
+    EXPECT_FALSE(tabs[0]->Down());
+    EXPECT_TRUE(tabs[0]->Transparent);
+
+    form->CtrlBtnClick(tabs[5]);
+    EXPECT_EQ(form->ShownTab(), 5);
+    EXPECT_FALSE(tabs[3]->Down());
+    form->CtrlBtnClick(tabs[0]);
+    EXPECT_EQ(form->ShownTab(), 0);
+    for (int i = 1; i < TMainForm::kTabCount; ++i) EXPECT_FALSE(tabs[static_cast<size_t>(i)]->Down());
+}
+
+TEST_F(MainForm, PendingLobbyReturnWaitsForTheNextSecond) {
+    CreateShown({home->WriteFile("g.sgf", "xyz")});
+    SetShowNotifyHandler({});
+    form->CtrlBtnClick(form->CtrlBtn[2]);
+    ASSERT_EQ(form->ShownTab(), 2);
+    TLiveGVar& g = LiveGVar();
+    g.PendingLobbyReturn = true;
+    g.PendingLobbySecond = 17;
+    SetTimeOfDay(10, 41, 17, 300);
+    form->TimerTimer(form->Timer);
+    EXPECT_EQ(form->ShownTab(), 2);
+    EXPECT_TRUE(g.PendingLobbyReturn);
+    SetTimeOfDay(10, 41, 18, 0);
+    form->TimerTimer(form->Timer);
+    EXPECT_EQ(form->ShownTab(), 0);
+    EXPECT_FALSE(g.PendingLobbyReturn);
+    EXPECT_TRUE(form->CtrlBtn[0]->Down());
+}
+
+TEST_F(MainForm, CloseButtonEndsTheProgram) {
+    CreateShown({home->WriteFile("g.sgf", "xyz")});
+    TAutomation ui;
+    ui.Click(form->SBtn3);
+    EXPECT_TRUE(Application()->Terminated());
+}
+
+TEST_F(MainForm, MaximiseButtonTogglesTheWindowState) {
+    CreateShown({home->WriteFile("g.sgf", "xyz")});
+    TAutomation ui;
+    ui.Click(form->SBtn2);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    form->SBtnClick(form->SBtn2);
+    EXPECT_EQ(form->WindowState(), wsNormal);
+}
+
+TEST_F(MainForm, PhotosInTheLiveFolderMoveIntoPImage) {
+    home->WriteFile("black.jpg", "B-photo");
+    home->WriteFile("white.jpg", "W-photo");
+    home->WriteFile("PImage/white.jpg", "old");
+    LiniInfo().Login.LiveDir = home->Root.string();
+    Create();
+    namespace fs = std::filesystem;
+    EXPECT_FALSE(fs::exists(home->Root / "black.jpg"));
+    EXPECT_FALSE(fs::exists(home->Root / "white.jpg"));
+    std::ifstream b(home->Root / "PImage/black.jpg"), w(home->Root / "PImage/white.jpg");
+    std::string bs, ws;
+    std::getline(b, bs);
+    std::getline(w, ws);
+    EXPECT_EQ(bs, "B-photo");
+    EXPECT_EQ(ws, "W-photo");  // overwritten
+}
+
+TEST_F(MainForm, RecordRequestsArriveAsMessage3026) {
+    Create();
+    ASSERT_NE(form->RecordEndpoint(), nullptr);
+    std::vector<std::pair<uint32_t, WPARAM>> seen;
+    auto hook = Application()->OnMessage;
+    Application()->OnMessage = [&](TMsg& m, bool& handled) {
+        if (m.message == WM_RECORD_REQUEST) seen.emplace_back(m.message, m.wParam);
+        if (hook) hook(m, handled);
+    };
+    std::string path = form->RecordEndpoint()->Path();
+    std::atomic<bool> done{false};
+    RecordRequestResult result{};
+    std::thread sender([&] {
+        result = SendRecordRequest(4321, path, 3000);
+        done = true;
+    });
+    // The endpoint answers on the loop, so the loop runs while the sender waits.
+    EventLoop::Main().SetClock(nullptr);
+    EventLoop::Main().RunUntil([&] { return done.load() && !seen.empty(); }, 5000);
+    sender.join();
+    EXPECT_EQ(result, RecordRequestResult::Accepted);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, 3026u);
+    EXPECT_EQ(seen[0].second, 4321u);
+}
+
+}  // namespace

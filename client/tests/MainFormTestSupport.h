@@ -1,0 +1,104 @@
+#pragma once
+// The main window under test: a fresh application on the headless backend, fresh
+// settings, data and runtime folders in a temporary home, a web host that refuses
+// every connection, and the program's start-up run as the program runs it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "client/app/LiveGVar.h"
+#include "client/app/ShowNotify.h"
+#include "client/forms/Dialogs.h"
+#include "client/forms/MainForm.h"
+#include "client/forms/MainFormStartup.h"
+#include "platform/backend/Automation.h"
+#include "platform/backend/Headless.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/Forms.h"
+
+// A temporary home with the XDG folders the client uses, made current.
+struct TTempHome {
+    std::filesystem::path Root;
+    std::filesystem::path OldCwd;
+    TTempHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrun-mainform-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        char* made = mkdtemp(buf.data());
+        Root = made ? made : "";
+        std::filesystem::create_directories(Root / "config");
+        std::filesystem::create_directories(Root / "data");
+        std::filesystem::create_directories(Root / "run");
+        std::filesystem::permissions(Root / "run", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        setenv("HOME", Root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (Root / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (Root / "run").c_str(), 1);
+        OldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(Root);
+    }
+    ~TTempHome() {
+        std::error_code ec;
+        std::filesystem::current_path(OldCwd, ec);
+        if (!Root.empty()) std::filesystem::remove_all(Root, ec);
+    }
+    // Writes bytes to a file under the home; returns its path.
+    std::string WriteFile(const std::string& relative, const std::string& bytes) const {
+        auto p = Root / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+};
+
+// Port 9 of loopback: nothing listens there, so every fetch fails at once.
+inline constexpr const char* kDeadWebHost = "http://127.0.0.1:9";
+
+struct MainFormFixture : ::testing::Test {
+    std::unique_ptr<TTempHome> home;
+    std::shared_ptr<FakeClock> clock;
+    TMainForm* form = nullptr;
+
+    void SetUp() override {
+        home = std::make_unique<TTempHome>();
+        setenv("KESTRUN_WEB_HOST", kDeadWebHost, 1);
+        ResetApplicationForTests();
+        UseHeadlessBackend().Reset();
+        clock = std::make_shared<FakeClock>(1000);
+        EventLoop::Main().SetClock(clock);
+        InitializeClientUnits();
+        LiveGVar().Clear();
+        SetShowNotifyHandler({});
+    }
+    void TearDown() override {
+        FreeDialogForms();
+        ResetApplicationForTests();
+        LiveGVar().Clear();
+        home.reset();
+    }
+    // Creates the forms as the program does, with these record arguments, not shown.
+    TMainForm* Create(const std::vector<std::string>& args = {}) {
+        form = CreateClientForms(args);
+        return form;
+    }
+    // Creates and shows the main window (FormShow runs).
+    TMainForm* CreateShown(const std::vector<std::string>& args = {}) {
+        Create(args);
+        Application()->ShowMainForm();
+        return form;
+    }
+    // A fixed time of day for the main timer.
+    void SetTimeOfDay(int h, int m, int s, int ms = 0) {
+        int64_t t = ((int64_t{h} * 60 + m) * 60 + s) * 1000 + ms;
+        form->TimeOfDayMs = [t] { return t; };
+    }
+};
