@@ -27,9 +27,11 @@ void ExpectBoardGolden(int lines, int cell, const std::string& name, bool review
 
 }  // namespace
 
+TEST(PainterGolden, Board19At14) { ExpectBoardGolden(19, 14, "board19_14"); }
 TEST(PainterGolden, Board19At25) { ExpectBoardGolden(19, 25, "board19_25"); }
 TEST(PainterGolden, Board19At40) { ExpectBoardGolden(19, 40, "board19_40"); }
 TEST(PainterGolden, Board19At50) { ExpectBoardGolden(19, 50, "board19_50"); }
 TEST(PainterGolden, Board19At40Review) { ExpectBoardGolden(19, 40, "board19_40_review", true); }
 TEST(PainterGolden, Board13At40) { ExpectBoardGolden(13, 40, "board13_40"); }
 TEST(PainterGolden, Board9At50) { ExpectBoardGolden(9, 50, "board9_50"); }
+TEST(PainterGolden, Board9At8Ellipses) { ExpectBoardGolden(9, 8, "board9_8"); }
