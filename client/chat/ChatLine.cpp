@@ -15,16 +15,18 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-std::string NetworkText(std::string_view utf8) {
+std::string NetworkText(std::string_view utf8, bool keepLineBreaks) {
     std::string s(utf8);
     for (char& c : s) {
         unsigned char b = static_cast<unsigned char>(c);
-        if ((b >= 1 && b <= 5) || b == 21 || b == '\r' || b == '\n') c = ' ';
+        if ((b >= 1 && b <= 5) || b == 21 || (!keepLineBreaks && (b == '\r' || b == '\n'))) c = ' ';
     }
     return s;
 }
 
-std::string NetworkTextCp949(std::string_view cp949) { return NetworkText(Cp949ToUtf8(cp949)); }
+std::string NetworkTextCp949(std::string_view cp949, bool keepLineBreaks) {
+    return NetworkText(Cp949ToUtf8(cp949), keepLineBreaks);
+}
 
 std::string ShortName(const TUserTag& tag) {
     return NetworkTextCp949(Cp949Cut(FixedView(tag.Name1), 8));

@@ -42,10 +42,11 @@ enum TChatLineType : int {
 constexpr bool IsRoomLineType(int type) { return type == clOwnRoom || type == clRoom || type == clRoomMarked; }
 
 // A network text made safe for the memo: the span-key and style characters (1 to 5, 21)
-// and line breaks become blanks, so one received line stays one plain line.
-std::string NetworkText(std::string_view utf8);
+// become blanks, and so do line breaks unless kept (a chat line stays one line; a game's
+// memo may have several).
+std::string NetworkText(std::string_view utf8, bool keepLineBreaks = false);
 // The same for CP949 bytes as received: converted to UTF-8 and cleaned.
-std::string NetworkTextCp949(std::string_view cp949);
+std::string NetworkTextCp949(std::string_view cp949, bool keepLineBreaks = false);
 
 // A tag's Name1 as shown: its CP949 bytes cut to 8 (whole characters), cleaned.
 std::string ShortName(const TUserTag& tag);

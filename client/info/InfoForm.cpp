@@ -101,7 +101,7 @@ void TInfoForm::ShowGame(int game) {
     TStrings& lines = Memo->Lines();
     lines.BeginUpdate();
     lines.Clear();
-    lines.Add(NetworkTextCp949(info.MemoView()));
+    lines.Add(NetworkTextCp949(info.MemoView(), true));
     lines.EndUpdate();
     Memo->ScrollTo(std::max(0, Memo->TopRow() - Memo->VisibleRowCount()));
     LoadPhotos(game);

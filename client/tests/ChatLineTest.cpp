@@ -97,6 +97,7 @@ TEST(ChatLineTest, NetworkTextCannotForgeSpansStylesOrLines) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(NetworkText(c.in), c.out);
+    EXPECT_EQ(NetworkText("a\r\nb\x03", true), "a\r\nb ");
 
     // Through the whole line: the text and the names lose their key characters.
     TUserTag forger = Tag(5, 37, "x\x04\x04\x04y");

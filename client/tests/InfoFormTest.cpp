@@ -101,6 +101,13 @@ TEST_F(InfoFormTest, AGameIsShownWithItsNamesMemoAndNoneForMissingNames) {
     ASSERT_EQ(info->Memo->Lines().Count(), 1);
     EXPECT_EQ(info->Memo->Lines().Get(0), "첫째 줄  둘째") << "network text cannot carry span keys";
 
+    // Line breaks of a game memo stay; keys do not.
+    SetGame(1, "t", "b", "w", "", "", "a\r\nb\x04\x04\x04");
+    info->GIBtn1Click(info->GIBtn[1]);
+    ASSERT_EQ(info->Memo->Lines().Count(), 2);
+    EXPECT_EQ(info->Memo->Lines().Get(1), "b   ");
+    info->SetGameSlot(0);
+
     SetGame(2, "third", "b", "w", "해설자", "중계자", "");
     info->SetGameSlot(2);
     EXPECT_TRUE(info->GIBtn[2]->Enabled());
