@@ -1,0 +1,136 @@
+#pragma once
+// The broadcast simulator as a child process for end-to-end runs of the client: its
+// session, web and control ports, and its JSON-lines control channel.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+inline int JsonInt(const std::string& json, const std::string& key) {
+    size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos) return 0;
+    at = json.find(':', at);
+    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + 1);
+}
+
+// The text value of a key ("" when missing), without unescaping beyond \" and \\.
+inline std::string JsonText(const std::string& json, const std::string& key) {
+    size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos) return {};
+    at = json.find(':', at);
+    if (at == std::string::npos) return {};
+    at = json.find('"', at);
+    if (at == std::string::npos) return {};
+    std::string out;
+    for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\' && i + 1 < json.size()) ++i;
+        out += json[i];
+    }
+    return out;
+}
+
+// One line from fd, waiting at most timeoutMs in all.
+inline std::string ReadLine(int fd, int timeoutMs) {
+    std::string line;
+    char c;
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return line;
+        ssize_t n = read(fd, &c, 1);
+        if (n <= 0 || c == '\n') return line;
+        line += c;
+    }
+}
+
+class TSimulator {
+public:
+    bool Start(std::vector<std::string> extra = {"--script"}) {
+        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
+        std::string games = std::string(KESTRUN_SHARED_DATA) + "/games";
+        int out[2];
+        if (pipe(out) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"python3", script, "--games", games, "--duration", "120",
+                                         "--session-port", "0", "--web-port", "0", "--control-port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            Pid = -1;
+            return false;
+        }
+        std::string first = ReadLine(out[0], 15000);
+        close(out[0]);
+        SessionPort = JsonInt(first, "session_port");
+        WebPort = JsonInt(first, "web_port");
+        int controlPort = JsonInt(first, "control_port");
+        if (SessionPort <= 0 || WebPort <= 0 || controlPort <= 0) return false;
+        Control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(controlPort));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return connect(Control, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+
+    // One command, one answer line.
+    std::string Command(const std::string& json) {
+        if (Control < 0) return {};
+        std::string line = json + "\n";
+        if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
+        return ReadLine(Control, 10000);
+    }
+
+    // Asks the simulator to quit and waits (bounded) for the process to end.
+    void Stop() {
+        if (Control >= 0) {
+            Command(R"({"cmd": "quit"})");
+            close(Control);
+            Control = -1;
+        }
+        if (Pid > 0) {
+            for (int i = 0; i < 100; ++i) {
+                if (waitpid(Pid, nullptr, WNOHANG) == Pid) {
+                    Pid = -1;
+                    return;
+                }
+                usleep(50000);
+            }
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+            Pid = -1;
+        }
+    }
+
+    ~TSimulator() { Stop(); }
+
+    pid_t Pid = -1;
+    int SessionPort = 0;
+    int WebPort = 0;
+    int Control = -1;
+};
+
+}  // namespace e2e
