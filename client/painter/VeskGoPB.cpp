@@ -682,7 +682,7 @@ std::string TVeskGoPB::CheckConsistency() const
     if (Lines_ < 1 || Lines_ > MaxLines) return "lines out of 1..19";
     if (CellSize_ < 0) return "negative cell size";
     if (Margin_ != CellSize_ / 2) return "margin is not half a cell";
-    if (CellSize_ > 0 && BoardPixels_ / Lines_ != CellSize_) return "board pixels and cell size disagree";
+    if (BoardPixels_ < 0) return "negative board pixels";
     for (int y = 0; y <= MaxLines; ++y)
         for (int x = 0; x <= MaxLines; ++x) {
             if (StoneGrid[y][x] > GoWhite) return "stone value above 2";

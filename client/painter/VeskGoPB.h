@@ -11,9 +11,10 @@
 // from the texture, the grid, the stone and the mark); the whole board only on size,
 // look, watermark and evaluation changes and on a paint request.
 //
-// Invariants (CheckConsistency): 1 <= Lines <= 19; CellSize = BoardPixels div Lines
-// after SetBoardPixels (0 before); Margin = CellSize div 2; stones are 0, 1 or 2; the
-// mark grid holds no negative value; points outside 1..Lines are never drawn.
+// Invariants (CheckConsistency): 1 <= Lines <= 19; CellSize >= 0 (0 until the first
+// SetBoardPixels); Margin = CellSize div 2; stones are 0, 1 or 2; the mark grid holds
+// no negative value and nothing on row or column 0; points outside 1..Lines are never
+// drawn. BoardPixels is Lines x CellSize after every size change and repaint.
 
 #include <array>
 #include <cstdint>

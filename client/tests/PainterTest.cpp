@@ -798,3 +798,40 @@ TEST(PainterInput, WatermarkCentredUnderTheStones)
     b.painter.Repaint();
     EXPECT_NE(b.Pixel(165, 165), RGB(255, 0, 0));
 }
+
+TEST(PainterInput, RandomCallsKeepTheInvariants)
+{
+    // Any mix of calls with any values, in range or not: no crash, invariants hold,
+    // and points outside the board never change anything.
+    uint32_t seed = 12345;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    Board b(13, 17);
+    for (int i = 0; i < 3000; ++i) {
+        const int x = next(-2, 21), y = next(-2, 21);
+        const int mark = next(0, 9) == 0 ? next(-1000, 2000) : next(0, 760);
+        switch (next(0, 9)) {
+        case 0: case 1: case 2: b.painter.SetPoint(uint8_t(next(0, 3)), x, y, mark); break;
+        case 3: b.painter.ToggleMark(x, y, mark); break;
+        case 4: b.painter.DrawPointText(x, y, next(0, 1) == 1, mark); break;
+        case 5: {
+            TMarkGrid grid{};
+            for (int k = 0; k < 10; ++k) grid[next(0, 19)][next(0, 19)] = next(-10, 800);
+            b.painter.SetMarks(grid);
+            break;
+        }
+        case 6: {
+            TEvalMap map{};
+            for (int32_t& v : map) v = next(-7, 7);
+            b.painter.ShowEvaluation(map, next(0, 1) == 1);
+            break;
+        }
+        case 7: b.painter.MouseDown(mbLeft, next(-50, 300), next(-50, 300)); b.painter.MouseUp(mbLeft, next(-50, 300), next(-50, 300)); break;
+        case 8: if (next(0, 20) == 0) b.painter.LabelsToCode(); else b.painter.ClearMarks(); break;
+        case 9: if (next(0, 30) == 0) { b.painter.SetBoardSize(next(0, 20)); b.painter.SetBoardPixels(next(-5, 400)); } break;
+        }
+        ASSERT_EQ(b.painter.CheckConsistency(), "") << "after call " << i;
+    }
+}
