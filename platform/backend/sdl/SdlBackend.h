@@ -1,0 +1,51 @@
+#pragma once
+// The SDL2 backend: each top-level form is an SDL window whose software surface shows
+// the form's retained bitmap; SDL's input becomes IWindowEvents calls with Windows
+// virtual-key codes; text input and composition go through SDL's text input; the
+// clipboard is SDL's (UTF-8). Waiting: SDL's event queue and the loop's descriptors are
+// waited on together (a helper thread polls the descriptors and wakes SDL), so the loop
+// sleeps until something happens.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Backend.h"
+
+class SdlBackendImpl;
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend();
+  ~SdlBackend() override;
+  // False (with the reason) when SDL's video cannot start (no display).
+  bool Init(std::string* error = nullptr);
+
+  std::unique_ptr<BackendWindow> CreateWindow(IWindowEvents* events, const TRect& clientOnScreen,
+                                              const TWindowFlags& flags, const std::string& title) override;
+  TSize ScreenSize() override;
+  TRect WorkArea() override;
+  void SetCapture(BackendWindow* window) override;
+  void ReleaseCapture() override;
+  void SetCursorShape(TCursor cursor) override;
+  void StartTextInput(BackendWindow* window, const TRect& caretRect) override;
+  void StopTextInput() override;
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& utf8) override;
+  TPoint CursorPos() override;
+
+  int Wait(pollfd* fds, size_t count, int timeoutMs) override;
+  bool HasPendingEvents() override;
+  bool DispatchEvents() override;
+  void Wake() override;
+
+ private:
+  std::unique_ptr<SdlBackendImpl> impl_;
+};
+
+// Makes an SdlBackend the current backend and installs SDL audio as the sound output.
+// Returns nullptr (and leaves the current backend) when SDL's video cannot start.
+SdlBackend* UseSdlBackend(std::string* error = nullptr);
+
+// Translates an SDL key (SDL_Keycode and SDL_Scancode values) to a Windows virtual-key
+// code; 0 for keys without one.
+uint16_t SdlKeyToVirtualKey(int32_t keycode, int32_t scancode);
