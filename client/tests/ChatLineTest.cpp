@@ -205,3 +205,33 @@ TEST(ChatLineTest, FindSpeakerSearchesTheRingForTheFirstNameThatBeginsTheSpan) {
     EXPECT_TRUE(FindSpeaker("u50 [5D]", found));
     g.Speakers.Clear();
 }
+
+TEST(ChatLineTest, AnyReceivedBytesKeepTheComposedSpansIntact) {
+    // Deterministic pseudo-random names and texts, heavy in control and key characters.
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const struct {
+        int type;
+        size_t spans;
+    } kinds[] = {{1, 0}, {2, 2}, {4, 2}, {21, 1}, {22, 2}};
+    for (int round = 0; round < 2000; ++round) {
+        std::string name, text;
+        for (int i = 0; i < 10; ++i) name += char(next() % 4 == 0 ? 1 + next() % 5 : 0x20 + next() % 0xE0);
+        for (int i = 0, n = int(next() % 40); i < n; ++i) text += char(next() % 3 == 0 ? next() % 32 : next() % 256);
+        TUserTag sender{};
+        sender.UserNo = 1;
+        sender.Level = uint8_t(next());
+        std::copy(name.begin(), name.end(), sender.Name1.begin());
+        std::string utf8 = Cp949ToUtf8(text);
+        for (const auto& k : kinds) {
+            std::u16string line = Utf8ToUtf16(FormatChatLine(k.type, sender, utf8, kNone, "me"));
+            EXPECT_EQ(FindChatSpans(line).size(), k.spans) << "type " << k.type << " round " << round;
+            std::u16string shown = ChatDisplayText(line);
+            EXPECT_EQ(shown.find_first_of(u"\x01\x02\x03\x04\x05\x15\r\n"), std::u16string::npos)
+                << "type " << k.type << " round " << round;
+        }
+    }
+}
