@@ -34,29 +34,25 @@ bool TMainRecords::LoadGameRecord(const std::string& path) {
         recordError_ = read.Error;
         return false;
     }
-    TGameSlot* slot = RecordSlot ? RecordSlot(kFileSlot) : nullptr;
-    if (!slot) {
-        recordError_ = "slot 4 is not available";
-        return false;
-    }
     opened_ = std::move(read.Record);
     recordError_.clear();
 
+    TGameSlot& slot = main.Slots[kFileSlot];
     char letters[8];
     for (char& c : letters) c = char('A' + std::rand() % 26);
-    FillWithRandomLetters(slot->CasterTag.Name1, letters);
-    FillWithRandomLetters(slot->CasterTag.Name2, letters);
-    FillWithRandomLetters(slot->CommentatorNameC, letters);
-    FillWithRandomLetters(slot->CommentatorNameD, letters);
-    slot->Open = false;
-    PutRecordNotes(opened_, *slot);
+    FillWithRandomLetters(slot.CasterTag.Name1, letters);
+    FillWithRandomLetters(slot.CasterTag.Name2, letters);
+    FillWithRandomLetters(slot.CommentatorNameC, letters);
+    FillWithRandomLetters(slot.CommentatorNameD, letters);
+    slot.Open = false;
+    PutRecordNotes(opened_, slot);
 
     main.CtrlBtn[kFileTab]->SetVisible(true);
-    TGameForm* form = RecordSlotWindow ? RecordSlotWindow(kFileSlot) : nullptr;
-    if (!form) {
-        recordError_ = "slot 4 has no game window";
-        return false;
-    }
+    if (slot.GameForm)
+        slot.GameForm->ResetView();
+    else
+        slot.GameForm = new TGameForm(&main, &main);
+    TGameForm* form = slot.GameForm;
     ShowRecordInGameForm(opened_, *form);
     if (main.ShownTab() == kFileTab)
         form->RefreshShown();

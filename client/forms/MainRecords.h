@@ -3,10 +3,6 @@
 // download on message 3026 and the home-page button.
 // The main window calls the hooks below at fixed points; they are defined in
 // MainRecords.cpp and reach the window with static_cast<TMainForm&>(*this).
-//
-// Slot 4 itself belongs to the slots' work: it binds RecordSlot and RecordSlotWindow
-// (in its BindSlotHandlers), through which a record reaches the slot's notes and game
-// window. Until they are bound no record can be shown, and LoadGameRecord says so.
 
 #include <cstdint>
 #include <functional>
@@ -14,9 +10,6 @@
 
 #include "client/records/GameRecord.h"
 #include "platform/ui/Messages.h"
-
-class TGameForm;
-class TGameSlot;
 
 // The notice for a record that cannot be read or fetched.
 inline constexpr const char* kNoRecordNotice = "해당 기보가 없습니다.";
@@ -45,10 +38,6 @@ public:
     // false when it cannot be fetched or read.
     bool FetchGameRecord(int32_t number);
 
-    // Slot 4's record (its notes, caster tag and open flag).
-    std::function<TGameSlot*(int slot)> RecordSlot;
-    // Slot 4's game window, reset when it exists, else created.
-    std::function<TGameForm*(int slot)> RecordSlotWindow;
     // Opens an address; ShellOpen (xdg-open) unless replaced (tests record instead).
     std::function<bool(const std::string& url)> BrowserOpener;
 

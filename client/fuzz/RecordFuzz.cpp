@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "board/GoBoard.h"
-#include "client/records/RecordApply.h"
+#include "client/records/RecordPlay.h"
 #include "client/records/RecordReader.h"
 #include "client/records/RecordWriter.h"
 

@@ -23,16 +23,6 @@ TWireMove WireMove(const TRecordMove& m) {
 
 }  // namespace
 
-int32_t PlayRecordMoves(const TGameRecord& record, TGoBoard& board) {
-    for (const TRecordMove& m : record.Moves) {
-        if (m.IsPass())
-            board.Pass();
-        else if (board.OnBoard(m.X, m.Y))
-            board.PlayMove(m.X, m.Y);
-    }
-    return board.MoveCount();
-}
-
 int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot) {
     slot.ClearNotes();
     int32_t added = 0;

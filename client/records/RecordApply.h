@@ -1,23 +1,20 @@
 #pragma once
 // Between a read record and the game that shows it, and between a game and the record
-// files it is saved as: playing a record's moves onto a board, filling slot 4's game
-// window and notes, and saving the shown game's records.
+// files it is saved as: filling slot 4's game window and notes, and saving the shown
+// game's records.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "client/records/GameRecord.h"
+#include "client/records/RecordPlay.h"
 #include "client/records/RecordWriter.h"
 
 class TGoBoard;
 class TGameForm;
 class TGameSlot;
 struct TGameInfoRecord;
-
-// Plays the record's moves in order for the side to move, as the game window does:
-// passes pass, a move the rules refuse is left out. Returns the board's move count.
-int32_t PlayRecordMoves(const TGameRecord& record, TGoBoard& board);
 
 // The slot's notes take the record's (as many as the slot holds); returns how many.
 int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot);
