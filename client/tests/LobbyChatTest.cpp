@@ -20,6 +20,7 @@
 #include "client/session/ClientSocketAdapter.h"
 #include "client/session/FixedFields.h"
 #include "client/session/Session.h"
+#include "client/tests/EndToEndTestSupport.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
@@ -30,106 +31,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-int PortOf(const std::string& json, const std::string& key) {
-    size_t at = json.find("\"" + key + "\"");
-    if (at == std::string::npos) return 0;
-    at = json.find(':', at);
-    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + 1);
-}
-
-std::string ReadLine(int fd, int timeoutMs) {
-    std::string line;
-    char c;
-    while (true) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return line;
-        ssize_t n = read(fd, &c, 1);
-        if (n <= 0 || c == '\n') return line;
-        line += c;
-    }
-}
-
-// The simulator in scripted mode, with its web host.
-class Simulator {
-public:
-    bool Start() {
-        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
-        int out[2];
-        if (pipe(out) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"python3", script, "--script", "--control-port", "0", "--session-port", "0",
-                                         "--web-port", "0", "--duration", "120"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            Pid = -1;
-            return false;
-        }
-        std::string first = ReadLine(out[0], 15000);
-        close(out[0]);
-        SessionPort = PortOf(first, "session_port");
-        WebPort = PortOf(first, "web_port");
-        int controlPort = PortOf(first, "control_port");
-        if (SessionPort <= 0 || WebPort <= 0 || controlPort <= 0) return false;
-        Control = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(uint16_t(controlPort));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return connect(Control, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    std::string Command(const std::string& json) {
-        std::string line = json + "\n";
-        if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
-        return ReadLine(Control, 10000);
-    }
-    ~Simulator() {
-        if (Control >= 0) {
-            Command(R"({"cmd": "quit"})");
-            close(Control);
-        }
-        if (Pid > 0) {
-            for (int i = 0; i < 100; ++i) {
-                if (waitpid(Pid, nullptr, WNOHANG) == Pid) return;
-                usleep(50000);
-            }
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-        }
-    }
-    pid_t Pid = -1;
-    int SessionPort = 0;
-    int WebPort = 0;
-    int Control = -1;
-};
 
 // The second client: a raw session that logs in and keeps what it receives.
 struct RawClient {
@@ -180,18 +87,6 @@ struct RawClient {
     }
 };
 
-std::string Field(const std::string& json, const std::string& key) {
-    size_t at = json.find("\"" + key + "\": ");
-    if (at == std::string::npos) return {};
-    at += key.size() + 4;
-    if (json[at] == '"') {
-        size_t end = json.find('"', at + 1);
-        return json.substr(at + 1, end - at - 1);
-    }
-    size_t end = json.find_first_of(",}", at);
-    return json.substr(at, end - at);
-}
-
 bool Contains(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
@@ -220,7 +115,7 @@ struct LobbyIntegration : ::testing::Test {
 }  // namespace
 
 TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) {
-    Simulator sim;
+    e2e::TSimulator sim;
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
     setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
 
@@ -256,12 +151,12 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) 
     EXPECT_EQ(lobby->Edit->Text(), "");
     std::string sent = sim.Command(R"({"cmd": "expect", "code": 23050, "timeout": 10})");
     ASSERT_NE(sent.find("\"ok\": true"), std::string::npos) << sent;
-    EXPECT_EQ(Field(sent, "size"), std::to_string(30 + Utf8ToCp949(text).size())) << sent;  // 46
-    EXPECT_EQ(Field(sent, "target"), "100") << sent;
-    EXPECT_EQ(Field(sent, "text"), text) << "decoded by the simulator from CP949: " << sent;
-    EXPECT_EQ(Field(sent, "user_no"), std::to_string(LiveGVar().OwnTag.UserNo)) << sent;
-    EXPECT_EQ(Field(sent, "name1"), FixedToStr(LiveGVar().OwnTag.Name1)) << sent;
-    EXPECT_EQ(Field(sent, "kind"), "2") << sent;
+    EXPECT_EQ(e2e::JsonInt(sent, "size"), int(30 + Utf8ToCp949(text).size())) << sent;  // 46
+    EXPECT_EQ(e2e::JsonInt(sent, "target"), 100) << sent;
+    EXPECT_EQ(e2e::JsonText(sent, "text"), text) << "decoded by the simulator from CP949: " << sent;
+    EXPECT_EQ(e2e::JsonInt(sent, "user_no"), LiveGVar().OwnTag.UserNo) << sent;
+    EXPECT_EQ(e2e::JsonText(sent, "name1"), FixedToStr(LiveGVar().OwnTag.Name1)) << sent;
+    EXPECT_EQ(e2e::JsonInt(sent, "kind"), 2) << sent;
 
     // Both show it with the speaker's name and rank.
     const std::string label = SpeakerLabel(LiveGVar().OwnTag);
