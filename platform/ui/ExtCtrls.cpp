@@ -370,9 +370,10 @@ void TSplitter::Dispatch(TMessage& m) {
     }
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED: {
-      if (m.Msg == WM_LBUTTONUP) TGraphicControl::Dispatch(m);
+      // Releasing the capture below sends WM_CAPTURECHANGED here: take the state first.
       TControl* was = control_;
       control_ = nullptr;
+      if (m.Msg == WM_LBUTTONUP) TGraphicControl::Dispatch(m);
       if (was && m.Msg == WM_LBUTTONUP && OnMoved) OnMoved(this);
       return;
     }

@@ -585,7 +585,7 @@ void TCustomEdit::UpdateCaret() {
 void TCustomEdit::ScrollRows(uint16_t code, int thumb) {
   if (!multiLine_ || code == SB_ENDSCROLL) return;
   Layout();
-  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+  if ((code == SB_THUMBTRACK || code == SB_THUMBPOSITION) && ui_detail::ScrollBarTracking()) {
     // The 16-bit position of the message is not enough for long texts: ask the bar.
     SCROLLINFO si;
     si.fMask = SIF_TRACKPOS;
@@ -1641,7 +1641,8 @@ void TCustomListBox::Dispatch(TMessage& m) {
       model.SetInfo(i);
       SCROLLINFO t;
       t.fMask = SIF_TRACKPOS;
-      int thumb = GetScrollInfo(Handle(), SB_VERT, t) ? t.nTrackPos : static_cast<int16_t>(HiWord(m.WParam));
+      int thumb = static_cast<int16_t>(HiWord(m.WParam));
+      if (ui_detail::ScrollBarTracking() && GetScrollInfo(Handle(), SB_VERT, t)) thumb = t.nTrackPos;
       SetTopIndex(model.PositionFor(code, 1, thumb));
       return;
     }
