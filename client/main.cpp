@@ -2,19 +2,47 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
+#include "platform/backend/Headless.h"
 #include "platform/ui/EventLoop.h"
+
+#if defined(KESTRUN_HAVE_SDL)
+#include "platform/backend/sdl/SdlBackend.h"
+#endif
 
 namespace {
 
 std::atomic<bool> stopRequested{false};
 
 void OnStopSignal(int) { stopRequested = true; }
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// The one place that picks the backend: real windows when a display can be used and
+// headless is not asked for, else the headless one. True for real windows.
+bool ChooseBackend(bool headless) {
+#if defined(KESTRUN_HAVE_SDL)
+    if (!headless && HasDisplay()) {
+        std::string error;
+        if (UseSdlBackend(&error)) return true;
+        std::fprintf(stderr, "kestrun: the display cannot be used (%s); running headless\n", error.c_str());
+    }
+#else
+    if (!headless && HasDisplay()) std::fputs("kestrun: built without SDL; running headless\n", stderr);
+#endif
+    UseHeadlessBackend();
+    return false;
+}
 
 }  // namespace
 
@@ -34,7 +62,8 @@ int main(int argc, char** argv) {
     InitializeClientUnits();
     bool onDisplay = ChooseBackend(options.Headless);
     if (!onDisplay && options.SnapshotDir.empty())
-        std::fputs("kestrun: no display; running headless (use --snapshot-dir to see the windows)\n", stderr);
+        std::fputs("kestrun: no window is shown (use --snapshot-dir to see the windows)\n", stderr);
+    if (!onDisplay) SetAutoLogin(options.AutoLogin);
 
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);

@@ -73,6 +73,13 @@ TLoginForm::TLoginForm(TComponent* owner) : TForm(owner) {
     RegBtn->SetVisible(false);
     RegBtn->OnClick = [this](TObject* s) { RegBtnClick(s); };
 
+    // Enter in the nickname moves on to Connect, so two presses of Enter log in.
+    edName->SetTabOrder(0);
+    edPass->SetTabOrder(1);
+    OkButton->SetTabOrder(2);
+    CancelBtn->SetTabOrder(3);
+    cbSave->SetTabOrder(4);
+
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
     FinishCreate();

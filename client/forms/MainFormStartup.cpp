@@ -5,8 +5,8 @@
 
 #include "client/app/LiveGVar.h"
 #include "client/app/VeskStatus.h"
+#include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
-#include "platform/backend/Headless.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/Forms.h"
 
@@ -22,6 +22,12 @@ TClientOptions ParseClientOptions(const std::vector<std::string>& args) {
                 return o;
             }
             o.SnapshotDir = args[++i];
+        } else if (a == "--auto-login") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                o.Error = "--auto-login needs a nickname";
+                return o;
+            }
+            o.AutoLogin = args[++i];
         } else if (a == "--help" || a == "-h") {
             o.Help = true;
         } else if (a == "--") {
@@ -38,10 +44,11 @@ TClientOptions ParseClientOptions(const std::vector<std::string>& args) {
 }
 
 std::string ClientUsage() {
-    return "usage: kestrun [--headless] [--snapshot-dir DIR] [record.sgf]\n"
+    return "usage: kestrun [--headless] [--snapshot-dir DIR] [--auto-login NICK] [record.sgf]\n"
            "  Without a record, logs in to a broadcast server from the server list of\n"
            "  KESTRUN_WEB_HOST. --headless runs without a display; --snapshot-dir writes a\n"
-           "  PNG of each shown window there while running and on exit.\n";
+           "  PNG of each shown window there while running and on exit; --auto-login answers\n"
+           "  the login dialog with NICK (for runs where nobody can type).\n";
 }
 
 void InitializeClientUnits() {
@@ -61,12 +68,17 @@ TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs) {
     return form;
 }
 
-bool ChooseBackend(bool headless) {
-    // The display backend plugs in here once platform/backend offers one; callers never
-    // need to know which one runs.
-    (void)headless;
-    UseHeadlessBackend();
-    return false;
+void SetAutoLogin(const std::string& nickname) {
+    if (nickname.empty()) {
+        SetModalStartHook({});
+        return;
+    }
+    SetModalStartHook([nickname](TCustomForm* form) {
+        auto* login = dynamic_cast<TLoginForm*>(form);
+        if (!login) return;
+        login->edName->SetText(nickname);
+        login->OkButtonClick(login->OkButton);
+    });
 }
 
 int WriteFormSnapshots(const std::string& dir, std::string* error) {

@@ -11,6 +11,7 @@ class TMainForm;
 struct TClientOptions {
     bool Headless = false;        // --headless
     std::string SnapshotDir;      // --snapshot-dir DIR (headless runs)
+    std::string AutoLogin;        // --auto-login NICK (headless runs): answers the login dialog
     std::vector<std::string> RecordArgs;  // everything else: a record path, maybe in pieces
     bool Help = false;            // --help
     std::string Error;            // why the command line was refused; empty when fine
@@ -27,10 +28,9 @@ void InitializeClientUnits();
 // the reference-diagram window, as far as they exist. Returns the main window.
 TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs);
 
-// Installs the display backend when a display can be used and `headless` is not asked
-// for; otherwise the headless one. Returns true for the display backend. Until a display
-// backend is built into platform/backend this always installs the headless one.
-bool ChooseBackend(bool headless);
+// Answers every login dialog with the nickname and Connect, as a user would (headless
+// demo runs, where nobody can type). An empty nickname removes the answer.
+void SetAutoLogin(const std::string& nickname);
 
 // Writes a PNG of every shown top-level form into dir as "<form name>.png"; returns the
 // number written. Problems (a missing folder, a full disk) are reported, never thrown.

@@ -166,10 +166,11 @@ TEST_F(Login, EnterInTheNicknameMovesOnAndIsSwallowed) {
         ui.TypeText("abcd\r");
         EXPECT_EQ(d->edName->Text(), "abcd");
         EXPECT_EQ(d->ModalResult(), mrNone);
-        EXPECT_EQ(d->FocusedControl(), d->cbSave);
-        ui.Click(d->CancelBtn);
+        EXPECT_EQ(d->FocusedControl(), d->OkButton);
+        ui.TypeText("\r");  // the second Enter presses Connect
     });
-    EXPECT_EQ(d->ShowModal(), mrCancel);
+    EXPECT_EQ(d->ShowModal(), mrOk);
+    EXPECT_EQ(d->edName->Text(), "abcd");
     delete d;
 }
 
