@@ -26,7 +26,12 @@ std::string CommentaryText(const TCommentaryPacket& p) { return Cp949ToUtf8(p.Te
 }  // namespace
 
 TMainSlots::TMainSlots() = default;
-TMainSlots::~TMainSlots() = default;
+TMainSlots::~TMainSlots()
+{
+    // The game windows are components of the main window and outlive this part of it.
+    for (TGameSlot& s : Slots)
+        if (s.GameForm) s.GameForm->DetachHost();
+}
 
 // ---- resources -----------------------------------------------------------------------
 
@@ -267,7 +272,11 @@ void TMainSlots::ForwardToActiveGame(const std::string& text)
     (void)text;  // opens a diagram in the reference-diagram window, which does not exist yet
 }
 
-void TMainSlots::FileChunkReceived(const TFileChunkPacket& p) { FileReceiver.Receive(p); }
+void TMainSlots::FileChunkReceived(const TFileChunkPacket& p)
+{
+    if (p.ChunkNumber == 1) FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
+    FileReceiver.Receive(p);
+}
 
 void TMainSlots::TimeRecordReceived(const TTimeRecordPacket& p)
 {

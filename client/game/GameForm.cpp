@@ -53,11 +53,7 @@ TGameForm::TGameForm(TComponent* owner, IGameHost* host)
     clock_.Restart(NowMs());
 }
 
-TGameForm::~TGameForm()
-{
-    // The shared paint box outlives this window; it must not keep pointing here.
-    if (Painter && IsShown()) Painter->OnClick = nullptr;
-}
+TGameForm::~TGameForm() = default;
 
 uint64_t TGameForm::NowMs() const { return EventLoop::Main().NowMs(); }
 
@@ -713,6 +709,7 @@ void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
 
 void TGameForm::UTimeBtnClick()
 {
+    if (!host_) return;
     if (TSession* s = host_->GameSession())
         s->SendTimeRecordRequestPacket(MakeTimeRecordRequest(uint16_t(host_->OwnUserNo()), uint16_t(Slot)));
 }

@@ -50,6 +50,9 @@ public:
 
     TGameForm(TComponent* owner, IGameHost* host);
     ~TGameForm() override;
+    // The host is going away (the main window's slots die before its components): from
+    // now on the window is hidden and sends nothing.
+    void DetachHost() { host_ = nullptr; Painter = nullptr; }
 
     // --- components (the layout builder creates them) -------------------------------
     TGamePanel* LBaseP = nullptr;   // the board's base

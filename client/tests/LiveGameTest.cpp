@@ -1,0 +1,275 @@
+// End to end against the broadcast simulator on loopback: the real main window logs in,
+// the simulator opens a game on slot 0 and sends its information and moves; View1 shows
+// the stones, the last-move mark, the move number, the byo-yomi and clocks that run for
+// the side to move; a correction replaces the last move; moves that arrive while the
+// viewer browses back are played on return; a late joiner sees the same board. Snapshots
+// of View1 at 25, 40 and 50 pixels per cell are written into the build folder.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "client/app/LiveGVar.h"
+#include "client/app/ShowNotify.h"
+#include "client/forms/Dialogs.h"
+#include "client/forms/MainForm.h"
+#include "client/forms/MainFormStartup.h"
+#include "client/game/GameControls.h"
+#include "client/game/GameForm.h"
+#include "client/painter/VeskGoPB.h"
+#include "client/tests/MainFormTestSupport.h"
+#include "platform/backend/Automation.h"
+#include "platform/backend/Headless.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/StdCtrls.h"
+
+extern char** environ;
+
+namespace {
+
+int PortOf(const std::string& json, const std::string& key)
+{
+    size_t at = json.find("\"" + key + "\"");
+    if (at == std::string::npos) return 0;
+    at = json.find(':', at);
+    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + 1);
+}
+
+std::string ReadLine(int fd, int timeoutMs)
+{
+    std::string line;
+    char c;
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return line;
+        ssize_t n = read(fd, &c, 1);
+        if (n <= 0 || c == '\n') return line;
+        line += c;
+    }
+}
+
+// The simulator in scripted mode, with its web host.
+class Simulator {
+public:
+    bool Start()
+    {
+        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
+        int out[2];
+        if (pipe(out) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"python3", script, "--script", "--control-port", "0", "--session-port", "0",
+                                         "--web-port", "0", "--duration", "120"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            Pid = -1;
+            return false;
+        }
+        std::string first = ReadLine(out[0], 15000);
+        close(out[0]);
+        SessionPort = PortOf(first, "session_port");
+        WebPort = PortOf(first, "web_port");
+        int controlPort = PortOf(first, "control_port");
+        if (SessionPort <= 0 || WebPort <= 0 || controlPort <= 0) return false;
+        Control = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(controlPort));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return connect(Control, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    std::string Command(const std::string& json)
+    {
+        std::string line = json + "\n";
+        if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
+        return ReadLine(Control, 10000);
+    }
+    bool Send(const std::string& msg) { return Command(R"({"cmd": "send", "msg": )" + msg + "}").find("\"ok\": true") != std::string::npos; }
+    ~Simulator()
+    {
+        if (Control >= 0) {
+            Command(R"({"cmd": "quit"})");
+            close(Control);
+        }
+        if (Pid > 0) {
+            for (int i = 0; i < 100; ++i) {
+                if (waitpid(Pid, nullptr, WNOHANG) == Pid) return;
+                usleep(50000);
+            }
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    pid_t Pid = -1;
+    int SessionPort = 0;
+    int WebPort = 0;
+    int Control = -1;
+};
+
+const char* const kOpenGame =
+    R"({"code": 55010, "caster": {"user_no": 900, "kind": 2, "level": 40, "name1": "caster01", "name2": "casterab"},)"
+    R"( "slot": 0, "komi": 6, "main_time": 10800, "black_time": 10800, "white_time": 10800, "black_periods": 3,)"
+    R"( "white_periods": 3, "byo_seconds": 30, "byo_count": 3, "clock_running": 1})";
+const char* const kGameInfo =
+    R"({"code": 54005, "slot": 0, "kind": 2, "black": "이세돌", "white": "조훈현", "title": "제1국 결승"})";
+
+std::string MoveMsg(int n, int x, int y, int clock)
+{
+    return R"({"code": 55015, "slot": 0, "move": )" + std::to_string(n) + R"(, "x": )" + std::to_string(x) +
+           R"(, "y": )" + std::to_string(y) + R"(, "clock": )" + std::to_string(clock) + "}";
+}
+
+struct LiveIntegration : ::testing::Test {
+    std::unique_ptr<TTempHome> home;
+    Simulator sim;
+    TMainForm* main = nullptr;
+    std::unique_ptr<TAutomation> ui;
+
+    void SetUp() override
+    {
+        home = std::make_unique<TTempHome>();
+        ResetApplicationForTests();
+        UseHeadlessBackend().Reset();
+        EventLoop::Main().SetClock(nullptr);  // real peers answer in real time
+        InitializeClientUnits();
+        LiveGVar().Clear();
+        SetShowNotifyHandler({});
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        FreeDialogForms();
+        ResetApplicationForTests();
+        LiveGVar().Clear();
+        unsetenv("KESTRUN_WEB_HOST");
+        home.reset();
+    }
+    // Starts the client and logs in through its dialog.
+    void LogIn()
+    {
+        setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
+        main = CreateClientForms({});
+        ui = std::make_unique<TAutomation>();
+        ui->WhenModal([&](TCustomForm* dialog) {
+            auto* name = dynamic_cast<TEdit*>(ui->Find(dialog, "edName"));
+            ASSERT_NE(name, nullptr);
+            name->SetText("김관전");
+            ui->Click(ui->Find(dialog, "OkButton"));
+        });
+        Application()->ShowMainForm();
+        ASSERT_TRUE(ui->RunUntil([] { return LiveGVar().LoggedIn; }, 15000)) << "the client did not log in";
+    }
+    TGameForm* Game() { return dynamic_cast<TGameForm*>(main->GameFormOfSlot(0)); }
+    // Grows or shrinks the main window so that the board gets `cell` pixels per line.
+    void SizeBoardTo(int cell)
+    {
+        TGameForm* g = Game();
+        const int want = 19 * cell + 14 + 4;
+        main->SetBounds(main->Left(), main->Top(), main->Width() + want - g->LBaseP->ClientWidth() + 2,
+                        main->Height() + want - g->LBaseP->ClientHeight() + 2);
+        ui->Settle();
+    }
+};
+
+TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    LogIn();
+    ASSERT_TRUE(sim.Send(kOpenGame));
+    ASSERT_TRUE(sim.Send(kGameInfo));
+    ASSERT_TRUE(sim.Send(MoveMsg(1, 16, 4, 10790)));
+    ASSERT_TRUE(sim.Send(MoveMsg(2, 4, 16, 10780)));
+    ASSERT_TRUE(sim.Send(MoveMsg(3, 17, 16, 10770)));
+    ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == 3; }, 10000));
+    TFormButton* view1 = main->CtrlBtn[1];
+    EXPECT_TRUE(view1->Visible());
+    EXPECT_EQ(view1->Caption(), " View1");
+
+    ui->Click(view1);
+    TGameForm* g = Game();
+    ASSERT_TRUE(g->Showing());
+    TVeskGoPB* painter = main->SharedPainter();
+    EXPECT_EQ(painter->Stone(16, 4), GoBlack);
+    EXPECT_EQ(painter->Stone(4, 16), GoWhite);
+    EXPECT_EQ(painter->Stone(17, 16), GoBlack);
+    EXPECT_EQ(painter->Mark(17, 16), MarkLastMove);
+    EXPECT_EQ(g->lbSeq->Caption(), "3수");
+    EXPECT_EQ(g->lbBTick->Caption(), "30s : 3");
+    EXPECT_EQ(g->lbWTick->Caption(), "30s : 3");
+    EXPECT_EQ(g->BName->Caption(), "이세돌");
+    EXPECT_EQ(g->Title->Caption(), "제1국 결승");
+    // White is to move: only White's clock counts down.
+    EXPECT_EQ(g->lbWTime->Caption(), "2:59:40");
+    ASSERT_TRUE(ui->RunUntil([&] { return g->lbWTime->Caption() != "2:59:40"; }, 5000));
+    EXPECT_EQ(g->lbBTime->Caption(), "2:59:30");
+
+    // A correction: a move numbered 3 replaces the last one.
+    ASSERT_TRUE(sim.Send(MoveMsg(3, 3, 3, 10760)));
+    ASSERT_TRUE(ui->RunUntil([&] { return painter->Stone(3, 3) == GoBlack; }, 10000));
+    EXPECT_EQ(painter->Stone(17, 16), GoEmpty);
+    EXPECT_EQ(g->Board().MoveCount(), 3);
+    EXPECT_EQ(painter->Mark(3, 3), MarkLastMove);
+
+    // Browsing back queues the moves that arrive; returning plays them in order.
+    ui->Click(main->NavButtons[2]);  // back one
+    EXPECT_EQ(g->Mode, ModeBrowse);
+    EXPECT_EQ(painter->Stone(3, 3), GoEmpty);
+    ASSERT_TRUE(sim.Send(MoveMsg(4, 10, 10, 10700)));
+    ASSERT_TRUE(sim.Send(MoveMsg(5, 11, 10, 10600)));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Slots[0].QueueCount() == 2; }, 10000));
+    EXPECT_EQ(g->Board().MoveCount(), 2);
+    ui->Click(main->NavButtons[3]);  // forward one: the line end, live again
+    EXPECT_EQ(g->Mode, ModeLive);
+    EXPECT_EQ(g->Board().MoveCount(), 5);
+    EXPECT_EQ(painter->Stone(10, 10), GoWhite);
+    EXPECT_EQ(painter->Stone(11, 10), GoBlack);
+    EXPECT_FALSE(main->Slots[0].QueueInUse);
+
+    for (int cell : {25, 40, 50}) {
+        SizeBoardTo(cell);
+        EXPECT_EQ(painter->CellSize(), cell);
+        ui->SnapshotPng(main, std::string(KESTRUN_BINARY_DIR) + "/live-view1-" + std::to_string(cell) + ".png");
+    }
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Send(kOpenGame));
+    ASSERT_TRUE(sim.Send(kGameInfo));
+    const int moves[][2] = {{16, 4}, {4, 16}, {17, 16}, {4, 4}, {15, 17}, {3, 14}, {6, 17}, {14, 3}};
+    int n = 0;
+    for (const auto& m : moves) ASSERT_TRUE(sim.Send(MoveMsg(++n, m[0], m[1], 10000 - n)));
+    LogIn();
+    ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == n; }, 10000));
+    ui->Click(main->CtrlBtn[1]);
+    TVeskGoPB* painter = main->SharedPainter();
+    n = 0;
+    for (const auto& m : moves) EXPECT_EQ(painter->Stone(m[0], m[1]), ++n % 2 ? GoBlack : GoWhite) << n;
+    EXPECT_EQ(painter->Mark(14, 3), MarkLastMove);
+    EXPECT_EQ(Game()->ClockSide, 0);
+    EXPECT_EQ(Game()->lbSeq->Caption(), "8수");
+}
+
+}  // namespace
