@@ -155,7 +155,7 @@ class TCustomEdit : public TCustomControl {
   bool layoutValid_ = false;
   int topRow_ = 0;   // first row shown (memo)
   int scrollX_ = 0;  // horizontal pixel offset
-  TRect TextArea() const;
+  virtual TRect TextArea() const;
   int RowHeight() const;
   void Layout();
   virtual void LayoutChanged() {}
