@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -86,29 +87,32 @@ int main(int argc, char** argv) {
   form->Show();
   EventLoop& loop = EventLoop::Main();
   loop.RunUntil([&] { return form->Showing(); }, 3000);
-  loop.RunUntil([] { return false; }, 300);  // let the window map and paint
 
   TPoint editAt = edit->ClientToScreen(TPoint{50, 10});
   TPoint buttonAt = button->ClientToScreen(TPoint{37, 12});
   const std::string typed = "Go 바둑 19x19";
-  Script script;
-  script.Run({
-      "timeout 5 xdotool search --sync --limit 1 --name KestrunEndToEnd windowfocus --sync >/dev/null 2>&1 || true",
-      "timeout 5 xdotool mousemove " + At(editAt) + " click 1",
-      "sleep 0.2",
-      "timeout 20 xdotool type --delay 40 '" + typed + "'",
-      "sleep 0.3",
-      "timeout 5 xdotool mousemove " + At(buttonAt) + " click 1",
-  });
-  loop.RunUntil([&] { return script.done.load() && clicks > 0; }, 30000);
-  if (script.status != 0) return Fail("xdotool failed: " + std::to_string(script.status.load()));
+  // Each step waits for the program to have taken the previous one, never for a time.
+  auto step = [&](std::vector<std::string> commands, const std::function<bool()>& taken) {
+    Script script;
+    script.Run(std::move(commands));
+    loop.RunUntil([&] { return script.done.load() && taken(); }, 20000);
+    return script.status.load();
+  };
+  int status = step({"timeout 5 xdotool search --sync --limit 1 --name KestrunEndToEnd windowfocus --sync >/dev/null 2>&1 || true",
+                     "timeout 5 xdotool mousemove " + At(editAt) + " click 1"},
+                    [&] { return edit->Focused(); });
+  if (status != 0 || !edit->Focused()) return Fail("the edit did not take the focus");
+  status = step({"timeout 20 xdotool type --delay 40 '" + typed + "'"}, [&] { return edit->Text() == typed; });
+  if (status != 0) return Fail("xdotool type failed");
+  status = step({"timeout 5 xdotool mousemove " + At(buttonAt) + " click 1"}, [&] { return clicks > 0; });
+  if (status != 0) return Fail("xdotool click failed");
   if (edit->Text() != typed) return Fail("edit holds '" + edit->Text() + "'");
   if (clicks != 1) return Fail("button clicks: " + std::to_string(clicks));
   if (label->Caption() != typed) return Fail("label shows '" + label->Caption() + "'");
 
   // The display must show the form's surface: compare a grid of points. The caret may
   // blink in the edit, so the edit's own rectangle is left out.
-  loop.RunUntil([] { return false; }, 300);
+  Application()->ProcessMessages();  // the last paint pass reaches the window
   std::string cmd = "import -window root '" + shot + "'";
   if (std::system(cmd.c_str()) != 0) return Fail("import could not take a screenshot");
   TBitmap screen = LoadPngFile(shot);
