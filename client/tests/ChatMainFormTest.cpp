@@ -438,3 +438,51 @@ TEST_F(ChatMainForm, TheLobbyPanelFollowsGameInformationAndClosedGames) {
     form->LobbyGameClosed(9);  // no such game: nothing
     for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
 }
+
+TEST_F(ChatMainForm, AClickOnACannedTextOffersItsAnswersAndSendsTheChosenOne) {
+    TOMLCForm* canned = form->CannedTables();
+    TCannedEntry* hello = canned->ShortEntry(0, 1);  // number 1, marked, two answers
+    hello->Number = 1;
+    hello->Name = "인사";
+    hello->Marked = true;
+    hello->SubCount = 2;
+    hello->SubNumbers[0] = 2;
+    hello->SubNumbers[1] = 3;
+    for (int n : {2, 3}) {
+        TCannedEntry* e = canned->ShortEntry(0, n);
+        e->Number = n;
+        e->Name = n == 2 ? "반가워요" : "안녕히";
+    }
+    // kim's marked memo: the canned text is a span of its own after kim's name.
+    LiveGVar().MemoFlag = 0;
+    Receive(MakeMemoPacket(Tag(7, 37, "kim"), NoTargetTag(), 0, 1));
+    TChatForm* lobby = form->LobbyChat();
+    TChatMemo* memo = lobby->Memo;
+    const std::string line = memo->Lines().Get(memo->Lines().Count() - 1);
+    ASSERT_EQ(line, K1 + "kim [5D]" + KE + " : " + K1 + "인사" + KE);
+    const int base = memo->LineOffset(memo->Lines().Count() - 1);
+    const int textSpan = base + 3 + 8 + 3 + 3;  // after kim's span and " : "
+    lobby->MemoMouseDown(memo, mbLeft, 0, 40, 5);
+    lobby->MemoContext(memo, 1, textSpan, textSpan + 3 + 2 + 3);
+    EXPECT_FALSE(lobby->UserMenu->IsPopped());
+    ASSERT_TRUE(lobby->NameMenu->IsPopped());
+    EXPECT_EQ(lobby->NameMenu->VisibleCaptions(), (std::vector<std::string>{"반가워요", "안녕히"}));
+    TakeSent();
+    lobby->NameMenu->Items(1)->Click();
+    auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    TMemoPacket m;
+    ASSERT_TRUE(Decode(sent[0], m));
+    EXPECT_EQ(m.Number, 3);
+    EXPECT_EQ(m.Flag, 0);
+    EXPECT_EQ(m.Target.UserNo, 7) << "the answer goes to the line's speaker";
+    // A name that is neither a speaker nor a canned group opens nothing.
+    Receive(MakeChatPacket(PacketCode::LobbyChat, 100, Tag(9, 37, "zed"), "x"));
+    LiveGVar().Speakers.Clear();
+    const int last = memo->LineOffset(memo->Lines().Count() - 1);
+    int users = lobby->UserMenu->PopupCount(), names = lobby->NameMenu->PopupCount();
+    lobby->MemoMouseDown(memo, mbLeft, 0, 5, 5);
+    lobby->MemoContext(memo, 1, last, last + 3 + 8 + 3);
+    EXPECT_EQ(lobby->UserMenu->PopupCount(), users);
+    EXPECT_EQ(lobby->NameMenu->PopupCount(), names);
+}
