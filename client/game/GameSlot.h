@@ -4,8 +4,8 @@
 //
 // Invariant (CheckConsistency): 0 <= QueueCount <= kQueueCapacity and QueueCount is 0
 // while the queue is not in use; 0 <= NoteCount <= kNoteCapacity; 0 <=
-// CommentatorLineCount <= kCommentatorLineCapacity; every queued move and note has a
-// move number above 0. The bounds are never passed: appending beyond them is refused.
+// CommentatorLineCount <= kCommentatorLineCapacity; every queued move has a move number
+// above 0. The bounds are never passed: appending beyond them is refused.
 
 #include <array>
 #include <cstdint>
