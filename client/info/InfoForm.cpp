@@ -37,6 +37,10 @@ TInfoForm::TInfoForm(TComponent* owner) : TForm(owner) {
     BuildLayout();
 }
 
+TInfoForm::~TInfoForm() {
+    if (theInfoForm == this) theInfoForm = nullptr;
+}
+
 void TInfoForm::FormCreate(TObject*) {
     ratio_ = 0.8;
     selected_ = 0;

@@ -31,6 +31,7 @@ public:
 
     // Runs the layout builder (InfoForm.layout.cpp), then FormCreate.
     explicit TInfoForm(TComponent* owner);
+    ~TInfoForm() override;
 
     // ---- components ----
     TFormPanel* RBaseP = nullptr;

@@ -68,6 +68,7 @@ constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 }  // namespace
 
 TEST_F(InfoFormTest, CreationAndFirstShow) {
+    EXPECT_EQ(InfoForm(), info);
     Photo("white.jpg", kRed);
     EXPECT_EQ(info->Selected(), 0);
     EXPECT_DOUBLE_EQ(info->Ratio(), 0.8);
@@ -86,6 +87,8 @@ TEST_F(InfoFormTest, CreationAndFirstShow) {
     EXPECT_EQ(info->WebB->LocationURL(), WebHostUrl("/2008_amateur/ebody.htm"));
     EXPECT_EQ(info->WebA->LocationURL(), WebHostUrl("/2008_amateur/ebanner.htm"));
     EXPECT_TRUE(info->CheckConsistency());
+    delete info;
+    EXPECT_EQ(InfoForm(), nullptr);
 }
 
 TEST_F(InfoFormTest, AGameIsShownWithItsNamesMemoAndNoneForMissingNames) {
