@@ -92,23 +92,40 @@ void TMenuItem::Click() {
 
 // ============ the menu window ============
 
-namespace {
+class TMenuView;
 
-struct MenuSession {
+// One opening of a menu: its open levels, and the choice once made.
+struct TMenuSession {
   TMenuItem* chosen = nullptr;
   bool closeAll = false;
+  std::vector<TMenuView*> views;  // open levels, outermost first
 };
+using MenuSession = TMenuSession;
+
+namespace {
 
 void ShowLevel(TMenuItem* parent, TPoint at, int avoidLeft, MenuSession& s);
+
+}  // namespace
 
 class TMenuView : public TCustomControl {
  public:
   TMenuView(TComponent* owner, TMenuItem* parent, MenuSession& s) : TCustomControl(owner), parent_(parent), s_(s) {
+    s_.views.push_back(this);
     controlStyle_ = csOpaque;  // no mouse capture of its own: the menu holds it while open
     SetTabStop(true);
     SetColor(clMenu);
     for (int i = 0; i < parent->Count(); ++i)
       if (parent->Items(i)->Visible()) items_.push_back(parent->Items(i));
+  }
+
+  ~TMenuView() override { s_.views.erase(std::remove(s_.views.begin(), s_.views.end(), this), s_.views.end()); }
+
+  // The menu is being freed: forget its items and close.
+  void Abandon() {
+    items_.clear();
+    hot_ = -1;
+    CloseLevel();
   }
 
   TSize Measure() {
@@ -299,6 +316,8 @@ class TMenuView : public TCustomControl {
   int leftArea_ = 16;
 };
 
+namespace {
+
 void ShowLevel(TMenuItem* parent, TPoint at, int avoidLeft, MenuSession& s) {
   auto* form = new TForm(nullptr);
   form->SetBorderStyle(bsNone);
@@ -342,6 +361,12 @@ bool Contains(TMenuItem* root, TMenuItem* item) {
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(this)) {}
 
 TPopupMenu::~TPopupMenu() {
+  *alive_ = false;
+  if (session_) {
+    session_->chosen = nullptr;
+    session_->closeAll = true;
+    for (TMenuView* v : session_->views) v->Abandon();
+  }
   Destroying();
   SetPopupComponent(nullptr);
 }
@@ -366,10 +391,6 @@ void TPopupMenu::Popup(int x, int y) {
   if (!any) return;
   open_ = true;
   MenuSession s;
-  struct Done {
-    bool& open;
-    ~Done() { open = false; }
-  } done{open_};
   // A menu of the right-aligned or centred kind is placed by its measured width.
   TPoint at{x, y};
   if (alignment_ != paLeft) {
@@ -379,7 +400,19 @@ void TPopupMenu::Popup(int x, int y) {
     int w = view.Measure().cx;
     at.X -= alignment_ == paRight ? w : w / 2;
   }
-  ShowLevel(items_, at, -1, s);
+  std::shared_ptr<bool> alive = alive_;
+  session_ = &s;
+  try {
+    ShowLevel(items_, at, -1, s);
+  } catch (...) {
+    if (*alive) {
+      open_ = false;
+      session_ = nullptr;
+    }
+    throw;
+  }
+  if (!*alive) return;
+  session_ = nullptr;  // freed while open: nothing of it may be touched
   open_ = false;
   if (OnClose) OnClose(this);
   if (s.chosen && items_ && Contains(items_, s.chosen)) s.chosen->Click();

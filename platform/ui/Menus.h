@@ -68,6 +68,7 @@ class TMenuItem : public TComponent {
 };
 
 enum TPopupAlignment { paLeft, paRight, paCenter };
+struct TMenuSession;
 
 class TPopupMenu : public TComponent {
  public:
@@ -100,6 +101,8 @@ class TPopupMenu : public TComponent {
   TPopupAlignment alignment_ = paLeft;
   TComponent* popupComponent_ = nullptr;
   bool open_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // cleared when freed
+  TMenuSession* session_ = nullptr;                             // while open
 };
 
 // Item layout of a menu window, for painting and hit testing.

@@ -1723,6 +1723,7 @@ TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner), items_(std::mak
 }
 
 TComboBox::~TComboBox() {
+  *alive_ = false;
   items_->OnChange = nullptr;
   if (dropForm_) CloseUp(false);
 }
@@ -1780,7 +1781,10 @@ void TComboBox::SetDroppedDown(bool v) {
   form->FreeNotification(this);
   form->SetBorderStyle(bsNone);
   form->SetFormStyle(fsStayOnTop);
-  auto* list = new TDropList(form, [this](bool accept) { CloseUp(accept); });
+  std::shared_ptr<bool> alive = alive_;
+  auto* list = new TDropList(form, [this, alive](bool accept) {
+    if (*alive) CloseUp(accept);
+  });
   dropList_ = list;
   list->SetParent(form);
   list->SetAlign(alClient);
@@ -1800,13 +1804,16 @@ void TComboBox::SetDroppedDown(bool v) {
     SetCaptureControl(list);
     if (form->Window()) CurrentBackend().SetCapture(form->Window());
   };
-  form->OnDeactivate = [this](TObject*) {
-    if (dropForm_) EventLoop::Main().Post([this, f = dropForm_] { if (dropForm_ == f) CloseUp(false); });
+  form->OnDeactivate = [this, alive](TObject*) {
+    if (*alive && dropForm_)
+      EventLoop::Main().Post([this, alive, f = dropForm_] {
+        if (*alive && dropForm_ == f) CloseUp(false);
+      });
   };
   Invalidate();
   form->ShowModal();
-  // The modal loop ended: CloseUp has read the choice.
-  if (dropForm_ == form) CloseUp(false);
+  // The modal loop ended: CloseUp has read the choice (unless the box was freed meanwhile).
+  if (*alive && dropForm_ == form) CloseUp(false);
 }
 
 void TComboBox::CloseUp(bool accept) {
@@ -1878,7 +1885,10 @@ void TComboBox::Dispatch(TMessage& m) {
       controlState_ &= ~(csClicked | csLButtonDown);
       SetMouseCapture(false);
       if (DroppedDown()) CloseUp(false);
-      else EventLoop::Main().Post([this] { if (Showing() && !DroppedDown()) SetDroppedDown(true); });
+      else
+        EventLoop::Main().Post([this, alive = alive_] {
+          if (*alive && Showing() && !DroppedDown()) SetDroppedDown(true);
+        });
       return;
     case WM_KEYDOWN: {
       if (DoKeyDown(m)) return;

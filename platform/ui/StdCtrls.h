@@ -442,4 +442,6 @@ class TComboBox : public TCustomControl {
   int dropDownCount_ = 8;
   TCustomForm* dropForm_ = nullptr;
   TCustomListBox* dropList_ = nullptr;
+  // Cleared when the combo box is freed, for code that runs after the drop-down's loop.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -118,4 +118,15 @@ TEST_F(Menus, RadioItemsCheckWithinTheirGroupAndTreeEditsAreChecked) {
   EXPECT_TRUE(a->Problems().empty());
 }
 
+TEST_F(Menus, AMenuFreedWhileOpenIsLeftAlone) {
+  Item(menu->Items(), "One");
+  a->WhenModal([&](TCustomForm*) {
+    delete menu;
+    menu = nullptr;
+    a->PressKey(VK_ESCAPE);
+  });
+  menu->Popup(10, 10);
+  EXPECT_TRUE(clicked.empty());
+}
+
 }  // namespace

@@ -379,6 +379,19 @@ TEST_F(StdCtrls, ComboBoxListChoosesByMouse) {
   EXPECT_FALSE(cb->DroppedDown());
 }
 
+TEST_F(StdCtrls, ComboBoxFreedWhileDroppedIsLeftAlone) {
+  auto* cb = Put<TComboBox>(form, "C", Bounds(10, 10, 120, 21));
+  cb->Items().Add("a");
+  ShowAndFocus(cb);
+  a->WhenModal([&](TCustomForm*) {
+    delete cb;
+    a->PressKey(VK_RETURN);
+  });
+  a->PressKey(VK_F4);
+  a->Settle();
+  EXPECT_EQ(form->ControlCount(), 0);
+}
+
 TEST_F(StdCtrls, LabelAutoSizesToItsCaption) {
   auto* l = new TLabel(form);
   l->SetParent(form);
