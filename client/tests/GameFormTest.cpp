@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 #include <memory>
 
 #include "client/app/LiveGVar.h"
@@ -445,6 +448,90 @@ TEST_F(ShownGameTest, HiddenMarksComeBackWhenShown)
     EXPECT_EQ(host->painter->Mark(10, 10), MarkLetterFirst + 1);
     form->StoreMarks();
     EXPECT_EQ(form->OffscreenMarks[10][10], MarkLetterFirst + 1);
+}
+
+}  // namespace
+
+namespace {
+
+void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A 16-bit mono PCM sound of n frames.
+std::vector<uint8_t> Wave(uint32_t frames)
+{
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    const uint32_t data = frames * 2;
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + data);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    u32(data);
+    b.insert(b.end(), data, 0);
+    return b;
+}
+
+struct GameFilesTest : ShownGameTest {
+    std::filesystem::path dir;
+    void SetUp() override
+    {
+        ShownGameTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("kestrun-game-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        host->liveFolder = dir.string();
+    }
+    void TearDown() override
+    {
+        ShownGameTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(GameFilesTest, MoveSoundOnlyWhenShownAndTheFileExists)
+{
+    Open();
+    form->ApplyServerMove(Move(0, 1, 4, 4));  // hidden, no file
+    EXPECT_EQ(form->SoundRequests(), 0u);
+    WriteBytes(dir / "baduk.wav", Wave(80));
+    form->ApplyServerMove(Move(0, 2, 5, 5));  // hidden
+    EXPECT_EQ(form->SoundRequests(), 0u);
+    ShowAt(25);
+    form->ApplyServerMove(Move(0, 3, 6, 6));
+    EXPECT_EQ(form->SoundRequests(), 1u);
+    std::filesystem::remove(dir / "baduk.wav");
+    form->ApplyServerMove(Move(0, 4, 7, 7));
+    EXPECT_EQ(form->SoundRequests(), 1u);
+}
+
+TEST_F(GameFilesTest, PhotosByNameElseTheDefaultsElseNone)
+{
+    Open();
+    TBitmap red(8, 10);
+    red.Canvas()->Brush().SetColor(TColor(0x0000FF));
+    red.Canvas()->FillRect(TRect{0, 0, 8, 10});
+    GameInfoTable()[0].Info = MakeGameInfoPacket(0, TGameInfoTexts{"", "", "", "", "lee.jpg", "../x.jpg", "", ""});
+    ShowAt(25);
+    EXPECT_FALSE(form->BPhoto->HasPicture());
+    EXPECT_FALSE(form->WPhoto->HasPicture());
+    WriteBytes(dir / "PImage" / "lee.jpg", EncodeJpeg(red));
+    WriteBytes(dir / "x.jpg", EncodeJpeg(red));  // outside the photo folder: never read
+    form->LoadPhotos();
+    EXPECT_TRUE(form->BPhoto->HasPicture());
+    EXPECT_FALSE(form->WPhoto->HasPicture()) << "a name with a path is not followed";
+    WriteBytes(dir / "PImage" / "white.jpg", EncodeJpeg(red));
+    form->LoadPhotos();
+    EXPECT_TRUE(form->WPhoto->HasPicture()) << "the bad name falls back to white.jpg";
+    WriteBytes(dir / "PImage" / "lee.jpg", {0xFF, 0xD8, 0xFF, 0x00, 0x01});  // not a JPEG
+    form->LoadPhotos();
+    EXPECT_FALSE(form->BPhoto->HasPicture());
+    GameInfoTable()[0] = TGameInfoRecord{};
 }
 
 }  // namespace
