@@ -172,8 +172,38 @@ class SdlBackendImpl {
   int cancel[2] = {-1, -1};
   std::map<Uint32, SdlWindow*> windows;
   SdlWindow* capture = nullptr;
-  std::map<int, SDL_Cursor*> cursors;
+  std::map<int, SDL_Cursor*> cursors;       // system cursors by SDL id
+  std::map<int, SDL_Cursor*> imageCursors;  // resource cursors by our id (null: none)
+  TCursorImageProvider provider;
   TCursor cursor = crDefault;
+
+  SDL_Cursor* ResourceCursor(TCursor id) {
+    auto it = imageCursors.find(id);
+    if (it != imageCursors.end()) return it->second;
+    SDL_Cursor* made = nullptr;
+    std::string name = Screen()->CursorResource(id);
+    TBitmap image;
+    TPoint hot{};
+    if (provider && !name.empty() && provider(name, image, hot) && image.Width() > 0 && image.Height() > 0) {
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.Width(), image.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+      if (s) {
+        COLORREF clear = image.GetPixel(0, image.Height() - 1);
+        for (int y = 0; y < image.Height(); ++y) {
+          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+          for (int x = 0; x < image.Width(); ++x) {
+            COLORREF c = image.GetPixel(x, y);
+            row[x] = c == clear ? 0u
+                                : 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) |
+                                      uint32_t(GetBValue(c));
+          }
+        }
+        made = SDL_CreateColorCursor(s, std::clamp(hot.X, 0, image.Width() - 1), std::clamp(hot.Y, 0, image.Height() - 1));
+        SDL_FreeSurface(s);
+      }
+    }
+    imageCursors[id] = made;
+    return made;
+  }
 
   SdlWindow* Find(Uint32 id) {
     auto it = windows.find(id);
@@ -320,6 +350,8 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<SdlBackendImpl>()) {}
 
 SdlBackend::~SdlBackend() {
   for (auto& [id, c] : impl_->cursors) SDL_FreeCursor(c);
+  for (auto& [id, c] : impl_->imageCursors)
+    if (c) SDL_FreeCursor(c);
   for (int fd : impl_->cancel)
     if (fd >= 0) close(fd);
   if (impl_->ready) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -388,6 +420,12 @@ void SdlBackend::SetCursorShape(TCursor cursor) {
     return;
   }
   SDL_ShowCursor(SDL_ENABLE);
+  if (cursor > 0) {
+    if (SDL_Cursor* c = impl_->ResourceCursor(cursor)) {
+      SDL_SetCursor(c);
+      return;
+    }
+  }
   SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
   switch (cursor) {
     case crIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
@@ -425,6 +463,14 @@ std::string SdlBackend::ClipboardText() {
 }
 
 void SdlBackend::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+
+void SdlBackend::SetCursorImageProvider(TCursorImageProvider provider) {
+  impl_->provider = std::move(provider);
+  for (auto& [id, c] : impl_->imageCursors)
+    if (c) SDL_FreeCursor(c);
+  impl_->imageCursors.clear();
+  impl_->cursor = crDefault;
+}
 
 TPoint SdlBackend::CursorPos() {
   int x = 0, y = 0;

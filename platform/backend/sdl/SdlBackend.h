@@ -6,12 +6,19 @@
 // waited on together (a helper thread polls the descriptors and wakes SDL), so the loop
 // sleeps until something happens.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/ui/Backend.h"
 
 class SdlBackendImpl;
+class TBitmap;
+
+// Pictures of cursors registered from resources (TScreen::RegisterCursor): given the
+// resource name, fills a 32-bit picture, whose bottom-left pixel's colour is transparent,
+// and the hot spot. False when there is none: the arrow stands in.
+using TCursorImageProvider = std::function<bool(const std::string& name, TBitmap& image, TPoint& hotSpot)>;
 
 class SdlBackend : public Backend {
  public:
@@ -32,6 +39,7 @@ class SdlBackend : public Backend {
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& utf8) override;
   TPoint CursorPos() override;
+  void SetCursorImageProvider(TCursorImageProvider provider);
 
   int Wait(pollfd* fds, size_t count, int timeoutMs) override;
   bool HasPendingEvents() override;

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
+
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/EventLoop.h"
@@ -103,12 +105,17 @@ int main(int argc, char** argv) {
                     [&] { return edit->Focused(); });
   if (status != 0 || !edit->Focused()) return Fail("the edit did not take the focus");
   status = step({"timeout 20 xdotool type --delay 40 '" + typed + "'"}, [&] { return edit->Text() == typed; });
-  if (status != 0) return Fail("xdotool type failed");
+  if (status != 0 || edit->Text() != typed) return Fail("after typing the edit holds '" + edit->Text() + "'");
+  // The clipboard goes through the system's (UTF-8) and Ctrl+V arrives as a key with Ctrl.
+  Clipboard()->SetAsText(" 클립");
+  if (Clipboard()->AsText() != " 클립") return Fail("clipboard holds '" + Clipboard()->AsText() + "'");
+  const std::string pasted = typed + " 클립";
+  status = step({"timeout 5 xdotool key ctrl+v"}, [&] { return edit->Text() == pasted; });
+  if (status != 0 || edit->Text() != pasted) return Fail("after Ctrl+V the edit holds '" + edit->Text() + "'");
   status = step({"timeout 5 xdotool mousemove " + At(buttonAt) + " click 1"}, [&] { return clicks > 0; });
   if (status != 0) return Fail("xdotool click failed");
-  if (edit->Text() != typed) return Fail("edit holds '" + edit->Text() + "'");
   if (clicks != 1) return Fail("button clicks: " + std::to_string(clicks));
-  if (label->Caption() != typed) return Fail("label shows '" + label->Caption() + "'");
+  if (label->Caption() != pasted) return Fail("label shows '" + label->Caption() + "'");
 
   // The display must show the form's surface: compare a grid of points. The caret may
   // blink in the edit, so the edit's own rectangle is left out.
@@ -140,6 +147,30 @@ int main(int argc, char** argv) {
     for (int x = 10; x < 150; ++x)
       if (screen.GetPixel(origin.X + x, origin.Y + y) != surface->GetPixel(2, 2)) ++inked;
   if (inked < 20) return Fail("the label's text is not on the screen");
+  // A cursor registered from resources shows the provider's picture; one without a
+  // picture falls back to the arrow.
+  SdlBackend& sdl = static_cast<SdlBackend&>(CurrentBackend());
+  TCursor drag = Screen()->RegisterCursor("SMEMOUDRAGCOPY");
+  TCursor missing = Screen()->RegisterCursor("NOSUCHCURSOR");
+  sdl.SetCursorImageProvider([](const std::string& name, TBitmap& image, TPoint& hot) {
+    if (name != "SMEMOUDRAGCOPY") return false;
+    image = TBitmap(16, 16, pf32bit);
+    TCanvas c(&image);
+    c.Brush().SetColor(clWhite);
+    c.FillRect(TRect{0, 0, 16, 16});
+    c.Brush().SetColor(clBlack);
+    c.FillRect(TRect{0, 0, 8, 12});
+    hot = TPoint{0, 0};
+    return true;
+  });
+  sdl.SetCursorShape(crArrow);
+  SDL_Cursor* arrow = SDL_GetCursor();
+  sdl.SetCursorShape(drag);
+  SDL_Cursor* picture = SDL_GetCursor();
+  sdl.SetCursorShape(missing);
+  SDL_Cursor* fallback = SDL_GetCursor();
+  if (!picture || picture == arrow) return Fail("the resource cursor was not made");
+  if (fallback != arrow) return Fail("a cursor without a picture is not the arrow");
   std::printf("ok: typed '%s', %d of %d points match\n", typed.c_str(), same, compared);
   return 0;
 }
