@@ -128,6 +128,9 @@ public:
     std::function<int64_t()> TimeOfDayMs;
     // Lobby notices no lobby chat took (TMainChat::AddLobbyNotice answered false).
     const std::vector<std::string>& UnshownLobbyNotices() const { return unshownNotices_; }
+    // Shows tab 0 (the lobby) or 1 to 5 (game view t - 1), as a click on its tab button
+    // does; the shown tab and numbers outside 0 to 5 do nothing.
+    void SetTab(int tab);
     // Adds a notice line to the lobby chat (or keeps it, see above).
     void LobbyNotice(const std::string& utf8);
     // The record-request endpoint (message 3026 from another program); nullptr when it
@@ -142,7 +145,6 @@ private:
     void MovePhotos();
     void ConnectTo(int32_t serverIndex);
     void LoadAdvertisements();
-    void SetTab(int tab);
 
     bool loginPending_ = false;
     bool formReady_ = false;
