@@ -1486,7 +1486,15 @@ void TCustomListBox::ItemsChanged() {
   Invalidate();
 }
 
-int TCustomListBox::VisibleCount() const { return std::max(1, ListArea().Height() / itemHeight_); }
+int TCustomListBox::ItemHeight() const {
+  if (style_ != lbStandard) return itemHeight_;
+  TCanvas c(nullptr);
+  c.Font().Assign(Font());
+  // Two pixels of leading keep the glyphs of the Korean faces apart.
+  return std::max(1, c.GetTextMetrics().tmHeight + 2);
+}
+
+int TCustomListBox::VisibleCount() const { return std::max(1, ListArea().Height() / ItemHeight()); }
 
 TRect TCustomListBox::ListArea() const { return ClientRect(); }
 
@@ -1524,15 +1532,16 @@ void TCustomListBox::MakeVisible(int index) {
 int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
   TRect area = ListArea();
   if (!area.Contains(p)) return existing ? -1 : items_->Count();
-  int i = topIndex_ + p.Y / itemHeight_;
+  int i = topIndex_ + p.Y / ItemHeight();
   if (i >= items_->Count()) return existing ? -1 : items_->Count();
   return i;
 }
 
 TRect TCustomListBox::ItemRect(int index) const {
   TRect area = ListArea();
-  int y = (index - topIndex_) * itemHeight_;
-  return TRect{area.Left, y, area.Right, y + itemHeight_};
+  int h = ItemHeight();
+  int y = (index - topIndex_) * h;
+  return TRect{area.Left, y, area.Right, y + h};
 }
 
 std::vector<std::string> TCustomListBox::AutomationItems() const {

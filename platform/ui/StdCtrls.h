@@ -354,7 +354,8 @@ class TCustomListBox : public TCustomControl {
   const TStringList& Items() const { return *items_; }
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index);  // -1 for none; out of range becomes -1
-  int ItemHeight() const { return itemHeight_; }
+  // Standard lists take the font's height; owner-drawn ones the height set.
+  int ItemHeight() const;
   void SetItemHeight(int h);
   int TopIndex() const { return topIndex_; }
   void SetTopIndex(int index);
