@@ -109,7 +109,7 @@ TEST_F(MainForm, WithoutArgumentsTheFirstTickStartsTheLogin) {
     TAutomation ui;
     // The dead web host gives no list: the notice, and the client stays offline.
     ui.WhenModal([](TCustomForm*) {});
-    ui.RunUntil([&] { return !LastNotice().Text.empty(); }, 1000);
+    ui.RunUntil([&] { return !form->LoginPending() && !LastNotice().Text.empty(); }, 1000);
     EXPECT_FALSE(form->LoginPending());
     EXPECT_EQ(LastNotice().Text, "The livecast is not in service now.");
     EXPECT_EQ(LastNotice().Milliseconds, 3000);

@@ -78,6 +78,7 @@ struct MainFormFixture : ::testing::Test {
         InitializeClientUnits();
         LiveGVar().Clear();
         SetShowNotifyHandler({});
+        ShowNotify("", 0);  // no notice left over from an earlier test
     }
     void TearDown() override {
         FreeDialogForms();
