@@ -96,3 +96,16 @@ TEST_F(PaintBoxTest, ClicksArriveAsBoardPoints)
     EXPECT_EQ(clicks[0], (std::array<int, 3>{int(mbLeft), 2, 3}));
     EXPECT_EQ(clicks[1], (std::array<int, 3>{int(mbRight), 9, 1}));
 }
+
+TEST_F(PaintBoxTest, DrawingWhileHiddenIsKeptForTheNextPaint)
+{
+    TAutomation ui;
+    box->Hide();
+    EXPECT_TRUE(painter->SetPoint(GoBlack, 7, 7, 12));  // nothing to draw on: kept only
+    painter->Repaint();
+    box->Show();
+    const TBitmap shot = ui.Snapshot(box);
+    const TPoint c = painter->PointCentre(7, 7);
+    EXPECT_LT(Luma(shot.GetPixel(c.X - 12, c.Y + 12)), 90);
+    EXPECT_EQ(painter->Mark(7, 7), 12);
+}
