@@ -9,6 +9,7 @@
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
 #include "client/app/VeskStatus.h"
+#include "client/chat/ChatForm.h"
 
 namespace {
 
@@ -237,6 +238,21 @@ TEST_F(MainForm, PendingLobbyReturnWaitsForTheNextSecond) {
     EXPECT_EQ(form->ShownTab(), 0);
     EXPECT_FALSE(g.PendingLobbyReturn);
     EXPECT_TRUE(form->CtrlBtn[0]->Down());
+}
+
+TEST_F(MainForm, OnlyChatWindowsMayDockIntoTheCentralArea) {
+    Create();
+    auto* chat = new TChatForm(Application(), ckRoom);
+    auto* other = new TForm(Application());
+    struct Case {
+        TObject* source;
+        bool accepted;
+    };
+    for (const Case c : {Case{chat, true}, Case{other, false}, Case{form->TimeP, false}, Case{nullptr, false}}) {
+        bool accept = !c.accepted;
+        form->BasePDockOver(form->BaseP, c.source, 10, 10, 0, accept);
+        EXPECT_EQ(accept, c.accepted);
+    }
 }
 
 TEST_F(MainForm, CloseButtonEndsTheProgram) {
