@@ -592,7 +592,7 @@ void TGameForm::LeaveMode()
     const bool shown = Painter && IsShown();
     if (shown) Painter->SetEdgeBitmap(&SharedResourceBitmap("bedge"), TVeskGoPB::NormalCoordColour, true);
     LBaseP->SetColor(kBoardBaseColour);
-    if (!board_->ShowNumbers()) {
+    if (!NumbersOn) {
         TBoardNumbering n;
         InitNumbering(n);
         board_->SetNumbering(n);
@@ -610,6 +610,10 @@ void TGameForm::LeaveMode()
         TGoBoardState state;
         board_->SaveState(state);
         Painter->LoadMarks(state);
+        int32_t x = 0, y = 0;
+        uint8_t colour = 0;
+        board_->GetLastMove(x, y, colour);
+        if (OnBoard19(x, y)) Painter->SetPoint(board_->Stone(x, y), x, y, MarkLastMove);
     }
     if (Mode == ModeLive) {
         LocalReview = ServerReview = MarksReceived = false;
@@ -679,10 +683,42 @@ void TGameForm::Navigate(int tag)
     if (Mode == ModeBrowse && board_->MoveCount() >= board_->GetLineEnd()) LeaveMode();
 }
 
+void TGameForm::VarBtnClick()
+{
+    const bool commentator = IsCommentator();
+    if (IsCaster() || (!commentator && ServerReview)) return;
+    TGameSlot* slot = SlotRecord();
+    if (commentator && slot && SameName10(Utf8ToCp949(LiveGVar().NameA), slot->CommentatorNameD))
+        return;  // edits diagrams in the reference-diagram window, which does not exist yet
+    if (VarBtn->Tag == 1) {
+        LastDiagramCode.clear();
+        VarBtn->Tag = 2;
+        VarBtn->SetCaption(GetResString(24));
+        VarBP->SetColor(kVarBusyColour);
+        TGoBoardState snapshot;
+        board_->SaveState(snapshot);
+        PushMode(ModeReview, snapshot);
+        return;
+    }
+    VarBtn->Tag = 1;
+    VarBtn->SetCaption(GetResString(23));
+    VarBP->SetColor(kVarIdleColour);
+    if (commentator) {
+        if (TSession* s = host_->GameSession())
+            s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
+                                                         uint16_t(board_->FirstNumberedMove()),
+                                                         uint16_t(board_->MoveCount()), 0, 0, 5));
+    } else {
+        LeaveMode();
+    }
+    LastDiagramCode.clear();
+}
+
 void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
 {
     if (!IsShown() || !OnBoard19(x, y)) return;
     const bool caster = IsCaster();
+    if (button == mbLeft && Mode == ModeLive && !caster) return;
     if (caster) {
         if (button == mbLeft && Mode != ModeReview && board_->IsLegal(x, y)) {
             if (Mode == ModeBrowse && stackDepth_ > 0) {
@@ -702,7 +738,16 @@ void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
         if (button == mbRight) NavButtonClick(NavBack1);
         return;
     }
-    if (Mode == ModeBrowse) Navigate(button == mbLeft ? NavForward1 : NavBack1);
+    if (Mode == ModeBrowse) {
+        Navigate(button == mbLeft ? NavForward1 : NavBack1);
+        return;
+    }
+    if (Mode == ModeReview && LocalReview && !IsCommentator()) {
+        if (button == mbLeft)
+            board_->PlayMove(x, y);
+        else if (button == mbRight)
+            board_->Undo();
+    }
 }
 
 // ---- caster's buttons ----------------------------------------------------------------

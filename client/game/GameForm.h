@@ -113,6 +113,8 @@ public:
     uint8_t Mode = ModeLive;
     uint8_t LastLiveMode = ModeLive;
     std::string LastDiagramCode;
+    // Move numbers asked for with the tool button (the board numbers review moves anyway).
+    bool NumbersOn = false;
     int32_t LastNumber = 0;
     // The live game's move count: what the clocks run on while the board is browsed.
     int32_t LiveMoves = 0;
@@ -151,6 +153,8 @@ public:
     void Navigate(int tag);
     int32_t ShownMoveNumber() const;
 
+    // The review button: a viewer's own review begins (tag 1) and ends (tag 2).
+    void VarBtnClick();
     // The painter's click (button, point), bound while the window is shown.
     void OnBoardClick(TMouseButton button, int x, int y);
 

@@ -79,6 +79,7 @@ void BuildGameFormLayout(TGameForm& f)
     f.VarBtn = Make<TGameButton>(f, f.VarBP, "VarBtn", 2, 2, 60, 20);
     f.VarBtn->Tag = 1;
     f.VarBtn->SetCaption(GetResString(23));
+    f.VarBtn->OnClick = [&f](TObject*) { f.VarBtnClick(); };
     UseArial(f.VarBtn);
     f.NextBtn = Make<TGameButton>(f, f.CtrlP, "NextBtn", 189, 51, 66, 20);
     f.NextBtn->SetCaption("Next");

@@ -535,3 +535,41 @@ TEST_F(GameFilesTest, PhotosByNameElseTheDefaultsElseNone)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShownGameTest, AViewersOwnReviewAndBack)
+{
+    Open();
+    ShowAt(25);
+    form->ApplyServerMove(Move(0, 1, 16, 4));
+    form->ApplyServerMove(Move(0, 2, 4, 16));
+    form->OnBoardClick(mbLeft, 10, 10);  // live: a viewer's left click does nothing
+    EXPECT_EQ(form->Board().MoveCount(), 2);
+    form->VarBtnClick();
+    EXPECT_EQ(form->Mode, ModeReview);
+    EXPECT_EQ(form->VarBtn->Tag, 2);
+    EXPECT_EQ(form->VarBtn->Caption(), "마침");
+    EXPECT_TRUE(form->LocalReview);
+    EXPECT_FALSE(host->painter->NormalLook());
+    form->OnBoardClick(mbLeft, 10, 10);
+    form->OnBoardClick(mbLeft, 11, 10);
+    EXPECT_EQ(host->painter->Mark(10, 10), 1) << "review moves are numbered from 1";
+    EXPECT_EQ(host->painter->Mark(11, 10), 2);
+    form->OnBoardClick(mbRight, 1, 1);
+    EXPECT_EQ(host->painter->Stone(11, 10), GoEmpty);
+    Receive(Move(0, 3, 17, 16));  // live move while reviewing: queued
+    EXPECT_EQ(host->slots[0].QueueCount(), 1);
+    form->VarBtnClick();
+    EXPECT_EQ(form->Mode, ModeLive);
+    EXPECT_EQ(form->VarBtn->Caption(), "검토");
+    EXPECT_TRUE(host->painter->NormalLook());
+    EXPECT_EQ(form->Board().MoveCount(), 3);
+    EXPECT_EQ(host->painter->Stone(10, 10), GoEmpty);
+    EXPECT_EQ(host->painter->Stone(17, 16), GoBlack);
+    EXPECT_EQ(host->painter->Mark(17, 16), MarkLastMove);
+    EXPECT_EQ(host->painter->Mark(4, 16), 0);
+    Check();
+}
+
+}  // namespace
