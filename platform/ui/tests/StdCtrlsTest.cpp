@@ -232,7 +232,7 @@ TEST_F(StdCtrls, DefaultAndCancelKeys) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    form = MakeForm("D" + std::to_string(n++), 320, 240, bsSingle);
+    form = MakeForm(std::string("D").append(std::to_string(n++)), 320, 240, bsSingle);
     auto* edit = Put<TEdit>(form, "E", Bounds(10, 50, 120, 21));
     auto* ok = Put<TButton>(form, "Ok", Bounds(10, 10, 75, 25));
     ok->SetDefault(true);
@@ -288,7 +288,7 @@ TEST_F(StdCtrls, RadioButtonsUnderOneParentFormAGroup) {
   p2->SetParent(form);
   TRadioButton* r[4];
   for (int i = 0; i < 4; ++i) {
-    r[i] = Put<TRadioButton>(i < 3 ? p1 : p2, "R" + std::to_string(i), Bounds(5, 5 + 20 * (i % 3), 100, 17));
+    r[i] = Put<TRadioButton>(i < 3 ? p1 : p2, std::string("R").append(std::to_string(i)), Bounds(5, 5 + 20 * (i % 3), 100, 17));
     r[i]->SetTag(i + 1);
   }
   std::vector<intptr_t> clicked;
