@@ -142,6 +142,21 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork) {
     EXPECT_FALSE(Main->IsConnected());
     EXPECT_FALSE(host.WasContacted());
 
+    // The message hook lets other messages pass; the home page goes to the browser.
+    TMsg other;
+    other.message = WM_USER + 2001;
+    bool handled = false;
+    Main->AppMessage(other, handled);
+    EXPECT_FALSE(handled);
+    std::vector<std::string> opened;
+    Main->BrowserOpener = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    Main->VeskImgClick(Main->VeskImg);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:" + std::to_string(host.Port) + "/"});
+    EXPECT_FALSE(host.WasContacted());
+
     const std::string shots = std::string(KESTRUN_BINARY_DIR) + "/records-e2e";
     fs::create_directories(shots);
     Ui.SnapshotPng(Main, shots + "/view5-castle-game.png");
