@@ -370,7 +370,8 @@ void TCustomEdit::TextChanged(bool) {
 }
 
 void TCustomEdit::Change() {
-  if (OnChange) OnChange(this);
+  // A form being built sets texts before it runs: no change to report yet.
+  if (OnChange && !Loading()) OnChange(this);
 }
 
 int TCustomEdit::SelStart() const { return OffsetOf(std::min(caret_, anchor_)); }

@@ -53,6 +53,18 @@ TEST_F(StdCtrls, EditTakesTypedTextAndReportsEachChange) {
   EXPECT_TRUE(e->CheckConsistency());
 }
 
+TEST_F(StdCtrls, TextsSetWhileAFormIsBuiltReportNoChange) {
+  auto* e = Put<TEdit>(form, "E", Bounds(10, 10, 120, 21));
+  int changes = 0;
+  e->OnChange = [&](TObject*) { ++changes; };
+  form->BeginLoading();
+  e->SetText("from the builder");
+  form->EndLoading();
+  EXPECT_EQ(changes, 0);
+  e->SetText("later");
+  EXPECT_EQ(changes, 1);
+}
+
 TEST_F(StdCtrls, KeyPressHandlerMayChangeOrSwallowTheCharacter) {
   auto* e = Put<TEdit>(form, "E", Bounds(10, 10, 120, 21));
   e->OnKeyPress = [](TObject*, char16_t& ch) {
