@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/StrUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
 
 // ============ TMenuItem ============
@@ -416,4 +417,16 @@ void TPopupMenu::Popup(int x, int y) {
   open_ = false;
   if (OnClose) OnClose(this);
   if (s.chosen && items_ && Contains(items_, s.chosen)) s.chosen->Click();
+}
+
+bool ShowContextMenu(TControl* control, TPoint screen) {
+  for (TControl* c = control; c; c = c->Parent()) {
+    auto* menu = dynamic_cast<TPopupMenu*>(c->PopupMenu());
+    if (!menu) continue;
+    if (!menu->AutoPopup()) return false;
+    menu->SetPopupComponent(control);
+    menu->Popup(screen.X, screen.Y);
+    return true;
+  }
+  return false;
 }

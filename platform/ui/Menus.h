@@ -105,6 +105,12 @@ class TPopupMenu : public TComponent {
   TMenuSession* session_ = nullptr;                             // while open
 };
 
+class TControl;
+// Shows the pop-up menu of `control` (or of the nearest parent that has one) at a screen
+// point, as a right click does: only a TPopupMenu with AutoPopup, with the control as its
+// PopupComponent. Returns false when there was none to show.
+bool ShowContextMenu(TControl* control, TPoint screen);
+
 // Item layout of a menu window, for painting and hit testing.
 constexpr int kMenuItemHeight = 19;
 constexpr int kMenuLineHeight = 8;

@@ -118,6 +118,26 @@ TEST_F(Menus, RadioItemsCheckWithinTheirGroupAndTreeEditsAreChecked) {
   EXPECT_TRUE(a->Problems().empty());
 }
 
+TEST_F(Menus, ContextMenuComesFromTheNearestControlThatHasOne) {
+  Item(menu->Items(), "Whisper");
+  auto* panel = new TProbePanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 100, 100);
+  auto* inner = new TProbeBox(form);
+  inner->SetParent(panel);
+  inner->SetBounds(10, 10, 20, 20);
+  panel->SetPopupMenu(menu);
+  a->WhenModal([&](TCustomForm*) { a->PressKey(VK_DOWN); a->PressKey(VK_RETURN); });
+  EXPECT_TRUE(ShowContextMenu(inner, inner->ClientToScreen(TPoint{5, 5})));
+  EXPECT_EQ(menu->PopupComponent(), inner);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"Whisper"}));
+  EXPECT_FALSE(ShowContextMenu(form, TPoint{0, 0}));
+  menu->SetAutoPopup(false);
+  EXPECT_FALSE(ShowContextMenu(inner, TPoint{0, 0}));
+  delete inner;
+  EXPECT_EQ(menu->PopupComponent(), nullptr);
+}
+
 TEST_F(Menus, AMenuFreedWhileOpenIsLeftAlone) {
   Item(menu->Items(), "One");
   a->WhenModal([&](TCustomForm*) {
