@@ -464,6 +464,10 @@ std::string SdlBackend::ClipboardText() {
 
 void SdlBackend::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
 
+void SdlBackend::Beep(uint32_t kind) {
+  if (auto out = GetSoundOutput()) out->Beep(kind);
+}
+
 void SdlBackend::SetCursorImageProvider(TCursorImageProvider provider) {
   impl_->provider = std::move(provider);
   for (auto& [id, c] : impl_->imageCursors)

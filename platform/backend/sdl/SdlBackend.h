@@ -39,6 +39,7 @@ class SdlBackend : public Backend {
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& utf8) override;
   TPoint CursorPos() override;
+  void Beep(uint32_t kind) override;  // through the program's sound output
   void SetCursorImageProvider(TCursorImageProvider provider);
 
   int Wait(pollfd* fds, size_t count, int timeoutMs) override;
