@@ -45,9 +45,9 @@ bool DiagramLetterToSgf(char c, char& sgf) {
 // The board's moves up to its line end, whatever move is shown.
 std::string MovesToLineEnd(const TGoBoard& board) {
     if (board.MoveCount() >= board.GetLineEnd()) return board.MovesToText();
-    TGoBoardState state;
-    board.SaveState(state);
-    auto copy = std::make_unique<TGoBoard>(board.Mode(), state, board.GetNumbering());
+    auto state = std::make_unique<TGoBoardState>();  // too large for the stack
+    board.SaveState(*state);
+    auto copy = std::make_unique<TGoBoard>(board.Mode(), *state, board.GetNumbering());
     copy->SetLineEnd(board.GetLineEnd());
     while (copy->MoveCount() < board.GetLineEnd() && copy->Redo()) {
     }
