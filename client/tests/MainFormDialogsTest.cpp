@@ -80,6 +80,8 @@ TEST_F(Dialogs, CountedNoticeClosesAfterTenTicksOrOnOk) {
     ui.WhenModal([&](TCustomForm* f) {
         caption = f->Caption();
         button = c->OkBtn->Caption();
+        // Wait inside the dialog until it closes itself.
+        ui.RunUntil([&] { return c->ModalResult() != mrNone; }, 15000);
     });
     uint64_t start = clock->NowMs();
     EXPECT_EQ(c->ShowModal(), mrOk);
@@ -91,7 +93,7 @@ TEST_F(Dialogs, CountedNoticeClosesAfterTenTicksOrOnOk) {
     ui.WhenModal([&](TCustomForm*) { ui.Click(c->OkBtn); });
     EXPECT_EQ(c->ShowModal(), mrOk);
     EXPECT_EQ(c->Counter(), 0);  // counting starts again at every show
-    EXPECT_TRUE(ui.Problems().empty());
+    for (auto& p : ui.Problems()) ADD_FAILURE() << p;
 }
 
 TEST_F(Dialogs, ConfirmationAnswersOkOrCancel) {
