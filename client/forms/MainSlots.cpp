@@ -174,6 +174,7 @@ void TMainSlots::GameInfoReceived(const TGameInfoPacket& p)
 {
     if (!IsLiveSlotNumber(p.Slot) || p.Kind != LiveGVar().Kind) return;
     GameInfoTable()[p.Slot].Info = p;
+    Main(this).ShowLobbyGameInfo(p.Slot);
     if (TGameForm* g = GameOf(p.Slot)) g->ShowGameInfo();
 }
 
@@ -200,6 +201,7 @@ void TMainSlots::GameClosed(const TGameControlPacket& p)
     if (mf.CtrlBtn[size_t(p.Slot + 1)]) mf.CtrlBtn[size_t(p.Slot + 1)]->Hide();
     if (mf.ShownTab() != 0 && mf.CtrlBtn[0]) mf.CtrlBtnClick(mf.CtrlBtn[0]);
     GameInfoTable()[p.Slot].InUse = false;
+    if (IsLiveSlotNumber(p.Slot)) mf.LobbyGameClosed(p.Slot);
 }
 
 void TMainSlots::MarksReceived(const TMarksPacket& p)
