@@ -6,19 +6,7 @@
 // of View1 at 25, 40 and 50 pixels per cell are written into the build folder.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "client/app/LiveGVar.h"
 #include "client/app/ShowNotify.h"
@@ -28,102 +16,21 @@
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/painter/VeskGoPB.h"
+#include "client/tests/EndToEndTestSupport.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
 
-extern char** environ;
-
 namespace {
 
-int PortOf(const std::string& json, const std::string& key)
-{
-    size_t at = json.find("\"" + key + "\"");
-    if (at == std::string::npos) return 0;
-    at = json.find(':', at);
-    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + 1);
-}
-
-std::string ReadLine(int fd, int timeoutMs)
-{
-    std::string line;
-    char c;
-    while (true) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return line;
-        ssize_t n = read(fd, &c, 1);
-        if (n <= 0 || c == '\n') return line;
-        line += c;
-    }
-}
-
-// The simulator in scripted mode, with its web host.
-class Simulator {
-public:
-    bool Start()
+// The shared simulator, with a sender of scripted messages to every client.
+struct Simulator : e2e::TSimulator {
+    bool Send(const std::string& msg)
     {
-        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
-        int out[2];
-        if (pipe(out) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"python3", script, "--script", "--control-port", "0", "--session-port", "0",
-                                         "--web-port", "0", "--duration", "120"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            Pid = -1;
-            return false;
-        }
-        std::string first = ReadLine(out[0], 15000);
-        close(out[0]);
-        SessionPort = PortOf(first, "session_port");
-        WebPort = PortOf(first, "web_port");
-        int controlPort = PortOf(first, "control_port");
-        if (SessionPort <= 0 || WebPort <= 0 || controlPort <= 0) return false;
-        Control = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(uint16_t(controlPort));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return connect(Control, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        return Command(R"({"cmd": "send", "msg": )" + msg + "}").find("\"ok\": true") != std::string::npos;
     }
-    std::string Command(const std::string& json)
-    {
-        std::string line = json + "\n";
-        if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
-        return ReadLine(Control, 10000);
-    }
-    bool Send(const std::string& msg) { return Command(R"({"cmd": "send", "msg": )" + msg + "}").find("\"ok\": true") != std::string::npos; }
-    ~Simulator()
-    {
-        if (Control >= 0) {
-            Command(R"({"cmd": "quit"})");
-            close(Control);
-        }
-        if (Pid > 0) {
-            for (int i = 0; i < 100; ++i) {
-                if (waitpid(Pid, nullptr, WNOHANG) == Pid) return;
-                usleep(50000);
-            }
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-        }
-    }
-    pid_t Pid = -1;
-    int SessionPort = 0;
-    int WebPort = 0;
-    int Control = -1;
 };
 
 const char* const kOpenGame =
