@@ -29,6 +29,7 @@ public:
     }
 
     int shownSlot = -1;
+    bool watermark = false;
     bool userTable = true;
     std::string liveFolder = std::filesystem::temp_directory_path().string();
     std::array<TGameSlot, kSlotCount> slots;
@@ -46,6 +47,7 @@ public:
     std::string LiveFolder() const override { return liveFolder; }
     bool HasUserTable() const override { return userTable; }
     int OwnUserNo() const override { return 7; }
+    bool HasWatermark() const override { return watermark; }
     void ShowMoveNumber(int n) override { moveNumbers.push_back(n); }
     void ClearCommentary() override { ++commentaryClears; }
 };

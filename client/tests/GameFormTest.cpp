@@ -573,3 +573,24 @@ TEST_F(ShownGameTest, AViewersOwnReviewAndBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShownGameTest, WatermarkForTheFirstFiftyMoves)
+{
+    Open();
+    host->watermark = true;
+    TBitmap picture(40, 40), mask(40, 40);
+    host->painter->SetWatermarkBitmaps(&picture, &mask);
+    ShowAt(25);
+    EXPECT_TRUE(host->painter->WatermarkOn());
+    for (int i = 1; i <= 50; ++i) form->ApplyServerMove(Move(0, i, 1 + (i - 1) % 19, 1 + 2 * ((i - 1) / 19)));
+    EXPECT_TRUE(host->painter->WatermarkOn());
+    form->ApplyServerMove(Move(0, 51, 10, 10));
+    EXPECT_FALSE(host->painter->WatermarkOn());
+    form->ApplyServerMove(Move(0, 50, 11, 11));  // a correction back to move 50
+    EXPECT_TRUE(host->painter->WatermarkOn());
+    host->painter->SetWatermarkBitmaps(nullptr, nullptr);
+}
+
+}  // namespace
