@@ -152,6 +152,15 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     EXPECT_EQ(painter->Stone(11, 10), GoBlack);
     EXPECT_FALSE(main->Slots[0].QueueInUse);
 
+    // A right click on the live board steps back one move; a left click goes forward.
+    TBoardBox* box = main->SharedPaintBox();
+    ui->ClickAt(box, painter->PointCentre(9, 9), mbRight);
+    EXPECT_EQ(g->Mode, ModeBrowse);
+    EXPECT_EQ(g->Board().MoveCount(), 4);
+    ui->ClickAt(box, painter->PointCentre(9, 9), mbLeft);
+    EXPECT_EQ(g->Mode, ModeLive);
+    EXPECT_EQ(g->Board().MoveCount(), 5);
+
     for (int cell : {25, 40, 50}) {
         SizeBoardTo(cell);
         EXPECT_EQ(painter->CellSize(), cell);
