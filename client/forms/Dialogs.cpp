@@ -19,6 +19,11 @@ void CentreIfAsked(TCustomForm& form) {
                    form.Width(), form.Height());
 }
 
+void FocusOk(TCustomForm& form, TWinControl* ok) {
+    form.SetActiveControl(ok);
+    if (ok->CanFocus()) ok->SetFocus();
+}
+
 }  // namespace
 
 // A dialog freed by someone else (a test fixture resetting the application) must not
@@ -66,6 +71,7 @@ void TNotifyForm::TimerTimer(TObject*) {
 void TCNotifyForm::FormShow(TObject*) {
     counter_ = 0;
     CentreIfAsked(*this);
+    FocusOk(*this, OkBtn);
     Timer->SetEnabled(true);
     SetCaption("알림 창");
     OkBtn->SetCaption(GetResString(7));
@@ -87,6 +93,8 @@ void TCNotifyForm::OkBtnClick(TObject*) {
 
 void TConfirmForm::FormShow(TObject*) {
     CentreIfAsked(*this);
+    // Every showing starts on OK, so Enter confirms whatever was pressed last time.
+    FocusOk(*this, OkBtn);
     SetCaption("확인해 주세요");
 }
 

@@ -33,7 +33,7 @@ public:
     explicit TCNotifyForm(TComponent* owner);
     ~TCNotifyForm() override;
     TLabel* Msg = nullptr;
-    TFormButton* OkBtn = nullptr;
+    TButton* OkBtn = nullptr;
     TTimer* Timer = nullptr;
     int Counter() const { return counter_; }
 
@@ -50,8 +50,8 @@ public:
     explicit TConfirmForm(TComponent* owner);
     ~TConfirmForm() override;
     TLabel* Msg = nullptr;
-    TFormButton* OkBtn = nullptr;
-    TFormButton* CancelBtn = nullptr;
+    TButton* OkBtn = nullptr;
+    TButton* CancelBtn = nullptr;
 
     void FormShow(TObject* sender);
     void FormHide(TObject* sender);

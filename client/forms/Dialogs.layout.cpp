@@ -64,11 +64,11 @@ TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) {
     Msg->SetBounds(12, 12, 250, 44);
     Msg->SetParent(this);
 
-    OkBtn = new TFormButton(this);
+    OkBtn = new TButton(this);
     OkBtn->SetName("OkBtn");
     OkBtn->SetBounds(100, 66, 75, 24);
     OkBtn->SetCaption(GetResString(7));
-    OkBtn->Default = true;
+    OkBtn->SetDefault(true);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
     OkBtn->SetParent(this);
 
@@ -100,19 +100,19 @@ TConfirmForm::TConfirmForm(TComponent* owner) : TForm(owner) {
     Msg->SetBounds(12, 12, 250, 44);
     Msg->SetParent(this);
 
-    OkBtn = new TFormButton(this);
+    OkBtn = new TButton(this);
     OkBtn->SetName("OkBtn");
     OkBtn->SetBounds(56, 66, 75, 24);
     OkBtn->SetCaption(GetResString(7));
-    OkBtn->Default = true;
+    OkBtn->SetDefault(true);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
     OkBtn->SetParent(this);
 
-    CancelBtn = new TFormButton(this);
+    CancelBtn = new TButton(this);
     CancelBtn->SetName("CancelBtn");
     CancelBtn->SetBounds(143, 66, 75, 24);
     CancelBtn->SetCaption("취소");
-    CancelBtn->Cancel = true;
+    CancelBtn->SetCancel(true);
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
     CancelBtn->SetParent(this);
 

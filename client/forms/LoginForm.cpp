@@ -12,8 +12,9 @@ size_t Cp949Bytes(const std::string& utf8) { return Utf8ToCp949(utf8).size(); }
 }  // namespace
 
 void TLoginForm::FormCreate(TObject*) {
-    cbServ->Items = {"제1서버", "제2서버", "제3서버", "제4서버"};
-    cbServ->ItemIndex = -1;
+    cbServ->Items().Clear();
+    for (const char* item : {"제1서버", "제2서버", "제3서버", "제4서버"}) cbServ->Items().Add(item);
+    cbServ->SetItemIndex(-1);
     OkButton->SetCaption("Connect");
     CancelBtn->SetCaption("Cancel");
     Label1->SetCaption("Nickname");
@@ -29,7 +30,7 @@ void TLoginForm::FormShow(TObject*) {
 }
 
 void TLoginForm::OkButtonClick(TObject*) {
-    if (cbServ->Visible()) serverIndex_ = cbServ->ItemIndex + 1;
+    if (cbServ->Visible()) serverIndex_ = cbServ->ItemIndex() + 1;
     else serverIndex_ = SavedServer > 0 ? SavedServer : 1;
     // Nothing chosen in a shown server box still means the first server.
     if (serverIndex_ < 1) serverIndex_ = 1;

@@ -20,15 +20,15 @@ public:
     explicit TLoginForm(TComponent* owner);
 
     TFormPanel* Back = nullptr;
-    TFormComboBox* cbServ = nullptr;
+    TComboBox* cbServ = nullptr;
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;
     TEdit* edName = nullptr;
     TEdit* edPass = nullptr;
-    TFormCheckBox* cbSave = nullptr;
-    TFormButton* OkButton = nullptr;
-    TFormButton* CancelBtn = nullptr;
-    TFormButton* RegBtn = nullptr;
+    TCheckBox* cbSave = nullptr;
+    TButton* OkButton = nullptr;
+    TButton* CancelBtn = nullptr;
+    TButton* RegBtn = nullptr;
 
     // The server entry chosen by OK (1 to 4).
     int32_t ServerIndex() const { return serverIndex_; }

@@ -35,7 +35,7 @@ TLoginForm::TLoginForm(TComponent* owner) : TForm(owner) {
     Back->SetColor(RGB(0xE4, 0xE8, 0xEF));
     Back->Alignment = DT_CENTER;
 
-    cbServ = Make<TFormComboBox>(this, Back, "cbServ");
+    cbServ = Make<TComboBox>(this, Back, "cbServ");
     cbServ->SetBounds(82, 14, 130, 21);
     cbServ->SetVisible(false);
 
@@ -54,21 +54,21 @@ TLoginForm::TLoginForm(TComponent* owner) : TForm(owner) {
     edPass->SetPasswordChar(u'*');
     edPass->OnKeyPress = [this](TObject* s, char16_t& k) { edPassKeyPress(s, k); };
 
-    cbSave = Make<TFormCheckBox>(this, Back, "cbSave");
+    cbSave = Make<TCheckBox>(this, Back, "cbSave");
     cbSave->SetBounds(82, 108, 120, 17);
     cbSave->SetColor(Back->Color());
     cbSave->SetCaption("Save");
     Arial(cbSave);
 
-    OkButton = Make<TFormButton>(this, Back, "OkButton");
+    OkButton = Make<TButton>(this, Back, "OkButton");
     OkButton->SetBounds(30, 138, 80, 26);
     Arial(OkButton);
     OkButton->OnClick = [this](TObject* s) { OkButtonClick(s); };
-    CancelBtn = Make<TFormButton>(this, Back, "CancelBtn");
+    CancelBtn = Make<TButton>(this, Back, "CancelBtn");
     CancelBtn->SetBounds(122, 138, 80, 26);
     Arial(CancelBtn);
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
-    RegBtn = Make<TFormButton>(this, Back, "RegBtn");
+    RegBtn = Make<TButton>(this, Back, "RegBtn");
     RegBtn->SetBounds(200, 4, 28, 18);
     RegBtn->SetVisible(false);
     RegBtn->OnClick = [this](TObject* s) { RegBtnClick(s); };

@@ -83,8 +83,8 @@ TEST_F(Login, DialogTextsAndHiddenParts) {
     EXPECT_FALSE(d->RegBtn->Visible());
     EXPECT_FALSE(d->Label2->Visible());
     EXPECT_FALSE(d->edPass->Visible());
-    EXPECT_EQ(d->cbServ->Items, (std::vector<std::string>{"제1서버", "제2서버", "제3서버", "제4서버"}));
-    EXPECT_EQ(d->cbServ->ItemIndex, -1);
+    EXPECT_EQ(d->cbServ->AutomationItems(), (std::vector<std::string>{"제1서버", "제2서버", "제3서버", "제4서버"}));
+    EXPECT_EQ(d->cbServ->ItemIndex(), -1);
     delete d;
 }
 
