@@ -60,7 +60,7 @@ public:
     TFormButton* CastBtn = nullptr;
     TFormButton* ServBtn = nullptr;
     TFormPanel* TimeP = nullptr;
-    TFormCheckBox* cbNote = nullptr;
+    TCheckBox* cbNote = nullptr;
     TFormPanel* MiddleP = nullptr;
     TFormPanel* LeftP = nullptr;
     TFormImage* Image1 = nullptr;

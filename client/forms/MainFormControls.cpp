@@ -116,58 +116,6 @@ void TFormButton::Dispatch(TMessage& m) {
     TCustomControl::Dispatch(m);
 }
 
-// ---- TFormCheckBox ----
-
-TFormCheckBox::TFormCheckBox(TComponent* owner) : TCustomControl(owner) {
-    SetTabStop(true);
-    SetColor(clBtnFace);
-    SetBounds(0, 0, 97, 17);
-}
-
-void TFormCheckBox::SetChecked(bool value) {
-    if (value == checked_) return;
-    checked_ = value;
-    Invalidate();
-}
-
-void TFormCheckBox::Paint() {
-    TCanvas* c = Canvas();
-    TRect r = ClientRect();
-    c->Brush().SetColor(Color());
-    c->FillRect(r);
-    int box = 13;
-    TRect b = Bounds(0, (r.Height() - box) / 2, box, box);
-    c->Brush().SetColor(clWindow);
-    c->FillRect(b);
-    TRect e = b;
-    c->DrawEdge(e, EDGE_SUNKEN, BF_RECT);
-    if (checked_) {
-        c->Pen().SetColor(clWindowText);
-        for (int i = 0; i < 2; ++i) {
-            c->MoveTo(b.Left + 3, b.Top + 5 + i);
-            c->LineTo(b.Left + 5, b.Top + 7 + i);
-            c->LineTo(b.Left + 10, b.Top + 2 + i);
-        }
-    }
-    TRect t = r;
-    t.Left = box + 4;
-    DrawCaption(c, *this, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-}
-
-void TFormCheckBox::Click() {
-    SetChecked(!checked_);
-    TCustomControl::Click();
-}
-
-void TFormCheckBox::Dispatch(TMessage& m) {
-    if (m.Msg == WM_KEYDOWN && m.WParam == VK_SPACE) {
-        Click();
-        return;
-    }
-    if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) Invalidate();
-    TCustomControl::Dispatch(m);
-}
-
 // ---- TFormImage ----
 
 TFormImage::TFormImage(TComponent* owner) : TGraphicControl(owner) {
@@ -184,30 +132,6 @@ void TFormImage::Paint() {
     TCanvas* c = Canvas();
     if (Stretch) c->StretchDrawBitmap(ClientRect(), *picture_);
     else c->Draw(0, 0, *picture_);
-}
-
-// ---- TFormComboBox ----
-
-TFormComboBox::TFormComboBox(TComponent* owner) : TCustomControl(owner) {
-    SetTabStop(true);
-    SetColor(clWindow);
-    SetWindowExStyle(WindowExStyle() | WS_EX_CLIENTEDGE);
-    SetBounds(0, 0, 145, 21);
-}
-
-void TFormComboBox::Paint() {
-    TCanvas* c = Canvas();
-    TRect r = ClientRect();
-    c->Brush().SetColor(Color());
-    c->FillRect(r);
-    if (ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size())) {
-        c->Font().Assign(Font());
-        c->Brush().SetStyle(bsClear);
-        TRect t = r;
-        t.Left += 2;
-        c->DrawText(Items[static_cast<size_t>(ItemIndex)], t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        c->Brush().SetStyle(bsSolid);
-    }
 }
 
 // ---- TFormMoveHandle ----

@@ -1,8 +1,9 @@
 #pragma once
-// Controls the client's forms need that platform/ui does not offer yet: a panel, a push
-// or tab button, a check box, an image, a list box without its drop-down, and the
-// handle that drags a borderless window. Each paints itself with the classic look and
-// nothing more; when the standard ones land, the builders switch to them.
+// Controls of the main window beyond platform/ui's standard ones: a panel with the
+// caption alignment the bars use, a flat button that stays down in a group (the tab and
+// system buttons), an image holder, and the handle that drags a borderless window. Each
+// paints itself with the classic look; the control library's skinned look can replace
+// them later.
 
 #include <memory>
 #include <string>
@@ -51,21 +52,6 @@ private:
     bool hot_ = false;
 };
 
-class TFormCheckBox : public TCustomControl {
-public:
-    explicit TFormCheckBox(TComponent* owner);
-    bool Checked() const { return checked_; }
-    void SetChecked(bool value);
-
-protected:
-    void Paint() override;
-    void Click() override;
-    void Dispatch(TMessage& message) override;
-
-private:
-    bool checked_ = false;
-};
-
 class TFormImage : public TGraphicControl {
 public:
     explicit TFormImage(TComponent* owner);
@@ -79,18 +65,6 @@ protected:
 
 private:
     std::unique_ptr<TBitmap> picture_;
-};
-
-// Items and a selected index (-1 none); shows the selected item.
-class TFormComboBox : public TCustomControl {
-public:
-    explicit TFormComboBox(TComponent* owner);
-    std::vector<std::string> Items;
-    int ItemIndex = -1;
-    std::vector<std::string> AutomationItems() const override { return Items; }
-
-protected:
-    void Paint() override;
 };
 
 // Dragging it moves its top-level form.
