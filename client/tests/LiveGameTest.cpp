@@ -176,7 +176,10 @@ TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
     ASSERT_TRUE(sim.Send(kGameInfo));
     const int moves[][2] = {{16, 4}, {4, 16}, {17, 16}, {4, 4}, {15, 17}, {3, 14}, {6, 17}, {14, 3}};
     int n = 0;
-    for (const auto& m : moves) ASSERT_TRUE(sim.Send(MoveMsg(++n, m[0], m[1], 10000 - n)));
+    for (const auto& m : moves) {
+        ++n;
+        ASSERT_TRUE(sim.Send(MoveMsg(n, m[0], m[1], 10000 - n)));
+    }
     LogIn();
     ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == n; }, 10000));
     ui->Click(main->CtrlBtn[1]);

@@ -86,9 +86,9 @@ Rgb StoneColour(StoneKind kind, const StoneGeometry& g, double px, double py)
                                                                    py - (g.cy + 1.9 * g.radius)) /
                                                      std::max(2.2, g.radius * 0.16));
         const double light = 0.77 + 0.22 * diffuse - 0.022 * bands;
-        const double spec = 40 * std::pow(nh, 24);
+        const double glint = 40 * std::pow(nh, 24);
         const Rgb shell{246, 245, 238};
-        return {shell.r * light + spec, shell.g * light + spec, shell.b * light + spec * 0.95};
+        return {shell.r * light + glint, shell.g * light + glint, shell.b * light + glint * 0.95};
     }
     case StoneKind::Translucent: {
         // A pale disc that lets the mark on it read clearly while the wood shows through.

@@ -86,11 +86,11 @@ TEST(Wave, HeadersAreCheckedAgainstTheData)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WaveSpec spec;
-        c.change(spec);
+        WaveSpec wave;
+        c.change(wave);
         TWaveSound sound;
         std::string error;
-        EXPECT_EQ(ParseWave(MakeWave(spec), sound, &error), c.ok) << error;
+        EXPECT_EQ(ParseWave(MakeWave(wave), sound, &error), c.ok) << error;
         if (c.ok) {
             EXPECT_EQ(sound.Samples.size(), c.sampleBytes);
         } else {
@@ -122,11 +122,11 @@ TEST(Wave, TruncatedAndForeignBytesAreRejected)
 
 TEST(Wave, DurationFromFrames)
 {
-    WaveSpec spec;
-    spec.rate = 8000;
-    spec.frames = 8000;
+    WaveSpec wave;
+    wave.rate = 8000;
+    wave.frames = 8000;
     TWaveSound sound;
-    ASSERT_TRUE(ParseWave(MakeWave(spec), sound));
+    ASSERT_TRUE(ParseWave(MakeWave(wave), sound));
     EXPECT_EQ(sound.FrameCount(), 8000u);
     EXPECT_EQ(sound.DurationMs(), 1000u);
 }
