@@ -70,3 +70,16 @@ function(kestrun_bench name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(${name} PRIVATE KESTRUN_SHARED_DATA="${KESTRUN_SHARED_DATA}")
 endfunction()
+
+# kestrun_folder_fuzzers(PREFIX LIBS ...): every fuzz/<Name>Fuzz.cpp of the calling folder
+# becomes the target <PREFIX>_<Name>Fuzz, with its seeds in fuzz/corpus/<Name>/.
+function(kestrun_folder_fuzzers prefix)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*Fuzz.cpp)
+  foreach(src IN LISTS fuzzers)
+    get_filename_component(fname ${src} NAME_WE)
+    string(REGEX REPLACE "Fuzz$" "" corpus ${fname})
+    kestrun_fuzz(${prefix}_${fname} SOURCES ${src} LIBS ${A_LIBS}
+                 CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${corpus})
+  endforeach()
+endfunction()
