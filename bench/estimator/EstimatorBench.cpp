@@ -7,12 +7,12 @@
 #include <string>
 
 #include "bench/estimator/AllocationCounter.h"
-#include "bench/estimator/GameRecord.h"
 #include "board/Estimator.h"
+#include "board/testing/RecordPositions.h"
 
 namespace {
 
-void Estimate(benchmark::State& state, TBenchPosition pos)
+void Estimate(benchmark::State& state, TRecordPosition pos)
 {
     static TPositionEstimator est;
     const uint64_t before = AllocationCount();
@@ -38,7 +38,7 @@ const bool registered = [] {
     }
     std::sort(files.begin(), files.end());
     for (const auto& f : files)
-        for (const TBenchPosition& p : ReadGamePositions(f.string(), {50, 150, 250}))
+        for (const TRecordPosition& p : ReadRecordPositions(f.string(), {50, 150, 250}))
             benchmark::RegisterBenchmark(("Estimate/" + f.stem().string() + "/move" + std::to_string(p.Move)).c_str(),
                                          Estimate, p)
                 ->Unit(benchmark::kMicrosecond);

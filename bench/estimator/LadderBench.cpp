@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "bench/estimator/AllocationCounter.h"
-#include "bench/estimator/GameRecord.h"
 #include "board/TacticalReader.h"
+#include "board/testing/RecordPositions.h"
 
 namespace {
 
@@ -90,13 +90,13 @@ void BM_LadderWideSearch(benchmark::State& state) { Run(state, WideSearch(), 3, 
 // Every stone of the positions at moves 50, 150 and 250 of the shared records.
 void BM_LadderGameStones(benchmark::State& state)
 {
-    static std::vector<TBenchPosition> positions;
+    static std::vector<TRecordPosition> positions;
     if (positions.empty()) {
         const std::filesystem::path dir = std::filesystem::path(KESTRUN_SHARED_DATA) / "games";
         if (std::filesystem::is_directory(dir))
             for (const auto& e : std::filesystem::directory_iterator(dir))
                 if (e.path().extension() == ".sgf")
-                    for (auto& p : ReadGamePositions(e.path().string(), {50, 150, 250}))
+                    for (auto& p : ReadRecordPositions(e.path().string(), {50, 150, 250}))
                         positions.push_back(p);
     }
     if (positions.empty()) {
@@ -108,7 +108,7 @@ void BM_LadderGameStones(benchmark::State& state)
     int64_t calls = 0;
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
-        for (const TBenchPosition& p : positions)
+        for (const TRecordPosition& p : positions)
             for (int r = 1; r <= 19; ++r)
                 for (int c = 1; c <= 19; ++c)
                     if (p.Board[EvalIndex(r, c)] != kEvalEmpty) {

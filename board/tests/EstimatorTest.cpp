@@ -6,22 +6,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/Estimator.h"
+#include "board/testing/RecordPositions.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Position {
-    int Size = 19;
-    char Side = kEvalBlack;
-    TEvalBoard Board = EmptyEvalBoard();
-};
+using Position = TRecordPosition;
 
 // ---- fixtures -----------------------------------------------------------------------
 
@@ -107,80 +103,6 @@ std::string MapText(const std::vector<int>& map, int size)
 
 // ---- positions from game records ----------------------------------------------------
 
-// Plays the main line of a record on a plain board with captures; keeps the positions
-// after the asked move numbers.
-std::vector<Position> GamePositions(const fs::path& path, std::initializer_list<int> moves)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    const std::string text = buf.str();
-    Position pos;
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex(R"(SZ\[(\d+)\])")))
-        pos.Size = std::stoi(m[1]);
-    if (pos.Size < 2 || pos.Size > 19)
-        return {};
-    const int n = pos.Size;
-    auto at = [&](int r, int c) -> char& { return pos.Board[EvalIndex(r, c)]; };
-    auto removeIfDead = [&](int r0, int c0) {
-        const char colour = at(r0, c0);
-        std::vector<std::pair<int, int>> group{{r0, c0}}, todo{{r0, c0}};
-        std::vector<bool> seen(400);
-        seen[r0 * 20 + c0] = true;
-        while (!todo.empty()) {
-            auto [r, c] = todo.back();
-            todo.pop_back();
-            for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                const int nr = r + dr, nc = c + dc;
-                if (nr < 1 || nr > n || nc < 1 || nc > n || seen[nr * 20 + nc])
-                    continue;
-                if (at(nr, nc) == kEvalEmpty)
-                    return;
-                if (at(nr, nc) == colour) {
-                    seen[nr * 20 + nc] = true;
-                    group.push_back({nr, nc});
-                    todo.push_back({nr, nc});
-                }
-            }
-        }
-        for (auto [r, c] : group)
-            at(r, c) = kEvalEmpty;
-    };
-    std::vector<Position> out;
-    int moveNo = 0;
-    // Setup stones and moves in record order; variations after the main line are cut.
-    const std::string mainLine = text.substr(0, text.find(")("));
-    std::regex prop(R"((AB|AW|B|W)((?:\[[a-s]{0,2}\])+))");
-    for (auto it = std::sregex_iterator(mainLine.begin(), mainLine.end(), prop); it != std::sregex_iterator(); ++it) {
-        const std::string key = (*it)[1];
-        const char colour = (key == "AB" || key == "B") ? kEvalBlack : kEvalWhite;
-        const std::string values = (*it)[2];
-        static const std::regex value(R"(\[([a-s]{0,2})\])");
-        for (auto v = std::sregex_iterator(values.begin(), values.end(), value); v != std::sregex_iterator(); ++v) {
-            const std::string point = (*v)[1];
-            if (point.size() == 2) {
-                const int c = point[0] - 'a' + 1, r = point[1] - 'a' + 1;
-                if (r >= 1 && r <= n && c >= 1 && c <= n && at(r, c) == kEvalEmpty) {
-                    at(r, c) = colour;
-                    for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-                        if (r + dr >= 1 && r + dr <= n && c + dc >= 1 && c + dc <= n &&
-                            at(r + dr, c + dc) == OtherEvalColour(colour))
-                            removeIfDead(r + dr, c + dc);
-                }
-            }
-            if (key == "B" || key == "W") {
-                ++moveNo;
-                pos.Side = OtherEvalColour(colour);
-                for (int want : moves)
-                    if (want == moveNo)
-                        out.push_back(pos);
-            }
-        }
-    }
-    return out;
-}
-
 std::vector<Position> SamplePositions()
 {
     std::vector<Position> all;
@@ -193,7 +115,7 @@ std::vector<Position> SamplePositions()
                     files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
-        for (const Position& p : GamePositions(f, {30, 50, 90, 150, 250}))
+        for (const Position& p : ReadRecordPositions(f.string(), {30, 50, 90, 150, 250}))
             all.push_back(p);
     return all;
 }

@@ -1,29 +1,34 @@
-// Positions from the main line of an SGF record, for benchmarks.
+// Positions along the main line of an SGF game record, shared by the board tests and
+// the benchmarks so both measure the same positions. Header only: it needs nothing but
+// the evaluation board, and keeps the benchmarks free of test code.
 #pragma once
 
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/EvalBoard.h"
 
-struct TBenchPosition {
+struct TRecordPosition {
     int Size = 19;
     int Move = 0;
     char Side = kEvalBlack;
     TEvalBoard Board = EmptyEvalBoard();
 };
 
-// The positions after the given move numbers (those the record reaches).
-inline std::vector<TBenchPosition> ReadGamePositions(const std::string& path, const std::vector<int>& moves)
+// Plays the main line on a plain board with captures and keeps the positions after the
+// asked move numbers (those the record reaches); an unreadable size gives none.
+inline std::vector<TRecordPosition> ReadRecordPositions(const std::string& path, const std::vector<int>& moves)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buf;
     buf << in.rdbuf();
+    // Variations after the main line are cut.
     const std::string text = buf.str().substr(0, buf.str().find(")("));
-    TBenchPosition pos;
+    TRecordPosition pos;
     std::smatch m;
     if (std::regex_search(text, m, std::regex(R"(SZ\[(\d+)\])")))
         pos.Size = std::stoi(m[1]);
@@ -55,7 +60,8 @@ inline std::vector<TBenchPosition> ReadGamePositions(const std::string& path, co
         for (auto [r, c] : group)
             at(r, c) = kEvalEmpty;
     };
-    std::vector<TBenchPosition> out;
+    std::vector<TRecordPosition> out;
+    // Setup stones and moves in record order.
     static const std::regex prop(R"((AB|AW|B|W)((?:\[[a-s]{0,2}\])+))");
     static const std::regex value(R"(\[([a-s]{0,2})\])");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), prop); it != std::sregex_iterator(); ++it) {
