@@ -5,122 +5,21 @@
 #include "client/session/ClientSocketAdapter.h"
 #include "client/session/FixedFields.h"
 #include "client/session/Session.h"
+#include "client/tests/EndToEndTestSupport.h"
 #include "platform/net/ClientSocket.h"
 #include "platform/ui/EventLoop.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-int PortOf(const std::string& json, const std::string& key)
-{
-    size_t at = json.find("\"" + key + "\"");
-    if (at == std::string::npos) return 0;
-    at = json.find(':', at);
-    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + 1);
-}
-
-// Reads one line from fd, waiting at most timeoutMs in all.
-std::string ReadLine(int fd, int timeoutMs)
-{
-    std::string line;
-    char c;
-    while (true) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return line;
-        ssize_t n = read(fd, &c, 1);
-        if (n <= 0 || c == '\n') return line;
-        line += c;
-    }
-}
-
-// The simulator as a child process with its control channel.
-class Simulator {
-public:
-    // extra: further options (the defaults give the scripted mode).
-    bool Start(std::vector<std::string> extra = {"--script"})
-    {
-        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
-        std::string games = std::string(KESTRUN_SHARED_DATA) + "/games";
-        int out[2];
-        if (pipe(out) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"python3", script, "--games", games, "--duration", "60",
-                                         "--control-port", "0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            Pid = -1;
-            return false;
-        }
-        std::string first = ReadLine(out[0], 15000);
-        close(out[0]);
-        SessionPort = PortOf(first, "session_port");
-        int controlPort = PortOf(first, "control_port");
-        if (SessionPort <= 0 || controlPort <= 0) return false;
-        Control = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(uint16_t(controlPort));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return connect(Control, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-
-    // One command, one answer line.
-    std::string Command(const std::string& json)
-    {
-        std::string line = json + "\n";
-        if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
-        return ReadLine(Control, 10000);
-    }
-
-    ~Simulator()
-    {
-        if (Control >= 0) {
-            Command(R"({"cmd": "quit"})");
-            close(Control);
-        }
-        if (Pid > 0) {
-            for (int i = 0; i < 100; ++i) {
-                if (waitpid(Pid, nullptr, WNOHANG) == Pid) return;
-                usleep(50000);
-            }
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-        }
-    }
-
-    pid_t Pid = -1;
-    int SessionPort = 0;
-    int Control = -1;
-};
+using Simulator = e2e::TSimulator;
 
 struct Client {
     TClientSocket Socket;
