@@ -13,7 +13,11 @@ import argparse
 import concurrent.futures
 import os
 import random
-import subprocess
+import sys
+
+# The GTP driver is shared with the other scripts that talk to engines.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gtp"))
+from gtp_driver import Gtp  # noqa: E402
 
 GNUGO = "/usr/games/gnugo"
 
@@ -30,37 +34,6 @@ GAMES = [
 LETTERS = "ABCDEFGHJKLMNOPQRST"
 
 
-class Gtp:
-    def __init__(self, argv):
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True)
-
-    def send(self, command):
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if line == "":
-                raise RuntimeError("engine ended during " + command)
-            if line == "\n":
-                if lines:
-                    break
-                continue
-            lines.append(line.rstrip("\n"))
-        text = "\n".join(lines)
-        if not text.startswith("="):
-            raise RuntimeError(command + ": " + text)
-        return text[1:].strip()
-
-    def close(self):
-        try:
-            self.send("quit")
-        except (RuntimeError, BrokenPipeError):
-            pass
-        self.proc.wait()
-
-
 def vertex_to_sgf(vertex, size):
     if vertex.lower() == "pass":
         return ""
@@ -73,23 +46,23 @@ def play_game(gnugo, size, seed, handicap, level, limit):
     rng = random.Random(seed)
     # A few passes in the middle of the game, at moves fixed by the seed.
     passes = set(rng.sample(range(10, limit // 2), 2)) if seed % 2 == 0 else set()
-    gtp = Gtp([gnugo, "--mode", "gtp", "--seed", str(seed), "--level", str(level)])
+    gtp = Gtp([gnugo, "--mode", "gtp", "--seed", str(seed), "--level", str(level)], quiet=False)
     try:
-        gtp.send("boardsize %d" % size)
-        gtp.send("clear_board")
-        gtp.send("komi %s" % ("0.5" if handicap else "6.5"))
+        gtp.must("boardsize %d" % size)
+        gtp.must("clear_board")
+        gtp.must("komi %s" % ("0.5" if handicap else "6.5"))
         setup = []
         if handicap:
-            setup = gtp.send("fixed_handicap %d" % handicap).split()
+            setup = gtp.must("fixed_handicap %d" % handicap).split()
         colour = "W" if handicap else "B"
         moves = []
         last_pass = False
         while len(moves) < limit:
             if len(moves) in passes:
-                gtp.send("play %s pass" % colour)
+                gtp.must("play %s pass" % colour)
                 vertex = "PASS"
             else:
-                vertex = gtp.send("genmove %s" % colour)
+                vertex = gtp.must("genmove %s" % colour)
             if vertex.lower() == "resign":
                 break
             moves.append((colour, vertex))

@@ -17,50 +17,14 @@ import os
 import random
 import re
 import shutil
-import subprocess
 import sys
 import time
 
+# The GTP driver is shared with the other scripts that talk to engines.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gtp"))
+from gtp_driver import Gtp  # noqa: E402
+
 LETTERS = "ABCDEFGHJKLMNOPQRST"
-
-
-class Gtp:
-    def __init__(self, argv):
-        self.argv = argv
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True)
-
-    def ask(self, command):
-        """(ok, text) of one command."""
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if line == "":
-                raise RuntimeError("%s ended during %r" % (self.argv[0], command))
-            line = line.rstrip("\r\n")
-            if line == "" and lines:
-                break
-            if line != "" or lines:
-                lines.append(line)
-        head = lines[0]
-        text = "\n".join([head[1:].strip()] + lines[1:]).strip()
-        return head.startswith("="), text
-
-    def must(self, command):
-        ok, text = self.ask(command)
-        if not ok:
-            raise RuntimeError("%s refused %r: %s" % (self.argv[0], command, text))
-        return text
-
-    def close(self):
-        try:
-            self.proc.stdin.write("quit\n")
-            self.proc.stdin.flush()
-        except OSError:
-            pass
-        self.proc.wait(timeout=10)
 
 
 def read_main_line(path):

@@ -13,48 +13,13 @@ import argparse
 import glob
 import os
 import shutil
-import subprocess
 import sys
 
+# The GTP driver is shared with the other scripts that talk to engines.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "gtp"))
+from gtp_driver import Gtp  # noqa: E402
+
 LETTERS = "ABCDEFGHJKLMNOPQRST"
-
-
-class Gtp:
-    def __init__(self, argv):
-        self.argv = argv
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True)
-
-    def ask(self, command):
-        """(ok, text) of one command."""
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if line == "":
-                raise RuntimeError("%s ended during %r" % (self.argv[0], command))
-            line = line.rstrip("\r\n")
-            if line == "":
-                if lines:
-                    break
-                continue
-            lines.append(line)
-        text = "\n".join(lines)
-        return text.startswith("="), text[1:].strip()
-
-    def must(self, command):
-        ok, text = self.ask(command)
-        if not ok:
-            raise RuntimeError("%s: %r failed: %s" % (self.argv[0], command, text))
-        return text
-
-    def close(self):
-        try:
-            self.ask("quit")
-        except (RuntimeError, BrokenPipeError):
-            pass
-        self.proc.wait(timeout=10)
 
 
 def read_main_line(path):
