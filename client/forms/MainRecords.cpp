@@ -50,8 +50,10 @@ bool TMainRecords::LoadGameRecord(const std::string& path) {
     main.CtrlBtn[kFileTab]->SetVisible(true);
     if (slot.GameForm)
         slot.GameForm->ResetView();
-    else
+    else {
         slot.GameForm = new TGameForm(&main, &main);
+        slot.GameForm->SetName(GameFormName(kFileSlot));
+    }
     TGameForm* form = slot.GameForm;
     ShowRecordInGameForm(opened_, *form);
     if (main.ShownTab() == kFileTab)

@@ -162,8 +162,10 @@ void TMainSlots::GameOpened(const TGameOpenPacket& p)
     s.ClearQueue();
     if (s.GameForm)
         s.GameForm->ResetView();
-    else
+    else {
         s.GameForm = new TGameForm(&mf, this);
+        s.GameForm->SetName(GameFormName(slot));
+    }
     s.StartGame(p);
     if (mf.CtrlBtn[size_t(slot + 1)]) mf.CtrlBtn[size_t(slot + 1)]->Show();
     s.GameForm->StartGame(slot, p);

@@ -55,6 +55,8 @@ TGameForm::TGameForm(TComponent* owner, IGameHost* host)
 
 TGameForm::~TGameForm() = default;
 
+std::string GameFormName(int slot) { return "GameForm" + std::to_string(slot + 1); }
+
 uint64_t TGameForm::NowMs() const { return EventLoop::Main().NowMs(); }
 
 TGameSlot* TGameForm::SlotRecord() const

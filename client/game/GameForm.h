@@ -213,5 +213,9 @@ private:
     std::string moveSoundPath_;
 };
 
+// The component name of slot s's window ("GameForm1" to "GameForm5"); names are unique
+// per owner, and the main window owns all five.
+std::string GameFormName(int slot);
+
 // Creates the game window's components, sets their properties and binds their events.
 void BuildGameFormLayout(TGameForm& form);

@@ -28,7 +28,7 @@ void UseArial(TControl* c, int height = -12, TColor colour = clBlack)
 
 void BuildGameFormLayout(TGameForm& f)
 {
-    f.SetName("GameForm");
+    // No name here: the main window owns up to five of these and names each by its slot.
     f.SetVisible(false);
     f.SetBorderStyle(bsNone);
     f.SetBounds(0, 0, 760, 620);
