@@ -68,6 +68,19 @@ struct ClientSocketTest : ::testing::Test {
     s.SetAddress(address);
     s.SetPort(port);
   }
+  // Connects s to the listener on loopback and accepts there: the peer's descriptor, or
+  // -1 after recording why as a failure. Handlers are bound before, so they see it all.
+  static int ConnectAndAccept(Listener& listener, TClientSocket& s, const Recorder& r) {
+    Aim(s, "127.0.0.1", listener.Port());
+    s.SetActive(true);
+    if (!RunUntil([&] { return r.Has("connect"); })) {
+      ADD_FAILURE() << "no connect event";
+      return -1;
+    }
+    const int peer = listener.Accept();
+    if (peer < 0) ADD_FAILURE() << "the listener accepted nothing";
+    return peer;
+  }
 };
 
 TEST_F(ClientSocketTest, ConnectsThenReceivesDataThatArrivesInPieces) {
@@ -193,10 +206,7 @@ TEST_F(ClientSocketTest, PeerCloseDeliversTheLastDataThenOneDisconnect) {
   TClientSocket s;
   Recorder r;
   r.Bind(s);
-  Aim(s, "127.0.0.1", listener.Port());
-  s.SetActive(true);
-  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
-  int peer = listener.Accept();
+  int peer = ConnectAndAccept(listener, s, r);
   ASSERT_GE(peer, 0);
   ASSERT_TRUE(netpeer::WriteAll(peer, "last words"));
   close(peer);
@@ -214,10 +224,7 @@ TEST_F(ClientSocketTest, PeerResetIsAnErrorFollowedByOneDisconnect) {
   TClientSocket s;
   Recorder r;
   r.Bind(s);
-  Aim(s, "127.0.0.1", listener.Port());
-  s.SetActive(true);
-  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
-  int peer = listener.Accept();
+  int peer = ConnectAndAccept(listener, s, r);
   ASSERT_GE(peer, 0);
   netpeer::CloseWithReset(peer);
   ASSERT_TRUE(RunUntil([&] { return r.Has("disconnect"); }));
@@ -366,10 +373,8 @@ TEST_F(ClientSocketTest, OnReadIsGivenAgainOnlyAfterAReceive) {
   Recorder r;
   r.readOnRead = false;  // a handler that refuses re-entry reads nothing
   r.Bind(s);
-  Aim(s, "127.0.0.1", listener.Port());
-  s.SetActive(true);
-  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
-  int peer = listener.Accept();
+  int peer = ConnectAndAccept(listener, s, r);
+  ASSERT_GE(peer, 0);
   ASSERT_TRUE(netpeer::WriteAll(peer, "0123456789"));
   ASSERT_TRUE(RunUntil([&] { return r.Has("read"); }));
   for (int i = 0; i < 20; ++i) Loop().RunOnce(0);
@@ -388,10 +393,7 @@ TEST_F(ClientSocketTest, ReadHandlerThatRunsAModalLoopIsNotReenteredInALoop) {
   TClientSocket s;
   Recorder r;
   r.Bind(s);
-  Aim(s, "127.0.0.1", listener.Port());
-  s.SetActive(true);
-  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
-  int peer = listener.Accept();
+  int peer = ConnectAndAccept(listener, s, r);
   ASSERT_GE(peer, 0);
 
   // The session's read handler: a reading flag refuses re-entry, and handling the
@@ -437,10 +439,7 @@ TEST_F(ClientSocketTest, ShortSendsThenOneWriteEventOnceThePeerDrains) {
   TClientSocket s;
   Recorder r;
   r.Bind(s);
-  Aim(s, "127.0.0.1", listener.Port());
-  s.SetActive(true);
-  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
-  int peer = listener.Accept();
+  int peer = ConnectAndAccept(listener, s, r);
   ASSERT_GE(peer, 0);
 
   // A recognisable stream, so that the peer can check every byte arrived once, in order.
@@ -491,10 +490,8 @@ TEST_F(ClientSocketTest, SendAfterThePeerVanishedIsAnErrorNotASignal) {
   TClientSocket s;
   Recorder r;
   r.Bind(s);
-  Aim(s, "127.0.0.1", listener.Port());
-  s.SetActive(true);
-  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
-  int peer = listener.Accept();
+  int peer = ConnectAndAccept(listener, s, r);
+  ASSERT_GE(peer, 0);
   netpeer::CloseWithReset(peer);
   int result = 0;
   std::string msg(1000, 'x');
@@ -514,11 +511,10 @@ TEST_F(ClientSocketTest, UnsuppressedReceiveErrorRaisesESocketError) {
   r.suppress = false;
   r.Bind(s);
   s.OnRead = nullptr;
-  Aim(s, "127.0.0.1", listener.Port());
-  s.SetActive(true);
-  ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
-  // The loop does not run here, so the receive call is the first to meet the reset.
-  int peer = listener.Accept();
+  // The loop does not run after the connect, so the receive call is the first to meet
+  // the reset.
+  int peer = ConnectAndAccept(listener, s, r);
+  ASSERT_GE(peer, 0);
   netpeer::CloseWithReset(peer);
   char buf[16];
   bool raised = false;
