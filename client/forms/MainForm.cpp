@@ -202,6 +202,7 @@ void TMainForm::FormDestroy(TObject*) {
     Socket.OnDisconnect = nullptr;
     Socket.OnError = nullptr;
     Socket.Close();
+    FreeGameWindows();
     FreeSlotResources();
     if (Application()->MainForm() == this) Application()->OnMessage = nullptr;
 }

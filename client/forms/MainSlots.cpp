@@ -26,12 +26,7 @@ std::string CommentaryText(const TCommentaryPacket& p) { return Cp949ToUtf8(p.Te
 }  // namespace
 
 TMainSlots::TMainSlots() = default;
-TMainSlots::~TMainSlots()
-{
-    // The game windows are components of the main window and outlive this part of it.
-    for (TGameSlot& s : Slots)
-        if (s.GameForm) s.GameForm->DetachHost();
-}
+TMainSlots::~TMainSlots() = default;
 
 // ---- resources -----------------------------------------------------------------------
 
@@ -62,6 +57,14 @@ void TMainSlots::CreateSlotResources()
         NavButtons[i]->SetColor(TColor(0xCCC7BE));
     }
     FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
+}
+
+void TMainSlots::FreeGameWindows()
+{
+    for (TGameSlot& s : Slots) {
+        delete s.GameForm;
+        s.GameForm = nullptr;
+    }
 }
 
 void TMainSlots::FreeSlotResources()

@@ -33,6 +33,10 @@ public:
     // Program block, after the lobby panel: the reference-diagram window (not built:
     // there is no diagram window yet).
     void CreateReferenceWindow() {}
+    // FormDestroy, first: the game windows ask this part of the main window while they
+    // are freed, so they go while the whole window still exists (the main window's own
+    // destruction would free its mixins before its components).
+    void FreeGameWindows();
     // FormDestroy: the painter goes before the paint box its owner frees.
     void FreeSlotResources();
     // All five slots closed, all five game-information records out of use.

@@ -53,7 +53,22 @@ TGameForm::TGameForm(TComponent* owner, IGameHost* host)
     clock_.Restart(NowMs());
 }
 
-TGameForm::~TGameForm() = default;
+TGameForm::~TGameForm()
+{
+    // The lent buttons and the shared paint box are the main window's to free: hand back
+    // whatever sits in this window before its panels free their children.
+    auto handBack = [this](TControl* c) {
+        if (c && c != this && ContainsControl(c)) c->SetParent(nullptr);
+    };
+    for (TControl* c : ToolBevels) handBack(c);
+    for (TControl* c : ToolButtons) handBack(c);
+    for (TControl* c : NavButtons) handBack(c);
+    if (host_) handBack(host_->SharedPaintBox());
+    if (Painter && IsShown()) Painter->OnClick = nullptr;
+    // Resize handlers run while the base class frees the panels; this window's state is
+    // gone by then, so they must find no host.
+    DetachHost();
+}
 
 std::string GameFormName(int slot) { return "GameForm" + std::to_string(slot + 1); }
 

@@ -50,8 +50,7 @@ public:
 
     TGameForm(TComponent* owner, IGameHost* host);
     ~TGameForm() override;
-    // The host is going away (the main window's slots die before its components): from
-    // now on the window is hidden and sends nothing.
+    // From now on the window counts as hidden and sends nothing (the window is going).
     void DetachHost() { host_ = nullptr; Painter = nullptr; }
 
     // --- components (the layout builder creates them) -------------------------------

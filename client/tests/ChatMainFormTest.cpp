@@ -51,15 +51,6 @@ struct ChatMainForm : MainFormFixture {
     }
     void TearDown() override {
         form->Session.SetSocket(nullptr);
-        // A game window freed with the main window asks its host, already gone, whether it
-        // is shown; free the game windows while the main window is whole (the shared paint
-        // box they borrow stays with the main window).
-        form->CtrlBtnClick(form->CtrlBtn[0]);
-        if (form->PaintBox) form->PaintBox->SetParent(nullptr);
-        for (auto& slot : form->Slots) {
-            delete slot.GameForm;
-            slot.GameForm = nullptr;
-        }
         MainFormFixture::TearDown();
     }
 

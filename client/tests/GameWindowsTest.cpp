@@ -99,4 +99,28 @@ TEST_F(GameWindows, MainWindowFreedWithGamesOpen)
     EXPECT_EQ(MainForm(), nullptr);
 }
 
+TEST_F(GameWindows, AFreedGameWindowGivesBackWhatItWasLent)
+{
+    OpenGames({0, 1});
+    form->SetTab(1);
+    TControl* tool = form->ToolButtons[0];
+    TControl* bevel = form->ToolBevels[0];
+    TControl* nav = form->NavButtons[0];
+    ASSERT_TRUE(Game(0)->ContainsControl(tool));
+    ASSERT_TRUE(Game(0)->ContainsControl(form->PaintBox));
+    form->SetTab(0);  // the lobby: the hidden window keeps what it was lent
+    delete form->Slots[0].GameForm;
+    form->Slots[0].GameForm = nullptr;
+    // Still the main window's, and its only: freed once, with it.
+    EXPECT_EQ(form->FindComponent("ToolBtn0"), tool);
+    EXPECT_EQ(form->FindComponent("ToolBvl0"), bevel);
+    EXPECT_EQ(form->FindComponent("NavBtn0"), nav);
+    EXPECT_EQ(tool->Parent(), nullptr);
+    EXPECT_EQ(form->PaintBox->Parent(), nullptr);
+    form->SetTab(2);
+    EXPECT_TRUE(Game(1)->ContainsControl(tool));
+    EXPECT_TRUE(Game(1)->ContainsControl(form->PaintBox));
+    EXPECT_EQ(form->Painter->Stone(OwnPoint(1), OwnPoint(1)), GoBlack);
+}
+
 }  // namespace
