@@ -13,6 +13,7 @@
 #include "client/session/FixedFields.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/Locale.h"
+#include "platform/ui/ExtCtrls.h"
 #include "resources/pictures/Pictures.h"
 
 namespace {
@@ -40,8 +41,9 @@ void TMainSlots::CreateSlotResources()
     PaintBox->SetPainter(Painter.get());
     static const int toolTexts[4] = {28, 29, 31, 57};
     for (size_t i = 0; i < ToolButtons.size(); ++i) {
-        ToolBevels[i] = new TGamePanel(&mf);
+        ToolBevels[i] = new TPanel(&mf);
         ToolBevels[i]->SetName("ToolBvl" + std::to_string(i));
+        ToolBevels[i]->SetBevelOuter(bvNone);
         ToolBevels[i]->SetColor(TColor(0x808080));
         ToolButtons[i] = new TGameButton(&mf);
         ToolButtons[i]->SetName("ToolBtn" + std::to_string(i));

@@ -17,7 +17,7 @@
 
 class TCustomForm;
 class TGameButton;
-class TGamePanel;
+class TPanel;
 class TBoardBox;
 class TVeskGoPB;
 
@@ -88,7 +88,7 @@ public:
     TFileReceiver FileReceiver;
     std::unique_ptr<TVeskGoPB> Painter;
     TBoardBox* PaintBox = nullptr;
-    std::array<TGamePanel*, 4> ToolBevels{};
+    std::array<TPanel*, 4> ToolBevels{};
     std::array<TGameButton*, 4> ToolButtons{};
     std::array<TGameButton*, 6> NavButtons{};
     // Texts the move-time and schedule replies showed (last first); for tests.

@@ -1,24 +1,5 @@
 #include "client/game/GameControls.h"
 
-TGamePanel::TGamePanel(TComponent* owner) : TCustomControl(owner)
-{
-    SetControlStyle(ControlStyle() | csAcceptsControls | csOpaque);
-    SetColor(clBtnFace);
-}
-
-void TGamePanel::Paint()
-{
-    TCanvas& c = *Canvas();
-    c.Brush().SetColor(Color());
-    c.FillRect(ClientRect());
-    if (!Caption().empty()) {
-        c.Font().Assign(Font());
-        c.SetBkMode(TRANSPARENT);
-        TRect r = ClientRect();
-        c.DrawText(Caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-}
-
 TGameText::TGameText(TComponent* owner) : TGraphicControl(owner) { SetParentColor(true); }
 
 void TGameText::SetTextAlign(uint32_t align)

@@ -1,7 +1,7 @@
 #pragma once
-// The small controls the game window is laid out with: a coloured panel, a text, a
-// flat push button, a picture box and the board's paint box, which is the surface the
-// shared board painter draws on.
+// The small controls the game window is laid out with beyond platform/ui's standard
+// ones: a text, a flat push button, a picture box and the board's paint box, which is
+// the surface the shared board painter draws on.
 
 #include <functional>
 #include <string>
@@ -10,15 +10,6 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Controls.h"
-
-// A filled panel that holds other controls; its caption (if any) centred.
-class TGamePanel : public TCustomControl {
-public:
-    explicit TGamePanel(TComponent* owner);
-
-protected:
-    void Paint() override;
-};
 
 // A line of text drawn on its parent (left, centred or right in its bounds).
 class TGameText : public TGraphicControl {

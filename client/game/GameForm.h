@@ -19,9 +19,9 @@
 #include "client/game/GameHost.h"
 #include "client/painter/MarkValues.h"
 #include "client/session/Packets.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 
-class TGamePanel;
 class TGameText;
 class TGameButton;
 class TPhotoBox;
@@ -54,14 +54,14 @@ public:
     void DetachHost() { host_ = nullptr; Painter = nullptr; }
 
     // --- components (the layout builder creates them) -------------------------------
-    TGamePanel* LBaseP = nullptr;   // the board's base
-    TGamePanel* RBaseP = nullptr;   // everything right of the board
-    TGamePanel* InfoP = nullptr;    // photos, names, clocks, prisoners
-    TGamePanel* CtrlP = nullptr;    // tool buttons and the caster's buttons
-    TGamePanel* VBtnP = nullptr;    // navigation buttons
-    TGamePanel* MainP = nullptr;    // commentary and chat
-    TGamePanel* ChatP = nullptr;
-    TGamePanel* VarBP = nullptr;    // behind VarBtn; blinks while moves are queued
+    TPanel* LBaseP = nullptr;   // the board's base
+    TPanel* RBaseP = nullptr;   // everything right of the board
+    TPanel* InfoP = nullptr;    // photos, names, clocks, prisoners
+    TPanel* CtrlP = nullptr;    // tool buttons and the caster's buttons
+    TPanel* VBtnP = nullptr;    // navigation buttons
+    TPanel* MainP = nullptr;    // commentary and chat
+    TPanel* ChatP = nullptr;
+    TPanel* VarBP = nullptr;    // behind VarBtn; blinks while moves are queued
     TGameText* Title = nullptr;
     TGameText* BName = nullptr;
     TGameText* WName = nullptr;

@@ -4,6 +4,7 @@
 #include "client/app/StringCache.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
+#include "platform/ui/ExtCtrls.h"
 
 namespace {
 
@@ -15,6 +16,14 @@ T* Make(TGameForm& form, TWinControl* parent, const char* name, int left, int to
     c->SetBounds(left, top, width, height);
     c->SetParent(parent);
     return c;
+}
+
+// A flat panel: the game window draws its own dividers, so no bevel.
+TPanel* Panel(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width, int height)
+{
+    TPanel* p = Make<TPanel>(form, parent, name, left, top, width, height);
+    p->SetBevelOuter(bvNone);
+    return p;
 }
 
 void UseArial(TControl* c, int height = -12, TColor colour = clBlack)
@@ -36,10 +45,10 @@ void BuildGameFormLayout(TGameForm& f)
     f.Font().SetName("굴림체");
     f.Font().SetHeight(-12);
 
-    f.RBaseP = Make<TGamePanel>(f, &f, "RBaseP", 500, 0, 260, 620);
+    f.RBaseP = Panel(f, &f, "RBaseP", 500, 0, 260, 620);
     f.RBaseP->SetAlign(alRight);
     f.RBaseP->SetColor(TColor(0xE0DDD8));
-    f.LBaseP = Make<TGamePanel>(f, &f, "LBaseP", 0, 0, 500, 620);
+    f.LBaseP = Panel(f, &f, "LBaseP", 0, 0, 500, 620);
     f.LBaseP->SetAlign(alClient);
     f.LBaseP->SetColor(TColor(0x9B9695));
 
@@ -48,7 +57,7 @@ void BuildGameFormLayout(TGameForm& f)
     f.Title->SetTextAlign(DT_CENTER);
     UseArial(f.Title, -13, TColor(0x800000));
 
-    f.InfoP = Make<TGamePanel>(f, f.RBaseP, "InfoP", 0, 20, 260, 170);
+    f.InfoP = Panel(f, f.RBaseP, "InfoP", 0, 20, 260, 170);
     f.InfoP->SetAlign(alTop);
     f.InfoP->SetColor(TColor(0xE0DDD8));
     f.WName = Make<TGameText>(f, f.InfoP, "WName", 8, 4, 118, 18);
@@ -69,12 +78,12 @@ void BuildGameFormLayout(TGameForm& f)
     UseArial(f.lbBTime, -16);
     f.InfoP->OnResize = [&f](TObject*) { f.InfoPResize(); };
 
-    f.CtrlP = Make<TGamePanel>(f, f.RBaseP, "CtrlP", 0, 190, 260, 100);
+    f.CtrlP = Panel(f, f.RBaseP, "CtrlP", 0, 190, 260, 100);
     f.CtrlP->SetAlign(alTop);
     f.CtrlP->SetColor(TColor(0xE0DDD8));
-    f.VBtnP = Make<TGamePanel>(f, f.CtrlP, "VBtnP", 1, 28, 258, 20);
+    f.VBtnP = Panel(f, f.CtrlP, "VBtnP", 1, 28, 258, 20);
     f.VBtnP->SetColor(TColor(0xE0DDD8));
-    f.VarBP = Make<TGamePanel>(f, f.CtrlP, "VarBP", 4, 51, 64, 24);
+    f.VarBP = Panel(f, f.CtrlP, "VarBP", 4, 51, 64, 24);
     f.VarBP->SetColor(TGameForm::kVarIdleColour);
     f.VarBtn = Make<TGameButton>(f, f.VarBP, "VarBtn", 2, 2, 60, 20);
     f.VarBtn->Tag = 1;
@@ -105,14 +114,14 @@ void BuildGameFormLayout(TGameForm& f)
     }
     for (TGameButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn}) b->SetVisible(false);
 
-    f.MainP = Make<TGamePanel>(f, f.RBaseP, "MainP", 0, 290, 260, 330);
+    f.MainP = Panel(f, f.RBaseP, "MainP", 0, 290, 260, 330);
     f.MainP->SetAlign(alClient);
     f.MainP->SetColor(TColor(0xFFFFFF));
     f.lbSeq = Make<TGameText>(f, f.MainP, "lbSeq", 0, 0, 260, 22);
     f.lbSeq->SetAlign(alTop);
     f.lbSeq->SetTextAlign(DT_CENTER);
     UseArial(f.lbSeq, -14);
-    f.ChatP = Make<TGamePanel>(f, f.MainP, "ChatP", 0, 200, 260, 130);
+    f.ChatP = Panel(f, f.MainP, "ChatP", 0, 200, 260, 130);
     f.ChatP->SetAlign(alBottom);
     f.ChatP->SetColor(TColor(0xF4F4F4));
     f.MainP->OnResize = [&f](TObject*) { f.BasePResize(); };
