@@ -1,39 +1,5 @@
 #include "client/game/GameControls.h"
 
-TGameText::TGameText(TComponent* owner) : TGraphicControl(owner) { SetParentColor(true); }
-
-void TGameText::SetTextAlign(uint32_t align)
-{
-    align_ = align;
-    Invalidate();
-}
-
-void TGameText::SetText(const std::string& text)
-{
-    if (text == Caption()) return;
-    TGraphicControl::SetText(text);
-    Invalidate();
-}
-
-void TGameText::SetOpaque(bool opaque)
-{
-    opaque_ = opaque;
-    Invalidate();
-}
-
-void TGameText::Paint()
-{
-    TCanvas& c = *Canvas();
-    TRect r = ClientRect();
-    if (opaque_) {
-        c.Brush().SetColor(Color());
-        c.FillRect(r);
-    }
-    c.Font().Assign(Font());
-    c.SetBkMode(TRANSPARENT);
-    c.DrawText(Caption(), r, align_ | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
 TGameButton::TGameButton(TComponent* owner) : TCustomControl(owner)
 {
     SetColor(TColor(0xFFFFFF));

@@ -1,6 +1,6 @@
 #pragma once
 // The small controls the game window is laid out with beyond platform/ui's standard
-// ones: a text, a flat push button, a picture box and the board's paint box, which is
+// ones: a flat push button, a picture box and the board's paint box, which is
 // the surface the shared board painter draws on.
 
 #include <functional>
@@ -10,24 +10,6 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Controls.h"
-
-// A line of text drawn on its parent (left, centred or right in its bounds).
-class TGameText : public TGraphicControl {
-public:
-    explicit TGameText(TComponent* owner);
-    // DT_LEFT, DT_CENTER or DT_RIGHT.
-    void SetTextAlign(uint32_t align);
-    void SetText(const std::string& text) override;
-    // Fills its bounds with its Color first when opaque.
-    void SetOpaque(bool opaque);
-
-protected:
-    void Paint() override;
-
-private:
-    uint32_t align_ = DT_LEFT;
-    bool opaque_ = false;
-};
 
 // A flat button with a caption; OnClick after a press and release on it.
 class TGameButton : public TCustomControl {

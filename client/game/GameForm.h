@@ -21,8 +21,8 @@
 #include "client/session/Packets.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
-class TGameText;
 class TGameButton;
 class TPhotoBox;
 class TBoardBox;
@@ -62,16 +62,16 @@ public:
     TPanel* MainP = nullptr;    // commentary and chat
     TPanel* ChatP = nullptr;
     TPanel* VarBP = nullptr;    // behind VarBtn; blinks while moves are queued
-    TGameText* Title = nullptr;
-    TGameText* BName = nullptr;
-    TGameText* WName = nullptr;
-    TGameText* lbBTime = nullptr;
-    TGameText* lbWTime = nullptr;
-    TGameText* lbBTick = nullptr;
-    TGameText* lbWTick = nullptr;
-    TGameText* lbBDied = nullptr;
-    TGameText* lbWDied = nullptr;
-    TGameText* lbSeq = nullptr;     // the move number ("3수")
+    TLabel* Title = nullptr;
+    TLabel* BName = nullptr;
+    TLabel* WName = nullptr;
+    TLabel* lbBTime = nullptr;
+    TLabel* lbWTime = nullptr;
+    TLabel* lbBTick = nullptr;
+    TLabel* lbWTick = nullptr;
+    TLabel* lbBDied = nullptr;
+    TLabel* lbWDied = nullptr;
+    TLabel* lbSeq = nullptr;     // the move number ("3수")
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
     TGameButton* VarBtn = nullptr;
