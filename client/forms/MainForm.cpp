@@ -87,7 +87,7 @@ void TMainForm::FormCreate(TObject*) {
 
 void TMainForm::CreateTabButtons() {
     for (int i = 0; i < kTabCount; ++i) {
-        auto* b = new TFormButton(this);
+        auto* b = new TSpeedButton(this);
         b->SetName(i == 0 ? "CtrlBtnLobby" : "CtrlBtnView" + std::to_string(i));
         b->SetColor(kTabColor);
         b->SetVisible(false);

@@ -53,24 +53,24 @@ public:
     TFormImage* TitleImg = nullptr;
     TFormImage* RTitleImg = nullptr;
     TFormMoveHandle* MoveF = nullptr;
-    TFormButton* SBtn1 = nullptr;
-    TFormButton* SBtn2 = nullptr;
-    TFormButton* SBtn3 = nullptr;
+    TSpeedButton* SBtn1 = nullptr;
+    TSpeedButton* SBtn2 = nullptr;
+    TSpeedButton* SBtn3 = nullptr;
     TFormPanel* BotP = nullptr;
-    TFormButton* CastBtn = nullptr;
-    TFormButton* ServBtn = nullptr;
+    TSpeedButton* CastBtn = nullptr;
+    TSpeedButton* ServBtn = nullptr;
     TFormPanel* TimeP = nullptr;
     TCheckBox* cbNote = nullptr;
     TFormPanel* MiddleP = nullptr;
     TFormPanel* LeftP = nullptr;
     TFormImage* Image1 = nullptr;
     TFormPanel* epBevel1 = nullptr;
-    std::array<TFormButton*, 5> LCBtn{};
+    std::array<TSpeedButton*, 5> LCBtn{};
     TFormImage* VeskImg = nullptr;
     TFormPanel* BaseP = nullptr;
     TTimer* Timer = nullptr;
     // The tab buttons " Lobby", " View1" to " View5", made by FormCreate on BotP.
-    std::array<TFormButton*, kTabCount> CtrlBtn{};
+    std::array<TSpeedButton*, kTabCount> CtrlBtn{};
 
     // ---- the session ----
     TClientSocket Socket;

@@ -1,14 +1,14 @@
 #pragma once
 // Controls of the main window beyond platform/ui's standard ones: a panel with the
-// caption alignment the bars use, a flat button that stays down in a group (the tab and
-// system buttons), an image holder, and the handle that drags a borderless window. Each
-// paints itself with the classic look; the control library's skinned look can replace
-// them later.
+// caption alignment the bars use, an image holder, and the handle that drags a
+// borderless window (its buttons are the shared TSpeedButton). Each paints itself with
+// the classic look; the control library's skinned look can replace them later.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/ui/SpeedButton.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Forms.h"
 
@@ -24,32 +24,6 @@ public:
 
 protected:
     void Paint() override;
-};
-
-// A push button; with a GroupIndex it is a tab button that stays down when pressed.
-class TFormButton : public TCustomControl {
-public:
-    explicit TFormButton(TComponent* owner);
-    // Enter presses it wherever the focus is in its form (the form has no other default).
-    bool Default = false;
-    // Escape presses it.
-    bool Cancel = false;
-    bool Flat = false;
-    int GroupIndex = 0;
-    bool Transparent = false;
-    TColor HotTextColor = clNone;
-    bool Down() const { return down_; }
-    void SetDown(bool down);
-    void SetTransparent(bool value) { Transparent = value; Invalidate(); }
-
-protected:
-    void Paint() override;
-    void Dispatch(TMessage& message) override;
-    void Click() override;
-
-private:
-    bool down_ = false;
-    bool hot_ = false;
 };
 
 class TFormImage : public TGraphicControl {

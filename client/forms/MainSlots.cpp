@@ -45,16 +45,16 @@ void TMainSlots::CreateSlotResources()
         ToolBevels[i]->SetName("ToolBvl" + std::to_string(i));
         ToolBevels[i]->SetBevelOuter(bvNone);
         ToolBevels[i]->SetColor(TColor(0x808080));
-        ToolButtons[i] = new TGameButton(&mf);
+        ToolButtons[i] = NewGameButton(&mf);
         ToolButtons[i]->SetName("ToolBtn" + std::to_string(i));
-        ToolButtons[i]->Tag = int(i);
+        ToolButtons[i]->SetTag(int(i));
         ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
     }
     static const char* const navTexts[6] = {"|<", "<<", "<", ">", ">>", ">|"};
     for (size_t i = 0; i < NavButtons.size(); ++i) {
-        NavButtons[i] = new TGameButton(&mf);
+        NavButtons[i] = NewGameButton(&mf);
         NavButtons[i]->SetName("NavBtn" + std::to_string(i));
-        NavButtons[i]->Tag = NavStart + int(i);
+        NavButtons[i]->SetTag(NavStart + int(i));
         NavButtons[i]->SetCaption(navTexts[i]);
         NavButtons[i]->SetColor(TColor(0xCCC7BE));
     }
@@ -130,9 +130,9 @@ void TMainSlots::LendButtons(TGameForm& form)
     };
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         form.NavButtons[i] = NavButtons[i];
-        TGameButton* b = NavButtons[i];
+        TSpeedButton* b = NavButtons[i];
         TGameForm* f = &form;
-        b->OnClick = [f, b](TObject*) { f->NavButtonClick(b->Tag); };
+        b->OnClick = [f, b](TObject*) { f->NavButtonClick(int(b->Tag())); };
     }
 }
 

@@ -16,7 +16,7 @@
 #include "client/session/Packets.h"
 
 class TCustomForm;
-class TGameButton;
+class TSpeedButton;
 class TPanel;
 class TBoardBox;
 class TVeskGoPB;
@@ -89,8 +89,8 @@ public:
     std::unique_ptr<TVeskGoPB> Painter;
     TBoardBox* PaintBox = nullptr;
     std::array<TPanel*, 4> ToolBevels{};
-    std::array<TGameButton*, 4> ToolButtons{};
-    std::array<TGameButton*, 6> NavButtons{};
+    std::array<TSpeedButton*, 4> ToolButtons{};
+    std::array<TSpeedButton*, 6> NavButtons{};
     // Texts the move-time and schedule replies showed (last first); for tests.
     std::string LastReplyText;
 

@@ -1,41 +1,13 @@
 #include "client/game/GameControls.h"
 
-TGameButton::TGameButton(TComponent* owner) : TCustomControl(owner)
+TSpeedButton* NewGameButton(TComponent* owner)
 {
-    SetColor(TColor(0xFFFFFF));
-}
-
-void TGameButton::Paint()
-{
-    TCanvas& c = *Canvas();
-    TRect r = ClientRect();
-    c.Brush().SetColor(down_ ? TColor(0xCCC7BE) : Color());
-    c.FillRect(r);
-    c.Pen().SetColor(TColor(0x808080));
-    c.Brush().SetStyle(bsClear);
-    c.Rectangle(r);
-    c.Brush().SetStyle(bsSolid);
-    c.Font().Assign(Font());
-    c.SetBkMode(TRANSPARENT);
-    c.DrawText(Caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-void TGameButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
-{
-    if (button == mbLeft) {
-        down_ = true;
-        Invalidate();
-    }
-    TCustomControl::MouseDown(button, shift, x, y);
-}
-
-void TGameButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
-{
-    if (down_) {
-        down_ = false;
-        Invalidate();
-    }
-    TCustomControl::MouseUp(button, shift, x, y);
+    auto* b = new TSpeedButton(owner);
+    b->SetTabStop(false);
+    b->SetColor(TColor(0xFFFFFF));
+    b->FrameColor = TColor(0x808080);
+    b->DownColor = TColor(0xCCC7BE);
+    return b;
 }
 
 TPhotoBox::TPhotoBox(TComponent* owner) : TGraphicControl(owner) { SetColor(TColor(0x9B9695)); }

@@ -1,30 +1,20 @@
 #pragma once
 // The small controls the game window is laid out with beyond platform/ui's standard
-// ones: a flat push button, a picture box and the board's paint box, which is
+// ones: the look of its buttons, a picture box and the board's paint box, which is
 // the surface the shared board painter draws on.
 
 #include <functional>
 #include <string>
 
 #include "client/painter/VeskGoPB.h"
+#include "client/ui/SpeedButton.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Controls.h"
 
-// A flat button with a caption; OnClick after a press and release on it.
-class TGameButton : public TCustomControl {
-public:
-    explicit TGameButton(TComponent* owner);
-    int Tag = 0;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-
-private:
-    bool down_ = false;
-};
+// A button in the game window's look: white, thinly framed, grey while pressed; it
+// takes no focus, so the board and the chat line keep it.
+TSpeedButton* NewGameButton(TComponent* owner);
 
 // A picture stretched over its bounds (a player's photo); empty shows its Color.
 class TPhotoBox : public TGraphicControl {

@@ -707,9 +707,9 @@ void TGameForm::VarBtnClick()
     TGameSlot* slot = SlotRecord();
     if (commentator && slot && SameName10(Utf8ToCp949(LiveGVar().NameA), slot->CommentatorNameD))
         return;  // edits diagrams in the reference-diagram window, which does not exist yet
-    if (VarBtn->Tag == 1) {
+    if (VarBtn->Tag() == 1) {
         LastDiagramCode.clear();
-        VarBtn->Tag = 2;
+        VarBtn->SetTag(2);
         VarBtn->SetCaption(GetResString(24));
         VarBP->SetColor(kVarBusyColour);
         TGoBoardState snapshot;
@@ -717,7 +717,7 @@ void TGameForm::VarBtnClick()
         PushMode(ModeReview, snapshot);
         return;
     }
-    VarBtn->Tag = 1;
+    VarBtn->SetTag(1);
     VarBtn->SetCaption(GetResString(23));
     VarBP->SetColor(kVarIdleColour);
     if (commentator) {

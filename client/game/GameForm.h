@@ -23,7 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-class TGameButton;
+class TSpeedButton;
 class TPhotoBox;
 class TBoardBox;
 class TGameSlot;
@@ -74,13 +74,13 @@ public:
     TLabel* lbSeq = nullptr;     // the move number ("3수")
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
-    TGameButton* VarBtn = nullptr;
-    TGameButton* NextBtn = nullptr;
-    TGameButton* GameBtn = nullptr;
-    TGameButton* UTimeBtn = nullptr;
-    TGameButton* StartBtn = nullptr;
-    TGameButton* SLunchBtn = nullptr;
-    TGameButton* ALunchBtn = nullptr;
+    TSpeedButton* VarBtn = nullptr;
+    TSpeedButton* NextBtn = nullptr;
+    TSpeedButton* GameBtn = nullptr;
+    TSpeedButton* UTimeBtn = nullptr;
+    TSpeedButton* StartBtn = nullptr;
+    TSpeedButton* SLunchBtn = nullptr;
+    TSpeedButton* ALunchBtn = nullptr;
     TTimer* Timer = nullptr;
     // The main window's tool bevels, tool buttons and navigation buttons, lent to the
     // shown window (IGameHost::LendButtons fills them; any may be nullptr).

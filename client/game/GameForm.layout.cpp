@@ -41,6 +41,15 @@ TLabel* Text(TGameForm& form, TWinControl* parent, const char* name, int left, i
     return t;
 }
 
+TSpeedButton* Button(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width, int height)
+{
+    TSpeedButton* b = NewGameButton(&form);
+    b->SetName(name);
+    b->SetBounds(left, top, width, height);
+    b->SetParent(parent);
+    return b;
+}
+
 void UseArial(TControl* c, int height = -12, TColor colour = clBlack)
 {
     c->Font().SetName("Arial");
@@ -100,34 +109,34 @@ void BuildGameFormLayout(TGameForm& f)
     f.VBtnP->SetColor(TColor(0xE0DDD8));
     f.VarBP = Panel(f, f.CtrlP, "VarBP", 4, 51, 64, 24);
     f.VarBP->SetColor(TGameForm::kVarIdleColour);
-    f.VarBtn = Make<TGameButton>(f, f.VarBP, "VarBtn", 2, 2, 60, 20);
-    f.VarBtn->Tag = 1;
+    f.VarBtn = Button(f, f.VarBP, "VarBtn", 2, 2, 60, 20);
+    f.VarBtn->SetTag(1);
     f.VarBtn->SetCaption(GetResString(23));
     f.VarBtn->OnClick = [&f](TObject*) { f.VarBtnClick(); };
     UseArial(f.VarBtn);
-    f.NextBtn = Make<TGameButton>(f, f.CtrlP, "NextBtn", 189, 51, 66, 20);
+    f.NextBtn = Button(f, f.CtrlP, "NextBtn", 189, 51, 66, 20);
     f.NextBtn->SetCaption("Next");
-    f.GameBtn = Make<TGameButton>(f, f.CtrlP, "GameBtn", 189, 75, 66, 20);
+    f.GameBtn = Button(f, f.CtrlP, "GameBtn", 189, 75, 66, 20);
     f.GameBtn->SetCaption("WhoWin");
-    for (TGameButton* b : {f.NextBtn, f.GameBtn}) {
+    for (TSpeedButton* b : {f.NextBtn, f.GameBtn}) {
         UseArial(b);
         b->OnClick = [](TObject*) { ShowNotify(GetResString(109), 2000); };
     }
-    f.UTimeBtn = Make<TGameButton>(f, f.CtrlP, "UTimeBtn", 72, 51, 54, 20);
-    f.StartBtn = Make<TGameButton>(f, f.CtrlP, "StartBtn", 72, 75, 36, 20);
-    f.SLunchBtn = Make<TGameButton>(f, f.CtrlP, "SLunchBtn", 110, 75, 36, 20);
-    f.ALunchBtn = Make<TGameButton>(f, f.CtrlP, "ALunchBtn", 148, 75, 36, 20);
+    f.UTimeBtn = Button(f, f.CtrlP, "UTimeBtn", 72, 51, 54, 20);
+    f.StartBtn = Button(f, f.CtrlP, "StartBtn", 72, 75, 36, 20);
+    f.SLunchBtn = Button(f, f.CtrlP, "SLunchBtn", 110, 75, 36, 20);
+    f.ALunchBtn = Button(f, f.CtrlP, "ALunchBtn", 148, 75, 36, 20);
     f.UTimeBtn->SetCaption("시간");
     f.StartBtn->SetCaption("시작");
     f.SLunchBtn->SetCaption("점심");
     f.ALunchBtn->SetCaption("재개");
     f.UTimeBtn->OnClick = [&f](TObject*) { f.UTimeBtnClick(); };
     int tag = 0;
-    for (TGameButton* b : {f.StartBtn, f.SLunchBtn, f.ALunchBtn}) {
-        b->Tag = tag++;
-        b->OnClick = [&f, b](TObject*) { f.ScheduleBtnClick(b->Tag); };
+    for (TSpeedButton* b : {f.StartBtn, f.SLunchBtn, f.ALunchBtn}) {
+        b->SetTag(tag++);
+        b->OnClick = [&f, b](TObject*) { f.ScheduleBtnClick(int(b->Tag())); };
     }
-    for (TGameButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn}) b->SetVisible(false);
+    for (TSpeedButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn}) b->SetVisible(false);
 
     f.MainP = Panel(f, f.RBaseP, "MainP", 0, 290, 260, 330);
     f.MainP->SetAlign(alClient);

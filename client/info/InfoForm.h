@@ -36,8 +36,8 @@ public:
     // ---- components ----
     TFormPanel* RBaseP = nullptr;
     TFormPanel* MCtrlP = nullptr;
-    std::array<TFormButton*, kGames> GIBtn{};
-    TFormButton* MakeSBtn = nullptr;
+    std::array<TSpeedButton*, kGames> GIBtn{};
+    TSpeedButton* MakeSBtn = nullptr;
     TFormPanel* GInfoP = nullptr;
     TLabel* Title = nullptr;
     TLabel* WName = nullptr;

@@ -50,7 +50,7 @@ void TInfoForm::BuildLayout() {
     const char* captions[kGames] = {"제1국", "제2국", "제3국", "제4국"};
     const char* names[kGames] = {"GIBtn1", "GIBtn2", "GIBtn3", "GIBtn4"};
     for (int g = 0; g < kGames; ++g) {
-        auto* b = Make<TFormButton>(this, MCtrlP, names[g]);
+        auto* b = Make<TSpeedButton>(this, MCtrlP, names[g]);
         b->SetBounds(4 + 52 * g, 4, 50, 22);
         b->SetCaption(captions[g]);
         b->SetTag(g);
@@ -60,7 +60,7 @@ void TInfoForm::BuildLayout() {
         b->OnClick = [this](TObject* s) { GIBtn1Click(s); };
         GIBtn[static_cast<size_t>(g)] = b;
     }
-    MakeSBtn = Make<TFormButton>(this, MCtrlP, "MakeSBtn");
+    MakeSBtn = Make<TSpeedButton>(this, MCtrlP, "MakeSBtn");
     MakeSBtn->SetBounds(4, 30, 206, 22);
     MakeSBtn->SetCaption("관전하기");
     MakeSBtn->SetTabStop(false);

@@ -548,7 +548,7 @@ TEST_F(ShownGameTest, AViewersOwnReviewAndBack)
     EXPECT_EQ(form->Board().MoveCount(), 2);
     form->VarBtnClick();
     EXPECT_EQ(form->Mode, ModeReview);
-    EXPECT_EQ(form->VarBtn->Tag, 2);
+    EXPECT_EQ(form->VarBtn->Tag(), 2);
     EXPECT_EQ(form->VarBtn->Caption(), "마침");
     EXPECT_TRUE(form->LocalReview);
     EXPECT_FALSE(host->painter->NormalLook());

@@ -70,7 +70,7 @@ TEST_F(MainForm, LayoutHasThePartsComponents) {
 
     const char* captions[] = {" Lobby", " View1", " View2", " View3", " View4", " View5"};
     for (int i = 0; i < TMainForm::kTabCount; ++i) {
-        TFormButton* b = form->CtrlBtn[static_cast<size_t>(i)];
+        TSpeedButton* b = form->CtrlBtn[static_cast<size_t>(i)];
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->Caption(), captions[i]);
         EXPECT_EQ(b->Parent(), form->BotP);
