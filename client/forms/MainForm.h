@@ -50,8 +50,8 @@ public:
 
     // ---- components (the builder creates and names them) ----
     TFormPanel* TopP = nullptr;
-    TFormImage* TitleImg = nullptr;
-    TFormImage* RTitleImg = nullptr;
+    TImage* TitleImg = nullptr;
+    TImage* RTitleImg = nullptr;
     TFormMoveHandle* MoveF = nullptr;
     TSpeedButton* SBtn1 = nullptr;
     TSpeedButton* SBtn2 = nullptr;
@@ -63,10 +63,10 @@ public:
     TCheckBox* cbNote = nullptr;
     TFormPanel* MiddleP = nullptr;
     TFormPanel* LeftP = nullptr;
-    TFormImage* Image1 = nullptr;
+    TImage* Image1 = nullptr;
     TFormPanel* epBevel1 = nullptr;
     std::array<TSpeedButton*, 5> LCBtn{};
-    TFormImage* VeskImg = nullptr;
+    TImage* VeskImg = nullptr;
     TFormPanel* BaseP = nullptr;
     TTimer* Timer = nullptr;
     // The tab buttons " Lobby", " View1" to " View5", made by FormCreate on BotP.

@@ -34,24 +34,6 @@ void TFormPanel::Paint() {
     if (!Caption().empty()) DrawCaption(c, *this, r, Alignment | DT_VCENTER | DT_SINGLELINE);
 }
 
-// ---- TFormImage ----
-
-TFormImage::TFormImage(TComponent* owner) : TGraphicControl(owner) {
-    SetBounds(0, 0, 105, 105);
-}
-
-void TFormImage::SetPicture(std::unique_ptr<TBitmap> picture) {
-    picture_ = std::move(picture);
-    Invalidate();
-}
-
-void TFormImage::Paint() {
-    if (!picture_) return;
-    TCanvas* c = Canvas();
-    if (Stretch) c->StretchDrawBitmap(ClientRect(), *picture_);
-    else c->Draw(0, 0, *picture_);
-}
-
 // ---- TFormMoveHandle ----
 
 TFormMoveHandle::TFormMoveHandle(TComponent* owner) : TGraphicControl(owner) {}

@@ -1,8 +1,9 @@
 #pragma once
 // Controls of the main window beyond platform/ui's standard ones: a panel with the
-// caption alignment the bars use, an image holder, and the handle that drags a
-// borderless window (its buttons are the shared TSpeedButton). Each paints itself with
-// the classic look; the control library's skinned look can replace them later.
+// caption alignment the bars use and the handle that drags a borderless window (its
+// buttons are the shared TSpeedButton, its pictures platform TImages). Each paints
+// itself with the classic look; the control library's skinned look can replace them
+// later.
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "client/ui/SpeedButton.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 
 enum TPanelBevel { pbNone, pbRaised, pbLowered };
@@ -24,21 +26,6 @@ public:
 
 protected:
     void Paint() override;
-};
-
-class TFormImage : public TGraphicControl {
-public:
-    explicit TFormImage(TComponent* owner);
-    // The picture drawn at the top-left (stretched when Stretch); none paints nothing.
-    void SetPicture(std::unique_ptr<TBitmap> picture);
-    TBitmap* Picture() const { return picture_.get(); }
-    bool Stretch = false;
-
-protected:
-    void Paint() override;
-
-private:
-    std::unique_ptr<TBitmap> picture_;
 };
 
 // Dragging it moves its top-level form.

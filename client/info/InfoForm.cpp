@@ -117,7 +117,7 @@ void TInfoForm::LoadPhotos(int game) {
     LoadPhoto(BlackPhoto, Cp949ToUtf8(FixedView(info.BlackPhoto)), "black.jpg");
 }
 
-void TInfoForm::LoadPhoto(TFormImage* image, const std::string& field, const char* fallback) {
+void TInfoForm::LoadPhoto(TImage* image, const std::string& field, const char* fallback) {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const std::string& path : {PhotoPath(LiveDir, field), PhotoPath(LiveDir, fallback)}) {
@@ -125,7 +125,7 @@ void TInfoForm::LoadPhoto(TFormImage* image, const std::string& field, const cha
         try {
             TPicture picture;
             picture.LoadFromFile(path);
-            image->SetPicture(std::make_unique<TBitmap>(picture.Bitmap()));
+            image->Picture().SetGraphic(std::make_unique<TBitmap>(picture.Bitmap()));
             return;
         } catch (const std::exception&) {
             // An unreadable photo is only a missing one: try the default.

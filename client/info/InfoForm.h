@@ -43,8 +43,8 @@ public:
     TLabel* WName = nullptr;
     TLabel* BName = nullptr;
     TLabel* HName = nullptr;
-    TFormImage* WhitePhoto = nullptr;
-    TFormImage* BlackPhoto = nullptr;
+    TImage* WhitePhoto = nullptr;
+    TImage* BlackPhoto = nullptr;
     TChatMemo* Memo = nullptr;
     TFormPanel* WebBP = nullptr;
     TWebPane* WebA = nullptr;
@@ -95,7 +95,7 @@ private:
     void BuildLayout();
     void ShowGame(int game);
     void LoadPhotos(int game);
-    void LoadPhoto(TFormImage* image, const std::string& field, const char* fallback);
+    void LoadPhoto(TImage* image, const std::string& field, const char* fallback);
     int selected_ = 0;
     bool firstShow_ = true;
     double ratio_ = 0.8;

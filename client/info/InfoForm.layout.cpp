@@ -75,12 +75,12 @@ void TInfoForm::BuildLayout() {
     Title = Make<TLabel>(this, GInfoP, "Title");
     Title->SetBounds(6, 6, 202, 28);
     Title->Font().SetStyle(fsBold);
-    WhitePhoto = Make<TFormImage>(this, GInfoP, "WhitePhoto");
+    WhitePhoto = Make<TImage>(this, GInfoP, "WhitePhoto");
     WhitePhoto->SetBounds(20, 40, 67, 84);
-    WhitePhoto->Stretch = true;
-    BlackPhoto = Make<TFormImage>(this, GInfoP, "BlackPhoto");
+    WhitePhoto->SetStretch(true);
+    BlackPhoto = Make<TImage>(this, GInfoP, "BlackPhoto");
     BlackPhoto->SetBounds(117, 40, 67, 84);
-    BlackPhoto->Stretch = true;
+    BlackPhoto->SetStretch(true);
     WName = Make<TLabel>(this, GInfoP, "WName");
     WName->SetBounds(20, 128, 90, 16);
     BName = Make<TLabel>(this, GInfoP, "BName");

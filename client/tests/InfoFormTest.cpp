@@ -51,8 +51,8 @@ struct InfoFormTest : ::testing::Test {
         return d(a & 0xFF, b & 0xFF) < 12 && d((a >> 8) & 0xFF, (b >> 8) & 0xFF) < 12 &&
                d((a >> 16) & 0xFF, (b >> 16) & 0xFF) < 12;
     }
-    static COLORREF Centre(TFormImage* image) {
-        return image->Picture() ? image->Picture()->GetPixel(30, 40) : COLORREF(0xFFFFFFFF);
+    static COLORREF Centre(TImage* image) {
+        return image->Picture().Graphic() ? image->Picture().Bitmap().GetPixel(30, 40) : COLORREF(0xFFFFFFFF);
     }
     void SetGame(int slot, const std::string& title, const std::string& black, const std::string& white,
                  const std::string& commentator, const std::string& caster, const std::string& memo,
@@ -83,7 +83,7 @@ TEST_F(InfoFormTest, CreationAndFirstShow) {
     EXPECT_EQ(info->Title->Caption(), "Game Information");
     EXPECT_TRUE(info->ScrlText->Active());
     EXPECT_TRUE(Near(Centre(info->WhitePhoto), kRed));
-    EXPECT_EQ(info->BlackPhoto->Picture(), nullptr) << "no black.jpg: no picture, no error";
+    EXPECT_EQ(info->BlackPhoto->Picture().Graphic(), nullptr) << "no black.jpg: no picture, no error";
     EXPECT_EQ(info->WebB->LocationURL(), WebHostUrl("/2008_amateur/ebody.htm"));
     EXPECT_EQ(info->WebA->LocationURL(), WebHostUrl("/2008_amateur/ebanner.htm"));
     EXPECT_TRUE(info->CheckConsistency());
