@@ -10,6 +10,35 @@ void DialogFont(TControl* c) {
     c->Font().SetHeight(-12);
 }
 
+// The counted notice and the confirmation share one frame: a fixed dialog with a
+// word-wrapped message and a default OK button at `okLeft`.
+void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
+                       TLabel*& msg, TButton*& ok) {
+    f.SetName(name);
+    f.SetBorderStyle(bsDialog);
+    f.SetFormStyle(fsStayOnTop);
+    f.SetPosition(poScreenCenter);
+    f.SetBounds(0, 0, 280, 130);
+    f.SetClientWidth(274);
+    f.SetClientHeight(100);
+    DialogFont(&f);
+    f.SetCaption(caption);
+
+    msg = new TLabel(&f);
+    msg->SetName("Msg");
+    msg->SetAutoSize(false);
+    msg->SetWordWrap(true);
+    msg->SetBounds(12, 12, 250, 44);
+    msg->SetParent(&f);
+
+    ok = new TButton(&f);
+    ok->SetName("OkBtn");
+    ok->SetBounds(okLeft, 66, 75, 24);
+    ok->SetCaption(GetResString(7));
+    ok->SetDefault(true);
+    ok->SetParent(&f);
+}
+
 }  // namespace
 
 TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner) {
@@ -47,30 +76,8 @@ TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner) {
 }
 
 TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) {
-    SetName("CNotifyForm");
-    SetBorderStyle(bsDialog);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 280, 130);
-    SetClientWidth(274);
-    SetClientHeight(100);
-    DialogFont(this);
-    SetCaption("알림 창");
-
-    Msg = new TLabel(this);
-    Msg->SetName("Msg");
-    Msg->SetAutoSize(false);
-    Msg->SetWordWrap(true);
-    Msg->SetBounds(12, 12, 250, 44);
-    Msg->SetParent(this);
-
-    OkBtn = new TButton(this);
-    OkBtn->SetName("OkBtn");
-    OkBtn->SetBounds(100, 66, 75, 24);
-    OkBtn->SetCaption(GetResString(7));
-    OkBtn->SetDefault(true);
+    BuildMessageFrame(*this, "CNotifyForm", "알림 창", 100, Msg, OkBtn);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
-    OkBtn->SetParent(this);
 
     Timer = new TTimer(this);
     Timer->SetName("Timer");
@@ -83,30 +90,8 @@ TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) {
 }
 
 TConfirmForm::TConfirmForm(TComponent* owner) : TForm(owner) {
-    SetName("ConfirmForm");
-    SetBorderStyle(bsDialog);
-    SetFormStyle(fsStayOnTop);
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 280, 130);
-    SetClientWidth(274);
-    SetClientHeight(100);
-    DialogFont(this);
-    SetCaption("확인해 주세요");
-
-    Msg = new TLabel(this);
-    Msg->SetName("Msg");
-    Msg->SetAutoSize(false);
-    Msg->SetWordWrap(true);
-    Msg->SetBounds(12, 12, 250, 44);
-    Msg->SetParent(this);
-
-    OkBtn = new TButton(this);
-    OkBtn->SetName("OkBtn");
-    OkBtn->SetBounds(56, 66, 75, 24);
-    OkBtn->SetCaption(GetResString(7));
-    OkBtn->SetDefault(true);
+    BuildMessageFrame(*this, "ConfirmForm", "확인해 주세요", 56, Msg, OkBtn);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
-    OkBtn->SetParent(this);
 
     CancelBtn = new TButton(this);
     CancelBtn->SetName("CancelBtn");

@@ -878,11 +878,15 @@ void TWinControl::KeyPress(char16_t& key) {
   FireEvent(OnKeyPress, this, key);
 }
 
-bool TWinControl::DoKeyDown(TMessage& m) {
+// A form with KeyPreview sees its controls' keys first, through the same step.
+bool TWinControl::FormPreviews(TMessage& m, bool (TWinControl::*step)(TMessage&)) {
   TCustomForm* form = GetParentForm(this);
-  if (form && form != static_cast<TControl*>(this) && form->KeyPreview() &&
-      static_cast<TWinControl*>(form)->DoKeyDown(m))
-    return true;
+  return form && form != static_cast<TControl*>(this) && form->KeyPreview() &&
+         (static_cast<TWinControl*>(form)->*step)(m);
+}
+
+bool TWinControl::DoKeyDown(TMessage& m) {
+  if (FormPreviews(m, &TWinControl::DoKeyDown)) return true;
   uint16_t key = static_cast<uint16_t>(m.WParam);
   KeyDown(key, KeyDataToShiftState(m.LParam));
   m.WParam = key;
@@ -890,10 +894,7 @@ bool TWinControl::DoKeyDown(TMessage& m) {
 }
 
 bool TWinControl::DoKeyUp(TMessage& m) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != static_cast<TControl*>(this) && form->KeyPreview() &&
-      static_cast<TWinControl*>(form)->DoKeyUp(m))
-    return true;
+  if (FormPreviews(m, &TWinControl::DoKeyUp)) return true;
   uint16_t key = static_cast<uint16_t>(m.WParam);
   KeyUp(key, KeyDataToShiftState(m.LParam));
   m.WParam = key;
@@ -901,10 +902,7 @@ bool TWinControl::DoKeyUp(TMessage& m) {
 }
 
 bool TWinControl::DoKeyPress(TMessage& m) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != static_cast<TControl*>(this) && form->KeyPreview() &&
-      static_cast<TWinControl*>(form)->DoKeyPress(m))
-    return true;
+  if (FormPreviews(m, &TWinControl::DoKeyPress)) return true;
   char16_t ch = static_cast<char16_t>(m.WParam);
   KeyPress(ch);
   m.WParam = ch;

@@ -350,6 +350,7 @@ class TWinControl : public TControl {
   bool DoKeyDown(TMessage& message);
   bool DoKeyUp(TMessage& message);
   bool DoKeyPress(TMessage& message);
+  bool FormPreviews(TMessage& message, bool (TWinControl::*step)(TMessage&));
   void BoundsChanged(bool moved, bool sized) override;
   void RequestAlign() override;
   // Non-client insets (border, edges, scroll bars) of this control.
