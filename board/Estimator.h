@@ -139,6 +139,9 @@ private:
     bool CanEscape(int slot, const TEvalGroup& group);
     bool ReachesOpenSpace(int slot, int number);
     void MarkGroupDead(int slot, const TEvalGroup& group);
+    // A group's area is its stones with their "I" and "O" region points: pushes p's
+    // unseen neighbours in it onto flood_.
+    void PushAreaNeighbours(const TPointMap& region, char colour, int p, bool* seen, int& top);
     void BuildInfluence();
     void BuildResult();
 

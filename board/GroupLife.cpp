@@ -75,16 +75,7 @@ void TPositionEstimator::FindGroups(char colour)
                             g.Kept[g.KeptCount++] = static_cast<int16_t>(p);
                     }
                 }
-                for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                    if (!OnBoard(r + dr, c + dc))
-                        continue;
-                    const int q = EvalIndex(r + dr, c + dc);
-                    const char ch = region[q];
-                    if (!visited[q] && (ch == colour || ch == 'I' || ch == 'O')) {
-                        visited[q] = true;
-                        flood_[top++] = static_cast<int16_t>(q);
-                    }
-                }
+                PushAreaNeighbours(region, colour, p, visited, top);
             }
             std::sort(g.Kept, g.Kept + g.KeptCount);
         }
@@ -603,6 +594,22 @@ bool TPositionEstimator::ReachesOpenSpace(int slot, int number)
     return false;
 }
 
+void TPositionEstimator::PushAreaNeighbours(const TPointMap& region, char colour, int p, bool* seen,
+                                            int& top)
+{
+    const int r = RowOf(p), c = ColOf(p);
+    for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        if (!OnBoard(r + dr, c + dc))
+            continue;
+        const int q = EvalIndex(r + dr, c + dc);
+        const char ch = region[q];
+        if (!seen[q] && (ch == colour || ch == 'I' || ch == 'O')) {
+            seen[q] = true;
+            flood_[top++] = static_cast<int16_t>(q);
+        }
+    }
+}
+
 void TPositionEstimator::MarkGroupDead(int slot, const TEvalGroup& group)
 {
     const char colour = slot == 0 ? kEvalBlack : kEvalWhite;
@@ -615,17 +622,7 @@ void TPositionEstimator::MarkGroupDead(int slot, const TEvalGroup& group)
         const int p = flood_[--top];
         if (region[p] == colour)
             dead_[p] = 'D';
-        const int r = RowOf(p), c = ColOf(p);
-        for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            if (!OnBoard(r + dr, c + dc))
-                continue;
-            const int q = EvalIndex(r + dr, c + dc);
-            const char ch = region[q];
-            if (!seen[q] && (ch == colour || ch == 'I' || ch == 'O')) {
-                seen[q] = true;
-                flood_[top++] = static_cast<int16_t>(q);
-            }
-        }
+        PushAreaNeighbours(region, colour, p, seen, top);
     }
 }
 

@@ -13,15 +13,6 @@
 
 namespace {
 
-template <class T>
-T* Put(TWinControl* parent, const std::string& name, TRect bounds) {
-  T* c = new T(parent);
-  c->SetName(name);
-  c->SetBoundsRect(bounds);
-  c->SetParent(parent);
-  return c;
-}
-
 struct Ext : UiTest {
   TAutomation* a = nullptr;
   TForm* form = nullptr;

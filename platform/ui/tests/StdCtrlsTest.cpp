@@ -12,15 +12,6 @@
 
 namespace {
 
-template <class T>
-T* Put(TWinControl* parent, const std::string& name, TRect bounds) {
-  T* c = new T(parent);
-  c->SetName(name);
-  c->SetBoundsRect(bounds);
-  c->SetParent(parent);
-  return c;
-}
-
 struct StdCtrls : UiTest {
   TAutomation* a = nullptr;
   TForm* form = nullptr;

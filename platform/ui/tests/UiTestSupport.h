@@ -13,6 +13,16 @@
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
 
+// Creates a control of type T named `name` on `parent` at `bounds`.
+template <class T>
+T* Put(TWinControl* parent, const std::string& name, TRect bounds) {
+  T* c = new T(parent);
+  c->SetName(name);
+  c->SetBoundsRect(bounds);
+  c->SetParent(parent);
+  return c;
+}
+
 struct UiTest : ::testing::Test {
   std::shared_ptr<FakeClock> clock;
   std::vector<std::string> log;
