@@ -14,19 +14,15 @@ int32_t ScaleQuarters(int64_t value, int quarters)
     const int64_t y = value * quarters;
     int64_t q = y >= 0 ? y / 4 : -((-y + 3) / 4);  // floor
     const int64_t rem = y - q * 4;                 // 0..3
-    if (rem > 2 || (rem == 2 && (q & 1) != 0))
-        ++q;
+    if (rem > 2 || (rem == 2 && (q & 1) != 0)) ++q;
     return static_cast<int32_t>(q);
 }
 
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-} // namespace
+}  // namespace
 
-TPositionEstimator::TPositionEstimator()
-{
-    Reset();
-}
+TPositionEstimator::TPositionEstimator() { Reset(); }
 
 void TPositionEstimator::SetBoardSize(int size)
 {
@@ -62,8 +58,7 @@ void TPositionEstimator::LoadPosition(const TEvalBoard& board)
     for (int row = 1; row <= size_; ++row)
         for (int col = 1; col <= size_; ++col) {
             const char ch = board[EvalIndex(row, col)];
-            if (ch == kEvalBlack || ch == kEvalWhite)
-                position_[EvalIndex(row, col)] = ch;
+            if (ch == kEvalBlack || ch == kEvalWhite) position_[EvalIndex(row, col)] = ch;
         }
     working_ = position_;
     dead_.fill('x');
@@ -73,8 +68,7 @@ void TPositionEstimator::RebuildWorkingBoard()
 {
     working_ = position_;
     for (int i = 0; i < kEvalPoints; ++i)
-        if (dead_[i] == 'D')
-            working_[i] = kEvalEmpty;
+        if (dead_[i] == 'D') working_[i] = kEvalEmpty;
 }
 
 const TEvalMap& TPositionEstimator::Estimate(const TEvalBoard& board, char side)
@@ -96,8 +90,7 @@ const TEvalMap& TPositionEstimator::Estimate(const TEvalBoard& board, char side)
         bool changed = MarkDeadGroups(first);
         changed |= MarkDeadGroups(second);
         RebuildWorkingBoard();
-        if (!changed)
-            break;
+        if (!changed) break;
     }
     BuildInfluence();
     BuildResult();
@@ -110,14 +103,14 @@ void TPositionEstimator::BuildInfluence()
     for (int row = 1; row <= size_; ++row)
         for (int col = 1; col <= size_; ++col) {
             const char ch = working_[EvalIndex(row, col)];
-            if (ch != kEvalBlack && ch != kEvalWhite)
-                continue;
+            if (ch != kEvalBlack && ch != kEvalWhite) continue;
             const int s = ch == kEvalBlack ? 1 : -1;
             const int r0 = std::max(1, row - 8), r1 = std::min(size_, row + 8);
             const int c0 = std::max(1, col - 8), c1 = std::min(size_, col + 8);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c)
-                    influence_[EvalIndex(r, c)] += s * kernel_[std::abs(r - row)][std::abs(c - col)];
+                    influence_[EvalIndex(r, c)] +=
+                        s * kernel_[std::abs(r - row)][std::abs(c - col)];
         }
 }
 
@@ -125,27 +118,20 @@ int32_t TPositionEstimator::EdgeWeighted(int32_t value, int row, int col, int si
 {
     // Factors of one line number, near edge first; on 7 lines or less both can apply.
     auto applyLine = [size](int32_t v, int line) {
-        if (line <= 4)
-            v = ScaleQuarters(v, kEdgeQuarters[line - 1]);
-        if (line >= size - 3)
-            v = ScaleQuarters(v, kEdgeQuarters[size - line]);
+        if (line <= 4) v = ScaleQuarters(v, kEdgeQuarters[line - 1]);
+        if (line >= size - 3) v = ScaleQuarters(v, kEdgeQuarters[size - line]);
         return v;
     };
-    if (row <= col)
-        return applyLine(applyLine(value, col), row);
+    if (row <= col) return applyLine(applyLine(value, col), row);
     return applyLine(applyLine(value, row), col);
 }
 
 int TPositionEstimator::InfluenceClass(int32_t w)
 {
-    if (w > kThreshold1)
-        return 3;
-    if (w < -kThreshold1)
-        return -3;
-    if (w > kThreshold2)
-        return 2;
-    if (w < -kThreshold2)
-        return -2;
+    if (w > kThreshold1) return 3;
+    if (w < -kThreshold1) return -3;
+    if (w > kThreshold2) return 2;
+    if (w < -kThreshold2) return -2;
     return 0;
 }
 
@@ -165,8 +151,7 @@ void TPositionEstimator::Smooth(const TEvalMap& classes, int size, TEvalMap& out
             const int s = Sign(k);
             int m1 = 5, m2 = 5;
             for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                if (on(r + dr, c + dc))
-                    m1 = std::min(m1, s * cls(r + dr, c + dc));
+                if (on(r + dr, c + dc)) m1 = std::min(m1, s * cls(r + dr, c + dc));
                 if (a == 3 && on(r + 2 * dr, c + 2 * dc) && s * cls(r + dr, c + dc) < 4)
                     m2 = std::min(m2, s * cls(r + 2 * dr, c + 2 * dc));
             }
@@ -203,8 +188,7 @@ void TPositionEstimator::BuildResult()
     Smooth(classes, size_, result_);
 
     for (int p = 0; p < kEvalPoints; ++p) {
-        if (dead_[p] != 'D')
-            continue;
+        if (dead_[p] != 'D') continue;
         int32_t& v = result_[p];
         if (position_[p] == kEvalBlack)
             v = v == -3 ? -5 : v == -2 ? -4 : v;
@@ -220,18 +204,13 @@ bool TPositionEstimator::CheckConsistency() const
             const int p = EvalIndex(r, c);
             const char stone = position_[p];
             const bool inside = OnBoard(r, c);
-            if (dead_[p] != 'x' && dead_[p] != 'D')
-                return false;
-            if (dead_[p] == 'D' && (stone == kEvalEmpty || !inside))
-                return false;
-            if (stone != kEvalEmpty && stone != kEvalBlack && stone != kEvalWhite)
-                return false;
+            if (dead_[p] != 'x' && dead_[p] != 'D') return false;
+            if (dead_[p] == 'D' && (stone == kEvalEmpty || !inside)) return false;
+            if (stone != kEvalEmpty && stone != kEvalBlack && stone != kEvalWhite) return false;
             if (!inside && (stone != kEvalEmpty || working_[p] != kEvalEmpty || result_[p] != 0))
                 return false;
-            if (working_[p] != (dead_[p] == 'D' ? kEvalEmpty : stone))
-                return false;
-            if (result_[p] < -5 || result_[p] > 5)
-                return false;
+            if (working_[p] != (dead_[p] == 'D' ? kEvalEmpty : stone)) return false;
+            if (result_[p] < -5 || result_[p] > 5) return false;
         }
     return true;
 }
@@ -242,15 +221,9 @@ TPositionEstimator& DefaultEstimator()
     return estimator;
 }
 
-void SetEstimatorBoardSize(int size)
-{
-    DefaultEstimator().SetBoardSize(size);
-}
+void SetEstimatorBoardSize(int size) { DefaultEstimator().SetBoardSize(size); }
 
-void ResetEstimator()
-{
-    DefaultEstimator().Reset();
-}
+void ResetEstimator() { DefaultEstimator().Reset(); }
 
 const TEvalMap& EstimatePosition(const TEvalBoard& board, char side)
 {

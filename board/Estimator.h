@@ -24,22 +24,22 @@ using TPointMap = std::array<char, kEvalPoints>;
 // enclosed ("I") and open ("O") points. Reset whenever a group is found.
 struct TEvalGroup {
     static constexpr int kKeptEyes = 50;
-    double EyeTotal = 0.0;   // sum of eye values; 2.0 or more is alive
-    int32_t Liberties = 0;   // empty neighbours of its stones, each once
-    int32_t EyePoints = 0;   // "I" points counted for it
+    double EyeTotal = 0.0;  // sum of eye values; 2.0 or more is alive
+    int32_t Liberties = 0;  // empty neighbours of its stones, each once
+    int32_t EyePoints = 0;  // "I" points counted for it
     int32_t Stones = 0;
-    bool Weak = false;       // cannot live on its own
-    bool Isolated = false;   // its linked area is small and holds no other group
-    int32_t Point = 0;       // 19-stride index of its first stone in board order
+    bool Weak = false;      // cannot live on its own
+    bool Isolated = false;  // its linked area is small and holds no other group
+    int32_t Point = 0;      // 19-stride index of its first stone in board order
     int32_t KeptCount = 0;
-    int16_t Kept[kKeptEyes]; // the first counted eye points (19-stride indexes)
+    int16_t Kept[kKeptEyes];  // the first counted eye points (19-stride indexes)
 };
 
 // Not re-entrant; one estimate at a time. Every map is sized for 19 lines and is cleared
 // whole by Reset, so a smaller board never reads points left over from a larger one.
 class TPositionEstimator {
 public:
-    static constexpr int kMaxEyeArea = 100;   // larger enclosed areas are open space
+    static constexpr int kMaxEyeArea = 100;         // larger enclosed areas are open space
     static constexpr int kMaxGroups = kEvalPoints;  // every group gets a record
     static constexpr int kMaxLifePasses = 3;
     static constexpr int kThreshold1 = 450;
@@ -114,16 +114,34 @@ public:
     const TEvalBoard& Position() const { return position_; }
     const TEvalBoard& WorkingBoard() const { return working_; }
     const TPointMap& DeadMap() const { return dead_; }
-    const TLinkMap& LinkMap(char colour) const { return colour == kEvalBlack ? links_[0] : links_[1]; }
-    const TPointMap& UncontestedMap(char colour) const { return colour == kEvalBlack ? uncontested_[0] : uncontested_[1]; }
-    const TPointMap& RegionMap(char colour) const { return colour == kEvalBlack ? regions_[0] : regions_[1]; }
+    const TLinkMap& LinkMap(char colour) const
+    {
+        return colour == kEvalBlack ? links_[0] : links_[1];
+    }
+    const TPointMap& UncontestedMap(char colour) const
+    {
+        return colour == kEvalBlack ? uncontested_[0] : uncontested_[1];
+    }
+    const TPointMap& RegionMap(char colour) const
+    {
+        return colour == kEvalBlack ? regions_[0] : regions_[1];
+    }
 
 private:
     static int Slot(char colour) { return colour == kEvalBlack ? 0 : 1; }
-    bool OnBoard(int row, int col) const { return row >= 1 && row <= size_ && col >= 1 && col <= size_; }
+    bool OnBoard(int row, int col) const
+    {
+        return row >= 1 && row <= size_ && col >= 1 && col <= size_;
+    }
 
-    struct TEyeValue { double Value = 0.0; int Vital = -1; };
-    struct TSpace { int Count = 0; int16_t Points[TEvalGroup::kKeptEyes]; };
+    struct TEyeValue {
+        double Value = 0.0;
+        int Vital = -1;
+    };
+    struct TSpace {
+        int Count = 0;
+        int16_t Points[TEvalGroup::kKeptEyes];
+    };
 
     void ValueEyes(int slot, TEvalGroup& group);
     void ListSpace(int start, TSpace& space);
@@ -163,10 +181,10 @@ private:
     TPointMap evalRegion_;
     TEvalBoard evalBoard_;
 
-    TEvalBoard position_;                  // the position being estimated
-    TEvalBoard working_;                   // the position without its dead stones
-    TPointMap dead_;                       // "D" dead stone, else "x"
-    TLinkMap links_[2];                    // per colour, on the working board
+    TEvalBoard position_;  // the position being estimated
+    TEvalBoard working_;   // the position without its dead stones
+    TPointMap dead_;       // "D" dead stone, else "x"
+    TLinkMap links_[2];    // per colour, on the working board
     TPointMap uncontested_[2];
     TPointMap regions_[2];
 

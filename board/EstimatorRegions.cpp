@@ -6,13 +6,13 @@
 
 namespace {
 
-constexpr int kDirs[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}}; // up, left, down, right
+constexpr int kDirs[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};  // up, left, down, right
 
 // The link letters "a" to "g"; "m", "x" and "z" are marks, not links.
 bool IsLinkLetter(char ch) { return ch >= 'a' && ch <= 'g'; }
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
-} // namespace
+}  // namespace
 
 void TPositionEstimator::MarkLadderDead()
 {
@@ -21,22 +21,19 @@ void TPositionEstimator::MarkLadderDead()
         for (int col = 1; col <= size_; ++col) {
             const int start = EvalIndex(row, col);
             const char colour = position_[start];
-            if (!IsStone(colour) || visited[start])
-                continue;
+            if (!IsStone(colour) || visited[start]) continue;
             const bool captured = reader_.IsLadderCaptured(row, col, position_);
             int top = 0;
             flood_[top++] = static_cast<int16_t>(start);
             visited[start] = true;
             while (top > 0) {
                 const int p = flood_[--top];
-                if (captured)
-                    dead_[p] = 'D';
+                if (captured) dead_[p] = 'D';
                 const int r = p / kEvalStride + 1;
                 const int c = p % kEvalStride + 1;
                 for (const auto& d : kDirs) {
                     const int nr = r + d[0], nc = c + d[1];
-                    if (!OnBoard(nr, nc))
-                        continue;
+                    if (!OnBoard(nr, nc)) continue;
                     const int q = EvalIndex(nr, nc);
                     if (position_[q] == colour && !visited[q]) {
                         visited[q] = true;
@@ -62,8 +59,7 @@ void TPositionEstimator::BuildLinkMap(char colour, const TEvalBoard& board, TLin
     auto inFrame = [n](int r, int c) { return r >= 0 && r <= n + 1 && c >= 0 && c <= n + 1; };
     // A stone of the colour, or the frame, which counts as the colour.
     auto own = [&](int r, int c) {
-        if (!inFrame(r, c))
-            return false;
+        if (!inFrame(r, c)) return false;
         return !inside(r, c) || board[EvalIndex(r, c)] == colour;
     };
     auto ownStone = [&](int r, int c) { return inside(r, c) && board[EvalIndex(r, c)] == colour; };
@@ -71,17 +67,14 @@ void TPositionEstimator::BuildLinkMap(char colour, const TEvalBoard& board, TLin
     auto otherStone = [&](int r, int c) { return inside(r, c) && board[EvalIndex(r, c)] == other; };
     // A point keeps the strongest letter it is given; stones are never overwritten.
     auto give = [&](int r, int c, char letter) {
-        if (!inside(r, c))
-            return;
+        if (!inside(r, c)) return;
         char& cell = map[FramedIndex(r, c)];
-        if (cell >= 'a' && cell <= 'z' && letter < cell)
-            cell = letter;
+        if (cell >= 'a' && cell <= 'z' && letter < cell) cell = letter;
     };
 
     for (int i = 0; i <= n + 1; ++i)
         for (int j = 0; j <= n + 1; ++j) {
-            if (!own(i, j))
-                continue;
+            if (!own(i, j)) continue;
             const bool here = inside(i, j);
             if (here) {
                 // Diagonal pairs: both cutting points.
@@ -95,15 +88,15 @@ void TPositionEstimator::BuildLinkMap(char colour, const TEvalBoard& board, TLin
                 }
             }
             // One-point jumps, also towards the frame.
-            if (own(i + 2, j) && (here || inside(i + 2, j)))
-                give(i + 1, j, 'b');
-            if (own(i, j + 2) && (here || inside(i, j + 2)))
-                give(i, j + 1, 'b');
+            if (own(i + 2, j) && (here || inside(i + 2, j))) give(i + 1, j, 'b');
+            if (own(i, j + 2) && (here || inside(i, j + 2))) give(i, j + 1, 'b');
             // Knight's move and longer: the 2 x k rectangle between must be empty.
             if (here)
                 for (int k = 1; k <= 3; ++k) {
                     const char letter = static_cast<char>('a' + 2 * k);
-                    struct Rect { int pr, pc, r0, r1, c0, c1; };
+                    struct Rect {
+                        int pr, pc, r0, r1, c0, c1;
+                    };
                     const Rect rects[4] = {
                         {i + 1, j - k - 1, i, i + 1, j - k, j - 1},
                         {i + k + 1, j - 1, i + 1, i + k, j - 1, j},
@@ -111,8 +104,7 @@ void TPositionEstimator::BuildLinkMap(char colour, const TEvalBoard& board, TLin
                         {i + 1, j + k + 1, i, i + 1, j + 1, j + k},
                     };
                     for (const Rect& rc : rects) {
-                        if (!ownStone(rc.pr, rc.pc))
-                            continue;
+                        if (!ownStone(rc.pr, rc.pc)) continue;
                         bool empty = true;
                         for (int r = rc.r0; r <= rc.r1 && empty; ++r)
                             for (int c = rc.c0; c <= rc.c1; ++c)
@@ -120,11 +112,9 @@ void TPositionEstimator::BuildLinkMap(char colour, const TEvalBoard& board, TLin
                                     empty = false;
                                     break;
                                 }
-                        if (!empty)
-                            continue;
+                        if (!empty) continue;
                         for (int r = rc.r0; r <= rc.r1; ++r)
-                            for (int c = rc.c0; c <= rc.c1; ++c)
-                                give(r, c, letter);
+                            for (int c = rc.c0; c <= rc.c1; ++c) give(r, c, letter);
                     }
                 }
             // Two- and three-point jumps: no stone of the other colour in the band.
@@ -139,8 +129,7 @@ void TPositionEstimator::BuildLinkMap(char colour, const TEvalBoard& board, TLin
                                 break;
                             }
                     if (clear)
-                        for (int r = i + 1; r <= i + k + 1; ++r)
-                            give(r, j, letter);
+                        for (int r = i + 1; r <= i + k + 1; ++r) give(r, j, letter);
                 }
                 if (own(i, j + k + 2) && (here || inside(i, j + k + 2))) {
                     bool clear = true;
@@ -151,8 +140,7 @@ void TPositionEstimator::BuildLinkMap(char colour, const TEvalBoard& board, TLin
                                 break;
                             }
                     if (clear)
-                        for (int c = j + 1; c <= j + k + 1; ++c)
-                            give(i, c, letter);
+                        for (int c = j + 1; c <= j + k + 1; ++c) give(i, c, letter);
                 }
             }
         }
@@ -186,17 +174,16 @@ void TPositionEstimator::BuildRegions(char colour)
     const char theirs = OtherEvalColour(colour);
     const TLinkMap& mine = links_[slot];
     const TLinkMap& other = links_[1 - slot];
-    TLinkMap& work = regionWork_;   // the colour's links, the other colour's points "x"
-    TLinkMap& copy = groupWork_;    // the work map afresh for each linked group
-    TLinkMap sharedMap;             // stones, "I" and "O": the region map with a frame
+    TLinkMap& work = regionWork_;  // the colour's links, the other colour's points "x"
+    TLinkMap& copy = groupWork_;   // the work map afresh for each linked group
+    TLinkMap sharedMap;            // stones, "I" and "O": the region map with a frame
     sharedMap.fill('z');
     work = mine;
     for (int row = 1; row <= size_; ++row)
         for (int col = 1; col <= size_; ++col) {
             const int p = FramedIndex(row, col);
             const char t = other[p];
-            if (t == theirs || IsLinkLetter(t))
-                work[p] = 'x';
+            if (t == theirs || IsLinkLetter(t)) work[p] = 'x';
             const char stone = working_[EvalIndex(row, col)];
             sharedMap[p] = IsStone(stone) ? stone : 'z';
         }
@@ -205,8 +192,7 @@ void TPositionEstimator::BuildRegions(char colour)
     for (int row = 1; row <= size_; ++row)
         for (int col = 1; col <= size_; ++col) {
             const int origin = FramedIndex(row, col);
-            if (work[origin] != colour || stoneDone[origin])
-                continue;
+            if (work[origin] != colour || stoneDone[origin]) continue;
             copy = work;
             std::memset(mark_, 0, sizeof mark_);  // 1 = collected as a start
             std::memset(seen_, 0, sizeof seen_);  // 1 = done for this linked group
@@ -220,8 +206,7 @@ void TPositionEstimator::BuildRegions(char colour)
                 const int r = p / kFramedWidth, c = p % kFramedWidth;
                 for (const auto& d : kDirs) {
                     const int nr = r + d[0], nc = c + d[1];
-                    if (!OnBoard(nr, nc))
-                        continue;
+                    if (!OnBoard(nr, nc)) continue;
                     const int q = FramedIndex(nr, nc);
                     const char ch = copy[q];
                     if (!mark_[q] && ch != 'M') {
@@ -247,8 +232,7 @@ void TPositionEstimator::BuildRegions(char colour)
             for (int s = 0; s < startCount; ++s) {
                 const int start = starts_[s];
                 const char startCh = copy[start];
-                if (seen_[start] || (startCh != 'z' && startCh != 'm'))
-                    continue;
+                if (seen_[start] || (startCh != 'z' && startCh != 'm')) continue;
                 seen_[start] = 1;
                 // The whole area is gathered before deciding, so the decision and the
                 // marks do not depend on the walk's order.
@@ -262,11 +246,9 @@ void TPositionEstimator::BuildRegions(char colour)
                     const int r = p / kFramedWidth, c = p % kFramedWidth;
                     for (const auto& d : kDirs) {
                         const int nr = r + d[0], nc = c + d[1];
-                        if (!OnBoard(nr, nc))
-                            continue;
+                        if (!OnBoard(nr, nc)) continue;
                         const int q = FramedIndex(nr, nc);
-                        if (inArea[q])
-                            continue;
+                        if (inArea[q]) continue;
                         const char ch = copy[q];
                         if (ch == 'z') {
                             inArea[q] = 1;
@@ -276,8 +258,7 @@ void TPositionEstimator::BuildRegions(char colour)
                         }
                     }
                 }
-                if (areaCount > kMaxEyeArea)
-                    open = true;
+                if (areaCount > kMaxEyeArea) open = true;
                 if (open) {
                     if (startCh == 'm') {
                         copy[start] = 'O';
@@ -287,8 +268,7 @@ void TPositionEstimator::BuildRegions(char colour)
                         for (int a = 1; a < areaCount; ++a) {
                             const int p = area_[a];
                             seen_[p] = 1;
-                            if (p / kFramedWidth != sr && p % kFramedWidth != sc)
-                                copy[p] = 'x';
+                            if (p / kFramedWidth != sr && p % kFramedWidth != sc) copy[p] = 'x';
                         }
                     }
                 } else {

@@ -12,14 +12,11 @@ TEvalBoard EvalBoardFromRows(std::initializer_list<std::string_view> rows)
     TEvalBoard board = EmptyEvalBoard();
     int row = 1;
     for (std::string_view text : rows) {
-        if (row > kEvalMaxSize)
-            break;
+        if (row > kEvalMaxSize) break;
         int col = 1;
         for (char ch : text) {
-            if (ch == ' ')
-                continue;
-            if (col > kEvalMaxSize)
-                break;
+            if (ch == ' ') continue;
+            if (col > kEvalMaxSize) break;
             char stone = kEvalEmpty;
             if (ch == 'X' || ch == 'B')
                 stone = kEvalBlack;

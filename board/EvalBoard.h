@@ -27,7 +27,10 @@ using TEvalMap = std::array<int32_t, kEvalPoints>;
 
 constexpr int EvalIndex(int row, int col) { return (row - 1) * kEvalStride + (col - 1); }
 
-constexpr char OtherEvalColour(char colour) { return colour == kEvalBlack ? kEvalWhite : kEvalBlack; }
+constexpr char OtherEvalColour(char colour)
+{
+    return colour == kEvalBlack ? kEvalWhite : kEvalBlack;
+}
 
 // An empty board: every point "-".
 TEvalBoard EmptyEvalBoard();

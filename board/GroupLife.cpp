@@ -12,7 +12,7 @@ bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 int RowOf(int p) { return p / kStride + 1; }
 int ColOf(int p) { return p % kStride + 1; }
 
-} // namespace
+}  // namespace
 
 void TPositionEstimator::FindGroups(char colour)
 {
@@ -28,8 +28,7 @@ void TPositionEstimator::FindGroups(char colour)
     for (int row = 1; row <= size_; ++row)
         for (int col = 1; col <= size_; ++col) {
             const int start = EvalIndex(row, col);
-            if (region[start] != colour || visited[start])
-                continue;
+            if (region[start] != colour || visited[start]) continue;
             const int n = ++groupCount_[slot];
             TEvalGroup& g = groups_[slot][n - 1];
             g = TEvalGroup{};
@@ -48,8 +47,7 @@ void TPositionEstimator::FindGroups(char colour)
                     number[p] = static_cast<int16_t>(n);
                     ++g.Stones;
                     for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                        if (!OnBoard(r + dr, c + dc))
-                            continue;
+                        if (!OnBoard(r + dr, c + dc)) continue;
                         const int q = EvalIndex(r + dr, c + dc);
                         if (!IsStone(region[q]) && !libertyCounted[q]) {
                             libertyCounted[q] = true;
@@ -61,11 +59,9 @@ void TPositionEstimator::FindGroups(char colour)
                     // is not counted: the opponent can cut in there.
                     bool loose = false;
                     for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                        if (!OnBoard(r + dr, c + dc))
-                            continue;
+                        if (!OnBoard(r + dr, c + dc)) continue;
                         const int q = EvalIndex(r + dr, c + dc);
-                        if (region[q] == colour || region[q] == 'I')
-                            continue;
+                        if (region[q] == colour || region[q] == 'I') continue;
                         const char link = links[FramedIndex(r + dr, c + dc)];
                         loose |= link == 'f' || link == 'g';
                     }
@@ -96,11 +92,9 @@ void TPositionEstimator::FindGroups(char colour)
             }
             const int r = RowOf(p), c = ColOf(p);
             for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                if (!OnBoard(r + dr, c + dc))
-                    continue;
+                if (!OnBoard(r + dr, c + dc)) continue;
                 const int q = EvalIndex(r + dr, c + dc);
-                if (seen[q] || uncontested[q] == 'x')
-                    continue;
+                if (seen[q] || uncontested[q] == 'x') continue;
                 if (uncontested[q] == colour && number[q] != n) {
                     reached = true;
                     break;
@@ -147,8 +141,7 @@ int TPositionEstimator::PlaceClass(int p) const
 bool TPositionEstimator::EnemyCannotUse(int p)
 {
     const int r = RowOf(p), c = ColOf(p);
-    if (reader_.GroupLibertiesAt((r - 1) * size_ + c, 2, enemy_, evalBoard_) <= 1)
-        return true;
+    if (reader_.GroupLibertiesAt((r - 1) * size_ + c, 2, enemy_, evalBoard_) <= 1) return true;
     return reader_.IsCapturedAfterMove(r, c, enemy_, evalBoard_);
 }
 
@@ -162,14 +155,12 @@ void TPositionEstimator::ListSpace(int start, TSpace& space)
     flood_[top++] = static_cast<int16_t>(start);
     while (top > 0 && space.Count < TEvalGroup::kKeptEyes) {
         const int p = flood_[--top];
-        if (listed[p] || evalRegion_[p] != 'I')
-            continue;
+        if (listed[p] || evalRegion_[p] != 'I') continue;
         listed[p] = true;
         space.Points[space.Count++] = static_cast<int16_t>(p);
         const int r = RowOf(p), c = ColOf(p);
         for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            if (!OnBoard(r + dr, c + dc))
-                continue;
+            if (!OnBoard(r + dr, c + dc)) continue;
             const int q = EvalIndex(r + dr, c + dc);
             if (!listed[q] && evalRegion_[q] == 'I' && top < kFramedPoints)
                 flood_[top++] = static_cast<int16_t>(q);
@@ -184,8 +175,7 @@ TPositionEstimator::TEyeValue TPositionEstimator::SingleEye(int p)
     double v = 0.0;
     int filled = -1;
     for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-        if (!OnBoard(r + dr, c + dc))
-            continue;
+        if (!OnBoard(r + dr, c + dc)) continue;
         const int q = EvalIndex(r + dr, c + dc);
         const char ch = evalBoard_[q];
         if (ch == own_) {
@@ -203,8 +193,7 @@ TPositionEstimator::TEyeValue TPositionEstimator::SingleEye(int p)
     double h = 0.0;
     int vital = -1;
     for (auto [dr, dc] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}}) {
-        if (!OnBoard(r + dr, c + dc))
-            continue;
+        if (!OnBoard(r + dr, c + dc)) continue;
         const int q = EvalIndex(r + dr, c + dc);
         const char ch = evalBoard_[q];
         if (ch == own_) {
@@ -236,8 +225,7 @@ TPositionEstimator::TEyeValue TPositionEstimator::DiagonalOnly(int p)
     const int r = RowOf(p), c = ColOf(p);
     double h = 0.0;
     for (auto [dr, dc] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}}) {
-        if (!OnBoard(r + dr, c + dc))
-            continue;
+        if (!OnBoard(r + dr, c + dc)) continue;
         const int q = EvalIndex(r + dr, c + dc);
         const char ch = evalBoard_[q];
         if (ch == own_)
@@ -250,34 +238,27 @@ TPositionEstimator::TEyeValue TPositionEstimator::DiagonalOnly(int p)
             h += 0.5;
     }
     const int cls = PlaceClass(p);
-    if (h >= cls)
-        return {1.0, -1};
-    if (h == cls - 0.5)
-        return {0.5, -1};
+    if (h >= cls) return {1.0, -1};
+    if (h == cls - 0.5) return {0.5, -1};
     return {};
 }
 
 TPositionEstimator::TEyeValue TPositionEstimator::FirstValue(const TSpace& space)
 {
     const int n = space.Count;
-    if (n == 0)
-        return {};
-    if (n == 1)
-        return SingleEye(space.Points[0]);
+    if (n == 0) return {};
+    if (n == 1) return SingleEye(space.Points[0]);
     if (n == 2) {
         const int p0 = space.Points[0], p1 = space.Points[1];
         const TEyeValue a = SingleEye(p0);
         const TEyeValue b = SingleEye(p1);
-        if (a.Value >= 0.5 && b.Value >= 0.5)
-            return {1.0, -1};
+        if (a.Value >= 0.5 && b.Value >= 0.5) return {1.0, -1};
         if (a.Value == 1.0 && b.Value == 0.0)
             return evalBoard_[p0] == enemy_ ? TEyeValue{1.0, -1} : TEyeValue{0.5, p1};
         if (b.Value == 1.0 && a.Value == 0.0)
             return evalBoard_[p1] == enemy_ ? TEyeValue{1.0, -1} : TEyeValue{0.5, p0};
-        if (a.Value == 0.5)
-            return a;
-        if (b.Value == 0.5)
-            return b;
+        if (a.Value == 0.5) return a;
+        if (b.Value == 0.5) return b;
         return {};
     }
     int ends[TEvalGroup::kKeptEyes];
@@ -289,31 +270,24 @@ TPositionEstimator::TEyeValue TPositionEstimator::FirstValue(const TSpace& space
             middle = space.Points[i];
     }
     if (n == 3) {
-        if (endCount != 2)
-            return {};
+        if (endCount != 2) return {};
         const TEyeValue a = SingleEye(ends[0]);
         const TEyeValue b = SingleEye(ends[1]);
         if (a.Value == 1.0 || b.Value == 1.0 || (a.Value >= 0.5 && b.Value >= 0.5))
             return {1.0, -1};
-        if (a.Value == 0.5)
-            return a;
-        if (b.Value == 0.5)
-            return b;
-        if (middle < 0 || evalBoard_[middle] != enemy_)
-            return {};
+        if (a.Value == 0.5) return a;
+        if (b.Value == 0.5) return b;
+        if (middle < 0 || evalBoard_[middle] != enemy_) return {};
         const TEyeValue da = DiagonalOnly(ends[0]);
         const TEyeValue db = DiagonalOnly(ends[1]);
-        if (da.Value > 0 && db.Value > 0)
-            return {1.0, -1};
+        if (da.Value > 0 && db.Value > 0) return {1.0, -1};
         return {0.5, da.Value == 0 ? ends[0] : ends[1]};
     }
     if (n == 4) {
-        if (endCount != 2)
-            return {1.0, -1};
+        if (endCount != 2) return {1.0, -1};
         const TEyeValue a = SingleEye(ends[0]);
         const TEyeValue b = SingleEye(ends[1]);
-        if (a.Value > 0 || b.Value > 0)
-            return {1.0, -1};
+        if (a.Value > 0 || b.Value > 0) return {1.0, -1};
         return {0.5, ends[0]};
     }
     return {1.0, -1};
@@ -322,8 +296,7 @@ TPositionEstimator::TEyeValue TPositionEstimator::FirstValue(const TSpace& space
 // A point of the space whose filling leaves two neighbouring spaces worth an eye each.
 bool TPositionEstimator::IsSplittingPoint(int s, const TSpace& space)
 {
-    if (evalBoard_[s] == enemy_)
-        return false;
+    if (evalBoard_[s] == enemy_) return false;
     const char savedBoard = evalBoard_[s];
     const char savedRegion = evalRegion_[s];
     evalBoard_[s] = own_;
@@ -332,41 +305,33 @@ bool TPositionEstimator::IsSplittingPoint(int s, const TSpace& space)
     bool done[kEvalPoints] = {};
     const int r = RowOf(s), c = ColOf(s);
     for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-        if (!OnBoard(r + dr, c + dc))
-            continue;
+        if (!OnBoard(r + dr, c + dc)) continue;
         const int q = EvalIndex(r + dr, c + dc);
-        if (evalRegion_[q] != 'I' || done[q])
-            continue;
+        if (evalRegion_[q] != 'I' || done[q]) continue;
         bool inSpace = false;
-        for (int i = 0; i < space.Count; ++i)
-            inSpace |= space.Points[i] == q;
-        if (!inSpace)
-            continue;
+        for (int i = 0; i < space.Count; ++i) inSpace |= space.Points[i] == q;
+        if (!inSpace) continue;
         TSpace part;
         ListSpace(q, part);
-        for (int i = 0; i < part.Count; ++i)
-            done[part.Points[i]] = true;
-        if (FirstValue(part).Value == 1.0)
-            ++good;
+        for (int i = 0; i < part.Count; ++i) done[part.Points[i]] = true;
+        if (FirstValue(part).Value == 1.0) ++good;
     }
     evalBoard_[s] = savedBoard;
     evalRegion_[s] = savedRegion;
     return good >= 2;
 }
 
-TPositionEstimator::TEyeValue TPositionEstimator::SplitCount(const TSpace& space, const int16_t* points, int count)
+TPositionEstimator::TEyeValue TPositionEstimator::SplitCount(
+    const TSpace& space, const int16_t* points, int count)
 {
     int splits = 0, first = -1;
     for (int i = 0; i < count; ++i)
         if (IsSplittingPoint(points[i], space)) {
-            if (first < 0)
-                first = points[i];
+            if (first < 0) first = points[i];
             ++splits;
         }
-    if (splits >= 2)
-        return {1.0, -1};
-    if (splits == 1)
-        return {0.5, first};
+    if (splits >= 2) return {1.0, -1};
+    if (splits == 1) return {0.5, first};
     return {};
 }
 
@@ -394,27 +359,21 @@ TPositionEstimator::TEyeValue TPositionEstimator::SecondValue(const TSpace& spac
     }
     if (n >= 7) {
         alive = true;
-        if (fours == 1)
-            return evalBoard_[four] == enemy_ ? TEyeValue{} : TEyeValue{0.5, four};
+        if (fours == 1) return evalBoard_[four] == enemy_ ? TEyeValue{} : TEyeValue{0.5, four};
         return {1.0, -1};
     }
     if (n == 3 || n == 4) {
-        if (innerCount > 2)
-            return {};
+        if (innerCount > 2) return {};
         return SplitCount(space, inner, innerCount);
     }
     if (n == 5) {
-        if (threes == 1)
-            return evalBoard_[three] == enemy_ ? TEyeValue{} : TEyeValue{0.5, three};
-        if (innerCount >= 2)
-            return SplitCount(space, inner, innerCount);
+        if (threes == 1) return evalBoard_[three] == enemy_ ? TEyeValue{} : TEyeValue{0.5, three};
+        if (innerCount >= 2) return SplitCount(space, inner, innerCount);
         return {};
     }
     if (n == 6) {
-        if (fours == 1)
-            return evalBoard_[four] == enemy_ ? TEyeValue{} : TEyeValue{0.5, four};
-        if (endCount == 2)
-            return SplitCount(space, inner, innerCount);
+        if (fours == 1) return evalBoard_[four] == enemy_ ? TEyeValue{} : TEyeValue{0.5, four};
+        if (endCount == 2) return SplitCount(space, inner, innerCount);
         return {1.0, -1};
     }
     return {};
@@ -437,11 +396,9 @@ void TPositionEstimator::ValueEyes(int slot, TEvalGroup& group)
             total += 1.0;
         } else if (v.Value == 0.5) {
             int i = 0;
-            while (i < vitalCount && vitalPoint[i] != v.Vital)
-                ++i;
+            while (i < vitalCount && vitalPoint[i] != v.Vital) ++i;
             if (i == vitalCount) {
-                if (vitalCount == 2 * TEvalGroup::kKeptEyes)
-                    return;
+                if (vitalCount == 2 * TEvalGroup::kKeptEyes) return;
                 vitalPoint[vitalCount] = static_cast<int16_t>(v.Vital);
                 vitalSeen[vitalCount++] = 0;
                 total += 0.5;
@@ -454,19 +411,15 @@ void TPositionEstimator::ValueEyes(int slot, TEvalGroup& group)
     bool alive = false;
     for (int k = 0; k < group.KeptCount && total < 2.0 && !alive; ++k) {
         const int start = group.Kept[k];
-        if (valued[start])
-            continue;
+        if (valued[start]) continue;
         TSpace space;
         ListSpace(start, space);
         add(FirstValue(space));
-        if (space.Count >= 3 && total < 2.0)
-            add(SecondValue(space, alive));
-        for (int i = 0; i < space.Count; ++i)
-            valued[space.Points[i]] = true;
+        if (space.Count >= 3 && total < 2.0) add(SecondValue(space, alive));
+        for (int i = 0; i < space.Count; ++i) valued[space.Points[i]] = true;
     }
     for (int i = 0; i < vitalCount; ++i)
-        if (vitalSeen[i] > 1)
-            total += 0.5;
+        if (vitalSeen[i] > 1) total += 0.5;
     group.EyeTotal = alive ? 2.0 : total;
 }
 
@@ -477,14 +430,12 @@ double TPositionEstimator::EyeSpaceValue(char colour, int row, int col)
     enemy_ = OtherEvalColour(colour);
     evalRegion_ = regions_[slot];
     evalBoard_ = position_;
-    if (!OnBoard(row, col) || evalRegion_[EvalIndex(row, col)] != 'I')
-        return 0.0;
+    if (!OnBoard(row, col) || evalRegion_[EvalIndex(row, col)] != 'I') return 0.0;
     TSpace space;
     ListSpace(EvalIndex(row, col), space);
     bool alive = false;
     double value = FirstValue(space).Value;
-    if (space.Count >= 3)
-        value += SecondValue(space, alive).Value;
+    if (space.Count >= 3) value += SecondValue(space, alive).Value;
     return alive ? 2.0 : value;
 }
 
@@ -494,13 +445,10 @@ double TPositionEstimator::SinglePointEye(char colour, int row, int col, int* vi
     enemy_ = OtherEvalColour(colour);
     evalRegion_ = regions_[Slot(colour)];
     evalBoard_ = position_;
-    if (vital)
-        *vital = -1;
-    if (!OnBoard(row, col))
-        return 0.0;
+    if (vital) *vital = -1;
+    if (!OnBoard(row, col)) return 0.0;
     const TEyeValue v = SingleEye(EvalIndex(row, col));
-    if (vital)
-        *vital = v.Vital;
+    if (vital) *vital = v.Vital;
     return v.Value;
 }
 
@@ -520,11 +468,9 @@ bool TPositionEstimator::CanEscape(int slot, const TEvalGroup& group)
         const int r = RowOf(p), c = ColOf(p);
         bool escaped = false;
         for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-            if (!OnBoard(r + dr, c + dc))
-                continue;
+            if (!OnBoard(r + dr, c + dc)) continue;
             const int q = EvalIndex(r + dr, c + dc);
-            if (seen[q])
-                continue;
+            if (seen[q]) continue;
             seen[q] = true;
             const char ch = region[q];
             if (ch == enemy) {
@@ -537,8 +483,7 @@ bool TPositionEstimator::CanEscape(int slot, const TEvalGroup& group)
                 flood_[top++] = static_cast<int16_t>(q);
             }
         }
-        if (escaped)
-            return true;
+        if (escaped) return true;
     }
     return false;
 }
@@ -559,20 +504,17 @@ bool TPositionEstimator::ReachesOpenSpace(int slot, int number)
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc) {
                 const int q = EvalIndex(r + dr, c + dc);
-                if (candidate[q] || blocked(q))
-                    return false;
+                if (candidate[q] || blocked(q)) return false;
             }
         return true;
     };
     // Stones in board order, so that candidates never depend on a walk's order.
     for (int p = 0; p < kEvalPoints; ++p) {
-        if (groupOf[p] != number || region[p] != colour)
-            continue;
+        if (groupOf[p] != number || region[p] != colour) continue;
         const int r = RowOf(p), c = ColOf(p);
         for (auto [dr, dc] : {std::pair{0, -2}, {0, 2}, {-2, 0}, {2, 0}}) {
             const int nr = r + dr, nc = c + dc;
-            if (!inBand(nr, nc) || candidate[EvalIndex(nr, nc)])
-                continue;
+            if (!inBand(nr, nc) || candidate[EvalIndex(nr, nc)]) continue;
             if (blockClear(nr, nc, [&](int q) { return IsStone(region[q]); })) {
                 candidate[EvalIndex(nr, nc)] = true;
                 list[count++] = static_cast<int16_t>(EvalIndex(nr, nc));
@@ -583,8 +525,7 @@ bool TPositionEstimator::ReachesOpenSpace(int slot, int number)
         const int r = RowOf(list[i]), c = ColOf(list[i]);
         for (auto [dr, dc] : {std::pair{-2, 0}, {2, 0}, {0, -2}, {0, 2}}) {
             const int nr = r + dr, nc = c + dc;
-            if (!inBand(nr, nc) || candidate[EvalIndex(nr, nc)])
-                continue;
+            if (!inBand(nr, nc) || candidate[EvalIndex(nr, nc)]) continue;
             if (blockClear(nr, nc, [&](int q) {
                     return region[q] == enemy || (region[q] == colour && groupOf[q] == number);
                 }))
@@ -594,13 +535,12 @@ bool TPositionEstimator::ReachesOpenSpace(int slot, int number)
     return false;
 }
 
-void TPositionEstimator::PushAreaNeighbours(const TPointMap& region, char colour, int p, bool* seen,
-                                            int& top)
+void TPositionEstimator::PushAreaNeighbours(
+    const TPointMap& region, char colour, int p, bool* seen, int& top)
 {
     const int r = RowOf(p), c = ColOf(p);
     for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-        if (!OnBoard(r + dr, c + dc))
-            continue;
+        if (!OnBoard(r + dr, c + dc)) continue;
         const int q = EvalIndex(r + dr, c + dc);
         const char ch = region[q];
         if (!seen[q] && (ch == colour || ch == 'I' || ch == 'O')) {
@@ -620,8 +560,7 @@ void TPositionEstimator::MarkGroupDead(int slot, const TEvalGroup& group)
     seen[group.Point] = true;
     while (top > 0) {
         const int p = flood_[--top];
-        if (region[p] == colour)
-            dead_[p] = 'D';
+        if (region[p] == colour) dead_[p] = 'D';
         PushAreaNeighbours(region, colour, p, seen, top);
     }
 }
@@ -632,10 +571,8 @@ bool TPositionEstimator::MarkDeadGroups(char colour)
     bool marked = false;
     for (int n = 1; n <= groupCount_[slot]; ++n) {
         TEvalGroup& g = groups_[slot][n - 1];
-        if (!g.Weak)
-            continue;
-        if (CanEscape(slot, g))
-            continue;
+        if (!g.Weak) continue;
+        if (CanEscape(slot, g)) continue;
         if (ReachesOpenSpace(slot, n)) {
             g.Weak = false;
             continue;

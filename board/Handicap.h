@@ -5,9 +5,9 @@
 #include <vector>
 
 struct TBoardPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  bool operator==(const TBoardPoint&) const = default;
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const TBoardPoint&) const = default;
 };
 
 // The Black stones of a handicap of `count` on `size` lines, in placing order. Empty when

@@ -16,7 +16,7 @@ constexpr int kPlayOrder[4] = {kLeft, kRight, kUp, kDown};
 
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
-} // namespace
+}  // namespace
 
 TTacticalReader::TTacticalReader()
 {
@@ -32,10 +32,7 @@ void TTacticalReader::SetBoardSize(int size)
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
-void TTacticalReader::SetPlyLimit(int plies)
-{
-    plyLimit_ = std::clamp(plies, 2, kMaxPly);
-}
+void TTacticalReader::SetPlyLimit(int plies) { plyLimit_ = std::clamp(plies, 2, kMaxPly); }
 
 void TTacticalReader::Load(const TEvalBoard& board, char toMove)
 {
@@ -56,20 +53,17 @@ TEvalBoard TTacticalReader::WorkBoard() const
 {
     TEvalBoard board = EmptyEvalBoard();
     for (int row = 1; row <= size_; ++row)
-        for (int col = 1; col <= size_; ++col)
-            board[EvalIndex(row, col)] = cells_[Cell(row, col)];
+        for (int col = 1; col <= size_; ++col) board[EvalIndex(row, col)] = cells_[Cell(row, col)];
     return board;
 }
 
 bool TTacticalReader::CheckConsistency() const
 {
-    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0)
-        return false;
+    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0) return false;
     for (int row = 0; row < kWidth; ++row)
         for (int col = 0; col < kWidth; ++col) {
             char ch = cells_[Cell(row, col)];
-            if (OnBoard(row, col) ? !(IsStone(ch) || ch == kEvalEmpty) : ch != kFrame)
-                return false;
+            if (OnBoard(row, col) ? !(IsStone(ch) || ch == kEvalEmpty) : ch != kFrame) return false;
         }
     return true;
 }
@@ -86,21 +80,18 @@ void TTacticalReader::NewWalk()
 int TTacticalReader::Liberties(int p, int16_t* list, int cap)
 {
     const char colour = cells_[p];
-    if (!IsStone(colour))
-        return 0;
+    if (!IsStone(colour)) return 0;
     NewWalk();
     int top = 0;
     int count = 0;
     walkStack_[top++] = static_cast<int16_t>(p);
     while (top > 0) {
         const int q = walkStack_[--top];
-        if (Marked(q))
-            continue;
+        if (Marked(q)) continue;
         Mark(q);
         if (cells_[q] == kEvalEmpty) {
             list[count++] = static_cast<int16_t>(q);
-            if (count >= cap)
-                return count;
+            if (count >= cap) return count;
             continue;
         }
         for (int d : kWalkOrder) {
@@ -115,22 +106,19 @@ int TTacticalReader::Liberties(int p, int16_t* list, int cap)
 int TTacticalReader::LibertiesOfStoneAt(int p, char colour, int limit, int* last)
 {
     const char here = cells_[p];
-    if (here == kFrame || (IsStone(here) && here != colour) || limit <= 0)
-        return 0;
+    if (here == kFrame || (IsStone(here) && here != colour) || limit <= 0) return 0;
     cells_[p] = colour;
     int16_t list[kSearchLibertyCap];
     const int count = Liberties(p, list, std::min(limit, kSearchLibertyCap));
     cells_[p] = here;
-    if (last && count > 0)
-        *last = list[count - 1];
+    if (last && count > 0) *last = list[count - 1];
     return count;
 }
 
 int TTacticalReader::EmptyNeighbours(int p) const
 {
     int count = 0;
-    for (int d : kWalkOrder)
-        count += cells_[p + d] == kEvalEmpty;
+    for (int d : kWalkOrder) count += cells_[p + d] == kEvalEmpty;
     return count;
 }
 
@@ -149,8 +137,7 @@ bool TTacticalReader::GroupHasLiberty(int p, int16_t* stones, int* count)
         stones[(*count)++] = static_cast<int16_t>(q);
         for (int d : kWalkOrder) {
             const int r = q + d;
-            if (cells_[r] == kEvalEmpty)
-                return true;
+            if (cells_[r] == kEvalEmpty) return true;
             if (cells_[r] == colour && !Marked(r)) {
                 Mark(r);
                 walkStack_[top++] = static_cast<int16_t>(r);
@@ -187,10 +174,8 @@ int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
     for (int i = 0; i < groupCount; ++i)
         for (int d : kWalkOrder) {
             const int r = group[i] + d;
-            if (cells_[r] != enemy || Marked(r))
-                continue;
-            if (found < cap)
-                stones[found++] = static_cast<int16_t>(r);
+            if (cells_[r] != enemy || Marked(r)) continue;
+            if (found < cap) stones[found++] = static_cast<int16_t>(r);
             Mark(r);
             walkStack_[top++] = static_cast<int16_t>(r);
             while (top > 0) {
@@ -209,10 +194,8 @@ int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
 
 TTacticalReader::PlayResult TTacticalReader::Play(int p)
 {
-    if (cells_[p] != kEvalEmpty)
-        return PlayResult::Illegal;
-    if (moveHeight_ >= kMaxMoves)
-        return PlayResult::Overflow;
+    if (cells_[p] != kEvalEmpty) return PlayResult::Illegal;
+    if (moveHeight_ >= kMaxMoves) return PlayResult::Overflow;
     const char me = toMove_;
     const char other = OtherEvalColour(me);
     cells_[p] = me;
@@ -225,28 +208,23 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
     int groupCount = 0;
     for (int d : kPlayOrder) {
         const int q = p + d;
-        if (cells_[q] != other || capStamp_[q] == capWalk_)
-            continue;
-        if (GroupHasLiberty(q, group, &groupCount))
-            continue;
+        if (cells_[q] != other || capStamp_[q] == capWalk_) continue;
+        if (GroupHasLiberty(q, group, &groupCount)) continue;
         for (int i = 0; i < groupCount; ++i) {
             capStamp_[group[i]] = capWalk_;
             captured_[capturedCount_++] = group[i];
         }
     }
     int ko = 0;
-    if (capturedCount_ == 1)
-        ko = captured_[0];
+    if (capturedCount_ == 1) ko = captured_[0];
     if (capturedCount_ == 0 && !GroupHasLiberty(p, group, &groupCount)) {
         cells_[p] = kEvalEmpty;
         return PlayResult::Illegal;
     }
     cells_[p] = kEvalEmpty;
     const MoveEntry& last = moves_[moveHeight_];
-    if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0])
-        return PlayResult::Ko;
-    if (captureCount_ + capturedCount_ > kMaxCaptures)
-        return PlayResult::Overflow;
+    if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0]) return PlayResult::Ko;
+    if (captureCount_ + capturedCount_ > kMaxCaptures) return PlayResult::Overflow;
     cells_[p] = me;
     for (int i = 0; i < capturedCount_; ++i) {
         captures_[captureCount_++] = {moveHeight_, captured_[i]};
@@ -259,8 +237,7 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
 
 void TTacticalReader::TakeBack()
 {
-    if (moveHeight_ == 0)
-        return;
+    if (moveHeight_ == 0) return;
     const MoveEntry move = moves_[moveHeight_--];
     cells_[move.Point] = kEvalEmpty;
     // The stones this move took belong to the side now to move again.
@@ -271,17 +248,14 @@ void TTacticalReader::TakeBack()
 
 void TTacticalReader::TakeBackTo(int height)
 {
-    while (moveHeight_ > height)
-        TakeBack();
+    while (moveHeight_ > height) TakeBack();
 }
 
 bool TTacticalReader::PushCandidate(int level, int p)
 {
     for (int i = candidateCount_ - levelCount_[level]; i < candidateCount_; ++i)
-        if (candidates_[i].Point == p)
-            return true;
-    if (candidateCount_ >= kMaxCandidates)
-        return false;
+        if (candidates_[i].Point == p) return true;
+    if (candidateCount_ >= kMaxCandidates) return false;
     candidates_[candidateCount_++] = {level, static_cast<int16_t>(p)};
     ++levelCount_[level];
     return true;
@@ -299,10 +273,8 @@ void TTacticalReader::DropCandidatesAbove(int level)
 bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* libs, int count)
 {
     levelCount_[level] = 0;
-    if (count == 1)
-        return PushCandidate(level, libs[0]);
-    if (count != 2)
-        return true;
+    if (count == 1) return PushCandidate(level, libs[0]);
+    if (count != 2) return true;
     const char defender = cells_[target];
     const int a = LibertiesOfStoneAt(libs[0], defender, 5, nullptr);
     const int b = LibertiesOfStoneAt(libs[1], defender, 5, nullptr);
@@ -321,10 +293,8 @@ bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* lib
 bool TTacticalReader::GenerateDefender(int level, int target, const int16_t* libs, int count)
 {
     levelCount_[level] = 0;
-    if (count != 1)
-        return true;
-    if (!PushCandidate(level, libs[0]))
-        return false;
+    if (count != 1) return true;
+    if (!PushCandidate(level, libs[0])) return false;
     const char attacker = OtherEvalColour(cells_[target]);
     int16_t enemies[kCells];
     const int enemyCount = AdjacentEnemyGroups(target, enemies, kCells);
@@ -341,8 +311,7 @@ TLadderAnswer TTacticalReader::Search(int target)
     TLadderAnswer answer;
     koRefused_ = false;
     nodes_ = 0;
-    if (!IsStone(cells_[target]))
-        return answer;
+    if (!IsStone(cells_[target])) return answer;
     const int base = moveHeight_;
     int16_t libs[kSearchLibertyCap];
     const int libCount = Liberties(target, libs, kSearchLibertyCap);
@@ -350,14 +319,12 @@ TLadderAnswer TTacticalReader::Search(int target)
         answer.Captured = true;
         return answer;
     }
-    if (libCount >= 3)
-        return answer;
+    if (libCount >= 3) return answer;
 
     candidateCount_ = 0;
     bool captured = false;
     int firstMove = 0;
-    if (!GenerateAttacker(base, target, libs, libCount))
-        answer.HitLimit = true;
+    if (!GenerateAttacker(base, target, libs, libCount)) answer.HitLimit = true;
     while (!answer.HitLimit) {
         const int h = moveHeight_;
         if (levelCount_[h] == 0) {
@@ -383,8 +350,7 @@ TLadderAnswer TTacticalReader::Search(int target)
             koRefused_ = true;
             continue;
         }
-        if (result == PlayResult::Illegal)
-            continue;
+        if (result == PlayResult::Illegal) continue;
         if (result == PlayResult::Overflow) {
             answer.HitLimit = true;
             break;
@@ -411,8 +377,7 @@ TLadderAnswer TTacticalReader::Search(int target)
                 answer.HitLimit = true;
                 break;
             }
-            if (!GenerateDefender(h + 1, target, libs, libs2))
-                answer.HitLimit = true;
+            if (!GenerateDefender(h + 1, target, libs, libs2)) answer.HitLimit = true;
         } else {
             if (libs2 > 2) {
                 TakeBackTo(h - 1);
@@ -423,16 +388,14 @@ TLadderAnswer TTacticalReader::Search(int target)
                 answer.HitLimit = true;
                 break;
             }
-            if (!GenerateAttacker(h + 1, target, libs, libs2))
-                answer.HitLimit = true;
+            if (!GenerateAttacker(h + 1, target, libs, libs2)) answer.HitLimit = true;
         }
     }
     TakeBackTo(base);
     DropCandidatesAbove(-1);
     answer.KoInvolved = koRefused_;
     answer.Nodes = nodes_;
-    if (answer.HitLimit)
-        return answer;
+    if (answer.HitLimit) return answer;
     answer.Captured = captured;
     if (captured && firstMove != 0) {
         answer.AttackRow = firstMove / kWidth;
@@ -448,8 +411,7 @@ bool TTacticalReader::IsLadderCaptured(int row, int col, const TEvalBoard& board
 
 TLadderAnswer TTacticalReader::LadderAttack(int row, int col, const TEvalBoard& board)
 {
-    if (!OnBoard(row, col))
-        return {};
+    if (!OnBoard(row, col)) return {};
     const char stone = board[EvalIndex(row, col)];
     Load(board, stone == kEvalBlack ? kEvalWhite : kEvalBlack);
     return Search(Cell(row, col));
@@ -457,36 +419,33 @@ TLadderAnswer TTacticalReader::LadderAttack(int row, int col, const TEvalBoard& 
 
 bool TTacticalReader::IsCapturedAfterMove(int row, int col, char colour, const TEvalBoard& board)
 {
-    if (!OnBoard(row, col) || !IsStone(colour))
-        return true;
+    if (!OnBoard(row, col) || !IsStone(colour)) return true;
     Load(board, colour);
     const int p = Cell(row, col);
-    if (Play(p) != PlayResult::Played)
-        return true;
+    if (Play(p) != PlayResult::Played) return true;
     const bool captured = Search(p).Captured;
     TakeBack();
     return captured;
 }
 
-int TTacticalReader::GroupLibertiesAt(int pointIndex, int limit, char colour, const TEvalBoard& board)
+int TTacticalReader::GroupLibertiesAt(
+    int pointIndex, int limit, char colour, const TEvalBoard& board)
 {
-    if (pointIndex < 1 || pointIndex > size_ * size_)
-        return 0;
+    if (pointIndex < 1 || pointIndex > size_ * size_) return 0;
     Load(board, kEvalBlack);
-    return GroupLibertiesAt((pointIndex - 1) / size_ + 1, (pointIndex - 1) % size_ + 1, limit, colour);
+    return GroupLibertiesAt(
+        (pointIndex - 1) / size_ + 1, (pointIndex - 1) % size_ + 1, limit, colour);
 }
 
-int TTacticalReader::GroupLibertiesAt(int row, int col, int limit, char colour, int* lastRow, int* lastCol)
+int TTacticalReader::GroupLibertiesAt(
+    int row, int col, int limit, char colour, int* lastRow, int* lastCol)
 {
-    if (!OnBoard(row, col) || !IsStone(colour))
-        return 0;
+    if (!OnBoard(row, col) || !IsStone(colour)) return 0;
     int last = 0;
     const int count = LibertiesOfStoneAt(Cell(row, col), colour, limit, &last);
     if (count > 0) {
-        if (lastRow)
-            *lastRow = last / kWidth;
-        if (lastCol)
-            *lastCol = last % kWidth;
+        if (lastRow) *lastRow = last / kWidth;
+        if (lastCol) *lastCol = last % kWidth;
     }
     return count;
 }

@@ -9,11 +9,11 @@
 // What a ladder search found, for tools that want more than captured / not captured.
 struct TLadderAnswer {
     bool Captured = false;
-    int AttackRow = 0;      // the attacker's first move when captured by a chase (0 when
-    int AttackCol = 0;      // the group had at most one liberty and needs no chase)
-    bool KoInvolved = false; // some move of the search was refused as a ko recapture
-    bool HitLimit = false;   // the search ran into its ply, move or capacity limits
-    int Nodes = 0;           // moves the search played
+    int AttackRow = 0;        // the attacker's first move when captured by a chase (0 when
+    int AttackCol = 0;        // the group had at most one liberty and needs no chase)
+    bool KoInvolved = false;  // some move of the search was refused as a ko recapture
+    bool HitLimit = false;    // the search ran into its ply, move or capacity limits
+    int Nodes = 0;            // moves the search played
 };
 
 // The reader keeps one work board with its move and capture stacks. Invariant between
@@ -53,8 +53,8 @@ public:
     // or holds the other colour. Captures the stone would make are not taken into account.
     int GroupLibertiesAt(int pointIndex, int limit, char colour, const TEvalBoard& board);
     // Same, on the board last loaded; `lastLiberty` gets the last liberty found (row, col).
-    int GroupLibertiesAt(int row, int col, int limit, char colour, int* lastRow = nullptr,
-                         int* lastCol = nullptr);
+    int GroupLibertiesAt(
+        int row, int col, int limit, char colour, int* lastRow = nullptr, int* lastCol = nullptr);
 
     // The full answer of the ladder search for the group at (row, column).
     TLadderAnswer LadderAttack(int row, int col, const TEvalBoard& board);
@@ -75,11 +75,23 @@ private:
     static constexpr char kFrame = '#';
 
     enum class PlayResult { Played, Illegal, Ko, Overflow };
-    struct MoveEntry { int16_t Point; int16_t Ko; };
-    struct CaptureEntry { int32_t Level; int16_t Point; };
-    struct Candidate { int32_t Level; int16_t Point; };
+    struct MoveEntry {
+        int16_t Point;
+        int16_t Ko;
+    };
+    struct CaptureEntry {
+        int32_t Level;
+        int16_t Point;
+    };
+    struct Candidate {
+        int32_t Level;
+        int16_t Point;
+    };
 
-    bool OnBoard(int row, int col) const { return row >= 1 && row <= size_ && col >= 1 && col <= size_; }
+    bool OnBoard(int row, int col) const
+    {
+        return row >= 1 && row <= size_ && col >= 1 && col <= size_;
+    }
     static int Cell(int row, int col) { return row * kWidth + col; }
 
     void NewWalk();
@@ -109,7 +121,7 @@ private:
     char toMove_ = kEvalBlack;
 
     MoveEntry moves_[kMaxMoves + 1];
-    int moveHeight_ = 0;              // entries above the base entry moves_[0]
+    int moveHeight_ = 0;  // entries above the base entry moves_[0]
     CaptureEntry captures_[kMaxCaptures];
     int captureCount_ = 0;
 

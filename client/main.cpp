@@ -22,7 +22,8 @@ std::atomic<bool> stopRequested{false};
 
 void OnStopSignal(int) { stopRequested = true; }
 
-bool HasDisplay() {
+bool HasDisplay()
+{
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
@@ -30,15 +31,18 @@ bool HasDisplay() {
 
 // The one place that picks the backend: real windows when a display can be used and
 // headless is not asked for, else the headless one. True for real windows.
-bool ChooseBackend(bool headless) {
+bool ChooseBackend(bool headless)
+{
 #if defined(KESTRUN_HAVE_SDL)
     if (!headless && HasDisplay()) {
         std::string error;
         if (UseSdlBackend(&error)) return true;
-        std::fprintf(stderr, "kestrun: the display cannot be used (%s); running headless\n", error.c_str());
+        std::fprintf(
+            stderr, "kestrun: the display cannot be used (%s); running headless\n", error.c_str());
     }
 #else
-    if (!headless && HasDisplay()) std::fputs("kestrun: built without SDL; running headless\n", stderr);
+    if (!headless && HasDisplay())
+        std::fputs("kestrun: built without SDL; running headless\n", stderr);
 #endif
     UseHeadlessBackend();
     return false;
@@ -46,7 +50,8 @@ bool ChooseBackend(bool headless) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::vector<std::string> args(argv + 1, argv + argc);
     TClientOptions options = ParseClientOptions(args);
     if (!options.Error.empty()) {
@@ -80,7 +85,7 @@ int main(int argc, char** argv) {
         std::string error;
         int n = WriteFormSnapshots(options.SnapshotDir, &error);
         std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", n, options.SnapshotDir.c_str(),
-                     error.empty() ? "" : ": ", error.c_str());
+            error.empty() ? "" : ": ", error.c_str());
     }
     FreeDialogForms();
     return 0;

@@ -11,7 +11,9 @@ namespace {
 std::string KoreanText(size_t lines)
 {
     std::string text;
-    for (size_t i = 0; i < lines; ++i) text += "[해설] 흑 " + std::to_string(i) + "수: 좌상귀 화점에 걸침, 백은 날일자로 받았습니다.\r\n";
+    for (size_t i = 0; i < lines; ++i)
+        text += "[해설] 흑 " + std::to_string(i) +
+            "수: 좌상귀 화점에 걸침, 백은 날일자로 받았습니다.\r\n";
     return text;
 }
 

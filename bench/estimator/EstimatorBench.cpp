@@ -28,9 +28,8 @@ void Estimate(benchmark::State& state, TRecordPosition pos)
 const bool registered = [] {
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& dir : {std::filesystem::path(KESTRUN_SHARED_DATA) / "games",
-                                            std::filesystem::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"}) {
-        if (!std::filesystem::is_directory(dir))
-            continue;
+             std::filesystem::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"}) {
+        if (!std::filesystem::is_directory(dir)) continue;
         for (const auto& e : std::filesystem::directory_iterator(dir))
             if (e.path().extension() == ".sgf" && e.path().stem().string().rfind("13-", 0) != 0 &&
                 e.path().stem().string().rfind("9-", 0) != 0)
@@ -39,10 +38,11 @@ const bool registered = [] {
     std::sort(files.begin(), files.end());
     for (const auto& f : files)
         for (const TRecordPosition& p : ReadRecordPositions(f.string(), {50, 150, 250}))
-            benchmark::RegisterBenchmark(("Estimate/" + f.stem().string() + "/move" + std::to_string(p.Move)).c_str(),
-                                         Estimate, p)
+            benchmark::RegisterBenchmark(
+                ("Estimate/" + f.stem().string() + "/move" + std::to_string(p.Move)).c_str(),
+                Estimate, p)
                 ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 
-} // namespace
+}  // namespace

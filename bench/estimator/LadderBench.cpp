@@ -20,8 +20,7 @@ TEvalBoard CornerToCorner(bool breaker)
     b[EvalIndex(3, 16)] = 'B';
     b[EvalIndex(4, 18)] = 'B';
     b[EvalIndex(3, 19)] = 'W';
-    if (breaker)
-        b[EvalIndex(16, 4)] = 'W';
+    if (breaker) b[EvalIndex(16, 4)] = 'W';
     return b;
 }
 
@@ -82,9 +81,18 @@ void Run(benchmark::State& state, const TEvalBoard& board, int row, int col)
     state.counters["captured"] = captured;
 }
 
-void BM_LadderCornerToCornerCaptured(benchmark::State& state) { Run(state, CornerToCorner(false), 3, 17); }
-void BM_LadderCornerToCornerBroken(benchmark::State& state) { Run(state, CornerToCorner(true), 3, 17); }
-void BM_LadderDefenderCapturesChasers(benchmark::State& state) { Run(state, ManyCaptures(), 3, 17); }
+void BM_LadderCornerToCornerCaptured(benchmark::State& state)
+{
+    Run(state, CornerToCorner(false), 3, 17);
+}
+void BM_LadderCornerToCornerBroken(benchmark::State& state)
+{
+    Run(state, CornerToCorner(true), 3, 17);
+}
+void BM_LadderDefenderCapturesChasers(benchmark::State& state)
+{
+    Run(state, ManyCaptures(), 3, 17);
+}
 void BM_LadderWideSearch(benchmark::State& state) { Run(state, WideSearch(), 3, 17); }
 
 // Every stone of the positions at moves 50, 150 and 250 of the shared records.
@@ -117,10 +125,11 @@ void BM_LadderGameStones(benchmark::State& state)
                     }
     }
     state.counters["allocations"] = double(AllocationCount() - before);
-    state.counters["per_call"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] = benchmark::Counter(
+        double(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_LadderCornerToCornerCaptured);
 BENCHMARK(BM_LadderCornerToCornerBroken);

@@ -24,7 +24,7 @@ constexpr int kMoves = 300;
 
 class MemorySocket final : public ISessionSocket {
 public:
-    explicit MemorySocket(const std::vector<uint8_t>& data) : Data(data) {}
+    explicit MemorySocket(const std::vector<uint8_t>& data) : Data(data) { }
     void Rewind() { Pos = 0; }
     bool IsActive() const override { return true; }
     int ReceiveLength() override { return int(Data.size() - Pos); }
@@ -36,7 +36,7 @@ public:
         return int(n);
     }
     int SendBuf(const void*, int count) override { return count; }
-    void Close() override {}
+    void Close() override { }
 
 private:
     const std::vector<uint8_t>& Data;
@@ -56,7 +56,8 @@ std::vector<uint8_t> MoveStream()
         if (!board.IsLegal(x, y)) continue;
         board.PlayMove(x, y);
         uint8_t scratch[kEncodeScratch];
-        const TMovePacket p = MakeMovePacket(0, uint16_t(board.MoveCount()), uint8_t(x), uint8_t(y), 10000);
+        const TMovePacket p =
+            MakeMovePacket(0, uint16_t(board.MoveCount()), uint8_t(x), uint8_t(y), 10000);
         const size_t n = Encode(p, std::span<uint8_t>(scratch));
         bytes.insert(bytes.end(), scratch, scratch + n);
     }
@@ -117,6 +118,10 @@ void BM_ThreeHundredMovesToThePaintedBoard(benchmark::State& st)
     st.counters["moves"] = kMoves;
     ResetApplicationForTests();
 }
-BENCHMARK(BM_ThreeHundredMovesToThePaintedBoard)->Arg(25)->Arg(40)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeHundredMovesToThePaintedBoard)
+    ->Arg(25)
+    ->Arg(40)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,7 +13,9 @@ TBitmap Texture(int w, int h)
 {
     TBitmap t(w, h, pf24bit);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) t.SetPixel(x, y, RGB(uint8_t(200 + (x * 7 + y * 3) % 40), uint8_t(160 + (x ^ y) % 50), 90));
+        for (int x = 0; x < w; ++x)
+            t.SetPixel(
+                x, y, RGB(uint8_t(200 + (x * 7 + y * 3) % 40), uint8_t(160 + (x ^ y) % 50), 90));
     return t;
 }
 
@@ -58,7 +60,8 @@ void TileTexture(TCanvas& c, const TBitmap& tex, int size)
 {
     for (int y = 0; y < size; y += tex.Height())
         for (int x = 0; x < size; x += tex.Width())
-            c.BitBltBitmap(x, y, std::min(tex.Width(), size - x), std::min(tex.Height(), size - y), tex, 0, 0, SRCCOPY);
+            c.BitBltBitmap(x, y, std::min(tex.Width(), size - x), std::min(tex.Height(), size - y),
+                tex, 0, 0, SRCCOPY);
 }
 
 void BM_BoardTexture(benchmark::State& state)
@@ -111,7 +114,8 @@ void BM_Text(benchmark::State& state)
     c.Brush().SetStyle(bsClear);
     std::vector<std::string> lines;
     for (int i = 0; i < 1000; ++i)
-        lines.push_back(korean ? "흑 " + std::to_string(i) + "수 대국실 입장" : "Black " + std::to_string(i) + " moves in room");
+        lines.push_back(korean ? "흑 " + std::to_string(i) + "수 대국실 입장"
+                               : "Black " + std::to_string(i) + " moves in room");
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) c.TextOut((i % 5) * 170, (i / 5) % 680, lines[size_t(i)]);
         benchmark::DoNotOptimize(s.ScanLine(0));

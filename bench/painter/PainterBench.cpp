@@ -18,7 +18,9 @@ struct Fixture {
         // A middle-game position: about half the points hold stones, some numbered.
         for (int y = 1; y <= 19; ++y)
             for (int x = 1; x <= 19; ++x)
-                if ((x * 7 + y * 3) % 5 < 2) painter.SetPoint((x + y) % 2 ? GoBlack : GoWhite, x, y, (x * y) % 9 == 0 ? x * y : 0);
+                if ((x * 7 + y * 3) % 5 < 2)
+                    painter.SetPoint(
+                        (x + y) % 2 ? GoBlack : GoWhite, x, y, (x * y) % 9 == 0 ? x * y : 0);
     }
 };
 

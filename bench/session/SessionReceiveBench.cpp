@@ -39,7 +39,8 @@ constexpr size_t kStreamBytes = 100u << 20;
 class MemorySocket final : public ISessionSocket {
 public:
     MemorySocket(const std::vector<uint8_t>& data, const std::vector<uint32_t>& cuts)
-        : Data(data), Cuts(cuts) {}
+        : Data(data), Cuts(cuts)
+    { }
     void Rewind() { Pos = 0, Cut = 0; }
     bool IsActive() const override { return true; }
     int ReceiveLength() override { return int(std::min<size_t>(Data.size() - Pos, 1 << 30)); }
@@ -51,7 +52,7 @@ public:
         return int(n);
     }
     int SendBuf(const void*, int count) override { return count; }
-    void Close() override {}
+    void Close() override { }
 
 private:
     const std::vector<uint8_t>& Data;
@@ -60,8 +61,7 @@ private:
     size_t Cut = 0;
 };
 
-template <class T>
-void Append(std::vector<uint8_t>& out, const T& record)
+template <class T> void Append(std::vector<uint8_t>& out, const T& record)
 {
     uint8_t scratch[kEncodeScratch];
     size_t n = Encode(record, std::span<uint8_t>(scratch));
@@ -98,16 +98,21 @@ const Stream& MixedStream()
         s.Bytes.reserve(kStreamBytes + 4096);
         while (s.Bytes.size() < kStreamBytes) {
             switch (rng() % 8) {
-            case 0: case 1: case 2:
-                Append(s.Bytes, MakeMovePacket(rng() % 4, rng() % 300, 1 + rng() % 19, 1 + rng() % 19, 3600));
+            case 0:
+            case 1:
+            case 2:
+                Append(s.Bytes,
+                    MakeMovePacket(rng() % 4, rng() % 300, 1 + rng() % 19, 1 + rng() % 19, 3600));
                 break;
             case 3:
-                Append(s.Bytes, MakeChatPacket(PacketCode::LobbyChat, 100, tag,
-                                               std::string_view(text).substr(0, rng() % 200)));
+                Append(s.Bytes,
+                    MakeChatPacket(PacketCode::LobbyChat, 100, tag,
+                        std::string_view(text).substr(0, rng() % 200)));
                 break;
             case 4:
-                Append(s.Bytes, MakeCommentaryPacket(PacketCode::Commentary, 0, tag, 5,
-                                                     std::string_view(text).substr(0, rng() % 2049)));
+                Append(s.Bytes,
+                    MakeCommentaryPacket(PacketCode::Commentary, 0, tag, 5,
+                        std::string_view(text).substr(0, rng() % 2049)));
                 break;
             case 5:
                 Append(s.Bytes, users);
@@ -156,6 +161,11 @@ void BM_ReceiveMixedStream(benchmark::State& state)
     state.counters["allocs_per_run"] = double(allocations) / double(state.iterations());
 }
 // Argument: the largest chunk one receive call returns.
-BENCHMARK(BM_ReceiveMixedStream)->Arg(64)->Arg(1460)->Arg(16384)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReceiveMixedStream)
+    ->Arg(64)
+    ->Arg(1460)
+    ->Arg(16384)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

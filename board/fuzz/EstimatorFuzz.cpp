@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     static TPositionEstimator est;
     const int boardSize = data[0] % kEvalMaxSize + 1;
     const char side = data[1] & 1 ? kEvalWhite : kEvalBlack;
@@ -21,21 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     est.SetBoardSize(boardSize);
     est.Reset();
     const TEvalMap& map = est.Estimate(board, side);
-    if (!est.CheckConsistency())
-        std::abort();
+    if (!est.CheckConsistency()) std::abort();
     for (int r = 1; r <= kEvalMaxSize; ++r)
         for (int c = 1; c <= kEvalMaxSize; ++c) {
             const int v = map[EvalIndex(r, c)];
-            if (v < -5 || v > 5 || ((r > boardSize || c > boardSize) && v != 0))
-                std::abort();
+            if (v < -5 || v > 5 || ((r > boardSize || c > boardSize) && v != 0)) std::abort();
         }
     TTacticalReader& reader = est.Reader();
     for (int r = 1; r <= boardSize; ++r)
         for (int c = 1; c <= boardSize; ++c) {
             reader.IsLadderCaptured(r, c, board);
             reader.IsCapturedAfterMove(r, c, side, board);
-            if (!reader.CheckConsistency())
-                std::abort();
+            if (!reader.CheckConsistency()) std::abort();
         }
     return 0;
 }

@@ -21,7 +21,8 @@ struct TRecordPosition {
 
 // Plays the main line on a plain board with captures and keeps the positions after the
 // asked move numbers (those the record reaches); an unreadable size gives none.
-inline std::vector<TRecordPosition> ReadRecordPositions(const std::string& path, const std::vector<int>& moves)
+inline std::vector<TRecordPosition> ReadRecordPositions(
+    const std::string& path, const std::vector<int>& moves)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buf;
@@ -30,10 +31,8 @@ inline std::vector<TRecordPosition> ReadRecordPositions(const std::string& path,
     const std::string text = buf.str().substr(0, buf.str().find(")("));
     TRecordPosition pos;
     std::smatch m;
-    if (std::regex_search(text, m, std::regex(R"(SZ\[(\d+)\])")))
-        pos.Size = std::stoi(m[1]);
-    if (pos.Size < 2 || pos.Size > kEvalMaxSize)
-        return {};
+    if (std::regex_search(text, m, std::regex(R"(SZ\[(\d+)\])"))) pos.Size = std::stoi(m[1]);
+    if (pos.Size < 2 || pos.Size > kEvalMaxSize) return {};
     const int n = pos.Size;
     auto at = [&](int r, int c) -> char& { return pos.Board[EvalIndex(r, c)]; };
     auto removeIfDead = [&](int r0, int c0) {
@@ -46,10 +45,8 @@ inline std::vector<TRecordPosition> ReadRecordPositions(const std::string& path,
             todo.pop_back();
             for (auto [dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                 const int nr = r + dr, nc = c + dc;
-                if (nr < 1 || nr > n || nc < 1 || nc > n || seen[nr * 20 + nc])
-                    continue;
-                if (at(nr, nc) == kEvalEmpty)
-                    return;
+                if (nr < 1 || nr > n || nc < 1 || nc > n || seen[nr * 20 + nc]) continue;
+                if (at(nr, nc) == kEvalEmpty) return;
                 if (at(nr, nc) == colour) {
                     seen[nr * 20 + nc] = true;
                     group.push_back({nr, nc});
@@ -57,18 +54,19 @@ inline std::vector<TRecordPosition> ReadRecordPositions(const std::string& path,
                 }
             }
         }
-        for (auto [r, c] : group)
-            at(r, c) = kEvalEmpty;
+        for (auto [r, c] : group) at(r, c) = kEvalEmpty;
     };
     std::vector<TRecordPosition> out;
     // Setup stones and moves in record order.
     static const std::regex prop(R"((AB|AW|B|W)((?:\[[a-s]{0,2}\])+))");
     static const std::regex value(R"(\[([a-s]{0,2})\])");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), prop); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), prop);
+         it != std::sregex_iterator(); ++it) {
         const std::string key = (*it)[1];
         const char colour = (key == "AB" || key == "B") ? kEvalBlack : kEvalWhite;
         const std::string values = (*it)[2];
-        for (auto v = std::sregex_iterator(values.begin(), values.end(), value); v != std::sregex_iterator(); ++v) {
+        for (auto v = std::sregex_iterator(values.begin(), values.end(), value);
+             v != std::sregex_iterator(); ++v) {
             const std::string point = (*v)[1];
             if (point.size() == 2) {
                 const int c = point[0] - 'a' + 1, r = point[1] - 'a' + 1;
@@ -84,8 +82,7 @@ inline std::vector<TRecordPosition> ReadRecordPositions(const std::string& path,
                 ++pos.Move;
                 pos.Side = OtherEvalColour(colour);
                 for (int want : moves)
-                    if (want == pos.Move)
-                        out.push_back(pos);
+                    if (want == pos.Move) out.push_back(pos);
             }
         }
     }

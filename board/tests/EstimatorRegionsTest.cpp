@@ -41,8 +41,7 @@ std::vector<std::string> LinkRows(const TPositionEstimator& est, char colour)
     std::vector<std::string> rows;
     for (int r = 1; r <= est.BoardSize(); ++r) {
         std::string line;
-        for (int c = 1; c <= est.BoardSize(); ++c)
-            line += est.LinkMap(colour)[FramedIndex(r, c)];
+        for (int c = 1; c <= est.BoardSize(); ++c) line += est.LinkMap(colour)[FramedIndex(r, c)];
         rows.push_back(line);
     }
     return rows;
@@ -51,32 +50,42 @@ std::vector<std::string> LinkRows(const TPositionEstimator& est, char colour)
 int Count(const TPointMap& map, char ch)
 {
     int n = 0;
-    for (char m : map)
-        n += m == ch;
+    for (char m : map) n += m == ch;
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EstimatorRegionsTest, LinkLettersOnSmallFixtures)
 {
     TPositionEstimator est;
-    struct Case { const char* name; std::vector<std::string> board; std::vector<std::string> links; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> board;
+        std::vector<std::string> links;
+    };
     const Case cases[] = {
-        {"diagonal: both cutting points", {".......", ".......", "..X....", "...X...", ".......", ".......", "......."},
-         {"zzdfzzz", "zzdfzzz", "ddBazzz", "ffaBfff", "zzzfzzz", "zzzfzzz", "zzzfzzz"}},
-        {"diagonal with one cutting point filled", {".......", ".......", "..XX...", "...X...", ".......", ".......", "......."},
-         {"zzddzzz", "zzddzzz", "ddBBfff", "fffBfff", "zzzfzzz", "zzzfzzz", "zzzfzzz"}},
-        {"knight's move", {".......", ".......", "..X....", "....X..", ".......", ".......", "......."},
-         {"zzdzfzz", "zzdzfzz", "ddBcfzz", "zzzcBdd", "zzzzfzz", "zzzzfzz", "zzzzfzz"}},
-        {"knight's move broken by a stone", {".......", ".......", "..X....", "...OX..", ".......", ".......", "......."},
-         {"zzdzfzz", "zzdzfzz", "ddBzfzz", "zzzWBdd", "zzzzfzz", "zzzzfzz", "zzzzfzz"}},
-        {"one-point jump and jumps to the edge", {".......", "..X....", ".......", "..X....", ".......", ".......", "......."},
-         {"zzbzzzz", "ddBzzzz", "zzbzzzz", "ddBzzzz", "zzfzzzz", "zzfzzzz", "zzfzzzz"}},
-        {"two-point jump, band clear", {".......", ".X..X..", ".......", ".......", ".......", ".......", "......."},
-         {"zbzzbzz", "bBddBdd", "zzzzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz"}},
-        {"two-point jump, enemy in the band", {".......", ".X..X..", "..O....", ".......", ".......", ".......", "......."},
-         {"zbzzbzz", "bBzzBdd", "zzWzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz"}},
+        {"diagonal: both cutting points",
+            {".......", ".......", "..X....", "...X...", ".......", ".......", "......."},
+            {"zzdfzzz", "zzdfzzz", "ddBazzz", "ffaBfff", "zzzfzzz", "zzzfzzz", "zzzfzzz"}},
+        {"diagonal with one cutting point filled",
+            {".......", ".......", "..XX...", "...X...", ".......", ".......", "......."},
+            {"zzddzzz", "zzddzzz", "ddBBfff", "fffBfff", "zzzfzzz", "zzzfzzz", "zzzfzzz"}},
+        {"knight's move",
+            {".......", ".......", "..X....", "....X..", ".......", ".......", "......."},
+            {"zzdzfzz", "zzdzfzz", "ddBcfzz", "zzzcBdd", "zzzzfzz", "zzzzfzz", "zzzzfzz"}},
+        {"knight's move broken by a stone",
+            {".......", ".......", "..X....", "...OX..", ".......", ".......", "......."},
+            {"zzdzfzz", "zzdzfzz", "ddBzfzz", "zzzWBdd", "zzzzfzz", "zzzzfzz", "zzzzfzz"}},
+        {"one-point jump and jumps to the edge",
+            {".......", "..X....", ".......", "..X....", ".......", ".......", "......."},
+            {"zzbzzzz", "ddBzzzz", "zzbzzzz", "ddBzzzz", "zzfzzzz", "zzfzzzz", "zzfzzzz"}},
+        {"two-point jump, band clear",
+            {".......", ".X..X..", ".......", ".......", ".......", ".......", "......."},
+            {"zbzzbzz", "bBddBdd", "zzzzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz"}},
+        {"two-point jump, enemy in the band",
+            {".......", ".X..X..", "..O....", ".......", ".......", ".......", "......."},
+            {"zbzzbzz", "bBzzBdd", "zzWzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz", "zzzzzzz"}},
     };
     for (const Case& c : cases) {
         Prepare(est, 7, Rows(c.board));
@@ -87,14 +96,15 @@ TEST(EstimatorRegionsTest, LinkLettersOnSmallFixtures)
 TEST(EstimatorRegionsTest, UncontestedMapKeepsOnlyUncontestedLinks)
 {
     TPositionEstimator est;
-    Prepare(est, 7, Rows({".......", ".......", ".X.X...", ".......", "..O.O..", ".......", "......."}));
+    Prepare(est, 7,
+        Rows({".......", ".......", ".X.X...", ".......", "..O.O..", ".......", "......."}));
     const TPointMap& black = est.UncontestedMap(kEvalBlack);
     EXPECT_EQ(black[EvalIndex(3, 2)], 'B');
-    EXPECT_EQ(black[EvalIndex(5, 3)], 'x');           // a White stone
-    EXPECT_EQ(black[EvalIndex(5, 4)], 'x');           // White's jump point
-    EXPECT_EQ(black[EvalIndex(3, 3)], 'b');           // Black's own jump point
+    EXPECT_EQ(black[EvalIndex(5, 3)], 'x');  // a White stone
+    EXPECT_EQ(black[EvalIndex(5, 4)], 'x');  // White's jump point
+    EXPECT_EQ(black[EvalIndex(3, 3)], 'b');  // Black's own jump point
     EXPECT_EQ(black[EvalIndex(7, 7)], 'z');
-    EXPECT_EQ(black[EvalIndex(8, 8)], 'x');           // beyond the board
+    EXPECT_EQ(black[EvalIndex(8, 8)], 'x');  // beyond the board
 }
 
 TEST(EstimatorRegionsTest, RingAroundSixPointsIsAnEyeSpace)
@@ -103,13 +113,8 @@ TEST(EstimatorRegionsTest, RingAroundSixPointsIsAnEyeSpace)
     // is enclosed; its link points become "I" with it.
     std::vector<std::string> rows(19, std::string(19, '.'));
     const std::vector<std::string> ring = {
-        "...XXX...",
-        "..X...X..",
-        "..X.X.X..",
-        "...X.X...",
-        "....X...."};
-    for (size_t r = 0; r < ring.size(); ++r)
-        rows[r + 7].replace(5, 9, ring[r]);
+        "...XXX...", "..X...X..", "..X.X.X..", "...X.X...", "....X...."};
+    for (size_t r = 0; r < ring.size(); ++r) rows[r + 7].replace(5, 9, ring[r]);
     TPositionEstimator est;
     Prepare(est, 19, Rows(rows));
     const TPointMap& region = est.RegionMap(kEvalBlack);
@@ -126,16 +131,13 @@ namespace {
 std::vector<std::string> WalledCorner(int extra)
 {
     std::vector<std::string> rows(19, std::string(19, '.'));
-    for (int r = 0; r < 9; ++r)
-        rows[r][12] = 'X';
-    for (int c = extra; c <= 12; ++c)
-        rows[8][c] = 'X';
-    for (int c = 0; c <= extra; ++c)
-        rows[9][c] = 'X';
+    for (int r = 0; r < 9; ++r) rows[r][12] = 'X';
+    for (int c = extra; c <= 12; ++c) rows[8][c] = 'X';
+    for (int c = 0; c <= extra; ++c) rows[9][c] = 'X';
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EstimatorRegionsTest, EnclosedAreaOfHundredPointsIsAnEyeSpaceButNotOfHundredAndOne)
 {
@@ -165,14 +167,27 @@ TEST(EstimatorRegionsTest, AreaHoldingAnotherGroupOfTheSameColourIsOpenForBoth)
 TEST(EstimatorRegionsTest, LadderDeadStones)
 {
     TPositionEstimator est;
-    struct Case { const char* name; std::vector<std::string> board; int row, col; bool dead; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> board;
+        int row, col;
+        bool dead;
+    };
     const Case cases[] = {
-        {"group in atari", {".........", "..X......", ".XOO.....", "..XXX....", "........."}, 3, 3, true},
+        {"group in atari", {".........", "..X......", ".XOO.....", "..XXX....", "........."}, 3, 3,
+            true},
         {"two liberties caught by a ladder",
-         {".........", ".........", ".........", ".........", ".....X...", "...XO....", "....X....", ".........", "........."}, 6, 5, true},
+            {".........", ".........", ".........", ".........", ".....X...", "...XO....",
+                "....X....", ".........", "........."},
+            6, 5, true},
         {"two liberties, ladder broken both ways",
-         {".........", ".........", "..O......", ".........", ".....X...", "...XO....", "....X....", "......O..", "........."}, 6, 5, false},
-        {"three liberties", {".........", ".........", "...X.....", "...O.....", ".........", ".........", ".........", ".........", "........."}, 4, 4, false},
+            {".........", ".........", "..O......", ".........", ".....X...", "...XO....",
+                "....X....", "......O..", "........."},
+            6, 5, false},
+        {"three liberties",
+            {".........", ".........", "...X.....", "...O.....", ".........", ".........",
+                ".........", ".........", "........."},
+            4, 4, false},
     };
     for (const Case& c : cases) {
         Prepare(est, 9, Rows(c.board), true);

@@ -42,16 +42,14 @@ Golden ReadGolden(const fs::path& path)
             continue;
         }
         g.Lines.push_back(line);
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         std::string key;
         words >> key;
         if (section == "map") {
             std::istringstream values(line);
             int v;
-            while (values >> v)
-                g.Map.push_back(v);
+            while (values >> v) g.Map.push_back(v);
         } else if (key == "size") {
             words >> g.Pos.Size;
         } else if (key == "side") {
@@ -82,8 +80,7 @@ std::vector<int> Estimate(TPositionEstimator& est, const Position& pos)
     EXPECT_TRUE(est.CheckConsistency());
     std::vector<int> out;
     for (int r = 1; r <= pos.Size; ++r)
-        for (int c = 1; c <= pos.Size; ++c)
-            out.push_back(map[EvalIndex(r, c)]);
+        for (int c = 1; c <= pos.Size; ++c) out.push_back(map[EvalIndex(r, c)]);
     return out;
 }
 
@@ -92,8 +89,7 @@ std::string MapText(const std::vector<int>& map, int size)
     std::string text;
     for (int r = 0; r < size; ++r) {
         for (int c = 0; c < size; ++c) {
-            if (c)
-                text += ' ';
+            if (c) text += ' ';
             text += std::to_string(map[r * size + c]);
         }
         text += '\n';
@@ -108,11 +104,10 @@ std::vector<Position> SamplePositions()
     std::vector<Position> all;
     std::vector<fs::path> files;
     for (const fs::path& dir : {fs::path(KESTRUN_SHARED_DATA) / "games",
-                               fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"})
+             fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"})
         if (fs::is_directory(dir))
             for (const auto& e : fs::directory_iterator(dir))
-                if (e.path().extension() == ".sgf")
-                    files.push_back(e.path());
+                if (e.path().extension() == ".sgf") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
         for (const Position& p : ReadRecordPositions(f.string(), {30, 50, 90, 150, 250}))
@@ -128,9 +123,9 @@ Position Transform(const Position& pos, int kind)
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= n; ++c) {
             int nr = r, nc = c;
-            if (kind == 1) nc = n + 1 - c;               // left-right
-            if (kind == 2) nr = n + 1 - r;               // top-bottom
-            if (kind == 3) std::swap(nr, nc);            // main diagonal
+            if (kind == 1) nc = n + 1 - c;     // left-right
+            if (kind == 2) nr = n + 1 - r;     // top-bottom
+            if (kind == 3) std::swap(nr, nc);  // main diagonal
             out.Board[EvalIndex(nr, nc)] = pos.Board[EvalIndex(r, c)];
         }
     return out;
@@ -159,7 +154,7 @@ Position SwapColours(const Position& pos)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EstimatorTest, KernelAndClassThresholds)
 {
@@ -170,35 +165,37 @@ TEST(EstimatorTest, KernelAndClassThresholds)
     EXPECT_EQ(est.Kernel(0, 2), 256);
     EXPECT_EQ(est.Kernel(2, 1), 204);
     EXPECT_EQ(est.Kernel(8, 8), 8);
-    struct Case { int32_t w; int cls; };
-    for (const Case& c : {Case{451, 3}, {450, 2}, {251, 2}, {250, 0}, {0, 0}, {-250, 0},
-                          {-251, -2}, {-450, -2}, {-451, -3}, {100000, 3}})
+    struct Case {
+        int32_t w;
+        int cls;
+    };
+    for (const Case& c : {Case{451, 3}, {450, 2}, {251, 2}, {250, 0}, {0, 0}, {-250, 0}, {-251, -2},
+             {-450, -2}, {-451, -3}, {100000, 3}})
         EXPECT_EQ(TPositionEstimator::InfluenceClass(c.w), c.cls) << c.w;
 }
 
 TEST(EstimatorTest, EdgeWeightsRoundHalfToEvenAfterEachFactor)
 {
-    struct Case { int32_t value; int row, col, size; int32_t expected; };
+    struct Case {
+        int32_t value;
+        int row, col, size;
+        int32_t expected;
+    };
     const Case cases[] = {
         {100, 10, 10, 19, 100},  // centre: no factor
         {100, 1, 10, 19, 250},   // first line: 2.5
-        {100, 2, 10, 19, 225},
-        {100, 3, 10, 19, 200},
-        {100, 4, 10, 19, 150},
-        {100, 5, 10, 19, 100},
-        {100, 19, 10, 19, 250},  // the far edge likewise
-        {100, 16, 10, 19, 150},
-        {100, 1, 1, 19, 625},    // corner: both factors
-        {1, 1, 1, 19, 5},        // 2.5 rounds to 2, then 5
-        {3, 1, 10, 19, 8},       // 7.5 rounds to 8
-        {5, 1, 10, 19, 12},      // 12.5 rounds to 12
-        {-5, 1, 10, 19, -12},
-        {1, 4, 1, 19, 5},        // row first (1.5 -> 2), then column (2.5 -> 5)
-        {1, 4, 19, 19, 3},       // column first (2.5 -> 2), then row (1.5 -> 3)
-        {1, 1, 4, 19, 5},        // column first when row <= column
-        {4, 4, 4, 7, 21},        // 7 lines: line 4 takes both edges' 1.5 in each direction
-        {100, 2, 5, 9, 225},     // 9 lines: line 5 is no edge line
-        {100, 6, 5, 9, 150},     // line 6 = size - 3
+        {100, 2, 10, 19, 225}, {100, 3, 10, 19, 200}, {100, 4, 10, 19, 150}, {100, 5, 10, 19, 100},
+        {100, 19, 10, 19, 250},                        // the far edge likewise
+        {100, 16, 10, 19, 150}, {100, 1, 1, 19, 625},  // corner: both factors
+        {1, 1, 1, 19, 5},                              // 2.5 rounds to 2, then 5
+        {3, 1, 10, 19, 8},                             // 7.5 rounds to 8
+        {5, 1, 10, 19, 12},                            // 12.5 rounds to 12
+        {-5, 1, 10, 19, -12}, {1, 4, 1, 19, 5},  // row first (1.5 -> 2), then column (2.5 -> 5)
+        {1, 4, 19, 19, 3},                       // column first (2.5 -> 2), then row (1.5 -> 3)
+        {1, 1, 4, 19, 5},                        // column first when row <= column
+        {4, 4, 4, 7, 21},     // 7 lines: line 4 takes both edges' 1.5 in each direction
+        {100, 2, 5, 9, 225},  // 9 lines: line 5 is no edge line
+        {100, 6, 5, 9, 150},  // line 6 = size - 3
     };
     for (const Case& c : cases)
         EXPECT_EQ(TPositionEstimator::EdgeWeighted(c.value, c.row, c.col, c.size), c.expected)
@@ -214,7 +211,9 @@ TEST(EstimatorTest, SmoothingReadsClassesOnly)
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c) {
                 const char ch = rows[r][c];
-                classes[EvalIndex(r + 1, c + 1)] = ch == '.' ? 0 : ch >= 'a' ? -(ch - 'a' + 1) : ch - '0';
+                classes[EvalIndex(r + 1, c + 1)] = ch == '.' ? 0
+                    : ch >= 'a'                              ? -(ch - 'a' + 1)
+                                                             : ch - '0';
             }
         TEvalMap out;
         TPositionEstimator::Smooth(classes, n, out);
@@ -231,15 +230,15 @@ TEST(EstimatorTest, SmoothingReadsClassesOnly)
     };
     // Digits are Black's classes, letters White's (a = -1, b = -2, c = -3, d = -4).
     EXPECT_EQ(run({".....", ".....", "..3..", ".....", "....."}),
-              (std::vector<std::string>{".....", ".....", "..1..", ".....", "....."}));
+        (std::vector<std::string>{".....", ".....", "..1..", ".....", "....."}));
     EXPECT_EQ(run({"33333", "33333", "33333", "33333", "33333"}),
-              (std::vector<std::string>{"33333", "33333", "33333", "33333", "33333"}));
+        (std::vector<std::string>{"33333", "33333", "33333", "33333", "33333"}));
     EXPECT_EQ(run({"22222", "22222", "22222", ".....", "....."}),
-              (std::vector<std::string>{"11111", "11111", ".....", ".....", "....."}));
+        (std::vector<std::string>{"11111", "11111", ".....", ".....", "....."}));
     EXPECT_EQ(run({"3333.", "3333.", "333c.", "333..", "....."}),
-              (std::vector<std::string>{"3321.", "332..", "22...", "111..", "....."}));
+        (std::vector<std::string>{"3321.", "332..", "22...", "111..", "....."}));
     EXPECT_EQ(run({"ccccc", "cc4cc", "ccccc", "bbbbb", "....."}),
-              (std::vector<std::string>{"cc.cc", "b.4.b", "aa.aa", ".....", "....."}));
+        (std::vector<std::string>{"cc.cc", "b.4.b", "aa.aa", ".....", "....."}));
 }
 
 TEST(EstimatorTest, GoldenMaps)
@@ -248,15 +247,13 @@ TEST(EstimatorTest, GoldenMaps)
     TPositionEstimator est;
     int count = 0;
     for (const auto& entry : fs::directory_iterator(FixtureDir())) {
-        if (entry.path().extension() != ".txt")
-            continue;
+        if (entry.path().extension() != ".txt") continue;
         ++count;
         const Golden g = ReadGolden(entry.path());
         const std::vector<int> map = Estimate(est, g.Pos);
         if (update) {
             std::ofstream out(entry.path());
-            for (const std::string& line : g.Lines)
-                out << line << '\n';
+            for (const std::string& line : g.Lines) out << line << '\n';
             out << "map\n" << MapText(map, g.Pos.Size);
             continue;
         }
@@ -266,8 +263,7 @@ TEST(EstimatorTest, GoldenMaps)
         }
         // Exchanging the colours of every stone and the side to move negates the map.
         std::vector<int> swapped = Estimate(est, SwapColours(g.Pos));
-        for (int& v : swapped)
-            v = -v;
+        for (int& v : swapped) v = -v;
         EXPECT_EQ(swapped, map) << g.Name << " with colours exchanged";
     }
     EXPECT_GE(count, 6);
@@ -279,8 +275,7 @@ TEST(EstimatorTest, TwoEstimatesInARowGiveTheSameMapOnEverySize)
     ASSERT_FALSE(positions.empty());
     TPositionEstimator est;
     std::vector<std::vector<int>> first;
-    for (const Position& p : positions)
-        first.push_back(Estimate(est, p));
+    for (const Position& p : positions) first.push_back(Estimate(est, p));
     // Again, in reverse order, without anything in between: sizes change from call to call.
     for (size_t i = positions.size(); i-- > 0;)
         EXPECT_EQ(Estimate(est, positions[i]), first[i]) << "position " << i;
@@ -301,8 +296,7 @@ TEST(EstimatorTest, ExchangingColoursNegatesTheMapOnGamePositions)
     for (const Position& p : SamplePositions()) {
         const std::vector<int> map = Estimate(est, p);
         std::vector<int> swapped = Estimate(est, SwapColours(p));
-        for (int& v : swapped)
-            v = -v;
+        for (int& v : swapped) v = -v;
         EXPECT_EQ(swapped, map);
     }
 }
@@ -315,12 +309,12 @@ TEST(EstimatorTest, MirroredPositionsGiveMirroredMaps)
     TPositionEstimator est;
     std::vector<Position> positions = SamplePositions();
     for (const auto& entry : fs::directory_iterator(FixtureDir()))
-        if (entry.path().extension() == ".txt")
-            positions.push_back(ReadGolden(entry.path()).Pos);
+        if (entry.path().extension() == ".txt") positions.push_back(ReadGolden(entry.path()).Pos);
     for (const Position& p : positions) {
         const std::vector<int> map = Estimate(est, p);
         for (int kind = 1; kind <= 3; ++kind)
-            EXPECT_EQ(Estimate(est, Transform(p, kind)), TransformMap(map, p.Size, kind)) << "mirror " << kind;
+            EXPECT_EQ(Estimate(est, Transform(p, kind)), TransformMap(map, p.Size, kind))
+                << "mirror " << kind;
     }
 }
 
@@ -340,8 +334,7 @@ TEST(EstimatorTest, SurroundedGroupWithOneEyeDiesAndTheNextPassEnds)
     open.Size = 19;
     for (int r = 4; r <= 6; ++r)
         for (int c = 9; c <= 11; ++c)
-            if (r != 5 || c != 10)
-                open.Board[EvalIndex(r, c)] = kEvalBlack;
+            if (r != 5 || c != 10) open.Board[EvalIndex(r, c)] = kEvalBlack;
     Estimate(est, open);
     EXPECT_EQ(est.LifePasses(), 1);
     EXPECT_EQ(est.DeadMap()[EvalIndex(4, 9)], 'x');
@@ -389,7 +382,9 @@ TEST(EstimatorTest, SmallerBoardsIgnoreStonesBeyondTheirSize)
         for (int r = 1; r <= kEvalMaxSize; ++r)
             for (int c = 1; c <= kEvalMaxSize; ++c)
                 if (r > g.Pos.Size || c > g.Pos.Size)
-                    noisy.Board[EvalIndex(r, c)] = (r + c) % 3 == 0 ? kEvalBlack : (r + c) % 3 == 1 ? kEvalWhite : '?';
+                    noisy.Board[EvalIndex(r, c)] = (r + c) % 3 == 0 ? kEvalBlack
+                        : (r + c) % 3 == 1                          ? kEvalWhite
+                                                                    : '?';
         EXPECT_EQ(Estimate(est, noisy), g.Map) << name;
         for (int r = 1; r <= kEvalMaxSize; ++r)
             for (int c = 1; c <= kEvalMaxSize; ++c)
@@ -441,9 +436,8 @@ TEST(EstimatorTest, SinglePointEyeVitalPointIsTheLastHalfDiagonal)
     // The eye at (5, 4): four Black neighbours, three open diagonals White could use (the
     // White stones break the ladders) and one Black diagonal: worth 0.5, and of the three
     // diagonals up-left, up-right, down-left the last one is the vital point.
-    const std::vector<std::string> rows = {
-        ".........", ".O.....O.", ".........", "...X.....", "..X.X....",
-        "...XX....", ".........", ".O.....O.", "........."};
+    const std::vector<std::string> rows = {".........", ".O.....O.", ".........", "...X.....",
+        "..X.X....", "...XX....", ".........", ".O.....O.", "........."};
     TEvalBoard board = EmptyEvalBoard();
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 9; ++c)
@@ -480,11 +474,12 @@ TEST(EstimatorTest, WeakGroupEscapesOnlyThroughAWeakEnemyWithFewerLiberties)
         for (size_t r = 0; r < rows.size(); ++r)
             for (size_t c = 0; c < rows[r].size(); ++c)
                 if (rows[r][c] != '.')
-                    p.Board[EvalIndex(int(r) + 1, int(c) + 1)] = rows[r][c] == 'X' ? kEvalBlack : kEvalWhite;
+                    p.Board[EvalIndex(int(r) + 1, int(c) + 1)] =
+                        rows[r][c] == 'X' ? kEvalBlack : kEvalWhite;
         return p;
     };
-    const Position semeai = board({
-        ".X.O..X", ".XXO..X", ".X.O..X", "OOOO..X", "......X", "......X", "XXXXXXX"});
+    const Position semeai =
+        board({".X.O..X", ".XXO..X", ".X.O..X", "OOOO..X", "......X", "......X", "XXXXXXX"});
     TPositionEstimator est;
     Estimate(est, semeai);
     EXPECT_EQ(est.DeadMap()[EvalIndex(2, 2)], 'D');
@@ -493,8 +488,8 @@ TEST(EstimatorTest, WeakGroupEscapesOnlyThroughAWeakEnemyWithFewerLiberties)
 
     // The same barrier around a Black group with two eyes: no weak enemy to escape
     // through, so the barrier dies instead.
-    const Position alive = board({
-        ".X.XO.X", "XXXXO.X", "OOOOO.X", "......X", "......X", "......X", "XXXXXXX"});
+    const Position alive =
+        board({".X.XO.X", "XXXXO.X", "OOOOO.X", "......X", "......X", "......X", "XXXXXXX"});
     Estimate(est, alive);
     EXPECT_EQ(est.DeadMap()[EvalIndex(2, 2)], 'x');
     EXPECT_EQ(est.DeadMap()[EvalIndex(1, 5)], 'D');

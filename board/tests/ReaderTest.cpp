@@ -9,19 +9,20 @@
 
 namespace {
 
-struct Stone { int Row, Col; char Colour; };
+struct Stone {
+    int Row, Col;
+    char Colour;
+};
 
 TEvalBoard Place(std::initializer_list<Stone> stones)
 {
     TEvalBoard board = EmptyEvalBoard();
-    for (const Stone& s : stones)
-        board[EvalIndex(s.Row, s.Col)] = s.Colour;
+    for (const Stone& s : stones) board[EvalIndex(s.Row, s.Col)] = s.Colour;
     return board;
 }
 
 // Runs a query and checks the reader's work board and stacks afterwards.
-template <typename F>
-auto Checked(TTacticalReader& reader, const TEvalBoard& board, F query)
+template <typename F> auto Checked(TTacticalReader& reader, const TEvalBoard& board, F query)
 {
     auto result = query();
     TEvalBoard work = reader.WorkBoard();
@@ -42,39 +43,43 @@ const std::vector<Stone> kLongLadder = {
 TEvalBoard LongLadder(std::initializer_list<Stone> extra)
 {
     TEvalBoard board = EmptyEvalBoard();
-    for (const Stone& s : kLongLadder)
-        board[EvalIndex(s.Row, s.Col)] = s.Colour;
-    for (const Stone& s : extra)
-        board[EvalIndex(s.Row, s.Col)] = s.Colour;
+    for (const Stone& s : kLongLadder) board[EvalIndex(s.Row, s.Col)] = s.Colour;
+    for (const Stone& s : extra) board[EvalIndex(s.Row, s.Col)] = s.Colour;
     return board;
 }
 
 // The same shape in the middle of 9 lines; it can run towards either corner.
-const char* const kShortLadder[] = {
-    ".........", ".........", ".........", ".........", ".....X...",
+const char* const kShortLadder[] = {".........", ".........", ".........", ".........", ".....X...",
     "...XO....", "....X....", ".........", "........."};
 
 TEvalBoard ShortLadder(std::initializer_list<Stone> extra)
 {
-    TEvalBoard board = EvalBoardFromRows({kShortLadder[0], kShortLadder[1], kShortLadder[2],
-                                          kShortLadder[3], kShortLadder[4], kShortLadder[5],
-                                          kShortLadder[6], kShortLadder[7], kShortLadder[8]});
-    for (const Stone& s : extra)
-        board[EvalIndex(s.Row, s.Col)] = s.Colour;
+    TEvalBoard board =
+        EvalBoardFromRows({kShortLadder[0], kShortLadder[1], kShortLadder[2], kShortLadder[3],
+            kShortLadder[4], kShortLadder[5], kShortLadder[6], kShortLadder[7], kShortLadder[8]});
+    for (const Stone& s : extra) board[EvalIndex(s.Row, s.Col)] = s.Colour;
     return board;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReaderTest, LibertyCountsDecideWithoutSearch)
 {
     TTacticalReader reader;
     reader.SetBoardSize(9);
-    struct Case { const char* name; TEvalBoard board; int row, col; bool captured; };
+    struct Case {
+        const char* name;
+        TEvalBoard board;
+        int row, col;
+        bool captured;
+    };
     const Case cases[] = {
-        {"one liberty in the open", Place({{5, 5, 'W'}, {4, 5, 'B'}, {5, 4, 'B'}, {6, 5, 'B'}}), 5, 5, true},
-        {"one liberty, attacker stones weak", Place({{5, 5, 'W'}, {4, 5, 'B'}, {5, 4, 'B'}, {6, 5, 'B'},
-                                                     {3, 5, 'W'}, {4, 4, 'W'}, {4, 6, 'W'}}), 5, 5, true},
+        {"one liberty in the open", Place({{5, 5, 'W'}, {4, 5, 'B'}, {5, 4, 'B'}, {6, 5, 'B'}}), 5,
+            5, true},
+        {"one liberty, attacker stones weak",
+            Place({{5, 5, 'W'}, {4, 5, 'B'}, {5, 4, 'B'}, {6, 5, 'B'}, {3, 5, 'W'}, {4, 4, 'W'},
+                {4, 6, 'W'}}),
+            5, 5, true},
         {"three liberties", Place({{5, 5, 'W'}, {4, 5, 'B'}}), 5, 5, false},
         {"lone stone", Place({{5, 5, 'B'}}), 5, 5, false},
         {"corner stone runs along the edge", Place({{1, 1, 'B'}}), 1, 1, true},
@@ -83,7 +88,8 @@ TEST(ReaderTest, LibertyCountsDecideWithoutSearch)
         {"off the board", Place({{5, 5, 'B'}}), 10, 10, false},
     };
     for (const Case& c : cases) {
-        bool got = Checked(reader, c.board, [&] { return reader.IsLadderCaptured(c.row, c.col, c.board); });
+        bool got = Checked(
+            reader, c.board, [&] { return reader.IsLadderCaptured(c.row, c.col, c.board); });
         EXPECT_EQ(got, c.captured) << c.name;
     }
 }
@@ -91,7 +97,13 @@ TEST(ReaderTest, LibertyCountsDecideWithoutSearch)
 TEST(ReaderTest, LaddersWithAndWithoutBreakers)
 {
     TTacticalReader reader;
-    struct Case { const char* name; int size; TEvalBoard board; int row, col; bool captured; };
+    struct Case {
+        const char* name;
+        int size;
+        TEvalBoard board;
+        int row, col;
+        bool captured;
+    };
     const Case cases[] = {
         {"9 lines, both ways open", 9, ShortLadder({}), 6, 5, true},
         {"9 lines, lower way broken", 9, ShortLadder({{8, 7, 'W'}}), 6, 5, true},
@@ -99,11 +111,13 @@ TEST(ReaderTest, LaddersWithAndWithoutBreakers)
         {"9 lines, both ways broken", 9, ShortLadder({{8, 7, 'W'}, {3, 3, 'W'}}), 6, 5, false},
         {"corner to corner", 19, LongLadder({}), 3, 17, true},
         {"corner to corner, breaker", 19, LongLadder({{16, 4, 'W'}}), 3, 17, false},
-        {"corner to corner, attacker stone on the path", 19, LongLadder({{16, 4, 'B'}}), 3, 17, true},
+        {"corner to corner, attacker stone on the path", 19, LongLadder({{16, 4, 'B'}}), 3, 17,
+            true},
     };
     for (const Case& c : cases) {
         reader.SetBoardSize(c.size);
-        TLadderAnswer got = Checked(reader, c.board, [&] { return reader.LadderAttack(c.row, c.col, c.board); });
+        TLadderAnswer got =
+            Checked(reader, c.board, [&] { return reader.LadderAttack(c.row, c.col, c.board); });
         EXPECT_EQ(got.Captured, c.captured) << c.name;
         EXPECT_FALSE(got.HitLimit) << c.name;
     }
@@ -116,8 +130,7 @@ TEST(ReaderTest, SmallerBoardsIgnoreStonesBeyondTheirSize)
     TTacticalReader reader;
     TEvalBoard board = EmptyEvalBoard();
     const Stone shape[] = {{3, 11, 'W'}, {2, 11, 'B'}, {3, 10, 'B'}, {4, 12, 'B'}, {3, 13, 'W'}};
-    for (const Stone& s : shape)
-        board[EvalIndex(s.Row, s.Col)] = s.Colour;
+    for (const Stone& s : shape) board[EvalIndex(s.Row, s.Col)] = s.Colour;
     reader.SetBoardSize(13);
     EXPECT_TRUE(reader.IsLadderCaptured(3, 11, board));
     board[EvalIndex(12, 2)] = 'W';
@@ -134,7 +147,8 @@ TEST(ReaderTest, PlyLimitGivesUpAsNotCaptured)
     reader.SetBoardSize(19);
     const TEvalBoard board = LongLadder({});
     reader.SetPlyLimit(12);
-    TLadderAnswer limited = Checked(reader, board, [&] { return reader.LadderAttack(3, 17, board); });
+    TLadderAnswer limited =
+        Checked(reader, board, [&] { return reader.LadderAttack(3, 17, board); });
     EXPECT_FALSE(limited.Captured);
     EXPECT_TRUE(limited.HitLimit);
     reader.SetPlyLimit(TTacticalReader::kMaxPly);
@@ -148,17 +162,14 @@ TEST(ReaderTest, CapturedAfterMove)
 {
     TTacticalReader reader;
     reader.SetBoardSize(9);
-    const TEvalBoard board = EvalBoardFromRows({
-        ".X.......",
-        "X.X......",
-        ".X....O..",
-        ".........",
-        ".........",
-        "...XO....",
-        "....X....",
-        ".........",
-        "........."});
-    struct Case { const char* name; int row, col; char colour; bool expected; };
+    const TEvalBoard board = EvalBoardFromRows({".X.......", "X.X......", ".X....O..", ".........",
+        ".........", "...XO....", "....X....", ".........", "........."});
+    struct Case {
+        const char* name;
+        int row, col;
+        char colour;
+        bool expected;
+    };
     const Case cases[] = {
         {"occupied point", 1, 2, 'W', true},
         {"suicide", 2, 2, 'W', true},
@@ -170,7 +181,8 @@ TEST(ReaderTest, CapturedAfterMove)
         {"not a colour", 5, 5, '-', true},
     };
     for (const Case& c : cases) {
-        bool got = Checked(reader, board, [&] { return reader.IsCapturedAfterMove(c.row, c.col, c.colour, board); });
+        bool got = Checked(reader, board,
+            [&] { return reader.IsCapturedAfterMove(c.row, c.col, c.colour, board); });
         EXPECT_EQ(got, c.expected) << c.name;
     }
 }
@@ -179,29 +191,25 @@ TEST(ReaderTest, GroupLibertiesAtCountsToTheLimitAndKeepsTheLast)
 {
     TTacticalReader reader;
     reader.SetBoardSize(9);
-    const TEvalBoard board = EvalBoardFromRows({
-        "XO.......",
-        ".........",
-        ".........",
-        "...XX....",
-        "...XOX...",
-        "....X....",
-        ".........",
-        ".........",
-        "........."});
-    struct Case { int row, col, limit; char colour; int expected; };
+    const TEvalBoard board = EvalBoardFromRows({"XO.......", ".........", ".........", "...XX....",
+        "...XOX...", "....X....", ".........", ".........", "........."});
+    struct Case {
+        int row, col, limit;
+        char colour;
+        int expected;
+    };
     const Case cases[] = {
-        {1, 1, 5, 'B', 1},  // corner stone with one liberty
-        {2, 1, 5, 'B', 2},  // filling it gives two
-        {5, 5, 5, 'W', 0},  // no liberty: captured already
-        {5, 5, 5, 'B', 0},  // the other colour stands there
-        {4, 4, 2, 'B', 2},  // stops at the limit
-        {4, 4, 20, 'B', 6},
-        {3, 5, 5, 'B', 5},  // a stone would join the group below
+        {1, 1, 5, 'B', 1},                      // corner stone with one liberty
+        {2, 1, 5, 'B', 2},                      // filling it gives two
+        {5, 5, 5, 'W', 0},                      // no liberty: captured already
+        {5, 5, 5, 'B', 0},                      // the other colour stands there
+        {4, 4, 2, 'B', 2},                      // stops at the limit
+        {4, 4, 20, 'B', 6}, {3, 5, 5, 'B', 5},  // a stone would join the group below
     };
     for (const Case& c : cases) {
         const int index = (c.row - 1) * 9 + c.col;
-        int got = Checked(reader, board, [&] { return reader.GroupLibertiesAt(index, c.limit, c.colour, board); });
+        int got = Checked(reader, board,
+            [&] { return reader.GroupLibertiesAt(index, c.limit, c.colour, board); });
         EXPECT_EQ(got, c.expected) << c.row << "," << c.col;
     }
     int lastRow = 0, lastCol = 0;
@@ -222,7 +230,7 @@ TEST(ReaderTest, FacadeSharesTheEstimatorBoardSize)
     EXPECT_TRUE(IsCapturedAfterMove(6, 5, 'B', board));  // occupied
     TEvalBoard open = ShortLadder({});
     open[EvalIndex(6, 5)] = '-';
-    EXPECT_TRUE(IsCapturedAfterMove(6, 5, 'W', open));   // a stone played into a ladder
+    EXPECT_TRUE(IsCapturedAfterMove(6, 5, 'W', open));  // a stone played into a ladder
     open[EvalIndex(3, 3)] = 'W';
     open[EvalIndex(8, 7)] = 'W';
     EXPECT_FALSE(IsCapturedAfterMove(6, 5, 'W', open));
@@ -236,14 +244,16 @@ TEST(ReaderTest, EscapeByCapturingAChaser)
     // atari, and gets out; without the two White stones beside it the ladder works.
     TTacticalReader reader;
     reader.SetBoardSize(9);
-    const TEvalBoard weakChaser = EvalBoardFromRows({
-        ".........", ".........", ".........", "...OXO...", "...XO....",
-        ".....X...", ".........", ".........", "........."});
-    const TEvalBoard strongChaser = EvalBoardFromRows({
-        ".........", ".........", ".........", "....X....", "...XO....",
-        ".....X...", ".........", ".........", "........."});
-    EXPECT_FALSE(Checked(reader, weakChaser, [&] { return reader.LadderAttack(5, 5, weakChaser); }).Captured);
-    EXPECT_TRUE(Checked(reader, strongChaser, [&] { return reader.LadderAttack(5, 5, strongChaser); }).Captured);
+    const TEvalBoard weakChaser = EvalBoardFromRows({".........", ".........", ".........",
+        "...OXO...", "...XO....", ".....X...", ".........", ".........", "........."});
+    const TEvalBoard strongChaser = EvalBoardFromRows({".........", ".........", ".........",
+        "....X....", "...XO....", ".....X...", ".........", ".........", "........."});
+    EXPECT_FALSE(Checked(reader, weakChaser, [&] {
+        return reader.LadderAttack(5, 5, weakChaser);
+    }).Captured);
+    EXPECT_TRUE(Checked(reader, strongChaser, [&] {
+        return reader.LadderAttack(5, 5, strongChaser);
+    }).Captured);
 }
 
 TEST(ReaderTest, KoInTheChaseCannotBeRetakenAtOnce)
@@ -252,10 +262,10 @@ TEST(ReaderTest, KoInTheChaseCannotBeRetakenAtOnce)
     // recapture, so the attacker cannot answer there and White gets out.
     TTacticalReader reader;
     reader.SetBoardSize(9);
-    const TEvalBoard board = EvalBoardFromRows({
-        ".........", "....X....", "...X.X...", "...OXO...", "...XO....",
-        ".....X...", ".........", ".........", "........."});
-    const TLadderAnswer answer = Checked(reader, board, [&] { return reader.LadderAttack(5, 5, board); });
+    const TEvalBoard board = EvalBoardFromRows({".........", "....X....", "...X.X...", "...OXO...",
+        "...XO....", ".....X...", ".........", ".........", "........."});
+    const TLadderAnswer answer =
+        Checked(reader, board, [&] { return reader.LadderAttack(5, 5, board); });
     EXPECT_FALSE(answer.Captured);
     EXPECT_TRUE(answer.KoInvolved);
     EXPECT_FALSE(answer.HitLimit);

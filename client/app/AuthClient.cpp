@@ -10,8 +10,7 @@ uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <<
 int32_t GetI32(const uint8_t* p)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
+        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
 }  // namespace
@@ -57,9 +56,8 @@ TSQLMain::TSQLMain(const std::string& serverAddress) : socket_(std::make_unique<
     socket_->SetAddress(serverAddress);
     socket_->SetPort(kAuthPort);
     socket_->OnConnect = [this](TClientSocket* s, TCustomWinSocket* k) { SocketConnect(s, k); };
-    socket_->OnDisconnect = [this](TClientSocket* s, TCustomWinSocket* k) {
-        SocketDisconnect(s, k);
-    };
+    socket_->OnDisconnect = [this](
+                                TClientSocket* s, TCustomWinSocket* k) { SocketDisconnect(s, k); };
     socket_->OnError = [this](TClientSocket* s, TCustomWinSocket* k, TErrorEvent e, int& code) {
         SocketError(s, k, e, code);
     };
@@ -78,14 +76,12 @@ void TSQLMain::SetCredentials(const TFixed10& nameA, const TFixed10& nameB)
 
 void TSQLMain::RunLoginStep(int step)
 {
-    if (OnLoginStep)
-        OnLoginStep(step);
+    if (OnLoginStep) OnLoginStep(step);
 }
 
 void TSQLMain::Deactivate()
 {
-    if (socket_->Active())
-        socket_->SetActive(false);
+    if (socket_->Active()) socket_->SetActive(false);
 }
 
 void TSQLMain::SocketConnect(TClientSocket*, TCustomWinSocket*)
@@ -117,29 +113,23 @@ void TSQLMain::SocketError(TClientSocket*, TCustomWinSocket*, TErrorEvent kind, 
 
 void TSQLMain::FlushSendBuffer()
 {
-    if (!connected_ || sendBuffer_.empty())
-        return;
+    if (!connected_ || sendBuffer_.empty()) return;
     int sent = socket_->Socket.SendBuf(sendBuffer_.data(), static_cast<int>(sendBuffer_.size()));
-    if (sent < 0)
-        sent = 0;
+    if (sent < 0) sent = 0;
     sendBuffer_.erase(sendBuffer_.begin(),
-                      sendBuffer_.begin() + std::min<size_t>(static_cast<size_t>(sent),
-                                                             sendBuffer_.size()));
+        sendBuffer_.begin() + std::min<size_t>(static_cast<size_t>(sent), sendBuffer_.size()));
 }
 
 void TSQLMain::SocketRead(TClientSocket*, TCustomWinSocket* socket)
 {
-    if (!connected_ || reading_ || !socket)
-        return;
+    if (!connected_ || reading_ || !socket) return;
     reading_ = true;
     std::vector<uint8_t> chunk(static_cast<size_t>(kReceiveChunk));
     while (connected_) {
         const int n = socket->ReceiveBuf(chunk.data(), kReceiveChunk);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         Assemble(std::span<const uint8_t>(chunk.data(), static_cast<size_t>(n)));
-        if (!connected_ || socket->ReceiveLength() <= 0)
-            break;
+        if (!connected_ || socket->ReceiveLength() <= 0) break;
     }
     reading_ = false;
 }
@@ -169,18 +159,15 @@ void TSQLMain::Assemble(std::span<const uint8_t> chunk)
 
 void TSQLMain::DispatchPacket(std::span<const uint8_t> message)
 {
-    if (message.size() < 4)
-        return;
+    if (message.size() < 4) return;
     switch (GetU16(message.data())) {
     case kResultCode:
-        if (message.size() < 8)
-            return;
+        if (message.size() < 8) return;
         result_ = GetI32(message.data() + 4);
         HandleResult();
         break;
     case kRecordCode:
-        if (message.size() < TAuthRecord::kSize)
-            return;
+        if (message.size() < TAuthRecord::kSize) return;
         AuthRecord.Assign(message.first<TAuthRecord::kSize>());
         Deactivate();
         RunLoginStep(3);

@@ -54,10 +54,10 @@ private:
 class TSQLMain {
 public:
     static constexpr int kAuthPort = 7447;
-    static constexpr uint16_t kResultCode = 10015;       // 8 bytes: int32 result at 4
-    static constexpr uint16_t kRecordCode = 10020;       // 68 bytes: the record
-    static constexpr int32_t kUnknownId = 10000;         // login step 1
-    static constexpr int32_t kWrongPassword = 10005;     // login step 2
+    static constexpr uint16_t kResultCode = 10015;    // 8 bytes: int32 result at 4
+    static constexpr uint16_t kRecordCode = 10020;    // 68 bytes: the record
+    static constexpr int32_t kUnknownId = 10000;      // login step 1
+    static constexpr int32_t kWrongPassword = 10005;  // login step 2
     // A message claiming more than this is dropped with the rest of its chunk.
     static constexpr size_t kMaxMessage = 8191;
     static constexpr int kReceiveChunk = 8192;
@@ -81,8 +81,8 @@ public:
     // Socket handlers.
     void SocketConnect(TClientSocket* sender, TCustomWinSocket* socket);
     void SocketDisconnect(TClientSocket* sender, TCustomWinSocket* socket);
-    void SocketError(TClientSocket* sender, TCustomWinSocket* socket, TErrorEvent kind,
-                     int& errorCode);
+    void SocketError(
+        TClientSocket* sender, TCustomWinSocket* socket, TErrorEvent kind, int& errorCode);
     void SocketRead(TClientSocket* sender, TCustomWinSocket* socket);
 
     // Sends the queue while connected, keeping an unsent tail.

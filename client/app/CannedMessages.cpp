@@ -30,15 +30,13 @@ void TOMLCForm::ClearTables()
 
 const TCannedEntry* TOMLCForm::ShortEntry(int group, int index) const
 {
-    if (group < 0 || group >= kGroups || index < 0 || index >= kShortGroupSize)
-        return nullptr;
+    if (group < 0 || group >= kGroups || index < 0 || index >= kShortGroupSize) return nullptr;
     return &short_[static_cast<size_t>(group * kShortGroupSize + index)];
 }
 
 const TCannedEntry* TOMLCForm::LongEntry(int group, int index) const
 {
-    if (group < 0 || group >= kGroups || index < 0 || index >= kLongGroupSize)
-        return nullptr;
+    if (group < 0 || group >= kGroups || index < 0 || index >= kLongGroupSize) return nullptr;
     return &long_[static_cast<size_t>(group * kLongGroupSize + index)];
 }
 
@@ -55,12 +53,10 @@ TCannedEntry* TOMLCForm::LongEntry(int group, int index)
 const TCannedEntry* TOMLCForm::EntryOf(int32_t number) const
 {
     // The number arrives from the network; negative ones would index before the tables.
-    if (number < 0)
-        return nullptr;
+    if (number < 0) return nullptr;
     const int g = number / 10000;
     const int e = number % 1000;
-    if ((number % 10000) / 1000 > 4)
-        return LongEntry(g, e);
+    if ((number % 10000) / 1000 > 4) return LongEntry(g, e);
     return ShortEntry(g, (e / 100) * 10 + e % 10);
 }
 
@@ -78,12 +74,10 @@ bool TOMLCForm::LobbyEntryFlag(int32_t number) const
 
 const TCannedEntry* TOMLCForm::FindByName(const std::string& name) const
 {
-    if (name.empty())
-        return nullptr;
+    if (name.empty()) return nullptr;
     for (const auto* table : {&short_, &long_}) {
         for (const TCannedEntry& e : *table) {
-            if (e.Name == name)
-                return &e;
+            if (e.Name == name) return &e;
         }
     }
     return nullptr;

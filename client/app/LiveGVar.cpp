@@ -4,8 +4,7 @@
 
 void TSpeakerRing::Remember(const TUserTag& speaker)
 {
-    if (WriteIndex < 0 || WriteIndex >= kSize)
-        WriteIndex = 0;
+    if (WriteIndex < 0 || WriteIndex >= kSize) WriteIndex = 0;
     Entries[static_cast<size_t>(WriteIndex)] = {true, speaker};
     WriteIndex = (WriteIndex + 1) % kSize;
 }
@@ -16,31 +15,25 @@ void TSpeakerRing::Clear()
     WriteIndex = 0;
 }
 
-void TLiveGVar::Clear()
-{
-    *this = TLiveGVar();
-}
+void TLiveGVar::Clear() { *this = TLiveGVar(); }
 
 bool TLiveGVar::CreateUserTable(int32_t size)
 {
-    if (UserTable)
-        return false;
+    if (UserTable) return false;
     UserTable = std::make_unique<TLSvrInfo>(size);
     return true;
 }
 
 bool TLiveGVar::UserListBegin()
 {
-    if (!UserTable)
-        return false;
+    if (!UserTable) return false;
     UserTable->Clear();
     return true;
 }
 
 int TLiveGVar::UserListItems(const TUserListPacket& message)
 {
-    if (!UserTable)
-        return 0;
+    if (!UserTable) return 0;
     return UserTable->Update(message);
 }
 

@@ -28,25 +28,25 @@ struct TSpeakerRing {
 };
 
 struct TLiveGVar {
-    bool LoggedIn = false;          // set when the user list ends (25020)
+    bool LoggedIn = false;  // set when the user list ends (25020)
     bool Staff = false;
     bool Caster = false;
-    int32_t ServerIndex = 0;        // the server entry (1 to M) in use
-    std::string NameA;              // login ID
-    std::string NameB;              // nickname as sent
+    int32_t ServerIndex = 0;  // the server entry (1 to M) in use
+    std::string NameA;        // login ID
+    std::string NameB;        // nickname as sent
     uint8_t Kind = kClientKind;
-    uint8_t Level = 0;              // rank code
-    int32_t LevelOrder = 0;         // RankOrder(Level)
-    std::string LevelText;          // RankToText(Level)
+    uint8_t Level = 0;       // rank code
+    int32_t LevelOrder = 0;  // RankOrder(Level)
+    std::string LevelText;   // RankToText(Level)
     int32_t AccountValue = 0;
     int32_t CasterDigit = -1;       // caster ID: code of its 8th character - 48
     int32_t CommentatorIndex = -1;  // 0 for the caster ID
     TUserTag OwnTag = NoTargetTag();
     TUserTag NoTarget = NoTargetTag();
-    uint8_t NameOrderFlag = 0;      // the order flag of the session's first 21030
-    uint8_t MemoFlag = 0;           // cleared at each login acceptance
+    uint8_t NameOrderFlag = 0;  // the order flag of the session's first 21030
+    uint8_t MemoFlag = 0;       // cleared at each login acceptance
     bool PendingLobbyReturn = false;
-    int32_t PendingLobbySecond = 0;  // second within the minute of the request
+    int32_t PendingLobbySecond = 0;        // second within the minute of the request
     std::unique_ptr<TLSvrInfo> UserTable;  // from the session's first 21030 to its end
     TSpeakerRing Speakers;
 

@@ -27,11 +27,7 @@ void ShowNotify(const std::string& text, int milliseconds)
 {
     Last() = {text, milliseconds};
     // A copy, so a handler that replaces itself while showing stays alive for the call.
-    if (TShowNotifyHandler h = Handler())
-        h(text, milliseconds);
+    if (TShowNotifyHandler h = Handler()) h(text, milliseconds);
 }
 
-const TLastNotice& LastNotice()
-{
-    return Last();
-}
+const TLastNotice& LastNotice() { return Last(); }

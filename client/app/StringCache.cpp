@@ -12,8 +12,7 @@ std::string LoadFromTable(int id)
 {
     // Tables registered by the program itself (or a test) take precedence.
     static const bool ready = [] {
-        if (!IsStringTableRegistered(TStringLanguage::Korean))
-            RegisterBuiltInStrings();
+        if (!IsStringTableRegistered(TStringLanguage::Korean)) RegisterBuiltInStrings();
         return true;
     }();
     (void)ready;
@@ -30,18 +29,15 @@ TStringCache& ProgramCache()
 
 std::string TStringCache::Get(int id)
 {
-    if (!InCache(id))
-        return {};
+    if (!InCache(id)) return {};
     std::string& entry = entries_[static_cast<size_t>(id)];
-    if (entry.empty() && loader_)
-        entry = Utf8CutToCp949Bytes(loader_(id), kStringCacheWidth);
+    if (entry.empty() && loader_) entry = Utf8CutToCp949Bytes(loader_(id), kStringCacheWidth);
     return entry;
 }
 
 void TStringCache::Clear()
 {
-    for (std::string& e : entries_)
-        e.clear();
+    for (std::string& e : entries_) e.clear();
 }
 
 bool TStringCache::IsLoaded(int id) const
@@ -49,12 +45,6 @@ bool TStringCache::IsLoaded(int id) const
     return InCache(id) && !entries_[static_cast<size_t>(id)].empty();
 }
 
-std::string GetResString(int id)
-{
-    return ProgramCache().Get(id);
-}
+std::string GetResString(int id) { return ProgramCache().Get(id); }
 
-void ClearStringCache()
-{
-    ProgramCache().Clear();
-}
+void ClearStringCache() { ProgramCache().Clear(); }

@@ -18,7 +18,7 @@ public:
     // Loads the text of an id from the string table.
     using TLoader = std::function<std::string(int id)>;
 
-    explicit TStringCache(TLoader loader) : loader_(std::move(loader)) {}
+    explicit TStringCache(TLoader loader) : loader_(std::move(loader)) { }
 
     // The text of id, loaded on first use; "" for an id outside 0 to 850.
     std::string Get(int id);

@@ -4,30 +4,25 @@
 
 TLSvrInfo::TLSvrInfo(int32_t n) : entries_(static_cast<size_t>(std::max<int32_t>(n, 0)))
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        ClearEntry(i);
+    for (int32_t i = 0; i < Count(); ++i) ClearEntry(i);
 }
 
 const TUserEntry* TLSvrInfo::Entry(int32_t i) const
 {
-    if (i < 0 || i >= Count())
-        return nullptr;
+    if (i < 0 || i >= Count()) return nullptr;
     return &entries_[static_cast<size_t>(i)];
 }
 
 void TLSvrInfo::Clear()
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        ClearEntry(i);
+    for (int32_t i = 0; i < Count(); ++i) ClearEntry(i);
     // An empty table has no entry 0 to mark.
-    if (!entries_.empty())
-        entries_[0].UserNo = -1;
+    if (!entries_.empty()) entries_[0].UserNo = -1;
 }
 
 void TLSvrInfo::ClearEntry(int32_t i)
 {
-    if (i < 0 || i >= Count())
-        return;
+    if (i < 0 || i >= Count()) return;
     TUserEntry& e = entries_[static_cast<size_t>(i)];
     e.Flag = 0;
     e.State = 0;
@@ -44,8 +39,7 @@ int TLSvrInfo::Update(std::span<const TUserListItem> items)
     int written = 0;
     for (const TUserListItem& item : items) {
         // The index comes from the server; one past the table must not write anywhere.
-        if (item.Index >= entries_.size())
-            continue;
+        if (item.Index >= entries_.size()) continue;
         TUserEntry& e = entries_[item.Index];
         e.Text = item.Text;
         e.Class = item.Class;
@@ -70,10 +64,8 @@ int TLSvrInfo::Update(const TUserListPacket& message)
 bool TLSvrInfo::CheckConsistency() const
 {
     for (const TUserEntry& e : entries_) {
-        if (e.MarkB != 0)
-            return false;
-        if (e.UserNo != -1 && e.UserNo != e.Tag.UserNo)
-            return false;
+        if (e.MarkB != 0) return false;
+        if (e.UserNo != -1 && e.UserNo != e.Tag.UserNo) return false;
     }
     return true;
 }

@@ -15,15 +15,15 @@
 #include <vector>
 
 struct TUserEntry {
-    uint8_t Flag = 0;              // cleared only
-    std::array<char, 50> Text{};   // CP949 bytes as received
-    uint8_t Class = 0;             // 3 for entry 0 after clearing, else 0
+    uint8_t Flag = 0;             // cleared only
+    std::array<char, 50> Text{};  // CP949 bytes as received
+    uint8_t Class = 0;            // 3 for entry 0 after clearing, else 0
     uint8_t State = 0;
     TUserTag Tag{};
     uint8_t MarkA = 0;
-    uint8_t MarkB = 0;             // always 0
+    uint8_t MarkB = 0;  // always 0
     uint8_t MarkC = 0;
-    int16_t UserNo = -1;           // the tag's UserNo; -1 after clearing
+    int16_t UserNo = -1;  // the tag's UserNo; -1 after clearing
     uint16_t Value = 0;
 };
 

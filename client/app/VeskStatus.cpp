@@ -13,7 +13,8 @@ namespace {
 class TSectionIO {
 public:
     TSectionIO(TRegIniFile& ini, const char* section, bool write)
-        : ini_(ini), section_(section), write_(write) {}
+        : ini_(ini), section_(section), write_(write)
+    { }
 
     void Int(const char* ident, int32_t& value, int32_t defaultValue)
     {
@@ -52,34 +53,31 @@ std::string ProcessCurrentFolder()
 }
 
 // Writes one value of the association under HKEY_CLASSES_ROOT.
-void WriteClassString(TRegistry& reg, const std::string& key, const std::string& name,
-                      const std::string& value)
+void WriteClassString(
+    TRegistry& reg, const std::string& key, const std::string& name, const std::string& value)
 {
-    if (!reg.OpenKey("\\" + key, true))
-        throw ERegistryException("Failed to create key " + key);
+    if (!reg.OpenKey("\\" + key, true)) throw ERegistryException("Failed to create key " + key);
     reg.WriteString(name, value);
     reg.CloseKey();
 }
 
-void WriteClassBinary(TRegistry& reg, const std::string& key, const std::string& name,
-                      const uint8_t (&bytes)[4])
+void WriteClassBinary(
+    TRegistry& reg, const std::string& key, const std::string& name, const uint8_t (&bytes)[4])
 {
-    if (!reg.OpenKey("\\" + key, true))
-        throw ERegistryException("Failed to create key " + key);
+    if (!reg.OpenKey("\\" + key, true)) throw ERegistryException("Failed to create key " + key);
     reg.WriteBinaryData(name, bytes, 4);
     reg.CloseKey();
 }
 
 }  // namespace
 
-TVeskStatus::TVeskStatus(TVeskStore store) : TVeskStatus(store, ProcessCurrentFolder()) {}
+TVeskStatus::TVeskStatus(TVeskStore store) : TVeskStatus(store, ProcessCurrentFolder()) { }
 
 TVeskStatus::TVeskStatus(TVeskStore store, const std::string& currentFolder)
     : store_(store), currentFolder_(currentFolder)
 {
     Login.LiveDir = currentFolder_;
-    if (!Open())
-        return;
+    if (!Open()) return;
     std::string version;
     try {
         version = ini_->ReadString(kVersionInfoSection, "version", "");
@@ -115,8 +113,7 @@ void TVeskStatus::ReadAll()
 {
     bool ok = LoadSaveLoginInfo(kSettingsRead, false);
     ok = LoadSaveMacroInfo(kSettingsRead, false) && ok;
-    if (store_ == TVeskStore::Live)
-        ok = LoadSavePrintOptions(kSettingsRead, false) && ok;
+    if (store_ == TVeskStore::Live) ok = LoadSavePrintOptions(kSettingsRead, false) && ok;
     healthy_ = healthy_ && ok;
 }
 
@@ -128,13 +125,11 @@ void TVeskStatus::FirstRun()
         // One write of the file for the whole first run.
         TRegistryBatch batch;
         ini_->WriteString(kVersionInfoSection, "version",
-                          store_ == TVeskStore::Live ? kLiveVersionMark : kOlderVersionMark);
+            store_ == TVeskStore::Live ? kLiveVersionMark : kOlderVersionMark);
         ok = LoadSaveLoginInfo(kSettingsWrite, true) && ok;
-        if (store_ == TVeskStore::Live)
-            ok = LoadSavePrintOptions(kSettingsWrite, true) && ok;
+        if (store_ == TVeskStore::Live) ok = LoadSavePrintOptions(kSettingsWrite, true) && ok;
         ok = LoadSaveMacroInfo(kSettingsWrite, true) && ok;
-        if (store_ == TVeskStore::Live)
-            ok = RegisterSgfFileType(Login.LiveDir) && ok;
+        if (store_ == TVeskStore::Live) ok = RegisterSgfFileType(Login.LiveDir) && ok;
         batch.Commit();
     } catch (const std::exception&) {
         ok = false;
@@ -144,10 +139,8 @@ void TVeskStatus::FirstRun()
 
 bool TVeskStatus::LoadSave(const std::string& section, int mode, bool reset)
 {
-    if (section == kLoginInfoSection)
-        return LoadSaveLoginInfo(mode, reset);
-    if (section == kMacroInfoSection)
-        return LoadSaveMacroInfo(mode, reset);
+    if (section == kLoginInfoSection) return LoadSaveLoginInfo(mode, reset);
+    if (section == kMacroInfoSection) return LoadSaveMacroInfo(mode, reset);
     if (section == kPrintOptionSection && store_ == TVeskStore::Live)
         return LoadSavePrintOptions(mode, reset);
     return true;
@@ -155,27 +148,23 @@ bool TVeskStatus::LoadSave(const std::string& section, int mode, bool reset)
 
 bool TVeskStatus::LoadSaveLoginInfo(int mode, bool reset)
 {
-    if (mode != kSettingsRead && mode != kSettingsWrite)
-        return true;
+    if (mode != kSettingsRead && mode != kSettingsWrite) return true;
     TLoginInfo defaults;
     defaults.LiveDir = currentFolder_;
-    if (reset)
-        Login = defaults;
+    if (reset) Login = defaults;
     bool ok = true;
     if (ini_) {
         try {
             // A section is written as a whole: one file write, never half of it.
             TRegistryBatch batch;
             TSectionIO io(*ini_, kLoginInfoSection, mode == kSettingsWrite);
-            if (!io.Writing())
-                io.Int("golevel", Login.GoLevel, defaults.GoLevel);
+            if (!io.Writing()) io.Int("golevel", Login.GoLevel, defaults.GoLevel);
             io.Int("fntsize", Login.FntSize, defaults.FntSize);
             io.Bool("onsave", Login.OnSave, defaults.OnSave);
             io.Str("myname", Login.MyName, defaults.MyName);
             io.Str("mypass", Login.MyPass, defaults.MyPass);
             io.Str("livedir", Login.LiveDir, defaults.LiveDir);
-            if (store_ == TVeskStore::Live)
-                io.Int("server", Login.Server, defaults.Server);
+            if (store_ == TVeskStore::Live) io.Int("server", Login.Server, defaults.Server);
             batch.Commit();
         } catch (const std::exception&) {
             ok = false;
@@ -189,13 +178,10 @@ bool TVeskStatus::LoadSaveLoginInfo(int mode, bool reset)
 
 bool TVeskStatus::LoadSaveMacroInfo(int mode, bool reset)
 {
-    if (mode != kSettingsRead && mode != kSettingsWrite)
-        return true;
+    if (mode != kSettingsRead && mode != kSettingsWrite) return true;
     const TMacroInfo defaults;
-    if (reset)
-        Macro = defaults;
-    if (!ini_)
-        return false;
+    if (reset) Macro = defaults;
+    if (!ini_) return false;
     try {
         TRegistryBatch batch;
         TSectionIO io(*ini_, kMacroInfoSection, mode == kSettingsWrite);
@@ -222,10 +208,8 @@ bool TVeskStatus::LoadSavePrintOptions(int mode, bool reset)
     if (store_ != TVeskStore::Live || (mode != kSettingsRead && mode != kSettingsWrite))
         return true;
     const TPrintOptions defaults;
-    if (reset)
-        Print = defaults;
-    if (!ini_)
-        return false;
+    if (reset) Print = defaults;
+    if (!ini_) return false;
     try {
         TRegistryBatch batch;
         TSectionIO io(*ini_, kPrintOptionSection, mode == kSettingsWrite);
@@ -245,8 +229,7 @@ bool TVeskStatus::LoadSavePrintOptions(int mode, bool reset)
 void TVeskStatus::EnsurePhotoFolder() const
 {
     // An empty live folder would put the photos at the file system's root.
-    if (Login.LiveDir.empty())
-        return;
+    if (Login.LiveDir.empty()) return;
     ForceDirectories(JoinPath(NativePath(Login.LiveDir), "PImage"));
 }
 

@@ -41,13 +41,13 @@ inline constexpr int kSettingsWrite = 2;
 
 // "Login Info".
 struct TLoginInfo {
-    int32_t GoLevel = 0;   // "golevel": read, never written, used nowhere
-    int32_t FntSize = 9;   // "fntsize": chat and commentary font size
-    bool OnSave = false;   // "onsave": keep nickname and password for the next login
-    std::string MyName;    // "myname"
-    std::string MyPass;    // "mypass", stored in plain text as the service's client did
-    std::string LiveDir;   // "livedir": photos, sounds, advertisement bitmaps, records
-    int32_t Server = 0;    // "server" (live store only): 0 or less means the first
+    int32_t GoLevel = 0;  // "golevel": read, never written, used nowhere
+    int32_t FntSize = 9;  // "fntsize": chat and commentary font size
+    bool OnSave = false;  // "onsave": keep nickname and password for the next login
+    std::string MyName;   // "myname"
+    std::string MyPass;   // "mypass", stored in plain text as the service's client did
+    std::string LiveDir;  // "livedir": photos, sounds, advertisement bitmaps, records
+    int32_t Server = 0;   // "server" (live store only): 0 or less means the first
 };
 
 // "Macro Info": "mtext0".."mtext9", "mtpos0".."mtpos9", "omlc00".."omlc39".

@@ -18,7 +18,8 @@ constexpr uint16_t kVkDown = 0x28;
 
 TChatCtrl::TChatCtrl(TEdit* edit, int historySize, int keptLines, TChatMemo* memo)
     : edit_(edit), memo_(memo), kept_(std::max(0, keptLines)),
-      history_(static_cast<size_t>(std::max(1, historySize))) {
+      history_(static_cast<size_t>(std::max(1, historySize)))
+{
     watch_ = std::make_unique<TFreeWatch>([this](TComponent* gone) {
         if (gone == edit_) {
             if (activeInput == edit_) activeInput = nullptr;
@@ -37,7 +38,8 @@ TChatCtrl::TChatCtrl(TEdit* edit, int historySize, int keptLines, TChatMemo* mem
     }
 }
 
-TChatCtrl::~TChatCtrl() {
+TChatCtrl::~TChatCtrl()
+{
     if (activeInput == edit_) activeInput = nullptr;
     if (memo_) memo_->OnChange = nullptr;
     if (edit_) {
@@ -52,7 +54,8 @@ TEdit* TChatCtrl::ActiveInput() { return activeInput; }
 
 void TChatCtrl::EditClick(TObject*) { activeInput = edit_; }
 
-void TChatCtrl::EditChange(TObject*) {
+void TChatCtrl::EditChange(TObject*)
+{
     if (!edit_) return;
     const std::string& text = edit_->Text();
     if (Cp949Length(text) <= static_cast<size_t>(kMaxInputBytes)) return;
@@ -60,7 +63,8 @@ void TChatCtrl::EditChange(TObject*) {
     edit_->SetSelStart(static_cast<int>(Utf8ToUtf16(edit_->Text()).size()));
 }
 
-void TChatCtrl::EditKeyPress(TObject*, char16_t& key) {
+void TChatCtrl::EditKeyPress(TObject*, char16_t& key)
+{
     if (key != u'\r' || !edit_) return;
     key = 0;
     std::string text = edit_->Text();
@@ -72,7 +76,8 @@ void TChatCtrl::EditKeyPress(TObject*, char16_t& key) {
     if (edit_->CanFocus()) edit_->SetFocus();
 }
 
-void TChatCtrl::EditKeyDown(TObject*, uint16_t& key) {
+void TChatCtrl::EditKeyDown(TObject*, uint16_t& key)
+{
     if (!edit_ || (key != kVkUp && key != kVkDown)) return;
     const int n = HistorySize();
     index_ = key == kVkUp ? (index_ + n - 1) % n : (index_ + 1) % n;
@@ -81,7 +86,8 @@ void TChatCtrl::EditKeyDown(TObject*, uint16_t& key) {
     key = 0;
 }
 
-void TChatCtrl::MemoChange(TObject*) {
+void TChatCtrl::MemoChange(TObject*)
+{
     if (busy_ || !memo_) return;
     TStrings& lines = memo_->Lines();
     const int count = lines.Count();
@@ -92,17 +98,20 @@ void TChatCtrl::MemoChange(TObject*) {
     memo_->SetSelLine(n);
     // Far enough back to reach the start whatever the lines hold; the memo clamps it.
     int64_t back = int64_t{n} * count * kMaxInputBytes;
-    memo_->SetSelLength(static_cast<int>(-std::min<int64_t>(back, std::numeric_limits<int>::max())));
+    memo_->SetSelLength(
+        static_cast<int>(-std::min<int64_t>(back, std::numeric_limits<int>::max())));
     memo_->SetSelText("");
     lines.EndUpdate();
     busy_ = false;
 }
 
-bool TChatCtrl::CheckConsistency() const {
+bool TChatCtrl::CheckConsistency() const
+{
     return !history_.empty() && index_ >= 0 && index_ < HistorySize();
 }
 
-void TNoteMessage::Add(const std::string& line) {
+void TNoteMessage::Add(const std::string& line)
+{
     if (!memo_) return;
     TStrings& lines = memo_->Lines();
     lines.BeginUpdate();
@@ -110,7 +119,8 @@ void TNoteMessage::Add(const std::string& line) {
     lines.EndUpdate();
 }
 
-void TNoteMessage::AddSeparator() {
+void TNoteMessage::AddSeparator()
+{
     if (!memo_) return;
     TStrings& lines = memo_->Lines();
     int n = lines.Count();
@@ -118,10 +128,14 @@ void TNoteMessage::AddSeparator() {
     Add("");
 }
 
-void TNoteMessage::AddLine(const std::string& text, bool spaced) {
+void TNoteMessage::AddLine(const std::string& text, bool spaced)
+{
     if (spaced) AddSeparator();
     Add(text);
     if (spaced) AddSeparator();
 }
 
-void TNoteMessage::AddNotice(const std::string& text, bool spaced) { AddLine(NoticeLine(text), spaced); }
+void TNoteMessage::AddNotice(const std::string& text, bool spaced)
+{
+    AddLine(NoticeLine(text), spaced);
+}

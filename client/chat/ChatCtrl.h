@@ -61,7 +61,7 @@ private:
 
 class TNoteMessage {
 public:
-    TNoteMessage(TLSvrInfo* users, TChatMemo* memo) : users_(users), memo_(memo) {}
+    TNoteMessage(TLSvrInfo* users, TChatMemo* memo) : users_(users), memo_(memo) { }
 
     // The text as one line; when spaced, with a separator before and after.
     void AddLine(const std::string& text, bool spaced);

@@ -18,11 +18,15 @@ constexpr int kMemoTextString = 38;  // "[메모]"
 constexpr int kLargerFontString = 476;
 constexpr int kSmallerFontString = 477;
 
-std::string OrDefault(std::string text, const char* fallback) { return text.empty() ? fallback : text; }
+std::string OrDefault(std::string text, const char* fallback)
+{
+    return text.empty() ? fallback : text;
+}
 
 }  // namespace
 
-bool FindSpeaker(const std::string& spanText, TUserTag& found) {
+bool FindSpeaker(const std::string& spanText, TUserTag& found)
+{
     for (const auto& entry : LiveGVar().Speakers.Entries) {
         if (!entry.Used) continue;
         std::string name = ShortName(entry.Tag);
@@ -34,7 +38,8 @@ bool FindSpeaker(const std::string& spanText, TUserTag& found) {
     return false;
 }
 
-std::string LineSpeakerName(const std::string& line) {
+std::string LineSpeakerName(const std::string& line)
+{
     for (std::string_view key : {ChatKeys::Name, ChatKeys::Highlight, ChatKeys::MemoSender}) {
         size_t at = line.find(key);
         if (at == std::string::npos || Cp949Length(line.substr(0, at)) >= 9) continue;
@@ -46,45 +51,55 @@ std::string LineSpeakerName(const std::string& line) {
     return {};
 }
 
-TChatForm::TChatForm(TComponent* owner, TChatWindowKind kind) : TForm(owner), kind_(kind) { BuildLayout(); }
+TChatForm::TChatForm(TComponent* owner, TChatWindowKind kind) : TForm(owner), kind_(kind)
+{
+    BuildLayout();
+}
 
-void TChatForm::FormCreate(TObject*) {
+void TChatForm::FormCreate(TObject*)
+{
     channel_ = 0;
     mouseDown_ = TPoint{-1, -1};
     InputState = 1;
 }
 
-void TChatForm::FormShow(TObject*) {
+void TChatForm::FormShow(TObject*)
+{
     LFItem->Caption = OrDefault(GetResString(kLargerFontString), "글꼴 확대");
     SFItem->Caption = OrDefault(GetResString(kSmallerFontString), "글꼴 축소");
 }
 
 void TChatForm::FormClose(TObject*, TCloseAction& action) { action = caNone; }
 
-void TChatForm::FocusEdit() {
+void TChatForm::FocusEdit()
+{
     if (Edit && Edit->Showing() && Edit->CanFocus()) Edit->SetFocus();
 }
 
 void TChatForm::FormActivate(TObject*) { FocusEdit(); }
 
-void TChatForm::FormResize(TObject*) {
+void TChatForm::FormResize(TObject*)
+{
     // The plain memo lays its lines out again by itself on resize.
     if (Memo) Memo->Invalidate();
 }
 
-void TChatForm::MemoMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
+void TChatForm::MemoMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y)
+{
     mouseDown_ = button == mbRight ? TPoint{-1, -1} : TPoint{x, y};
     FocusEdit();
 }
 
 void TChatForm::MemoMouseUp(TObject*, TMouseButton, TShiftState, int, int) { FocusEdit(); }
 
-void TChatForm::SetChannel(int mode) {
+void TChatForm::SetChannel(int mode)
+{
     channel_ = mode;
     if (Canned) Canned->SetMode(mode);
 }
 
-void TChatForm::MemoContext(TObject*, int, int startOffset, int stopOffset) {
+void TChatForm::MemoContext(TObject*, int, int startOffset, int stopOffset)
+{
     if (mouseDown_.X < 0) return;
     int line = Memo->LineOfOffset(startOffset);
     if (line < 0) return;
@@ -95,7 +110,7 @@ void TChatForm::MemoContext(TObject*, int, int startOffset, int stopOffset) {
     for (const TChatSpan& span : FindChatSpans(raw)) {
         if (base + span.Start != startOffset || base + span.Stop != stopOffset) continue;
         spanText = Utf16ToUtf8(raw.substr(static_cast<size_t>(span.TextStart),
-                                          static_cast<size_t>(span.TextStop - span.TextStart)));
+            static_cast<size_t>(span.TextStop - span.TextStart)));
         break;
     }
     spanText = spanText.substr(0, spanText.find_first_of("\r\n"));
@@ -123,7 +138,8 @@ void TChatForm::MemoContext(TObject*, int, int startOffset, int stopOffset) {
     FocusEdit();
 }
 
-void TChatForm::NameMenuClick(TObject* sender) {
+void TChatForm::NameMenuClick(TObject* sender)
+{
     auto* item = dynamic_cast<TComponent*>(sender);
     if (!item) return;
     std::string name = LineSpeakerName(clickedParagraph_);
@@ -137,7 +153,8 @@ void TChatForm::NameMenuClick(TObject* sender) {
     }
 }
 
-void TChatForm::BanMenuClick(TObject* sender) {
+void TChatForm::BanMenuClick(TObject* sender)
+{
     auto* item = dynamic_cast<TComponent*>(sender);
     if (!item) return;
     intptr_t tag = item->Tag();
@@ -147,35 +164,41 @@ void TChatForm::BanMenuClick(TObject* sender) {
 
 int TChatForm::FontSize() const { return Memo ? Memo->Font().Size() : 0; }
 
-void TChatForm::SetFontSize(int size) {
+void TChatForm::SetFontSize(int size)
+{
     if (!Memo) return;
     Memo->Font().SetSize(size);
     Memo->AltFontSize = size;
     Memo->LineHeight = 2 * size;
 }
 
-void TChatForm::StoreFontSize(int size) {
+void TChatForm::StoreFontSize(int size)
+{
     SetFontSize(size);
     if (!Settings) return;
     Settings->Login.FntSize = size;
     Settings->LoadSave(kLoginInfoSection, kSettingsWrite, false);
 }
 
-void TChatForm::SFItemClick(TObject*) {
+void TChatForm::SFItemClick(TObject*)
+{
     if (FontSize() > kMinFontSize) StoreFontSize(FontSize() - 1);
 }
 
-void TChatForm::LFItemClick(TObject*) {
+void TChatForm::LFItemClick(TObject*)
+{
     if (FontSize() < kMaxFontSize) StoreFontSize(FontSize() + 1);
 }
 
-void TChatForm::RestoreInput() {
+void TChatForm::RestoreInput()
+{
     if (InputState != 2) return;
     InputState = 1;
     Edit->SetText(SavedInput);
     Edit->SetSelStart(static_cast<int>(Utf8ToUtf16(SavedInput).size()));
 }
 
-void TChatForm::MouseMove(TObject*, TShiftState, int, int) {
+void TChatForm::MouseMove(TObject*, TShiftState, int, int)
+{
     if (LiveGVar().LoggedIn && OnRefresh) OnRefresh();
 }

@@ -33,11 +33,11 @@ public:
     // ---- components ----
     TChatMemo* Memo = nullptr;
     TEdit* Edit = nullptr;
-    TChatPopupMenu* UserMenu = nullptr;   // ten hidden items, the ban item, the font items
-    TChatPopupMenu* NameMenu = nullptr;   // ten hidden items for canned messages
-    TChatMenuItem* BanItem = nullptr;     // "대화금지", tag 0
-    TChatMenuItem* LFItem = nullptr;      // font larger
-    TChatMenuItem* SFItem = nullptr;      // font smaller
+    TChatPopupMenu* UserMenu = nullptr;  // ten hidden items, the ban item, the font items
+    TChatPopupMenu* NameMenu = nullptr;  // ten hidden items for canned messages
+    TChatMenuItem* BanItem = nullptr;    // "대화금지", tag 0
+    TChatMenuItem* LFItem = nullptr;     // font larger
+    TChatMenuItem* SFItem = nullptr;     // font smaller
 
     // ---- links to the main window (set by it) ----
     // A canned message for a user: (tag, number).

@@ -5,7 +5,8 @@
 #include "client/chat/ChatMenu.h"
 #include "platform/ui/StdCtrls.h"
 
-void TChatForm::BuildLayout() {
+void TChatForm::BuildLayout()
+{
     SetName(kind_ == ckLobby ? "LobbyChat" : "RoomChat");
     SetBorderStyle(bsNone);
     SetBounds(0, 0, 400, 224);
@@ -25,9 +26,14 @@ void TChatForm::BuildLayout() {
     Memo->SetAlign(alClient);
     Memo->SetTabStop(false);
     Memo->SetColor(clWhite);
-    Memo->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { MemoMouseDown(s, b, sh, x, y); };
-    Memo->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { MemoMouseUp(s, b, sh, x, y); };
-    Memo->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { MouseMove(s, sh, x, y); };
+    Memo->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        MemoMouseDown(s, b, sh, x, y);
+    };
+    Memo->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        MemoMouseUp(s, b, sh, x, y);
+    };
+    Memo->OnMouseMove = [this](
+                            TObject* s, TShiftState sh, int x, int y) { MouseMove(s, sh, x, y); };
     Memo->OnContext = [this](TObject* s, int c, int a, int b) { MemoContext(s, c, a, b); };
     OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { MouseMove(s, sh, x, y); };
 
@@ -43,7 +49,9 @@ void TChatForm::BuildLayout() {
     NameMenu = new TChatPopupMenu(this);
     NameMenu->SetName(prefix + "NameMenu");
     for (int i = 0; i < kMenuItems; ++i)
-        NameMenu->Add("NameItem" + std::to_string(i), "", 0, [this](TObject* s) { NameMenuClick(s); })->Visible = false;
+        NameMenu
+            ->Add("NameItem" + std::to_string(i), "", 0, [this](TObject* s) { NameMenuClick(s); })
+            ->Visible = false;
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };

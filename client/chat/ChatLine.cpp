@@ -7,7 +7,8 @@ using namespace ChatKeys;
 
 namespace {
 
-std::string Cat(std::initializer_list<std::string_view> parts) {
+std::string Cat(std::initializer_list<std::string_view> parts)
+{
     std::string s;
     for (std::string_view p : parts) s += p;
     return s;
@@ -15,7 +16,8 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-std::string NetworkText(std::string_view utf8, bool keepLineBreaks) {
+std::string NetworkText(std::string_view utf8, bool keepLineBreaks)
+{
     std::string s(utf8);
     for (char& c : s) {
         unsigned char b = static_cast<unsigned char>(c);
@@ -24,25 +26,30 @@ std::string NetworkText(std::string_view utf8, bool keepLineBreaks) {
     return s;
 }
 
-std::string NetworkTextCp949(std::string_view cp949, bool keepLineBreaks) {
+std::string NetworkTextCp949(std::string_view cp949, bool keepLineBreaks)
+{
     return NetworkText(Cp949ToUtf8(cp949), keepLineBreaks);
 }
 
-std::string ShortName(const TUserTag& tag) {
+std::string ShortName(const TUserTag& tag)
+{
     return NetworkTextCp949(Cp949Cut(FixedView(tag.Name1), 8));
 }
 
-std::string SpeakerLabel(const TUserTag& tag) {
+std::string SpeakerLabel(const TUserTag& tag)
+{
     return ShortName(tag) + " [" + RankToText(tag.Level) + "]";
 }
 
-std::string TargetLabel(const TUserTag& tag) {
+std::string TargetLabel(const TUserTag& tag)
+{
     std::string_view name = FixedView(tag.Name1);
     if (name.empty()) name = FixedView(tag.Name2);
     return NetworkTextCp949(name) + " [" + RankToText(tag.Level) + "]";
 }
 
-bool NameEquals(const TFixed10& name, const std::string& ownNameUtf8) {
+bool NameEquals(const TFixed10& name, const std::string& ownNameUtf8)
+{
     TFixed10 own{};
     StrToField10(ownNameUtf8, own);
     return FixedView(name) == FixedView(own);
@@ -58,20 +65,25 @@ bool NameEquals(const TFixed10& name, const std::string& ownNameUtf8) {
 //   from oneself   L " => " K1 T KE " : "
 //   otherwise      K1 L KE " => " K1 T KE " : "
 std::string FormatChatLine(int type, const TUserTag& sender, std::string_view text,
-                           const TUserTag& target, const std::string& ownNameB) {
+    const TUserTag& target, const std::string& ownNameB)
+{
     const std::string L = SpeakerLabel(sender);
     const std::string t = NetworkText(text);
     const bool marked = type == clLobbyMarked || type == clRoomMarked;
     switch (type) {
-        case clMemo:
-            return Cat({"[메모]", MemoSender, L, Stop, " : ", t});
-        case clMemoMarked:
-            return Cat({"[메모]", MemoSender, L, Stop, " : ", Name, t, Stop});
-        case clOwnLobby: case clLobby: case clLobbyMarked:
-        case clOwnRoom: case clRoom: case clRoomMarked:
-            break;
-        default:
-            return {};
+    case clMemo:
+        return Cat({"[메모]", MemoSender, L, Stop, " : ", t});
+    case clMemoMarked:
+        return Cat({"[메모]", MemoSender, L, Stop, " : ", Name, t, Stop});
+    case clOwnLobby:
+    case clLobby:
+    case clLobbyMarked:
+    case clOwnRoom:
+    case clRoom:
+    case clRoomMarked:
+        break;
+    default:
+        return {};
     }
     if (target.UserNo < 0) {
         if (type == clOwnLobby || type == clOwnRoom) return Cat({L, " : ", t});
@@ -91,7 +103,8 @@ std::string FormatChatLine(int type, const TUserTag& sender, std::string_view te
 
 std::string NoticeLine(std::string_view text) { return Cat({Notice, text, Stop}); }
 
-std::string ChatBanNotice(uint16_t seconds) {
-    return "### 귀하는 " + std::to_string(seconds / 60) + "분 " + std::to_string(seconds % 60) + "초" +
-           "동안 대화금지 상태입니다.";
+std::string ChatBanNotice(uint16_t seconds)
+{
+    return "### 귀하는 " + std::to_string(seconds / 60) + "분 " + std::to_string(seconds % 60) +
+        "초" + "동안 대화금지 상태입니다.";
 }

@@ -15,12 +15,12 @@
 
 namespace ChatKeys {
 // Opening keys in the memo's key order, with their context numbers, and the one stop.
-inline constexpr std::string_view Name = "\x03\x03\x03";         // K1, context 1
-inline constexpr std::string_view MemoSender = "\x03\x03\x04";   // K2, context 2
-inline constexpr std::string_view Highlight = "\x03\x04\x03";    // K3, context 3
-inline constexpr std::string_view Notice = "\x03\x04\x04";       // KN, no context
-inline constexpr std::string_view Fifth = "\x04\x03\x03";        // context 5
-inline constexpr std::string_view Stop = "\x04\x04\x04";         // KE
+inline constexpr std::string_view Name = "\x03\x03\x03";        // K1, context 1
+inline constexpr std::string_view MemoSender = "\x03\x03\x04";  // K2, context 2
+inline constexpr std::string_view Highlight = "\x03\x04\x03";   // K3, context 3
+inline constexpr std::string_view Notice = "\x03\x04\x04";      // KN, no context
+inline constexpr std::string_view Fifth = "\x04\x03\x03";       // context 5
+inline constexpr std::string_view Stop = "\x04\x04\x04";        // KE
 inline constexpr size_t kKeyLength = 3;
 
 struct TSpanKey {
@@ -28,18 +28,30 @@ struct TSpanKey {
     int Context;  // 0: no click report
 };
 inline constexpr std::array<TSpanKey, 5> kStartKeys{{
-    {Name, 1}, {MemoSender, 2}, {Highlight, 3}, {Notice, 0}, {Fifth, 5},
+    {Name, 1},
+    {MemoSender, 2},
+    {Highlight, 3},
+    {Notice, 0},
+    {Fifth, 5},
 }};
 }  // namespace ChatKeys
 
 // Display types of FormatChatLine: 1, 2, 4, 21, 22 go to the lobby memo; 11, 12, 14 to
 // the room memo.
 enum TChatLineType : int {
-    clOwnLobby = 1, clLobby = 2, clLobbyMarked = 4,
-    clOwnRoom = 11, clRoom = 12, clRoomMarked = 14,
-    clMemo = 21, clMemoMarked = 22,
+    clOwnLobby = 1,
+    clLobby = 2,
+    clLobbyMarked = 4,
+    clOwnRoom = 11,
+    clRoom = 12,
+    clRoomMarked = 14,
+    clMemo = 21,
+    clMemoMarked = 22,
 };
-constexpr bool IsRoomLineType(int type) { return type == clOwnRoom || type == clRoom || type == clRoomMarked; }
+constexpr bool IsRoomLineType(int type)
+{
+    return type == clOwnRoom || type == clRoom || type == clRoomMarked;
+}
 
 // A network text made safe for the memo: the span-key and style characters (1 to 5, 21)
 // become blanks, and so do line breaks unless kept (a chat line stays one line; a game's
@@ -61,7 +73,7 @@ bool NameEquals(const TFixed10& name, const std::string& ownNameUtf8);
 // The line of a display type (see the table in ChatLine.cpp). text is UTF-8 and is
 // cleaned here; ownNameB is the own nickname (UTF-8). An unknown type gives "".
 std::string FormatChatLine(int type, const TUserTag& sender, std::string_view text,
-                           const TUserTag& target, const std::string& ownNameB);
+    const TUserTag& target, const std::string& ownNameB);
 
 // The notice line of a note writer: KN text KE.
 std::string NoticeLine(std::string_view text);

@@ -11,7 +11,8 @@ namespace {
 const std::u16string kStop = u"\x04\x04\x04";
 
 // The opening key at i, or nullptr.
-const ChatKeys::TSpanKey* StartKeyAt(const std::u16string& s, size_t i) {
+const ChatKeys::TSpanKey* StartKeyAt(const std::u16string& s, size_t i)
+{
     if (i + ChatKeys::kKeyLength > s.size()) return nullptr;
     for (const auto& key : ChatKeys::kStartKeys) {
         bool same = true;
@@ -22,7 +23,8 @@ const ChatKeys::TSpanKey* StartKeyAt(const std::u16string& s, size_t i) {
     return nullptr;
 }
 
-std::vector<std::string> SplitBreaks(const std::string& s) {
+std::vector<std::string> SplitBreaks(const std::string& s)
+{
     std::vector<std::string> parts(1);
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r' || s[i] == '\n') {
@@ -35,11 +37,15 @@ std::vector<std::string> SplitBreaks(const std::string& s) {
     return parts;
 }
 
-std::string ShownText(const std::string& raw) { return Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(raw))); }
+std::string ShownText(const std::string& raw)
+{
+    return Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(raw)));
+}
 
 }  // namespace
 
-std::vector<TChatSpan> FindChatSpans(const std::u16string& line) {
+std::vector<TChatSpan> FindChatSpans(const std::u16string& line)
+{
     std::vector<TChatSpan> spans;
     size_t i = 0;
     while (i < line.size()) {
@@ -65,7 +71,8 @@ std::vector<TChatSpan> FindChatSpans(const std::u16string& line) {
     return spans;
 }
 
-std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* rawOffsets) {
+std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* rawOffsets)
+{
     std::u16string shown;
     if (rawOffsets) rawOffsets->clear();
     int at = 0;
@@ -86,19 +93,25 @@ std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* raw
 
 // ---- TChatMemoLines ----
 
-std::string TChatMemoLines::Get(int index) const {
-    if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+std::string TChatMemoLines::Get(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return raw_[static_cast<size_t>(index)];
 }
 
-void TChatMemoLines::Put(int index, const std::string& s) {
-    if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+void TChatMemoLines::Put(int index, const std::string& s)
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     raw_[static_cast<size_t>(index)] = s;
     memo_->TMemo::Lines().Put(index, ShownText(s));
 }
 
-void TChatMemoLines::Insert(int index, const std::string& s) {
-    if (index < 0 || index > GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+void TChatMemoLines::Insert(int index, const std::string& s)
+{
+    if (index < 0 || index > GetCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     // One item per line, as the plain memo beneath splits its items.
     std::vector<std::string> parts = SplitBreaks(s);
     TStrings& shown = memo_->TMemo::Lines();
@@ -110,24 +123,30 @@ void TChatMemoLines::Insert(int index, const std::string& s) {
     shown.EndUpdate();
     if (index + static_cast<int>(parts.size()) == GetCount()) {
         // A line added at the end is scrolled into view, as the rich memo's Add does.
-        if (UpdateCount() > 0) addedWhileUpdating_ = true;
-        else memo_->ScrollToEnd();
+        if (UpdateCount() > 0)
+            addedWhileUpdating_ = true;
+        else
+            memo_->ScrollToEnd();
     }
 }
 
-void TChatMemoLines::Delete(int index) {
-    if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+void TChatMemoLines::Delete(int index)
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     raw_.erase(raw_.begin() + index);
     memo_->TMemo::Lines().Delete(index);
 }
 
-void TChatMemoLines::Clear() {
+void TChatMemoLines::Clear()
+{
     raw_.clear();
     memo_->TMemo::Lines().Clear();
     memo_->selStart_ = memo_->selLength_ = 0;
 }
 
-void TChatMemoLines::SetUpdateState(bool updating) {
+void TChatMemoLines::SetUpdateState(bool updating)
+{
     TStrings& shown = memo_->TMemo::Lines();
     if (updating) {
         shown.BeginUpdate();
@@ -142,46 +161,57 @@ void TChatMemoLines::SetUpdateState(bool updating) {
 
 // ---- TChatMemo ----
 
-TChatMemo::TChatMemo(TComponent* owner) : TMemo(owner), chatLines_(std::make_unique<TChatMemoLines>(this)) {
+TChatMemo::TChatMemo(TComponent* owner)
+    : TMemo(owner), chatLines_(std::make_unique<TChatMemoLines>(this))
+{
     SetReadOnly(true);
     SetScrollBars(ssVertical);
-    OnTextClick = [this](TObject*, int line, int offset, TMouseButton button) { TextClicked(line, offset, button); };
+    OnTextClick = [this](TObject*, int line, int offset, TMouseButton button) {
+        TextClicked(line, offset, button);
+    };
 }
 
 TChatMemo::~TChatMemo() = default;
 
-int TChatMemo::LineOffset(int line) const {
+int TChatMemo::LineOffset(int line) const
+{
     int offset = 0;
     for (int i = 0; i < line && i < chatLines_->GetCount(); ++i)
-        offset += static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+        offset +=
+            static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
     return offset;
 }
 
-int TChatMemo::TextLength() const {
+int TChatMemo::TextLength() const
+{
     int n = chatLines_->GetCount();
     if (n == 0) return 0;
     return LineOffset(n - 1) + static_cast<int>(Utf8ToUtf16(chatLines_->raw_.back()).size());
 }
 
-int TChatMemo::LineOfOffset(int offset) const {
+int TChatMemo::LineOfOffset(int offset) const
+{
     int n = chatLines_->GetCount();
     if (n == 0) return -1;
     int start = 0;
     for (int i = 0; i < n; ++i) {
-        int next = start + static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+        int next = start +
+            static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
         if (offset < next) return i;
         start = next;
     }
     return n - 1;
 }
 
-void TChatMemo::SetSelLine(int line) {
+void TChatMemo::SetSelLine(int line)
+{
     line = std::clamp(line, 0, std::max(0, chatLines_->GetCount() - 1));
     selStart_ = std::min(LineOffset(line), TextLength());
     selLength_ = 0;
 }
 
-void TChatMemo::SetSelLength(int length) {
+void TChatMemo::SetSelLength(int length)
+{
     const int total = TextLength();
     if (length < 0) {
         int from = std::max(0, selStart_ + length);
@@ -191,7 +221,8 @@ void TChatMemo::SetSelLength(int length) {
     }
 }
 
-void TChatMemo::SetSelText(const std::string& text) {
+void TChatMemo::SetSelText(const std::string& text)
+{
     int a = std::min(selStart_, selStart_ + selLength_);
     int b = std::max(selStart_, selStart_ + selLength_);
     std::u16string whole;
@@ -210,7 +241,8 @@ void TChatMemo::SetSelText(const std::string& text) {
     Rebuild();
 }
 
-void TChatMemo::Rebuild() {
+void TChatMemo::Rebuild()
+{
     TStrings& shown = TMemo::Lines();
     shown.BeginUpdate();
     shown.Clear();
@@ -219,17 +251,24 @@ void TChatMemo::Rebuild() {
     ScrollToEnd();
 }
 
-TColor TChatMemo::SpanColor(int context) {
+TColor TChatMemo::SpanColor(int context)
+{
     switch (context) {
-        case 1: return TColor(0xA00000);
-        case 2: return TColor(0x0000FF);
-        case 3: return TColor(0x008000);
-        case 5: return TColor(0x080808);
-        default: return TColor(0xFF8000);
+    case 1:
+        return TColor(0xA00000);
+    case 2:
+        return TColor(0x0000FF);
+    case 3:
+        return TColor(0x008000);
+    case 5:
+        return TColor(0x080808);
+    default:
+        return TColor(0xFF8000);
     }
 }
 
-void TChatMemo::Paint() {
+void TChatMemo::Paint()
+{
     TMemo::Paint();
     // Selected text keeps the plain memo's colours.
     if (TCustomEdit::SelLength() != 0) return;
@@ -254,7 +293,8 @@ void TChatMemo::Paint() {
             colourOf.assign(rawOffsets.size(), 0);
             for (const TChatSpan& span : FindChatSpans(raw))
                 for (size_t k = 0; k < rawOffsets.size(); ++k)
-                    if (rawOffsets[k] >= span.TextStart && rawOffsets[k] < span.TextStop) colourOf[k] = span.Context + 1;
+                    if (rawOffsets[k] >= span.TextStart && rawOffsets[k] < span.TextStop)
+                        colourOf[k] = span.Context + 1;
         }
         const std::u16string& shown = lines_[static_cast<size_t>(row.line)];
         const int x0 = area.Left - scrollX_;
@@ -262,14 +302,17 @@ void TChatMemo::Paint() {
         while (col < row.end && col < static_cast<int>(colourOf.size())) {
             int kind = colourOf[static_cast<size_t>(col)];
             int end = col + 1;
-            while (end < row.end && end < static_cast<int>(colourOf.size()) && colourOf[static_cast<size_t>(end)] == kind) ++end;
+            while (end < row.end && end < static_cast<int>(colourOf.size()) &&
+                colourOf[static_cast<size_t>(end)] == kind)
+                ++end;
             if (kind > 0) {
                 const int xa = x0 + XOfPos(row, col), xb = x0 + XOfPos(row, end);
                 c->Brush().SetStyle(bsSolid);
                 c->Brush().SetColor(Color());
                 c->FillRect(TRect{xa, y, xb, y + h});
                 c->Font().SetColor(SpanColor(kind - 1));
-                c->TextOutW(xa, y, shown.substr(static_cast<size_t>(col), static_cast<size_t>(end - col)));
+                c->TextOutW(
+                    xa, y, shown.substr(static_cast<size_t>(col), static_cast<size_t>(end - col)));
             }
             col = end;
         }
@@ -278,7 +321,8 @@ void TChatMemo::Paint() {
     c->SetBkMode(OPAQUE);
 }
 
-void TChatMemo::TextClicked(int line, int offset, TMouseButton) {
+void TChatMemo::TextClicked(int line, int offset, TMouseButton)
+{
     if (!OnContext || line < 0 || line >= chatLines_->GetCount()) return;
     std::u16string raw = Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(line)]);
     std::vector<int> rawOffsets;
@@ -294,7 +338,8 @@ void TChatMemo::TextClicked(int line, int offset, TMouseButton) {
     }
 }
 
-bool TChatMemo::CheckConsistency() const {
+bool TChatMemo::CheckConsistency() const
+{
     if (!TMemo::CheckConsistency()) return false;
     const TStrings& shown = const_cast<TChatMemo*>(this)->TMemo::Lines();
     if (shown.Count() != chatLines_->GetCount()) return false;

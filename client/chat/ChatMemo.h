@@ -24,7 +24,8 @@ class TChatMemo;
 
 // A click on a span with a context: its number and the span's run, keys included, as
 // offsets into the text (UTF-16 units, a line break counting 2); StopOffset exclusive.
-using TContextEvent = std::function<void(TObject* sender, int context, int startOffset, int stopOffset)>;
+using TContextEvent =
+    std::function<void(TObject* sender, int context, int startOffset, int stopOffset)>;
 
 // A span found in one line: offsets within the line's UTF-16 text.
 struct TChatSpan {
@@ -41,7 +42,7 @@ std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* raw
 
 class TChatMemoLines : public TStrings {
 public:
-    explicit TChatMemoLines(TChatMemo* memo) : memo_(memo) {}
+    explicit TChatMemoLines(TChatMemo* memo) : memo_(memo) { }
     std::string Get(int index) const override;
     int GetCount() const override { return static_cast<int>(raw_.size()); }
     void Put(int index, const std::string& s) override;

@@ -2,19 +2,21 @@
 
 #include "platform/ui/StdCtrls.h"
 
-TChatMenuItem::TChatMenuItem(TChatPopupMenu* menu) : TComponent(menu), menu_(menu) {}
+TChatMenuItem::TChatMenuItem(TChatPopupMenu* menu) : TComponent(menu), menu_(menu) { }
 
-void TChatMenuItem::Click() {
+void TChatMenuItem::Click()
+{
     menu_->CloseUp();
     if (OnClick) OnClick(this);
 }
 
-TChatPopupMenu::TChatPopupMenu(TComponent* owner) : TComponent(owner) {}
+TChatPopupMenu::TChatPopupMenu(TComponent* owner) : TComponent(owner) { }
 
 TChatPopupMenu::~TChatPopupMenu() { CloseUp(); }
 
-TChatMenuItem* TChatPopupMenu::Add(const std::string& name, const std::string& caption, intptr_t tag,
-                                   TNotifyEvent onClick) {
+TChatMenuItem* TChatPopupMenu::Add(
+    const std::string& name, const std::string& caption, intptr_t tag, TNotifyEvent onClick)
+{
     auto* item = new TChatMenuItem(this);
     item->SetName(name);
     item->Caption = caption;
@@ -24,7 +26,8 @@ TChatMenuItem* TChatPopupMenu::Add(const std::string& name, const std::string& c
     return item;
 }
 
-std::vector<std::string> TChatPopupMenu::VisibleCaptions() const {
+std::vector<std::string> TChatPopupMenu::VisibleCaptions() const
+{
     std::vector<std::string> out;
     for (TChatMenuItem* item : items_)
         if (item->Visible) out.push_back(item->Caption);
@@ -33,7 +36,8 @@ std::vector<std::string> TChatPopupMenu::VisibleCaptions() const {
 
 bool TChatPopupMenu::IsPopped() const { return form_ && form_->Visible(); }
 
-void TChatPopupMenu::CloseUp() {
+void TChatPopupMenu::CloseUp()
+{
     if (!form_) return;
     TCustomForm* form = form_;
     form_ = nullptr;
@@ -44,7 +48,8 @@ void TChatPopupMenu::CloseUp() {
     form->Release();
 }
 
-void TChatPopupMenu::Popup(int x, int y) {
+void TChatPopupMenu::Popup(int x, int y)
+{
     CloseUp();
     std::vector<TChatMenuItem*> shown;
     for (TChatMenuItem* item : items_)
@@ -78,11 +83,15 @@ void TChatPopupMenu::Popup(int x, int y) {
     form->Show();
 }
 
-void TChatPopupMenu::Notification(TComponent* component, TOperation operation) {
+void TChatPopupMenu::Notification(TComponent* component, TOperation operation)
+{
     TComponent::Notification(component, operation);
     if (operation == opRemove && component == form_) form_ = nullptr;
     if (operation == opRemove) {
         for (auto it = items_.begin(); it != items_.end(); ++it)
-            if (*it == component) { items_.erase(it); break; }
+            if (*it == component) {
+                items_.erase(it);
+                break;
+            }
     }
 }

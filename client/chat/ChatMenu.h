@@ -35,7 +35,8 @@ public:
     ~TChatPopupMenu() override;
 
     // Adds an item owned by the menu.
-    TChatMenuItem* Add(const std::string& name, const std::string& caption, intptr_t tag, TNotifyEvent onClick);
+    TChatMenuItem* Add(
+        const std::string& name, const std::string& caption, intptr_t tag, TNotifyEvent onClick);
     int Count() const { return static_cast<int>(items_.size()); }
     TChatMenuItem* Items(int i) const { return items_.at(static_cast<size_t>(i)); }
 

@@ -12,14 +12,16 @@ TCNotifyForm* cnotifyForm = nullptr;
 TConfirmForm* confirmForm = nullptr;
 
 // Callers whose position mode is screen-centred get the dialog centred at every show.
-void CentreIfAsked(TCustomForm& form) {
+void CentreIfAsked(TCustomForm& form)
+{
     if (form.Position() != poScreenCenter) return;
     TRect work = Screen()->WorkAreaRect();
-    form.SetBounds(work.Left + (work.Width() - form.Width()) / 2, work.Top + (work.Height() - form.Height()) / 2,
-                   form.Width(), form.Height());
+    form.SetBounds(work.Left + (work.Width() - form.Width()) / 2,
+        work.Top + (work.Height() - form.Height()) / 2, form.Width(), form.Height());
 }
 
-void FocusOk(TCustomForm& form, TWinControl* ok) {
+void FocusOk(TCustomForm& form, TWinControl* ok)
+{
     form.SetActiveControl(ok);
     if (ok->CanFocus()) ok->SetFocus();
 }
@@ -28,22 +30,26 @@ void FocusOk(TCustomForm& form, TWinControl* ok) {
 
 // A dialog freed by someone else (a test fixture resetting the application) must not
 // stay reachable through the shared pointers.
-TNotifyForm::~TNotifyForm() {
+TNotifyForm::~TNotifyForm()
+{
     if (notifyForm == this) {
         notifyForm = nullptr;
         SetShowNotifyHandler({});
     }
 }
-TCNotifyForm::~TCNotifyForm() {
+TCNotifyForm::~TCNotifyForm()
+{
     if (cnotifyForm == this) cnotifyForm = nullptr;
 }
-TConfirmForm::~TConfirmForm() {
+TConfirmForm::~TConfirmForm()
+{
     if (confirmForm == this) confirmForm = nullptr;
 }
 
 // ---- TNotifyForm ----
 
-void TNotifyForm::SetMessage(const std::string& text, int milliseconds) {
+void TNotifyForm::SetMessage(const std::string& text, int milliseconds)
+{
     Timer->SetEnabled(false);
     // The loop raises shorter intervals to its floor; a non-positive time still closes.
     Timer->SetInterval(static_cast<uint32_t>(std::max(milliseconds, 1)));
@@ -54,21 +60,26 @@ void TNotifyForm::SetMessage(const std::string& text, int milliseconds) {
 
 void TNotifyForm::FormCreate(TObject*) { Timer->SetEnabled(false); }
 
-void TNotifyForm::FormShow(TObject*) {
+void TNotifyForm::FormShow(TObject*)
+{
     CentreIfAsked(*this);
     Timer->SetEnabled(true);
     SetCaption("Notify");
 }
 
-void TNotifyForm::TimerTimer(TObject*) {
+void TNotifyForm::TimerTimer(TObject*)
+{
     Timer->SetEnabled(false);
-    if (IsModal()) SetModalResult(mrOk);
-    else Hide();
+    if (IsModal())
+        SetModalResult(mrOk);
+    else
+        Hide();
 }
 
 // ---- TCNotifyForm ----
 
-void TCNotifyForm::FormShow(TObject*) {
+void TCNotifyForm::FormShow(TObject*)
+{
     counter_ = 0;
     CentreIfAsked(*this);
     FocusOk(*this, OkBtn);
@@ -77,21 +88,24 @@ void TCNotifyForm::FormShow(TObject*) {
     OkBtn->SetCaption(GetResString(7));
 }
 
-void TCNotifyForm::TimerTimer(TObject*) {
+void TCNotifyForm::TimerTimer(TObject*)
+{
     ++counter_;
     if (counter_ < kTicks) return;
     Timer->SetEnabled(false);
     SetModalResult(mrOk);
 }
 
-void TCNotifyForm::OkBtnClick(TObject*) {
+void TCNotifyForm::OkBtnClick(TObject*)
+{
     Timer->SetEnabled(false);
     SetModalResult(mrOk);
 }
 
 // ---- TConfirmForm ----
 
-void TConfirmForm::FormShow(TObject*) {
+void TConfirmForm::FormShow(TObject*)
+{
     CentreIfAsked(*this);
     // Every showing starts on OK, so Enter confirms whatever was pressed last time.
     FocusOk(*this, OkBtn);
@@ -106,7 +120,8 @@ void TConfirmForm::CancelBtnClick(TObject*) { SetModalResult(mrCancel); }
 
 // ---- the shared instances ----
 
-void CreateDialogForms() {
+void CreateDialogForms()
+{
     if (!notifyForm) notifyForm = new TNotifyForm(nullptr);
     if (!cnotifyForm) cnotifyForm = new TCNotifyForm(nullptr);
     if (!confirmForm) confirmForm = new TConfirmForm(nullptr);
@@ -119,7 +134,8 @@ void CreateDialogForms() {
     });
 }
 
-void FreeDialogForms() {
+void FreeDialogForms()
+{
     SetShowNotifyHandler({});
     delete confirmForm;
     delete cnotifyForm;

@@ -5,15 +5,17 @@
 
 namespace {
 
-void DialogFont(TControl* c) {
+void DialogFont(TControl* c)
+{
     c->Font().SetName("굴림체");
     c->Font().SetHeight(-12);
 }
 
 // The counted notice and the confirmation share one frame: a fixed dialog with a
 // word-wrapped message and a default OK button at `okLeft`.
-void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
-                       TLabel*& msg, TButton*& ok) {
+void BuildMessageFrame(
+    TForm& f, const char* name, const std::string& caption, int okLeft, TLabel*& msg, TButton*& ok)
+{
     f.SetName(name);
     f.SetBorderStyle(bsDialog);
     f.SetFormStyle(fsStayOnTop);
@@ -41,7 +43,8 @@ void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, i
 
 }  // namespace
 
-TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner) {
+TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner)
+{
     SetName("NotifyForm");
     SetBorderStyle(bsNone);
     SetFormStyle(fsStayOnTop);
@@ -75,7 +78,8 @@ TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner) {
     FinishCreate();
 }
 
-TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) {
+TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner)
+{
     BuildMessageFrame(*this, "CNotifyForm", "알림 창", 100, Msg, OkBtn);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
 
@@ -89,7 +93,8 @@ TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) {
     FinishCreate();
 }
 
-TConfirmForm::TConfirmForm(TComponent* owner) : TForm(owner) {
+TConfirmForm::TConfirmForm(TComponent* owner) : TForm(owner)
+{
     BuildMessageFrame(*this, "ConfirmForm", "확인해 주세요", 56, Msg, OkBtn);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
 

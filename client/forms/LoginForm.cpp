@@ -11,7 +11,8 @@ size_t Cp949Bytes(const std::string& utf8) { return Utf8ToCp949(utf8).size(); }
 
 }  // namespace
 
-void TLoginForm::FormCreate(TObject*) {
+void TLoginForm::FormCreate(TObject*)
+{
     cbServ->Items().Clear();
     for (const char* item : {"제1서버", "제2서버", "제3서버", "제4서버"}) cbServ->Items().Add(item);
     cbServ->SetItemIndex(-1);
@@ -24,14 +25,20 @@ void TLoginForm::FormCreate(TObject*) {
     edPass->SetVisible(false);
 }
 
-void TLoginForm::FormShow(TObject*) {
-    if (!edName->Text().empty()) SetActiveControl(OkButton);
-    else SetActiveControl(edName);
+void TLoginForm::FormShow(TObject*)
+{
+    if (!edName->Text().empty())
+        SetActiveControl(OkButton);
+    else
+        SetActiveControl(edName);
 }
 
-void TLoginForm::OkButtonClick(TObject*) {
-    if (cbServ->Visible()) serverIndex_ = cbServ->ItemIndex() + 1;
-    else serverIndex_ = SavedServer > 0 ? SavedServer : 1;
+void TLoginForm::OkButtonClick(TObject*)
+{
+    if (cbServ->Visible())
+        serverIndex_ = cbServ->ItemIndex() + 1;
+    else
+        serverIndex_ = SavedServer > 0 ? SavedServer : 1;
     // Nothing chosen in a shown server box still means the first server.
     if (serverIndex_ < 1) serverIndex_ = 1;
     size_t nick = Cp949Bytes(edName->Text());
@@ -50,7 +57,8 @@ void TLoginForm::OkButtonClick(TObject*) {
 
 void TLoginForm::CancelBtnClick(TObject*) { SetModalResult(mrCancel); }
 
-void TLoginForm::edNameKeyPress(TObject*, char16_t& key) {
+void TLoginForm::edNameKeyPress(TObject*, char16_t& key)
+{
     if (key == 13) {
         key = 0;
         SelectNext(edName, true, true);
@@ -59,7 +67,8 @@ void TLoginForm::edNameKeyPress(TObject*, char16_t& key) {
     if (key >= u'A' && key <= u'Z') key = static_cast<char16_t>(key - u'A' + u'a');
 }
 
-void TLoginForm::edPassKeyPress(TObject*, char16_t& key) {
+void TLoginForm::edPassKeyPress(TObject*, char16_t& key)
+{
     // Enter goes through the same checks as the button, so no bad nickname slips by.
     if (key == 13) {
         key = 0;
@@ -69,7 +78,8 @@ void TLoginForm::edPassKeyPress(TObject*, char16_t& key) {
 
 void TLoginForm::RegBtnClick(TObject*) { ShellOpen(WebHostUrl("/live/vesk/banner.php?popup=1")); }
 
-std::string MakeLoginId(int (*random26)()) {
+std::string MakeLoginId(int (*random26)())
+{
     std::string id = "lg";
     for (int i = 0; i < 8; ++i) {
         int r = random26();
@@ -79,7 +89,8 @@ std::string MakeLoginId(int (*random26)()) {
     return id;
 }
 
-std::string MakeNickField(const std::string& nickname) {
+std::string MakeNickField(const std::string& nickname)
+{
     std::string field = nickname;
     // Padding counts bytes of the code page 949 form, as the 10-byte field does.
     size_t bytes = Cp949Bytes(nickname);

@@ -4,15 +4,16 @@
 
 namespace {
 
-template <class T>
-T* Make(TLoginForm* form, TWinControl* parent, const char* name) {
+template <class T> T* Make(TLoginForm* form, TWinControl* parent, const char* name)
+{
     auto* c = new T(form);
     c->SetName(name);
     c->SetParent(parent);
     return c;
 }
 
-void Arial(TControl* c) {
+void Arial(TControl* c)
+{
     c->SetParentFont(false);
     c->Font().SetName("Arial");
     c->Font().SetHeight(-12);
@@ -20,7 +21,8 @@ void Arial(TControl* c) {
 
 }  // namespace
 
-TLoginForm::TLoginForm(TComponent* owner) : TForm(owner) {
+TLoginForm::TLoginForm(TComponent* owner) : TForm(owner)
+{
     SetName("LoginForm");
     SetBorderStyle(bsNone);
     SetFormStyle(fsStayOnTop);

@@ -4,14 +4,16 @@
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
+std::string_view Trim(std::string_view s)
+{
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
 // A decimal number in the int32 range, blanks around it allowed.
-bool ParseInt(std::string_view s, int32_t& out) {
+bool ParseInt(std::string_view s, int32_t& out)
+{
     s = Trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
@@ -21,8 +23,9 @@ bool ParseInt(std::string_view s, int32_t& out) {
 
 class TLineReader {
 public:
-    explicit TLineReader(std::string_view text) : text_(text) {}
-    bool Next(std::string_view& line) {
+    explicit TLineReader(std::string_view text) : text_(text) { }
+    bool Next(std::string_view& line)
+    {
         if (pos_ >= text_.size()) return false;
         size_t end = text_.find_first_of("\r\n", pos_);
         if (end == std::string_view::npos) {
@@ -35,7 +38,8 @@ public:
         if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
         return true;
     }
-    bool NextInt(int32_t& out) {
+    bool NextInt(int32_t& out)
+    {
         std::string_view line;
         return Next(line) && ParseInt(line, out);
     }
@@ -47,12 +51,14 @@ private:
 
 }  // namespace
 
-const TServerEntry* TServerList::Server(int32_t n) const {
+const TServerEntry* TServerList::Server(int32_t n) const
+{
     if (n < 1 || n > Count) return nullptr;
     return &Servers[static_cast<size_t>(n - 1)];
 }
 
-std::string PopLine(std::string& text) {
+std::string PopLine(std::string& text)
+{
     size_t end = text.find_first_of("\r\n");
     if (end == std::string::npos) {
         std::string line = std::move(text);
@@ -66,7 +72,8 @@ std::string PopLine(std::string& text) {
     return line;
 }
 
-TServerList ParseServerList(std::string_view body) {
+TServerList ParseServerList(std::string_view body)
+{
     TServerList list;
     auto malformed = [] {
         TServerList bad;
@@ -92,7 +99,8 @@ TServerList ParseServerList(std::string_view body) {
             if (!reader.Next(address) || !reader.NextInt(port)) return malformed();
             address = Trim(address);
             if (address.empty() || port < 1 || port > 65535) return malformed();
-            if (kept < TServerList::kMaxServers) servers[static_cast<size_t>(kept++)] = {std::string(address), port};
+            if (kept < TServerList::kMaxServers)
+                servers[static_cast<size_t>(kept++)] = {std::string(address), port};
         }
         list.PageKind = kind;
         list.Servers = servers;

@@ -24,9 +24,9 @@ struct TServerList {
     static constexpr int32_t kLiveKind = 36;
 
     int32_t RecordCount = 0;
-    int32_t PageKind = -1;   // 36 once a kind-36 record was read
-    int32_t Count = 0;       // servers kept, 0 to kMaxServers (the first ones named)
-    int32_t Declared = 0;    // servers the last kind-36 record named
+    int32_t PageKind = -1;  // 36 once a kind-36 record was read
+    int32_t Count = 0;      // servers kept, 0 to kMaxServers (the first ones named)
+    int32_t Declared = 0;   // servers the last kind-36 record named
     bool Malformed = false;
     std::array<TServerEntry, kMaxServers> Servers{};  // entries 1 to Count at [0, Count)
 

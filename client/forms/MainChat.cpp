@@ -21,11 +21,14 @@ namespace {
 
 TMainForm& Main(TMainChat* chat) { return static_cast<TMainForm&>(*chat); }
 
-void FocusLine(TChatForm* chat) {
-    if (chat && chat->Edit && chat->Edit->Showing() && chat->Edit->CanFocus()) chat->Edit->SetFocus();
+void FocusLine(TChatForm* chat)
+{
+    if (chat && chat->Edit && chat->Edit->Showing() && chat->Edit->CanFocus())
+        chat->Edit->SetFocus();
 }
 
-void AddMemoLine(TChatMemo* memo, const std::string& line) {
+void AddMemoLine(TChatMemo* memo, const std::string& line)
+{
     TStrings& lines = memo->Lines();
     lines.BeginUpdate();
     lines.Add(line);
@@ -35,9 +38,11 @@ void AddMemoLine(TChatMemo* memo, const std::string& line) {
 }  // namespace
 
 TMainChat::TMainChat()
-    : watch_(std::make_unique<TFreeWatch>([this](TComponent* gone) { Forget(gone); })) {}
+    : watch_(std::make_unique<TFreeWatch>([this](TComponent* gone) { Forget(gone); }))
+{ }
 
-TMainChat::~TMainChat() {
+TMainChat::~TMainChat()
+{
     // The windows outlive this part of the main window: nothing may call back into it.
     for (TChatForm* chat : {lobbyChat_, roomChat_}) {
         if (!chat) continue;
@@ -52,7 +57,8 @@ TMainChat::~TMainChat() {
     roomCtrl_.reset();
 }
 
-void TMainChat::Forget(TComponent* gone) {
+void TMainChat::Forget(TComponent* gone)
+{
     if (gone == lobbyChat_) {
         lobbyCtrl_.reset();
         lobbyNote_.reset();
@@ -65,14 +71,16 @@ void TMainChat::Forget(TComponent* gone) {
     if (gone == info_) info_ = nullptr;
 }
 
-void TMainChat::BindChatHandlers() {
+void TMainChat::BindChatHandlers()
+{
     TSession& session = Main(this).Session;
     session.OnChatReceived = [this](int type, const TChatPacket& p) { ChatReceived(type, p); };
     session.OnMemoReceived = [this](const TMemoPacket& p) { MemoReceived(p); };
     session.OnChatBanNotice = [this](const TChatBanNoticePacket& p) { ChatBanReceived(p); };
 }
 
-void TMainChat::CreateLobbyPanel() {
+void TMainChat::CreateLobbyPanel()
+{
     if (info_) return;
     info_ = new TInfoForm(Application());
     info_->LiveDir = LiniInfo().Login.LiveDir;
@@ -85,7 +93,8 @@ void TMainChat::CreateLobbyPanel() {
 
 TCustomForm* TMainChat::LobbyPanel() { return info_; }
 
-void TMainChat::CreateChatForms() {
+void TMainChat::CreateChatForms()
+{
     TMainForm& mf = Main(this);
     if (lobbyChat_ || roomChat_) return;
     LiveGVar().PendingLobbyReturn = false;
@@ -97,8 +106,10 @@ void TMainChat::CreateChatForms() {
         chat->Canned = canned_.get();
         chat->Settings = &LiniInfo();
         chat->OnMemo = [this, kind](const TUserTag& tag, int32_t number) {
-            if (kind == ckLobby) LobbyChatMemo(tag, number);
-            else RoomChatMemo(tag, number);
+            if (kind == ckLobby)
+                LobbyChatMemo(tag, number);
+            else
+                RoomChatMemo(tag, number);
         };
         chat->OnBan = [this](const TUserTag& tag) { RequestChatBan(tag); };
         chat->CanBan = [this] { return Main(this).CastBtn && Main(this).CastBtn->Visible(); };
@@ -119,24 +130,29 @@ void TMainChat::CreateChatForms() {
     }
     roomChat_ = make(ckRoom);
 
-    lobbyCtrl_ = std::make_unique<TChatCtrl>(lobbyChat_->Edit, kHistorySize, kKeptLines, lobbyChat_->Memo);
+    lobbyCtrl_ =
+        std::make_unique<TChatCtrl>(lobbyChat_->Edit, kHistorySize, kKeptLines, lobbyChat_->Memo);
     lobbyCtrl_->OnSend = [this](const std::string& text) { LobbyChatSend(text); };
-    roomCtrl_ = std::make_unique<TChatCtrl>(roomChat_->Edit, kHistorySize, kKeptLines, roomChat_->Memo);
+    roomCtrl_ =
+        std::make_unique<TChatCtrl>(roomChat_->Edit, kHistorySize, kKeptLines, roomChat_->Memo);
     roomCtrl_->OnSend = [this](const std::string& text) { RoomChatSend(text); };
 }
 
-void TMainChat::CreateNoteWriters() {
+void TMainChat::CreateNoteWriters()
+{
     if (!lobbyChat_) return;
     lobbyNote_ = std::make_unique<TNoteMessage>(LiveGVar().UserTable.get(), lobbyChat_->Memo);
 }
 
-bool TMainChat::AddLobbyNotice(const std::string& utf8) {
+bool TMainChat::AddLobbyNotice(const std::string& utf8)
+{
     if (!lobbyNote_) return false;
     lobbyNote_->AddLine(utf8, false);
     return true;
 }
 
-bool TMainChat::AddLobbyPanelLine(const std::string& utf8) {
+bool TMainChat::AddLobbyPanelLine(const std::string& utf8)
+{
     if (!info_) return false;
     AddMemoLine(info_->Memo, utf8);
     return true;
@@ -144,13 +160,15 @@ bool TMainChat::AddLobbyPanelLine(const std::string& utf8) {
 
 void TMainChat::FocusLobbyChatLine() { FocusLine(lobbyChat_); }
 
-void TMainChat::ResetLobbySlots() {
+void TMainChat::ResetLobbySlots()
+{
     if (!info_) return;
     const auto& table = LiveGVar().UserTable;
     info_->ResetSlots(table ? table->Count() : 0);
 }
 
-void TMainChat::EnterLobby() {
+void TMainChat::EnterLobby()
+{
     if (!info_) return;
     if (lobbyChat_) {
         lobbyChat_->ManualDock(info_->ChatP, nullptr, alClient);
@@ -160,7 +178,8 @@ void TMainChat::EnterLobby() {
     info_->ReloadPhotos();
 }
 
-void TMainChat::ShowRoomChatIn(TCustomForm* gameForm, bool clearMemo) {
+void TMainChat::ShowRoomChatIn(TCustomForm* gameForm, bool clearMemo)
+{
     auto* game = dynamic_cast<TGameForm*>(gameForm);
     if (!roomChat_ || !game || !game->ChatP) return;
     roomChat_->ManualDock(game->ChatP, nullptr, alClient);
@@ -169,15 +188,18 @@ void TMainChat::ShowRoomChatIn(TCustomForm* gameForm, bool clearMemo) {
     FocusLine(roomChat_);
 }
 
-void TMainChat::SetRoomChannel(int mode) {
+void TMainChat::SetRoomChannel(int mode)
+{
     if (roomChat_) roomChat_->SetChannel(mode);
 }
 
-void TMainChat::ShowLobbyGameInfo(int slot) {
+void TMainChat::ShowLobbyGameInfo(int slot)
+{
     if (info_) info_->SetGameSlot(slot);
 }
 
-void TMainChat::LobbyGameClosed(int slot) {
+void TMainChat::LobbyGameClosed(int slot)
+{
     if (!info_ || slot < 0 || slot >= TInfoForm::kGames) return;
     info_->GIBtn[static_cast<size_t>(slot)]->SetEnabled(false);
     if (Main(this).IsSlotOpen(0)) info_->GIBtn1Click(info_->GIBtn[0]);
@@ -185,39 +207,44 @@ void TMainChat::LobbyGameClosed(int slot) {
 
 // ---- sending ----
 
-void TMainChat::LobbyChatSend(const std::string& text) {
+void TMainChat::LobbyChatSend(const std::string& text)
+{
     if (!LiveGVar().LoggedIn || text.empty()) return;
     SendChatText(kLobbyTarget, text);
 }
 
-void TMainChat::RoomChatSend(const std::string& text) {
+void TMainChat::RoomChatSend(const std::string& text)
+{
     TMainForm& mf = Main(this);
     TLiveGVar& g = LiveGVar();
     if (!g.LoggedIn || text.empty()) return;
     const int slot = mf.ShownTab() - 1;
     TGameForm* game = nullptr;
-    if (slot >= 0 && slot < 4 && mf.IsSlotOpen(slot)) game = dynamic_cast<TGameForm*>(mf.GameFormOfSlot(slot));
+    if (slot >= 0 && slot < 4 && mf.IsSlotOpen(slot))
+        game = dynamic_cast<TGameForm*>(mf.GameFormOfSlot(slot));
     auto moveCount = [&] { return static_cast<uint16_t>(game->Board().MoveCount()); };
     if (game && game->IsCaster()) {
-        uint16_t code = game->Mode == ModeReview ? PacketCode::CommentatorLine : PacketCode::Commentary;
+        uint16_t code =
+            game->Mode == ModeReview ? PacketCode::CommentatorLine : PacketCode::Commentary;
         mf.Session.SendCommentaryPacket(
             MakeCommentaryPacket(code, static_cast<uint16_t>(slot), g.OwnTag, moveCount(), text));
         return;
     }
     if (game && text[0] == '/' && game->IsCommentator()) {
-        mf.Session.SendCommentaryPacket(MakeCommentaryPacket(PacketCode::Commentary, static_cast<uint16_t>(slot),
-                                                             g.OwnTag, moveCount(), text.substr(1) + "(현장소식)"));
+        mf.Session.SendCommentaryPacket(MakeCommentaryPacket(PacketCode::Commentary,
+            static_cast<uint16_t>(slot), g.OwnTag, moveCount(), text.substr(1) + "(현장소식)"));
         return;
     }
     SendChatText(mf.ShownTab() - 1, text);
 }
 
-void TMainChat::SendChatText(int target, const std::string& text) {
+void TMainChat::SendChatText(int target, const std::string& text)
+{
     TMainForm& mf = Main(this);
     TLiveGVar& g = LiveGVar();
     if (!g.LoggedIn || text.empty() || target < 0 || target > 0xFFFF) return;
     uint16_t code = mf.cbNote && mf.cbNote->Checked() ? PacketCode::NoticeChat
-                    : target == kLobbyTarget          ? PacketCode::LobbyChat
+        : target == kLobbyTarget                      ? PacketCode::LobbyChat
                                                       : PacketCode::RoomChat;
     mf.Session.SendChatPacket(MakeChatPacket(code, static_cast<uint16_t>(target), g.OwnTag, text));
     if (mf.cbNote) mf.cbNote->SetChecked(false);
@@ -225,41 +252,49 @@ void TMainChat::SendChatText(int target, const std::string& text) {
 
 void TMainChat::LobbyChatMemo(const TUserTag& tag, int32_t number) { SendMemo(0, number, tag); }
 
-void TMainChat::RoomChatMemo(const TUserTag& tag, int32_t number) { SendMemo(LiveGVar().MemoFlag, number, tag); }
+void TMainChat::RoomChatMemo(const TUserTag& tag, int32_t number)
+{
+    SendMemo(LiveGVar().MemoFlag, number, tag);
+}
 
-void TMainChat::SendMemo(uint8_t flag, int32_t number, const TUserTag& target) {
+void TMainChat::SendMemo(uint8_t flag, int32_t number, const TUserTag& target)
+{
     Main(this).Session.SendMemoPacket(MakeMemoPacket(LiveGVar().OwnTag, target, flag, number));
 }
 
-void TMainChat::RequestChatBan(const TUserTag& tag) {
+void TMainChat::RequestChatBan(const TUserTag& tag)
+{
     Main(this).Session.SendBanRequestPacket(MakeChatBanRequestPacket(tag));
 }
 
 // ---- receiving ----
 
-void TMainChat::ChatReceived(int displayType, const TChatPacket& p) {
+void TMainChat::ChatReceived(int displayType, const TChatPacket& p)
+{
     TMainForm& mf = Main(this);
     TLiveGVar& g = LiveGVar();
     const std::string text = Cp949ToUtf8(p.TextView());
     const bool own = NameEquals(p.Speaker.Name1, g.NameB);
     switch (displayType) {
-        case 3:
-            g.Speakers.Remember(p.Speaker);
-            FormatChatLine(own ? clOwnLobby : clLobby, p.Speaker, text, g.NoTarget);
-            break;
-        case 2:
-            g.Speakers.Remember(p.Speaker);
-            if (p.Target + 1 == mf.ShownTab()) FormatChatLine(own ? clOwnRoom : clRoom, p.Speaker, text, g.NoTarget);
-            break;
-        case 4:
-            if (info_) info_->SetTickerLine("【전체알림】 " + NetworkText(text));
-            break;
-        default:
-            break;
+    case 3:
+        g.Speakers.Remember(p.Speaker);
+        FormatChatLine(own ? clOwnLobby : clLobby, p.Speaker, text, g.NoTarget);
+        break;
+    case 2:
+        g.Speakers.Remember(p.Speaker);
+        if (p.Target + 1 == mf.ShownTab())
+            FormatChatLine(own ? clOwnRoom : clRoom, p.Speaker, text, g.NoTarget);
+        break;
+    case 4:
+        if (info_) info_->SetTickerLine("【전체알림】 " + NetworkText(text));
+        break;
+    default:
+        break;
     }
 }
 
-void TMainChat::MemoReceived(const TMemoPacket& p) {
+void TMainChat::MemoReceived(const TMemoPacket& p)
+{
     TLiveGVar& g = LiveGVar();
     // The number comes from the network; the tables answer "" and false outside them.
     const std::string name = canned_ ? canned_->LobbyEntryName(p.Number) : std::string();
@@ -268,18 +303,26 @@ void TMainChat::MemoReceived(const TMemoPacket& p) {
     const bool own = NameEquals(p.Sender.Name1, g.NameB);
     int type;
     if (p.Flag != 0 || g.MemoFlag == 0) {
-        if (own) type = clOwnLobby;
-        else if (marked) type = p.Flag == 2 ? clMemoMarked : clLobbyMarked;
-        else type = p.Flag == 2 ? clMemo : clLobby;
+        if (own)
+            type = clOwnLobby;
+        else if (marked)
+            type = p.Flag == 2 ? clMemoMarked : clLobbyMarked;
+        else
+            type = p.Flag == 2 ? clMemo : clLobby;
     } else {
         type = own ? clOwnRoom : marked ? clRoomMarked : clRoom;
     }
     FormatChatLine(type, p.Sender, name, p.Target);
 }
 
-void TMainChat::ChatBanReceived(const TChatBanNoticePacket& p) { Main(this).LobbyNotice(ChatBanNotice(p.Seconds)); }
+void TMainChat::ChatBanReceived(const TChatBanNoticePacket& p)
+{
+    Main(this).LobbyNotice(ChatBanNotice(p.Seconds));
+}
 
-void TMainChat::FormatChatLine(int type, const TUserTag& sender, const std::string& text, const TUserTag& target) {
+void TMainChat::FormatChatLine(
+    int type, const TUserTag& sender, const std::string& text, const TUserTag& target)
+{
     std::string line = ::FormatChatLine(type, sender, text, target, LiveGVar().NameB);
     if (line.empty()) return;
     if (IsRoomLineType(type)) {
@@ -289,7 +332,8 @@ void TMainChat::FormatChatLine(int type, const TUserTag& sender, const std::stri
     }
 }
 
-void TMainChat::ChatFormsRefresh() {
+void TMainChat::ChatFormsRefresh()
+{
     for (TChatForm* chat : {lobbyChat_, roomChat_})
         if (chat) chat->RestoreInput();
 }

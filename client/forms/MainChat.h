@@ -78,7 +78,8 @@ public:
     void ChatBanReceived(const TChatBanNoticePacket& p);
     // Formats the line of a type and adds it to the lobby memo (through its note writer)
     // or to the room memo.
-    void FormatChatLine(int type, const TUserTag& sender, const std::string& text, const TUserTag& target);
+    void FormatChatLine(
+        int type, const TUserTag& sender, const std::string& text, const TUserTag& target);
     // Puts input aside back into both chat lines.
     void ChatFormsRefresh();
 

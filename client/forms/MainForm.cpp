@@ -19,9 +19,11 @@ TMainForm* theMainForm = nullptr;
 constexpr TColor kTabColor = 14145495;  // $D7D7D7
 constexpr int kTabWidth = 94;
 constexpr int kTabStep = 99;
-const char* const kTabCaptions[TMainForm::kTabCount] = {" Lobby", " View1", " View2", " View3", " View4", " View5"};
+const char* const kTabCaptions[TMainForm::kTabCount] = {
+    " Lobby", " View1", " View2", " View3", " View4", " View5"};
 
-int64_t LocalTimeOfDayMs() {
+int64_t LocalTimeOfDayMs()
+{
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
@@ -35,19 +37,22 @@ int64_t LocalTimeOfDayMs() {
 
 TMainForm* MainForm() { return theMainForm; }
 
-TMainForm::TMainForm(TComponent* owner) : TForm(owner), TimeOfDayMs(LocalTimeOfDayMs) {
+TMainForm::TMainForm(TComponent* owner) : TForm(owner), TimeOfDayMs(LocalTimeOfDayMs)
+{
     theMainForm = this;
     BuildLayout();
 }
 
-TMainForm::~TMainForm() {
+TMainForm::~TMainForm()
+{
     // The base class would fire OnDestroy after this part of the object is gone.
     OnDestroy = nullptr;
     FormDestroy(this);
     if (theMainForm == this) theMainForm = nullptr;
 }
 
-void TMainForm::FormCreate(TObject*) {
+void TMainForm::FormCreate(TObject*)
+{
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     loginPending_ = false;
     formReady_ = false;
@@ -85,7 +90,8 @@ void TMainForm::FormCreate(TObject*) {
     FormResize(this);
 }
 
-void TMainForm::CreateTabButtons() {
+void TMainForm::CreateTabButtons()
+{
     for (int i = 0; i < kTabCount; ++i) {
         auto* b = new TSpeedButton(this);
         b->SetName(i == 0 ? "CtrlBtnLobby" : "CtrlBtnView" + std::to_string(i));
@@ -113,7 +119,8 @@ void TMainForm::CreateTabButtons() {
     shownTab_ = 0;
 }
 
-void TMainForm::CreateSocket() {
+void TMainForm::CreateSocket()
+{
     BindSessionEvents(Socket, Session);
     Socket.OnConnect = [this](TClientSocket*, TCustomWinSocket*) { SessionStart(); };
     Socket.OnDisconnect = [this](TClientSocket*, TCustomWinSocket*) { SessionEnd(); };
@@ -128,7 +135,8 @@ void TMainForm::CreateSocket() {
     Session.OnNextServer = [this] { NextServerRequested(); };
 }
 
-void TMainForm::OpenRecordEndpoint() {
+void TMainForm::OpenRecordEndpoint()
+{
     // Another program asks for a record by number; it arrives as message 3026 through the
     // application's message hook, as a posted window message would.
     recordEndpoint_ = std::make_unique<TRecordRequestEndpoint>([this](int32_t number) {
@@ -137,7 +145,8 @@ void TMainForm::OpenRecordEndpoint() {
     if (recordEndpoint_->Open() != EndpointOpenResult::Listening) recordEndpoint_.reset();
 }
 
-void TMainForm::MovePhotos() {
+void TMainForm::MovePhotos()
+{
     namespace fs = std::filesystem;
     if (liveDir_.empty()) return;
     for (const char* name : {"black.jpg", "white.jpg"}) {
@@ -147,11 +156,13 @@ void TMainForm::MovePhotos() {
         fs::path to = fs::path(liveDir_) / "PImage" / name;
         fs::create_directories(to.parent_path(), ec);
         // The photo leaves the live folder only once its copy is safely in place.
-        if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec) fs::remove(from, ec);
+        if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec)
+            fs::remove(from, ec);
     }
 }
 
-void TMainForm::FormShow(TObject*) {
+void TMainForm::FormShow(TObject*)
+{
     Timer->SetEnabled(true);
     // Restoring from minimised shows the window again; start-up happens once.
     if (shownOnce_) return;
@@ -179,7 +190,8 @@ void TMainForm::FormShow(TObject*) {
     if (!LoadGameRecord(path)) ShowNotify("해당 기보가 없습니다.", 1500);
 }
 
-void TMainForm::FormResize(TObject*) {
+void TMainForm::FormResize(TObject*)
+{
     if (!formReady_) return;
     int w = Width();
     SBtn3->SetLeft(w - 26);
@@ -191,7 +203,8 @@ void TMainForm::FormResize(TObject*) {
     RTitleImg->SetLeft(SBtn1->Left() - 15 - RTitleImg->Width());
 }
 
-void TMainForm::FormDestroy(TObject*) {
+void TMainForm::FormDestroy(TObject*)
+{
     if (destroyed_) return;
     destroyed_ = true;
     CloseReceivingFile();
@@ -207,7 +220,8 @@ void TMainForm::FormDestroy(TObject*) {
     if (Application()->MainForm() == this) Application()->OnMessage = nullptr;
 }
 
-void TMainForm::CtrlBtnClick(TObject* sender) {
+void TMainForm::CtrlBtnClick(TObject* sender)
+{
     LiveGVar().PendingLobbyReturn = false;
     auto* button = dynamic_cast<TComponent*>(sender);
     if (!button) return;
@@ -216,7 +230,8 @@ void TMainForm::CtrlBtnClick(TObject* sender) {
     SetTab(static_cast<int>(tag));
 }
 
-void TMainForm::SetTab(int tab) {
+void TMainForm::SetTab(int tab)
+{
     if (tab < 0 || tab >= kTabCount || tab == shownTab_) return;
     int old = shownTab_;
     if (old > 0) {
@@ -251,43 +266,47 @@ void TMainForm::SetTab(int tab) {
     CtrlBtn[static_cast<size_t>(tab)]->SetTransparent(false);
 }
 
-void TMainForm::SBtnClick(TObject* sender) {
+void TMainForm::SBtnClick(TObject* sender)
+{
     auto* button = dynamic_cast<TComponent*>(sender);
     if (!button) return;
     switch (button->Tag()) {
-        case 1:
-            Application()->Minimize();
-            break;
-        case 2:
-            if (WindowState() == wsMaximized) {
-                SetWindowState(wsNormal);
-                SBtn2->SetCaption("o");
-            } else {
-                SetWindowState(wsMaximized);
-                SBtn2->SetCaption("=");
-            }
-            break;
-        case 3:
-            Close();
-            break;
-        default:
-            break;
+    case 1:
+        Application()->Minimize();
+        break;
+    case 2:
+        if (WindowState() == wsMaximized) {
+            SetWindowState(wsNormal);
+            SBtn2->SetCaption("o");
+        } else {
+            SetWindowState(wsMaximized);
+            SBtn2->SetCaption("=");
+        }
+        break;
+    case 3:
+        Close();
+        break;
+    default:
+        break;
     }
 }
 
-std::string TMainForm::ClockText(int64_t msOfDay) {
+std::string TMainForm::ClockText(int64_t msOfDay)
+{
     constexpr int64_t kDay = 24 * 3600000;
     msOfDay %= kDay;
     if (msOfDay < 0) msOfDay += kDay;
     int64_t hour = msOfDay / 3600000;
     int64_t minute = msOfDay / 60000 % 60;
     int64_t second = msOfDay / 1000 % 60;
-    std::string text = hour <= 12 ? "AM " + std::to_string(hour) : "PM " + std::to_string(hour - 12);
+    std::string text =
+        hour <= 12 ? "AM " + std::to_string(hour) : "PM " + std::to_string(hour - 12);
     auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     return text + ":" + two(minute) + ":" + two(second);
 }
 
-void TMainForm::TimerTimer(TObject*) {
+void TMainForm::TimerTimer(TObject*)
+{
     if (loginPending_) {
         loginPending_ = false;
         StartLogin();
@@ -312,18 +331,21 @@ void TMainForm::TimerTimer(TObject*) {
     }
 }
 
-void TMainForm::BasePDockOver(TObject*, TObject* source, int, int, int, bool& accept) {
+void TMainForm::BasePDockOver(TObject*, TObject* source, int, int, int, bool& accept)
+{
     auto* object = dynamic_cast<TObject*>(source);
     accept = object && object->InheritsFromName("TChatForm");
 }
 
-void TMainForm::LobbyNotice(const std::string& utf8) {
+void TMainForm::LobbyNotice(const std::string& utf8)
+{
     if (!AddLobbyNotice(utf8)) unshownNotices_.push_back(utf8);
 }
 
 void TMainForm::CastBtnClick(TObject*) { ShowCasterDialog(); }
 
-void TMainForm::ServBtnClick(TObject*) {
+void TMainForm::ServBtnClick(TObject*)
+{
     if (!LiveGVar().Staff) return;
     Session.SendStatRequestPacket(MakeStatRequestPacket(LiveGVar().OwnTag));
 }

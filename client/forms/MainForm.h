@@ -38,7 +38,6 @@
 
 class TRecordRequestEndpoint;
 
-
 class TMainForm : public TForm, public TMainSlots, public TMainChat, public TMainRecords {
 public:
     static constexpr int kTabCount = 6;
@@ -94,7 +93,11 @@ public:
     void HelpBtnClick(TObject* sender) { (void)sender; }
     void CastBtnClick(TObject* sender);
     void ServBtnClick(TObject* sender);
-    void VeskImgClick(TObject* sender) { (void)sender; OpenHomePage(); }
+    void VeskImgClick(TObject* sender)
+    {
+        (void)sender;
+        OpenHomePage();
+    }
 
     // ---- login and session (MainFormLogin.cpp) ----
     void StartLogin();

@@ -4,7 +4,8 @@
 
 namespace {
 
-void DrawCaption(TCanvas* c, const TControl& control, TRect r, uint32_t flags) {
+void DrawCaption(TCanvas* c, const TControl& control, TRect r, uint32_t flags)
+{
     c->Font().Assign(control.Font());
     if (!control.Enabled()) c->Font().SetColor(clGrayText);
     c->Brush().SetStyle(bsClear);
@@ -16,12 +17,14 @@ void DrawCaption(TCanvas* c, const TControl& control, TRect r, uint32_t flags) {
 
 // ---- TFormPanel ----
 
-TFormPanel::TFormPanel(TComponent* owner) : TCustomControl(owner) {
+TFormPanel::TFormPanel(TComponent* owner) : TCustomControl(owner)
+{
     SetColor(clBtnFace);
     SetControlStyle(ControlStyle() | csAcceptsControls);
 }
 
-void TFormPanel::Paint() {
+void TFormPanel::Paint()
+{
     TCanvas* c = Canvas();
     TRect r = ClientRect();
     c->Brush().SetColor(Color());
@@ -36,9 +39,10 @@ void TFormPanel::Paint() {
 
 // ---- TFormMoveHandle ----
 
-TFormMoveHandle::TFormMoveHandle(TComponent* owner) : TGraphicControl(owner) {}
+TFormMoveHandle::TFormMoveHandle(TComponent* owner) : TGraphicControl(owner) { }
 
-void TFormMoveHandle::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+void TFormMoveHandle::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
     TGraphicControl::MouseDown(button, shift, x, y);
     TCustomForm* form = GetParentForm(this);
     if (button != mbLeft || !form || form->Parent()) return;
@@ -47,16 +51,18 @@ void TFormMoveHandle::MouseDown(TMouseButton button, TShiftState shift, int x, i
     formStart_ = TPoint{form->Left(), form->Top()};
 }
 
-void TFormMoveHandle::MouseMove(TShiftState shift, int x, int y) {
+void TFormMoveHandle::MouseMove(TShiftState shift, int x, int y)
+{
     TGraphicControl::MouseMove(shift, x, y);
     TCustomForm* form = GetParentForm(this);
     if (!dragging_ || !form) return;
     TPoint now = ClientToScreen(TPoint{x, y});
     form->SetBounds(formStart_.X + now.X - start_.X, formStart_.Y + now.Y - start_.Y, form->Width(),
-                    form->Height());
+        form->Height());
 }
 
-void TFormMoveHandle::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+void TFormMoveHandle::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
     TGraphicControl::MouseUp(button, shift, x, y);
     dragging_ = false;
 }

@@ -22,7 +22,11 @@ public:
     TPanelBevel BevelOuter = pbRaised;
     // Text alignment of the caption (DT_LEFT, DT_CENTER, DT_RIGHT).
     uint32_t Alignment = 1;
-    void SetBevelOuter(TPanelBevel bevel) { BevelOuter = bevel; Invalidate(); }
+    void SetBevelOuter(TPanelBevel bevel)
+    {
+        BevelOuter = bevel;
+        Invalidate();
+    }
 
 protected:
     void Paint() override;
@@ -40,6 +44,6 @@ protected:
 
 private:
     bool dragging_ = false;
-    TPoint start_{};       // pointer on the screen when the drag began
-    TPoint formStart_{};   // the form's position then
+    TPoint start_{};      // pointer on the screen when the drag began
+    TPoint formStart_{};  // the form's position then
 };

@@ -20,7 +20,8 @@ constexpr const char* kNotInService = "The livecast is not in service now.";
 
 int Random26() { return std::rand() % 26; }
 
-bool IsStaffId(const std::string& id) {
+bool IsStaffId(const std::string& id)
+{
     if (id.size() != 8 || id.compare(0, 7, kStaffPrefix) != 0) return false;
     char last = id[7];
     return (last >= '0' && last <= '9') || (last >= 'a' && last <= 'z');
@@ -28,7 +29,8 @@ bool IsStaffId(const std::string& id) {
 
 }  // namespace
 
-void TMainForm::StartLogin() {
+void TMainForm::StartLogin()
+{
     TLiveGVar& g = LiveGVar();
     ServerList = TServerList{};
     g.ServerIndex = 1;
@@ -75,7 +77,8 @@ void TMainForm::StartLogin() {
     SQLMain->SetCredentials(nameA, nameB);
 }
 
-void TMainForm::LoadAdvertisements() {
+void TMainForm::LoadAdvertisements()
+{
     namespace fs = std::filesystem;
     std::string kind = std::to_string(ServerList.PageKind);
     auto load = [&](std::unique_ptr<TBitmap>& into, const std::string& name) {
@@ -95,7 +98,8 @@ void TMainForm::LoadAdvertisements() {
     load(AdvM, "AdvM");
 }
 
-void TMainForm::HandleLoginStep(int step) {
+void TMainForm::HandleLoginStep(int step)
+{
     TLiveGVar& g = LiveGVar();
     if (ServerList.Count < g.ServerIndex) g.ServerIndex = 1;
     auto copyNames = [&] {
@@ -103,35 +107,36 @@ void TMainForm::HandleLoginStep(int step) {
         g.NameB = SQLMain->AuthRecord.NameB();
     };
     switch (step) {
-        case 1:
-            ShowNotify("등록되지 않은 아이디입니다!", 1500);
-            break;
-        case 2:
-            ShowNotify("비밀번호가 잘못\r\n입력되었습니다.", 1500);
-            StartLogin();
-            break;
-        case 3:
-            if (Socket.Active()) Socket.Close();
+    case 1:
+        ShowNotify("등록되지 않은 아이디입니다!", 1500);
+        break;
+    case 2:
+        ShowNotify("비밀번호가 잘못\r\n입력되었습니다.", 1500);
+        StartLogin();
+        break;
+    case 3:
+        if (Socket.Active()) Socket.Close();
+        copyNames();
+        g.Level = SQLMain->AuthRecord.Level();
+        g.AccountValue = SQLMain->AuthRecord.AccountValue();
+        if (g.ServerIndex <= 0 || g.ServerIndex > ServerList.Count) g.ServerIndex = 1;
+        ConnectTo(g.ServerIndex);
+        break;
+    case 4:
+        if (Socket.Active()) Socket.Close();
+        if (g.ServerIndex + 1 <= ServerList.Count) {
+            g.ServerIndex += 1;
             copyNames();
-            g.Level = SQLMain->AuthRecord.Level();
-            g.AccountValue = SQLMain->AuthRecord.AccountValue();
-            if (g.ServerIndex <= 0 || g.ServerIndex > ServerList.Count) g.ServerIndex = 1;
             ConnectTo(g.ServerIndex);
-            break;
-        case 4:
-            if (Socket.Active()) Socket.Close();
-            if (g.ServerIndex + 1 <= ServerList.Count) {
-                g.ServerIndex += 1;
-                copyNames();
-                ConnectTo(g.ServerIndex);
-            }
-            break;
-        default:
-            break;
+        }
+        break;
+    default:
+        break;
     }
 }
 
-void TMainForm::ConnectTo(int32_t serverIndex) {
+void TMainForm::ConnectTo(int32_t serverIndex)
+{
     const TServerEntry* entry = ServerList.Server(serverIndex);
     if (!entry) return;
     Socket.SetPort(entry->Port);
@@ -139,12 +144,14 @@ void TMainForm::ConnectTo(int32_t serverIndex) {
     Socket.Open();
 }
 
-void TMainForm::ResetSession() {
+void TMainForm::ResetSession()
+{
     Session.ResetSession();
     userList_ = false;
 }
 
-void TMainForm::SessionStart() {
+void TMainForm::SessionStart()
+{
     TLiveGVar& g = LiveGVar();
     ResetSession();
     CloseReceivingFile();
@@ -170,7 +177,8 @@ void TMainForm::SessionStart() {
     Session.SendLoginPacket(MakeLoginPacket(nameA, nameB, g.Level, g.AccountValue));
 }
 
-void TMainForm::LoginAccepted(const TLoginAcceptedPacket& p) {
+void TMainForm::LoginAccepted(const TLoginAcceptedPacket& p)
+{
     TLiveGVar& g = LiveGVar();
     if (!g.UserTable) {
         g.CreateUserTable(p.TableSize);
@@ -187,14 +195,16 @@ void TMainForm::LoginAccepted(const TLoginAcceptedPacket& p) {
     FocusLobbyChatLine();
 }
 
-void TMainForm::UserListBegin() {
+void TMainForm::UserListBegin()
+{
     userList_ = true;
     LiveGVar().UserListBegin();
 }
 
 void TMainForm::UserListItems(const TUserListPacket& p) { LiveGVar().UserListItems(p); }
 
-void TMainForm::UserListEnd() {
+void TMainForm::UserListEnd()
+{
     userList_ = false;
     LiveGVar().LoggedIn = true;
     if (!IsSlotOpen(0)) {
@@ -203,20 +213,23 @@ void TMainForm::UserListEnd() {
     }
 }
 
-void TMainForm::StatisticsReceived(const TStatisticsPacket& p) {
+void TMainForm::StatisticsReceived(const TStatisticsPacket& p)
+{
     LobbyNotice("### 현재 접속자(한글): " + std::to_string(p.NowKorean));
     LobbyNotice("### 누적 접속자(한글): " + std::to_string(p.TotalKorean));
     LobbyNotice("### 현재 접속자(영문): " + std::to_string(p.NowEnglish));
     LobbyNotice("### 누적 접속자(영문): " + std::to_string(p.TotalEnglish));
 }
 
-void TMainForm::NextServerRequested() {
+void TMainForm::NextServerRequested()
+{
     reconnectRequest_ = true;
     nextServer_ = 0;
     Socket.Close();
 }
 
-void TMainForm::SessionEnd() {
+void TMainForm::SessionEnd()
+{
     TLiveGVar& g = LiveGVar();
     g.LoggedIn = false;
     Session.SetConnected(false);
@@ -235,8 +248,11 @@ void TMainForm::SessionEnd() {
     CloseReceivingFile();
 }
 
-void TMainForm::SocketError(TErrorEvent kind, int& errorCode) {
-    if (kind == eeConnect) SessionEnd();
-    else if (Socket.Active()) Socket.Close();
+void TMainForm::SocketError(TErrorEvent kind, int& errorCode)
+{
+    if (kind == eeConnect)
+        SessionEnd();
+    else if (Socket.Active())
+        Socket.Close();
     errorCode = 0;
 }

@@ -10,7 +10,8 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/Forms.h"
 
-TClientOptions ParseClientOptions(const std::vector<std::string>& args) {
+TClientOptions ParseClientOptions(const std::vector<std::string>& args)
+{
     TClientOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -31,7 +32,8 @@ TClientOptions ParseClientOptions(const std::vector<std::string>& args) {
         } else if (a == "--help" || a == "-h") {
             o.Help = true;
         } else if (a == "--") {
-            o.RecordArgs.insert(o.RecordArgs.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            o.RecordArgs.insert(
+                o.RecordArgs.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             o.Error = "unknown option " + a;
@@ -43,7 +45,8 @@ TClientOptions ParseClientOptions(const std::vector<std::string>& args) {
     return o;
 }
 
-std::string ClientUsage() {
+std::string ClientUsage()
+{
     return "usage: kestrun [--headless] [--snapshot-dir DIR] [--auto-login NICK] [record.sgf]\n"
            "  Without a record, logs in to a broadcast server from the server list of\n"
            "  KESTRUN_WEB_HOST. --headless runs without a display; --snapshot-dir writes a\n"
@@ -51,13 +54,15 @@ std::string ClientUsage() {
            "  the login dialog with NICK (for runs where nobody can type).\n";
 }
 
-void InitializeClientUnits() {
+void InitializeClientUnits()
+{
     LiniUnit();
     InitializeSessionVariables();
     LiniInfo();
 }
 
-TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs) {
+TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs)
+{
     Application()->Initialize();
     Application()->SetTitle("MorvaneLive");
     TMainForm* form = nullptr;
@@ -68,7 +73,8 @@ TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs) {
     return form;
 }
 
-void SetAutoLogin(const std::string& nickname) {
+void SetAutoLogin(const std::string& nickname)
+{
     if (nickname.empty()) {
         SetModalStartHook({});
         return;
@@ -81,7 +87,8 @@ void SetAutoLogin(const std::string& nickname) {
     });
 }
 
-int WriteFormSnapshots(const std::string& dir, std::string* error) {
+int WriteFormSnapshots(const std::string& dir, std::string* error)
+{
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);

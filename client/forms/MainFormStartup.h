@@ -9,12 +9,12 @@
 class TMainForm;
 
 struct TClientOptions {
-    bool Headless = false;        // --headless
-    std::string SnapshotDir;      // --snapshot-dir DIR (headless runs)
-    std::string AutoLogin;        // --auto-login NICK (headless runs): answers the login dialog
+    bool Headless = false;    // --headless
+    std::string SnapshotDir;  // --snapshot-dir DIR (headless runs)
+    std::string AutoLogin;    // --auto-login NICK (headless runs): answers the login dialog
     std::vector<std::string> RecordArgs;  // everything else: a record path, maybe in pieces
-    bool Help = false;            // --help
-    std::string Error;            // why the command line was refused; empty when fine
+    bool Help = false;                    // --help
+    std::string Error;                    // why the command line was refused; empty when fine
 };
 
 TClientOptions ParseClientOptions(const std::vector<std::string>& args);

@@ -21,13 +21,15 @@ constexpr int kFileTab = kFileSlot + 1;  // " View5"
 
 // Eight random capitals, repeated to the field's end: no login name is ever equal, so
 // the viewer of a record is neither its caster nor a commentator.
-void FillWithRandomLetters(TFixed10& field, const char (&letters)[8]) {
+void FillWithRandomLetters(TFixed10& field, const char (&letters)[8])
+{
     for (size_t i = 0; i < field.size(); ++i) field[i] = letters[i % 8];
 }
 
 }  // namespace
 
-bool TMainRecords::LoadGameRecord(const std::string& path) {
+bool TMainRecords::LoadGameRecord(const std::string& path)
+{
     auto& main = static_cast<TMainForm&>(*this);
     TRecordReadResult read = ReadGameRecordFile(path);
     if (!read.Ok) {
@@ -64,7 +66,8 @@ bool TMainRecords::LoadGameRecord(const std::string& path) {
     return true;
 }
 
-void TMainRecords::AppMessage(TMsg& msg, bool& handled) {
+void TMainRecords::AppMessage(TMsg& msg, bool& handled)
+{
     if (msg.message != WM_RECORD_REQUEST) return;
     handled = true;
     // The endpoint only posts numbers of at most INT32_MAX; anything else is not ours.
@@ -72,10 +75,12 @@ void TMainRecords::AppMessage(TMsg& msg, bool& handled) {
     FetchGameRecord(int32_t(msg.wParam));
 }
 
-bool TMainRecords::FetchGameRecord(int32_t number) {
+bool TMainRecords::FetchGameRecord(int32_t number)
+{
     namespace fs = std::filesystem;
     const std::string& liveDir = LiniInfo().Login.LiveDir;
-    const std::string path = (fs::path(liveDir.empty() ? "." : liveDir) / kFetchedRecordName).string();
+    const std::string path =
+        (fs::path(liveDir.empty() ? "." : liveDir) / kFetchedRecordName).string();
     // An older download must never be opened in place of the one asked for.
     std::error_code ec;
     fs::remove(path, ec);
@@ -93,7 +98,8 @@ bool TMainRecords::FetchGameRecord(int32_t number) {
 
 void TMainRecords::OpenHomePage() { OpenBrowser(WebHostUrl("/")); }
 
-void TMainRecords::OpenBrowser(const std::string& url) {
+void TMainRecords::OpenBrowser(const std::string& url)
+{
     // The desktop's browser finds or opens its own window; there is no window to reuse.
     if (BrowserOpener)
         BrowserOpener(url);

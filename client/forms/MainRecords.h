@@ -22,7 +22,7 @@ inline constexpr const char* kFetchedRecordName = "livetemp.sgf";
 class TMainRecords {
 public:
     // FormCreate: nothing of the session concerns the records.
-    void BindRecordHandlers() {}
+    void BindRecordHandlers() { }
     // Opens a record in View5; true when it was read without error and shown.
     bool LoadGameRecord(const std::string& path);
     // The application's message hook (installed by FormCreate): acts on message 3026

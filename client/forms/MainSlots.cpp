@@ -37,7 +37,8 @@ void TMainSlots::CreateSlotResources()
     PaintBox = new TBoardBox(&mf);
     PaintBox->SetName("PaintBox");
     PaintBox->SetVisible(true);
-    Painter = std::make_unique<TVeskGoPB>(PaintBox, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
+    Painter = std::make_unique<TVeskGoPB>(
+        PaintBox, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
     PaintBox->SetPainter(Painter.get());
     static const int toolTexts[4] = {28, 29, 31, 57};
     for (size_t i = 0; i < ToolButtons.size(); ++i) {
@@ -85,7 +86,10 @@ void TMainSlots::CloseAllSlots()
 
 TCustomForm* TMainSlots::GameFormOfSlot(int slot) { return GameOf(slot); }
 
-TGameForm* TMainSlots::GameOf(int slot) { return IsSlotNumber(slot) ? Slots[size_t(slot)].GameForm : nullptr; }
+TGameForm* TMainSlots::GameOf(int slot)
+{
+    return IsSlotNumber(slot) ? Slots[size_t(slot)].GameForm : nullptr;
+}
 
 void TMainSlots::LeaveGameView(int slot)
 {
@@ -105,7 +109,7 @@ void TMainSlots::TickQueueIndicator(int slot)
     TGameForm* g = GameOf(slot);
     if (!g || !IsSlotOpen(slot) || !Slots[size_t(slot)].QueueInUse) return;
     g->VarBP->SetColor(g->VarBP->Color() == TGameForm::kVarBusyColour ? TGameForm::kVarIdleColour
-                                                                        : TGameForm::kVarBusyColour);
+                                                                      : TGameForm::kVarBusyColour);
 }
 
 // ---- IGameHost -----------------------------------------------------------------------
@@ -261,10 +265,11 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         s.AddNote(CommentaryText(p), p.MoveNumber, NoteDiagram);
         if (mf.UserListActive() || !g || !shown) return;
         const int k = s.DiagramCount(p.MoveNumber);
-        const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount : g->Board().MoveCount();
+        const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
+                                                  : g->Board().MoveCount();
         if (shownMove == p.MoveNumber)
-            AddCommentaryLine("\x03\x03\x03reference " + std::to_string(p.MoveNumber) + "-" + std::to_string(k) +
-                              "\x04\x04\x04");
+            AddCommentaryLine("\x03\x03\x03reference " + std::to_string(p.MoveNumber) + "-" +
+                std::to_string(k) + "\x04\x04\x04");
         return;
     }
     case PacketCode::CommentatorLine:
@@ -283,7 +288,8 @@ void TMainSlots::ForwardToActiveGame(const std::string& text)
 
 void TMainSlots::FileChunkReceived(const TFileChunkPacket& p)
 {
-    if (p.ChunkNumber == 1) FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
+    if (p.ChunkNumber == 1)
+        FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
     FileReceiver.Receive(p);
 }
 
@@ -291,8 +297,8 @@ void TMainSlots::TimeRecordReceived(const TTimeRecordPacket& p)
 {
     if (!IsSlotNumber(p.Slot)) return;
     const TGameInfoPacket& info = GameInfoTable()[p.Slot].Info;
-    const std::string text =
-        MoveTimeText(p, FixedView(info.Title), FixedView(info.BlackName), FixedView(info.WhiteName));
+    const std::string text = MoveTimeText(
+        p, FixedView(info.Title), FixedView(info.BlackName), FixedView(info.WhiteName));
     const std::string path = MoveTimeFileName(LiveFolder(), TodayShortDate(), p.Slot);
     ShowReply(WriteMoveTimeFile(path, text) ? "저장되었습니다." : "저장하지 못했습니다.");
 }

@@ -32,7 +32,7 @@ public:
     void CreateSlotResources();
     // Program block, after the lobby panel: the reference-diagram window (not built:
     // there is no diagram window yet).
-    void CreateReferenceWindow() {}
+    void CreateReferenceWindow() { }
     // FormDestroy, first: the game windows ask this part of the main window while they
     // are freed, so they go while the whole window still exists (the main window's own
     // destruction would free its mixins before its components).
@@ -52,7 +52,7 @@ public:
     void EnterGameView(int slot);
     // CastBtn's click: the caster dialog would be shown modally here; there is no caster
     // dialog yet, so nothing is sent.
-    void ShowCasterDialog() {}
+    void ShowCasterDialog() { }
     // Main timer, once a second while a game view is shown: the move-queue indicator.
     void TickQueueIndicator(int slot);
 

@@ -14,20 +14,23 @@
 
 namespace {
 
-void Check(bool ok) {
+void Check(bool ok)
+{
     if (!ok) std::abort();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     (void)ParseSgfVariation(bytes);
 
     const TRecordReadResult r = ReadGameRecord(bytes);
     if (!r.Ok) return 0;
     const TGameRecord& rec = r.Record;
-    Check(int32_t(rec.Moves.size()) <= kRecordMaxMoves && int32_t(rec.Notes.size()) <= kRecordMaxNotes);
+    Check(int32_t(rec.Moves.size()) <= kRecordMaxMoves &&
+        int32_t(rec.Notes.size()) <= kRecordMaxNotes);
     const int32_t movesRead = int32_t(rec.Moves.size()) + rec.DroppedMoves;
     for (const TRecordMove& m : rec.Moves) {
         Check(m.Colour <= 1);
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     info.Title = rec.Title;
     info.Black = rec.Black;
     info.White = rec.White;
-    const TRecordReadResult back = ReadGameRecord(RecordFileBytes(GameRecordToSGF(*board, info, notes, rec.Date)));
+    const TRecordReadResult back =
+        ReadGameRecord(RecordFileBytes(GameRecordToSGF(*board, info, notes, rec.Date)));
     Check(back.Ok);
     Check(int32_t(back.Record.Moves.size()) == board->MoveCount());
     Check(back.Record.Notes.size() == notes.size());

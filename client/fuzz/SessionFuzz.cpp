@@ -17,15 +17,17 @@ namespace {
 class ChunkedSocket final : public ISessionSocket {
 public:
     ChunkedSocket(const uint8_t* data, size_t size, uint8_t pattern)
-        : Data(data), Size(size), Pattern(pattern) {}
+        : Data(data), Size(size), Pattern(pattern)
+    { }
     bool IsActive() const override { return Active; }
     int ReceiveLength() override { return int(Size - Pos); }
     int ReceiveBuf(void* buffer, int count) override
     {
         if (Pos >= Size) return 0;
         // Chunk lengths follow the pattern: 1..16 bytes, a few hundred, or all at once.
-        size_t step = Pattern & 0x40 ? Size - Pos : Pattern & 0x80 ? 1 + (Pos * 131 + Pattern) % 700
-                                                                     : 1 + (Pos + Pattern) % 16;
+        size_t step = Pattern & 0x40 ? Size - Pos
+            : Pattern & 0x80         ? 1 + (Pos * 131 + Pattern) % 700
+                                     : 1 + (Pos + Pattern) % 16;
         size_t n = std::min({step, Size - Pos, size_t(count)});
         std::memcpy(buffer, Data + Pos, n);
         Pos += n;
@@ -45,8 +47,7 @@ private:
 
 volatile uint64_t Sink;
 
-template <class T>
-void Touch(const T& record)
+template <class T> void Touch(const T& record)
 {
     // Reads every byte of the record so that a decoder that left something unset shows.
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&record);

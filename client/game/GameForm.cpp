@@ -40,7 +40,8 @@ bool SameName10(const std::string& cp949, const TFixed10& field)
 }  // namespace
 
 TGameForm::TGameForm(TComponent* owner, IGameHost* host)
-    : TForm(owner), host_(host), stack_(std::make_unique<std::array<TModeStackEntry, kModeStackSize>>())
+    : TForm(owner), host_(host),
+      stack_(std::make_unique<std::array<TModeStackEntry, kModeStackSize>>())
 {
     TGoBoardState state;
     InitBoardState(kBoardLines, state);
@@ -93,7 +94,7 @@ bool TGameForm::IsCommentator() const
     if (!s) return false;
     const TLiveGVar& g = LiveGVar();
     return (!g.NameB.empty() && SameName10(Utf8ToCp949(g.NameB), s->CommentatorNameC)) ||
-           SameName10(Utf8ToCp949(g.NameA), s->CommentatorNameD);
+        SameName10(Utf8ToCp949(g.NameA), s->CommentatorNameD);
 }
 
 // ---- board events ------------------------------------------------------------------
@@ -103,7 +104,8 @@ void TGameForm::BindBoardEvents()
     board_->OnPoint = [this](TGoBoard*, int32_t x, uint8_t colour, int32_t number, int32_t y) {
         PointChanged(x, y, colour, number);
     };
-    board_->OnNumberedPoint = [this](TGoBoard*, int32_t x, uint8_t colour, int32_t number, int32_t y) {
+    board_->OnNumberedPoint = [this](
+                                  TGoBoard*, int32_t x, uint8_t colour, int32_t number, int32_t y) {
         LastNumber = number >= 1 && number <= 499 ? number : 0;
         PointChanged(x, y, colour, number);
     };
@@ -159,7 +161,7 @@ void TGameForm::UpdateWatermark()
         Painter->SetWatermark(false);
         Painter->Repaint();
     } else if ((Mode == ModeLive || LastLiveMode == ModeLive) && host_->HasWatermark() &&
-               count <= kWatermarkMoves && !Painter->WatermarkOn()) {
+        count <= kWatermarkMoves && !Painter->WatermarkOn()) {
         Painter->SetWatermark(true);
         Painter->Repaint();
     }
@@ -201,7 +203,12 @@ void TGameForm::ResetView()
     lbWDied->SetText("0");
     lbSeq->SetText("0" + GetResString(99));
     VarBP->SetColor(kVarIdleColour);
-    if (Painter && IsShown()) Painter->LoadMarks([&] { TGoBoardState s; board_->SaveState(s); return s; }());
+    if (Painter && IsShown())
+        Painter->LoadMarks([&] {
+            TGoBoardState s;
+            board_->SaveState(s);
+            return s;
+        }());
 }
 
 void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
@@ -214,8 +221,10 @@ void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
     ByoyomiSeconds = open.ByoyomiSeconds;
     ByoyomiCount = open.ByoyomiCount;
     BaseTime = open.MainTime;
-    BlackClock = uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 | uint32_t(open.Byte42) << 24;
-    WhiteClock = uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 | uint32_t(open.Byte43) << 24;
+    BlackClock =
+        uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 | uint32_t(open.Byte42) << 24;
+    WhiteClock =
+        uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 | uint32_t(open.Byte43) << 24;
     board_->SetHandicap(Handicap);
     SetTickTexts();
     ShowClock(0, BlackClock);
@@ -296,7 +305,8 @@ void TGameForm::LoadMoveList(const TMoveListPacket& list)
     ClockSide = uint8_t(LiveMoves % 2);
 }
 
-void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName)
+void TGameForm::ClearGame(
+    const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName)
 {
     OffscreenMarks = {};
     Slot = kFileSlot;
@@ -423,9 +433,11 @@ void TGameForm::RefreshShown()
         Painter->SetSurface(box);
         Painter->OnClick = [this](TMouseButton b, int32_t x, int32_t y) { OnBoardClick(b, x, y); };
         if (Mode == ModeReview)
-            Painter->SetEdgeBitmap(&SharedResourceBitmap("gedge"), TVeskGoPB::ReviewCoordColour, false);
+            Painter->SetEdgeBitmap(
+                &SharedResourceBitmap("gedge"), TVeskGoPB::ReviewCoordColour, false);
         else
-            Painter->SetEdgeBitmap(&SharedResourceBitmap("bedge"), TVeskGoPB::NormalCoordColour, true);
+            Painter->SetEdgeBitmap(
+                &SharedResourceBitmap("bedge"), TVeskGoPB::NormalCoordColour, true);
         TGoBoardState state;
         board_->SaveState(state);
         Painter->LoadMarks(state);
@@ -457,8 +469,9 @@ void TGameForm::LBasePResize()
     const int lines = Painter->Lines();
     const int edge = Painter->EdgeWidth();
     const int h = LBaseP->ClientHeight(), w = LBaseP->ClientWidth();
-    const int cell = std::max(0, std::min(std::min((h - edge - 4) / lines, kMaxCell),
-                                          std::min((w - edge - 4) / lines, kMaxCell)));
+    const int cell = std::max(0,
+        std::min(std::min((h - edge - 4) / lines, kMaxCell),
+            std::min((w - edge - 4) / lines, kMaxCell)));
     const int pixels = lines * cell;
     box->SetBounds((w - pixels - edge) / 2, (h - pixels - edge) / 2, pixels + edge, pixels + edge);
     LoadStoneBitmaps(pixels);
@@ -561,8 +574,7 @@ bool TGameForm::PushMode(uint8_t mode, const TGoBoardState& snapshot)
         board_->SetNumbering(n);
         if (TSession* s = host_->GameSession())
             s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
-                                                         uint16_t(snapshot.MoveCount), uint16_t(snapshot.MoveCount),
-                                                         0, 0, 0));
+                uint16_t(snapshot.MoveCount), uint16_t(snapshot.MoveCount), 0, 0, 0));
         return true;
     }
     LocalReview = !IsCaster();
@@ -575,7 +587,8 @@ bool TGameForm::PushMode(uint8_t mode, const TGoBoardState& snapshot)
     if (mode == ModeReview) {
         LBaseP->SetColor(kReviewBaseColour);
         if (Painter && IsShown())
-            Painter->SetEdgeBitmap(&SharedResourceBitmap("gedge"), TVeskGoPB::ReviewCoordColour, false);
+            Painter->SetEdgeBitmap(
+                &SharedResourceBitmap("gedge"), TVeskGoPB::ReviewCoordColour, false);
         board_->RestoreState(snapshot, true, false);
         board_->SetNumbering(TBoardNumbering{0, board_->MoveCount(), 1});
     } else {
@@ -591,7 +604,8 @@ void TGameForm::RestoreModeState(const TModeStackEntry& entry)
     Muted = true;
     // Back to where the review's line and the saved line agree, then the saved moves.
     while (board_->MoveCount() > 0 &&
-           (board_->MoveCount() > snap.MoveCount || !(board_->MoveRecord(board_->MoveCount()) == snap.Moves[size_t(board_->MoveCount())])))
+        (board_->MoveCount() > snap.MoveCount ||
+            !(board_->MoveRecord(board_->MoveCount()) == snap.Moves[size_t(board_->MoveCount())])))
         if (!board_->Undo()) break;
     while (board_->MoveCount() < snap.MoveCount) {
         const TMoveRecord& r = snap.Moves[size_t(board_->MoveCount() + 1)];
@@ -607,7 +621,8 @@ void TGameForm::LeaveMode()
 {
     if (stackDepth_ == 0) return;
     const bool shown = Painter && IsShown();
-    if (shown) Painter->SetEdgeBitmap(&SharedResourceBitmap("bedge"), TVeskGoPB::NormalCoordColour, true);
+    if (shown)
+        Painter->SetEdgeBitmap(&SharedResourceBitmap("bedge"), TVeskGoPB::NormalCoordColour, true);
     LBaseP->SetColor(kBoardBaseColour);
     if (!NumbersOn) {
         TBoardNumbering n;
@@ -678,21 +693,33 @@ void TGameForm::Navigate(int tag)
             if (!board_->Redo()) break;
     };
     switch (tag) {
-    case NavStart: undo(GoMaxMoves); break;
-    case NavBack5: undo(5); break;
-    case NavBack1: undo(1); break;
-    case NavForward1: redo(1); break;
-    case NavForward5: redo(5); break;
-    case NavEnd: redo(GoMaxMoves); break;
-    default: break;
+    case NavStart:
+        undo(GoMaxMoves);
+        break;
+    case NavBack5:
+        undo(5);
+        break;
+    case NavBack1:
+        undo(1);
+        break;
+    case NavForward1:
+        redo(1);
+        break;
+    case NavForward5:
+        redo(5);
+        break;
+    case NavEnd:
+        redo(GoMaxMoves);
+        break;
+    default:
+        break;
     }
     if (commentator) {
         Muted = false;
         if (Mode == ModeReview && board_->MoveCount() != before) {
             if (TSession* s = host_->GameSession())
                 s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
-                                                             uint16_t(board_->FirstNumberedMove()),
-                                                             uint16_t(board_->MoveCount()), 0, 0, 3));
+                    uint16_t(board_->FirstNumberedMove()), uint16_t(board_->MoveCount()), 0, 0, 3));
             board_->RestoreState(*snapshot, true, false);
             if (Painter && IsShown()) Painter->LoadMarks(*snapshot);
         }
@@ -723,8 +750,7 @@ void TGameForm::VarBtnClick()
     if (commentator) {
         if (TSession* s = host_->GameSession())
             s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
-                                                         uint16_t(board_->FirstNumberedMove()),
-                                                         uint16_t(board_->MoveCount()), 0, 0, 5));
+                uint16_t(board_->FirstNumberedMove()), uint16_t(board_->MoveCount()), 0, 0, 5));
     } else {
         LeaveMode();
     }
@@ -745,7 +771,8 @@ void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
             const uint16_t number = uint16_t(board_->MoveCount() + 1);
             const uint32_t word = number % 2 ? BlackClock : WhiteClock;
             if (TSession* s = host_->GameSession())
-                s->SendMovePacket(MakeMovePacket(uint16_t(Slot), number, uint8_t(x), uint8_t(y), word));
+                s->SendMovePacket(
+                    MakeMovePacket(uint16_t(Slot), number, uint8_t(x), uint8_t(y), word));
         } else if (button == mbRight) {
             Navigate(NavBack1);
         }
@@ -773,7 +800,8 @@ void TGameForm::UTimeBtnClick()
 {
     if (!host_) return;
     if (TSession* s = host_->GameSession())
-        s->SendTimeRecordRequestPacket(MakeTimeRecordRequest(uint16_t(host_->OwnUserNo()), uint16_t(Slot)));
+        s->SendTimeRecordRequestPacket(
+            MakeTimeRecordRequest(uint16_t(host_->OwnUserNo()), uint16_t(Slot)));
 }
 
 void TGameForm::ScheduleBtnClick(int tag)
@@ -787,8 +815,8 @@ void TGameForm::ScheduleBtnClick(int tag)
     if (Application()->MessageBox(questions[tag], "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     if (!IsShown()) return;
     if (TSession* s = host_->GameSession())
-        s->SendScheduleSetPacket(MakeSchedulePacket(uint16_t(host_->OwnUserNo()), uint16_t(Slot), uint16_t(tag),
-                                                    uint16_t(board_->MoveCount())));
+        s->SendScheduleSetPacket(MakeSchedulePacket(uint16_t(host_->OwnUserNo()), uint16_t(Slot),
+            uint16_t(tag), uint16_t(board_->MoveCount())));
 }
 
 std::string TGameForm::CheckGameConsistency() const

@@ -33,12 +33,19 @@ constexpr uint8_t ModeBrowse = 9;
 constexpr uint8_t ModeReview = 2;
 
 // Navigation tags: start, back 5, back 1, forward 1, forward 5, end.
-enum TNavTag : int { NavStart = 10, NavBack5 = 11, NavBack1 = 12, NavForward1 = 13, NavForward5 = 14, NavEnd = 15 };
+enum TNavTag : int {
+    NavStart = 10,
+    NavBack5 = 11,
+    NavBack1 = 12,
+    NavForward1 = 13,
+    NavForward5 = 14,
+    NavEnd = 15
+};
 
 struct TModeStackEntry {
-    uint8_t Mode = ModeLive;    // the mode to return to
-    int32_t MoveCount = 0;      // the move count at push time
-    TGoBoardState State;        // the board at push time
+    uint8_t Mode = ModeLive;  // the mode to return to
+    int32_t MoveCount = 0;    // the move count at push time
+    TGoBoardState State;      // the board at push time
 };
 
 class TGameForm : public TForm {
@@ -51,17 +58,21 @@ public:
     TGameForm(TComponent* owner, IGameHost* host);
     ~TGameForm() override;
     // From now on the window counts as hidden and sends nothing (the window is going).
-    void DetachHost() { host_ = nullptr; Painter = nullptr; }
+    void DetachHost()
+    {
+        host_ = nullptr;
+        Painter = nullptr;
+    }
 
     // --- components (the layout builder creates them) -------------------------------
-    TPanel* LBaseP = nullptr;   // the board's base
-    TPanel* RBaseP = nullptr;   // everything right of the board
-    TPanel* InfoP = nullptr;    // photos, names, clocks, prisoners
-    TPanel* CtrlP = nullptr;    // tool buttons and the caster's buttons
-    TPanel* VBtnP = nullptr;    // navigation buttons
-    TPanel* MainP = nullptr;    // commentary and chat
+    TPanel* LBaseP = nullptr;  // the board's base
+    TPanel* RBaseP = nullptr;  // everything right of the board
+    TPanel* InfoP = nullptr;   // photos, names, clocks, prisoners
+    TPanel* CtrlP = nullptr;   // tool buttons and the caster's buttons
+    TPanel* VBtnP = nullptr;   // navigation buttons
+    TPanel* MainP = nullptr;   // commentary and chat
     TPanel* ChatP = nullptr;
-    TPanel* VarBP = nullptr;    // behind VarBtn; blinks while moves are queued
+    TPanel* VarBP = nullptr;  // behind VarBtn; blinks while moves are queued
     TLabel* Title = nullptr;
     TLabel* BName = nullptr;
     TLabel* WName = nullptr;
@@ -71,7 +82,7 @@ public:
     TLabel* lbWTick = nullptr;
     TLabel* lbBDied = nullptr;
     TLabel* lbWDied = nullptr;
-    TLabel* lbSeq = nullptr;     // the move number ("3수")
+    TLabel* lbSeq = nullptr;  // the move number ("3수")
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
     TSpeedButton* VarBtn = nullptr;
@@ -135,7 +146,8 @@ public:
     void ApplyQueuedMoves();
     void LoadMoveList(const TMoveListPacket& list);
     // Slot 4: a game record's moves (3-byte items, x 0 a pass) with its two names.
-    void ClearGame(const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName);
+    void ClearGame(
+        const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName);
     void ShowClock(int side, uint32_t word);
     void RunClock(bool on);
     void ApplyMarks(const TMarksPacket& marks);

@@ -9,7 +9,8 @@
 namespace {
 
 template <class T>
-T* Make(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width, int height)
+T* Make(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width,
+    int height)
 {
     T* c = new T(&form);
     c->SetName(name);
@@ -19,7 +20,8 @@ T* Make(TGameForm& form, TWinControl* parent, const char* name, int left, int to
 }
 
 // A flat panel: the game window draws its own dividers, so no bevel.
-TPanel* Panel(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width, int height)
+TPanel* Panel(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width,
+    int height)
 {
     TPanel* p = Make<TPanel>(form, parent, name, left, top, width, height);
     p->SetBevelOuter(bvNone);
@@ -28,7 +30,8 @@ TPanel* Panel(TGameForm& form, TWinControl* parent, const char* name, int left, 
 
 // A line of text drawn on its panel, centred vertically in the bounds the layout gives
 // it: names and clock texts must not resize themselves or take '&' as an accelerator.
-TLabel* Text(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width, int height)
+TLabel* Text(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width,
+    int height)
 {
     TLabel* t = new TLabel(&form);
     t->SetAutoSize(false);
@@ -41,7 +44,8 @@ TLabel* Text(TGameForm& form, TWinControl* parent, const char* name, int left, i
     return t;
 }
 
-TSpeedButton* Button(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width, int height)
+TSpeedButton* Button(TGameForm& form, TWinControl* parent, const char* name, int left, int top,
+    int width, int height)
 {
     TSpeedButton* b = NewGameButton(&form);
     b->SetName(name);
@@ -94,7 +98,8 @@ void BuildGameFormLayout(TGameForm& f)
     f.lbBDied = Text(f, f.InfoP, "lbBDied", 130, 80, 32, 18);
     f.lbWTick = Text(f, f.InfoP, "lbWTick", 8, 140, 118, 18);
     f.lbBTick = Text(f, f.InfoP, "lbBTick", 134, 140, 118, 18);
-    for (TLabel* t : {f.WName, f.BName, f.lbWTime, f.lbBTime, f.lbWTick, f.lbBTick, f.lbWDied, f.lbBDied}) {
+    for (TLabel* t :
+        {f.WName, f.BName, f.lbWTime, f.lbBTime, f.lbWTick, f.lbBTick, f.lbWDied, f.lbBDied}) {
         t->SetAlignment(taCenter);
         UseArial(t);
     }

@@ -36,7 +36,7 @@ public:
 
     // The commentary panel, while the slot is shown.
     virtual void ShowMoveNumber(int moveCount) { (void)moveCount; }
-    virtual void ClearCommentary() {}
+    virtual void ClearCommentary() { }
     virtual void ShowMarkPanel(bool show) { (void)show; }
     virtual void SetCommentaryHelper(const std::string& text) { (void)text; }
     virtual void AddCommentaryNotice(const std::string& text) { (void)text; }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-TGameSlot::TGameSlot() : queue_(std::make_unique<std::array<TMovePacket, kQueueCapacity>>()) {}
+TGameSlot::TGameSlot() : queue_(std::make_unique<std::array<TMovePacket, kQueueCapacity>>()) { }
 
 void TGameSlot::StartGame(const TGameOpenPacket& open)
 {
@@ -48,9 +48,8 @@ bool TGameSlot::AddNote(std::string text, int32_t moveNumber, uint16_t type)
 
 int TGameSlot::DiagramCount(int32_t moveNumber) const
 {
-    return int(std::count_if(notes_.begin(), notes_.end(), [&](const TMoveNote& n) {
-        return n.Type == NoteDiagram && n.MoveNumber == moveNumber;
-    }));
+    return int(std::count_if(notes_.begin(), notes_.end(),
+        [&](const TMoveNote& n) { return n.Type == NoteDiagram && n.MoveNumber == moveNumber; }));
 }
 
 const TMoveNote* TGameSlot::Diagram(int32_t moveNumber, int k) const

@@ -29,7 +29,7 @@ enum TMoveNoteType : uint16_t { NoteComment = 1, NoteDiagram = 2 };
 
 // A commentary line or a reference diagram kept with the move it belongs to.
 struct TMoveNote {
-    std::string Text;          // UTF-8; a diagram's text is its diagram code
+    std::string Text;  // UTF-8; a diagram's text is its diagram code
     int32_t MoveNumber = 0;
     uint16_t Type = NoteComment;
 };
@@ -46,9 +46,9 @@ public:
     bool Open = false;
     bool QueueInUse = false;
     TUserTag CasterTag{};
-    TFixed10 CommentatorNameC{};  // the caster's Name2 with its 7th byte "c"
-    TFixed10 CommentatorNameD{};  // ... and "d"
-    TGameForm* GameForm = nullptr;  // owned by the main window
+    TFixed10 CommentatorNameC{};                     // the caster's Name2 with its 7th byte "c"
+    TFixed10 CommentatorNameD{};                     // ... and "d"
+    TGameForm* GameForm = nullptr;                   // owned by the main window
     std::array<char, kStatusTextSize> StatusText{};  // CP949 bytes
 
     // A game starts on the slot: caster tag and the names derived from it, notes

@@ -23,7 +23,8 @@ public:
         if (owner) {
             box = new TBoardBox(owner);
             box->SetName("PaintBox");
-            painter = std::make_unique<TVeskGoPB>(box, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
+            painter = std::make_unique<TVeskGoPB>(
+                box, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
             box->SetPainter(painter.get());
         }
     }

@@ -22,7 +22,7 @@ int64_t Span(int32_t from, int32_t to)
 }  // namespace
 
 std::string MoveTimeText(const TTimeRecordPacket& reply, std::string_view title,
-                         std::string_view black, std::string_view white)
+    std::string_view black, std::string_view white)
 {
     const std::string crlf = "\r\n";
     std::string out;
@@ -48,7 +48,8 @@ std::string MoveTimeText(const TTimeRecordPacket& reply, std::string_view title,
             t = Span(stamp(n - 1), stamp(n));
         total += t;
         char line[64];
-        std::snprintf(line, sizeof line, "%d,%lld : %lld", n, (long long)(t / 60), (long long)(t % 60));
+        std::snprintf(
+            line, sizeof line, "%d,%lld : %lld", n, (long long)(t / 60), (long long)(t % 60));
         out += line;
         out += crlf;
     }

@@ -10,7 +10,7 @@
 // The file's text in CP949 with CR LF line ends. Names and title are CP949 bytes.
 // Only the stamps the reply carries are read (at most its Count).
 std::string MoveTimeText(const TTimeRecordPacket& reply, std::string_view titleCp949,
-                         std::string_view blackCp949, std::string_view whiteCp949);
+    std::string_view blackCp949, std::string_view whiteCp949);
 
 // folder + "/" + date without "-" + "_" + (slot + 1) + "(착수시간).txt" (UTF-8).
 std::string MoveTimeFileName(std::string_view folder, std::string_view shortDate, int slot);

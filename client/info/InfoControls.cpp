@@ -4,7 +4,8 @@
 
 // ---- TTickerLabel ----
 
-TTickerLabel::TTickerLabel(TComponent* owner) : TGraphicControl(owner) {
+TTickerLabel::TTickerLabel(TComponent* owner) : TGraphicControl(owner)
+{
     SetBounds(0, 0, 200, 22);
     timer_ = new TTimer(this);
     timer_->SetEnabled(false);
@@ -14,24 +15,28 @@ TTickerLabel::TTickerLabel(TComponent* owner) : TGraphicControl(owner) {
 
 TTickerLabel::~TTickerLabel() = default;
 
-void TTickerLabel::SetLine(const std::string& line) {
+void TTickerLabel::SetLine(const std::string& line)
+{
     SetCaption(line);
     textWidth_ = -1;
     offset_ = Width();
     Invalidate();
 }
 
-void TTickerLabel::SetInterval(int ms) {
+void TTickerLabel::SetInterval(int ms)
+{
     interval_ = std::max(1, ms);
     timer_->SetInterval(static_cast<uint32_t>(interval_));
 }
 
-void TTickerLabel::SetActive(bool active) {
+void TTickerLabel::SetActive(bool active)
+{
     if (active && !timer_->Enabled()) offset_ = Width();
     timer_->SetEnabled(active);
 }
 
-void TTickerLabel::Step() {
+void TTickerLabel::Step()
+{
     if (textWidth_ < 0) {
         TCanvas* c = Canvas();
         c->Font().Assign(Font());
@@ -43,7 +48,8 @@ void TTickerLabel::Step() {
     Invalidate();
 }
 
-void TTickerLabel::Paint() {
+void TTickerLabel::Paint()
+{
     TCanvas* c = Canvas();
     TRect r = ClientRect();
     c->Brush().SetStyle(bsSolid);
@@ -58,19 +64,22 @@ void TTickerLabel::Paint() {
 
 // ---- TWebPane ----
 
-TWebPane::TWebPane(TComponent* owner) : TCustomControl(owner) {
+TWebPane::TWebPane(TComponent* owner) : TCustomControl(owner)
+{
     SetColor(clWhite);
     SetCursor(crHandPoint);
     SetBounds(0, 0, 200, 100);
 }
 
-void TWebPane::Navigate(const std::string& url) {
+void TWebPane::Navigate(const std::string& url)
+{
     url_ = url;
     SetHint(url);
     Invalidate();
 }
 
-void TWebPane::Paint() {
+void TWebPane::Paint()
+{
     TCanvas* c = Canvas();
     TRect r = ClientRect();
     c->Brush().SetStyle(bsSolid);
@@ -88,39 +97,45 @@ void TWebPane::Paint() {
     c->Brush().SetStyle(bsSolid);
 }
 
-void TWebPane::Click() {
+void TWebPane::Click()
+{
     TCustomControl::Click();
     if (!url_.empty() && Opener) LastOpen = Opener(url_);
 }
 
 // ---- TPaneSplitter ----
 
-TPaneSplitter::TPaneSplitter(TComponent* owner) : TGraphicControl(owner) {
+TPaneSplitter::TPaneSplitter(TComponent* owner) : TGraphicControl(owner)
+{
     SetBounds(0, 0, 100, 4);
     SetCursor(crVSplit);
 }
 
-void TPaneSplitter::Paint() {
+void TPaneSplitter::Paint()
+{
     TCanvas* c = Canvas();
     c->Brush().SetStyle(bsSolid);
     c->Brush().SetColor(clBtnFace);
     c->FillRect(ClientRect());
 }
 
-void TPaneSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+void TPaneSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
     TGraphicControl::MouseDown(button, shift, x, y);
     if (button != mbLeft || !Above) return;
     dragging_ = true;
     grab_ = y;
 }
 
-void TPaneSplitter::MouseMove(TShiftState shift, int x, int y) {
+void TPaneSplitter::MouseMove(TShiftState shift, int x, int y)
+{
     TGraphicControl::MouseMove(shift, x, y);
     if (!dragging_ || !Above) return;
     Above->SetHeight(std::max(0, Above->Height() + y - grab_));
 }
 
-void TPaneSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+void TPaneSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
     TGraphicControl::MouseUp(button, shift, x, y);
     if (!dragging_) return;
     dragging_ = false;

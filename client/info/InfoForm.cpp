@@ -26,35 +26,42 @@ std::string OrNone(const std::string& s) { return s.empty() ? "None" : s; }
 
 TInfoForm* InfoForm() { return theInfoForm; }
 
-std::string PhotoPath(const std::string& liveDir, const std::string& field) {
-    if (field.empty() || field == "." || field == ".." || field.find_first_of("/\\") != std::string::npos)
+std::string PhotoPath(const std::string& liveDir, const std::string& field)
+{
+    if (field.empty() || field == "." || field == ".." ||
+        field.find_first_of("/\\") != std::string::npos)
         return {};
     return (std::filesystem::path(liveDir) / "PImage" / field).string();
 }
 
-TInfoForm::TInfoForm(TComponent* owner) : TForm(owner) {
+TInfoForm::TInfoForm(TComponent* owner) : TForm(owner)
+{
     theInfoForm = this;
     BuildLayout();
 }
 
-TInfoForm::~TInfoForm() {
+TInfoForm::~TInfoForm()
+{
     if (theInfoForm == this) theInfoForm = nullptr;
 }
 
-void TInfoForm::FormCreate(TObject*) {
+void TInfoForm::FormCreate(TObject*)
+{
     ratio_ = 0.8;
     selected_ = 0;
     firstShow_ = true;
     atMin_ = atMax_ = false;
     MakeSBtn->SetCaption("  View");
-    for (int g = 0; g < kGames; ++g) GIBtn[static_cast<size_t>(g)]->SetCaption("View" + std::to_string(g + 1));
-    for (TControl* c : std::initializer_list<TControl*>{this, MakeSBtn, GIBtn[0], GIBtn[1], GIBtn[2], GIBtn[3],
-                                                          Title, WName, BName, HName}) {
+    for (int g = 0; g < kGames; ++g)
+        GIBtn[static_cast<size_t>(g)]->SetCaption("View" + std::to_string(g + 1));
+    for (TControl* c : std::initializer_list<TControl*>{
+             this, MakeSBtn, GIBtn[0], GIBtn[1], GIBtn[2], GIBtn[3], Title, WName, BName, HName}) {
         c->Font().SetName("Arial");
     }
 }
 
-void TInfoForm::FormShow(TObject*) {
+void TInfoForm::FormShow(TObject*)
+{
     if (!firstShow_) return;
     firstShow_ = false;
     ShowBanner(kPageKind);
@@ -66,7 +73,8 @@ void TInfoForm::FormShow(TObject*) {
     LoadPhoto(BlackPhoto, "", "black.jpg");
 }
 
-void TInfoForm::ShowBanner(int pageKind) {
+void TInfoForm::ShowBanner(int pageKind)
+{
     if (pageKind != kPageKind) return;
     WebB->Navigate(WebHostUrl("/2008_amateur/ebody.htm"));
     WebA->Navigate(WebHostUrl("/2008_amateur/ebanner.htm"));
@@ -74,7 +82,8 @@ void TInfoForm::ShowBanner(int pageKind) {
 
 void TInfoForm::SetTickerLine(const std::string& line) { ScrlText->SetLine(line); }
 
-void TInfoForm::GIBtn1Click(TObject* sender) {
+void TInfoForm::GIBtn1Click(TObject* sender)
+{
     auto* button = dynamic_cast<TComponent*>(sender);
     if (!button) return;
     intptr_t g = button->Tag();
@@ -82,7 +91,8 @@ void TInfoForm::GIBtn1Click(TObject* sender) {
     ShowGame(static_cast<int>(g));
 }
 
-void TInfoForm::SetGameSlot(int slot) {
+void TInfoForm::SetGameSlot(int slot)
+{
     if (slot == 0) {
         GIBtn[0]->SetEnabled(true);
         ShowGame(0);
@@ -91,7 +101,8 @@ void TInfoForm::SetGameSlot(int slot) {
     }
 }
 
-void TInfoForm::ShowGame(int game) {
+void TInfoForm::ShowGame(int game)
+{
     selected_ = game + 1;
     for (int g = 0; g < kGames; ++g) GIBtn[static_cast<size_t>(g)]->SetDown(g == game);
     const TGameInfoPacket& info = GameInfoTable()[static_cast<size_t>(game)].Info;
@@ -111,13 +122,15 @@ void TInfoForm::ShowGame(int game) {
     LoadPhotos(game);
 }
 
-void TInfoForm::LoadPhotos(int game) {
+void TInfoForm::LoadPhotos(int game)
+{
     const TGameInfoPacket& info = GameInfoTable()[static_cast<size_t>(game)].Info;
     LoadPhoto(WhitePhoto, Cp949ToUtf8(FixedView(info.WhitePhoto)), "white.jpg");
     LoadPhoto(BlackPhoto, Cp949ToUtf8(FixedView(info.BlackPhoto)), "black.jpg");
 }
 
-void TInfoForm::LoadPhoto(TImage* image, const std::string& field, const char* fallback) {
+void TInfoForm::LoadPhoto(TImage* image, const std::string& field, const char* fallback)
+{
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const std::string& path : {PhotoPath(LiveDir, field), PhotoPath(LiveDir, fallback)}) {
@@ -135,18 +148,21 @@ void TInfoForm::LoadPhoto(TImage* image, const std::string& field, const char* f
 
 void TInfoForm::ReloadPhotos() { LoadPhotos(selected_ > 0 ? selected_ - 1 : 0); }
 
-void TInfoForm::MakeSBtnClick(TObject*) {
+void TInfoForm::MakeSBtnClick(TObject*)
+{
     if (!LiveGVar().LoggedIn || selected_ < 1 || selected_ > kGames) return;
     if (OnShowGame) OnShowGame(selected_);
 }
 
-void TInfoForm::ResetSlots(int userEntries) {
+void TInfoForm::ResetSlots(int userEntries)
+{
     selected_ = 0;
     fresh_.fill(true);
     entrySlots_.assign(static_cast<size_t>(std::max(0, userEntries)), -1);
 }
 
-void TInfoForm::LSplitterMoved(TObject*) {
+void TInfoForm::LSplitterMoved(TObject*)
+{
     atMin_ = atMax_ = false;
     const int base = LBaseP->Height();
     if (LeftTP->Height() <= kMinUpper - 1) {
@@ -156,17 +172,23 @@ void TInfoForm::LSplitterMoved(TObject*) {
         LeftTP->SetHeight(base - kMinLower);
         atMax_ = true;
     }
-    ratio_ = base < kMinUpper + 2 ? 1.0 : static_cast<double>(LeftTP->Height()) / (base - kMinUpper);
+    ratio_ =
+        base < kMinUpper + 2 ? 1.0 : static_cast<double>(LeftTP->Height()) / (base - kMinUpper);
 }
 
-void TInfoForm::LBasePResize(TObject*) {
+void TInfoForm::LBasePResize(TObject*)
+{
     if (!LeftTP || !LBaseP) return;
     const int base = LBaseP->Height();
-    if (atMin_) LeftTP->SetHeight(kMinUpper);
-    else if (atMax_) LeftTP->SetHeight(std::max(0, base - kMinLower));
-    else LeftTP->SetHeight(std::max(0, static_cast<int>(Round((base - kMinUpper) * ratio_))));
+    if (atMin_)
+        LeftTP->SetHeight(kMinUpper);
+    else if (atMax_)
+        LeftTP->SetHeight(std::max(0, base - kMinLower));
+    else
+        LeftTP->SetHeight(std::max(0, static_cast<int>(Round((base - kMinUpper) * ratio_))));
 }
 
-bool TInfoForm::CheckConsistency() const {
+bool TInfoForm::CheckConsistency() const
+{
     return TForm::CheckConsistency() && selected_ >= 0 && selected_ <= kGames && ratio_ >= 0;
 }

@@ -25,8 +25,8 @@ class TWebPane;
 class TInfoForm : public TForm {
 public:
     static constexpr int kGames = 4;
-    static constexpr int kMinUpper = 65;      // LeftTP at its minimum
-    static constexpr int kMinLower = 40;      // what stays below LeftTP at its maximum
+    static constexpr int kMinUpper = 65;  // LeftTP at its minimum
+    static constexpr int kMinLower = 40;  // what stays below LeftTP at its maximum
     static constexpr int kPageKind = 36;
 
     // Runs the layout builder (InfoForm.layout.cpp), then FormCreate.
@@ -85,9 +85,9 @@ public:
     void ShowBanner(int pageKind);
     // The ticker's line (a notice to all replaces it).
     void SetTickerLine(const std::string& line);
-    void RefreshList() {}
-    void UpdateView() {}
-    void UpdateHeader() {}
+    void RefreshList() { }
+    void UpdateView() { }
+    void UpdateHeader() { }
 
     bool CheckConsistency() const override;
 

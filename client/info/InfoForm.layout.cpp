@@ -11,8 +11,8 @@ namespace {
 constexpr TColor kPanelColor = RGB(0xE4, 0xE8, 0xEF);
 constexpr TColor kTickerColor = RGB(0x1F, 0x2A, 0x40);
 
-template <class T>
-T* Make(TInfoForm* form, TWinControl* parent, const char* name) {
+template <class T> T* Make(TInfoForm* form, TWinControl* parent, const char* name)
+{
     auto* c = new T(form);
     c->SetName(name);
     c->SetParent(parent);
@@ -24,19 +24,23 @@ T* Make(TInfoForm* form, TWinControl* parent, const char* name) {
     return c;
 }
 
-TFormPanel* Panel(TInfoForm* form, TWinControl* parent, const char* name, TAlign align, int size) {
+TFormPanel* Panel(TInfoForm* form, TWinControl* parent, const char* name, TAlign align, int size)
+{
     auto* p = Make<TFormPanel>(form, parent, name);
     p->SetBevelOuter(pbNone);
     p->SetColor(kPanelColor);
-    if (align == alTop || align == alBottom) p->SetHeight(size);
-    else if (align == alLeft || align == alRight) p->SetWidth(size);
+    if (align == alTop || align == alBottom)
+        p->SetHeight(size);
+    else if (align == alLeft || align == alRight)
+        p->SetWidth(size);
     p->SetAlign(align);
     return p;
 }
 
 }  // namespace
 
-void TInfoForm::BuildLayout() {
+void TInfoForm::BuildLayout()
+{
     SetName("InfoForm");
     SetBorderStyle(bsNone);
     SetBounds(0, 0, 833, 640);

@@ -1,6 +1,6 @@
 #include "client/painter/BoardPaintBox.h"
 
-TBoardPaintBox::TBoardPaintBox(TComponent* owner) : TGraphicControl(owner) {}
+TBoardPaintBox::TBoardPaintBox(TComponent* owner) : TGraphicControl(owner) { }
 
 void TBoardPaintBox::Paint()
 {

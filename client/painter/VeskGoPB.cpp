@@ -30,7 +30,7 @@ TCanvas& MeasureCanvas()
 // Star points of a board size: the crossing lines and the extra points.
 struct StarTable {
     int lines;
-    std::array<int, 3> crossing;  // 0 = unused
+    std::array<int, 3> crossing;              // 0 = unused
     std::array<std::array<int, 2>, 5> extra;  // {0, 0} = unused
 };
 constexpr StarTable kStars[] = {
@@ -57,8 +57,7 @@ void TBitmapBoardSurface::SetBoardExtent(int width, int height)
 
 TVeskGoPB::TVeskGoPB(IBoardSurface* surface, const TBitmap* edgeBitmap, const TBitmap* texture)
     : surface_(surface), texture_(texture), edgeBitmap_(edgeBitmap)
-{
-}
+{ }
 
 // ---------------------------------------------------------------- size and look
 
@@ -81,7 +80,8 @@ void TVeskGoPB::SetBoardPixels(int32_t pixels)
     // first, but the diagram window loads only four of the six.
     if (CellSize_ >= kSpriteMinCell && CellSize_ <= kSpriteMaxCell) {
         bool loaded = true;
-        for (const TBitmap& s : sprites_) loaded = loaded && s.Width() == CellSize_ && s.Height() == CellSize_;
+        for (const TBitmap& s : sprites_)
+            loaded = loaded && s.Width() == CellSize_ && s.Height() == CellSize_;
         if (!loaded) LoadStoneSprites(CellSize_);
     }
     FitFonts();
@@ -96,15 +96,9 @@ void TVeskGoPB::SetEdgeBitmap(const TBitmap* edgeBitmap, TColor coordColour, boo
     Repaint();
 }
 
-void TVeskGoPB::SetTexture(const TBitmap* texture)
-{
-    texture_ = texture;
-}
+void TVeskGoPB::SetTexture(const TBitmap* texture) { texture_ = texture; }
 
-void TVeskGoPB::SetEdgeWidth(int32_t width)
-{
-    EdgeWidth_ = std::max(width, 0);
-}
+void TVeskGoPB::SetEdgeWidth(int32_t width) { EdgeWidth_ = std::max(width, 0); }
 
 void TVeskGoPB::SetWatermarkBitmaps(const TBitmap* picture, const TBitmap* mask)
 {
@@ -141,10 +135,7 @@ void TVeskGoPB::FitFonts()
 
 // ---------------------------------------------------------------- stones and marks
 
-int32_t TVeskGoPB::Mark(int32_t x, int32_t y) const
-{
-    return OnBoard(x, y) ? MarkGrid[y][x] : 0;
-}
+int32_t TVeskGoPB::Mark(int32_t x, int32_t y) const { return OnBoard(x, y) ? MarkGrid[y][x] : 0; }
 
 uint8_t TVeskGoPB::Stone(int32_t x, int32_t y) const
 {
@@ -195,15 +186,19 @@ void TVeskGoPB::SetMarks(const TMarkGrid& grid)
             int32_t result;
             bool draw;
             if (next >= MarkLabelFirst || now >= MarkLabelFirst) {
-                result = next; draw = true;
+                result = next;
+                draw = true;
             } else if (now == MarkLastMove) {
-                result = now; draw = false;
+                result = now;
+                draw = false;
             } else if (now > 0) {
-                result = now; draw = true;
+                result = now;
+                draw = true;
             } else {
                 // Drawn as a repaint would draw it, so the screen never disagrees with
                 // the grid.
-                result = next; draw = next > 0;
+                result = next;
+                draw = next > 0;
             }
             MarkGrid[y][x] = result;
             if (draw && OnBoard(x, y)) DrawPoint(x, y);
@@ -289,11 +284,21 @@ TEvalCounts TVeskGoPB::ShowEvaluation(const TEvalMap& map, bool draw)
             int32_t& territory = white ? counts.WhiteTerritory : counts.BlackTerritory;
             int32_t& thickness = white ? counts.WhiteThickness : counts.BlackThickness;
             switch (k) {
-            case 2: thickness += 1; break;
-            case 3: territory += 1; break;
-            case 4: territory += 1; thickness += 1; break;
-            case 5: territory += 2; break;
-            default: break;
+            case 2:
+                thickness += 1;
+                break;
+            case 3:
+                territory += 1;
+                break;
+            case 4:
+                territory += 1;
+                thickness += 1;
+                break;
+            case 5:
+                territory += 2;
+                break;
+            default:
+                break;
             }
         }
     return counts;
@@ -342,10 +347,7 @@ void TVeskGoPB::MouseUp(TMouseButton button, int px, int py)
 
 // ---------------------------------------------------------------- painting
 
-TCanvas* TVeskGoPB::Target()
-{
-    return surface_ ? surface_->BoardCanvas() : nullptr;
-}
+TCanvas* TVeskGoPB::Target() { return surface_ ? surface_->BoardCanvas() : nullptr; }
 
 bool TVeskGoPB::UsesSprites() const
 {
@@ -400,8 +402,8 @@ void TVeskGoPB::DrawTexture(TCanvas& c, const TRect& area)
         for (int tx = (area.Left / tw) * tw; tx < area.Right; tx += tw) {
             TRect part;
             if (!IntersectRect(part, area, Bounds(tx, ty, tw, th))) continue;
-            c.BitBltBitmap(part.Left, part.Top, part.Width(), part.Height(), *texture_, part.Left - tx,
-                           part.Top - ty, SRCCOPY);
+            c.BitBltBitmap(part.Left, part.Top, part.Width(), part.Height(), *texture_,
+                part.Left - tx, part.Top - ty, SRCCOPY);
         }
 }
 
@@ -414,10 +416,10 @@ void TVeskGoPB::DrawWatermark(TCanvas& c, const TRect& area)
     const TRect mark = Bounds((BoardPixels_ - w) / 2, (BoardPixels_ - h) / 2, w, h);
     TRect part;
     if (!IntersectRect(part, area, mark)) return;
-    c.BitBltBitmap(part.Left, part.Top, part.Width(), part.Height(), *watermarkMask_, part.Left - mark.Left,
-                   part.Top - mark.Top, SRCAND);
-    c.BitBltBitmap(part.Left, part.Top, part.Width(), part.Height(), *watermarkPicture_, part.Left - mark.Left,
-                   part.Top - mark.Top, SRCPAINT);
+    c.BitBltBitmap(part.Left, part.Top, part.Width(), part.Height(), *watermarkMask_,
+        part.Left - mark.Left, part.Top - mark.Top, SRCAND);
+    c.BitBltBitmap(part.Left, part.Top, part.Width(), part.Height(), *watermarkPicture_,
+        part.Left - mark.Left, part.Top - mark.Top, SRCPAINT);
 }
 
 void TVeskGoPB::DrawEdges(TCanvas& c)
@@ -516,7 +518,8 @@ void TVeskGoPB::DrawCoordinates(TCanvas& c)
     // The letters sit that far below the board, raised only as much as keeps their
     // baseline inside the edge, so the larger sizes are not cut off at the bottom.
     const int ascent = c.GetTextMetrics().tmAscent;
-    const int letterTop = std::min(BoardPixels_ + (NormalLook_ ? 4 : 2), BoardPixels_ + EdgeWidth_ - ascent);
+    const int letterTop =
+        std::min(BoardPixels_ + (NormalLook_ ? 4 : 2), BoardPixels_ + EdgeWidth_ - ascent);
     for (int col = 0; col < Lines_; ++col) {
         const std::string text(1, static_cast<char>('A' + col));
         c.TextOut(col * cell + (cell - c.TextWidth(text)) / 2 + 1, letterTop, text);
@@ -569,10 +572,10 @@ void TVeskGoPB::DrawStone(TCanvas& c, int32_t x, int32_t y, uint8_t stone)
         return;
     }
     const bool black = stone == GoBlack;
-    c.BitBltBitmap(left, top, cell, cell, Sprite(black ? TStoneSprite::BlackMask : TStoneSprite::WhiteMask), 0, 0,
-                   SRCAND);
-    c.BitBltBitmap(left, top, cell, cell, Sprite(black ? TStoneSprite::BlackStone : TStoneSprite::WhiteStone), 0,
-                   0, SRCPAINT);
+    c.BitBltBitmap(left, top, cell, cell,
+        Sprite(black ? TStoneSprite::BlackMask : TStoneSprite::WhiteMask), 0, 0, SRCAND);
+    c.BitBltBitmap(left, top, cell, cell,
+        Sprite(black ? TStoneSprite::BlackStone : TStoneSprite::WhiteStone), 0, 0, SRCPAINT);
 }
 
 void TVeskGoPB::DrawLastMove(TCanvas& c, int32_t x, int32_t y)
@@ -580,15 +583,24 @@ void TVeskGoPB::DrawLastMove(TCanvas& c, int32_t x, int32_t y)
     const int g = (CellSize_ - 1) / 3;
     if (g < 2) return;
     TPoint p = PointCentre(x, y);
-    if (CellSize_ % 2 == 0) { p.X -= 1; p.Y -= 1; }
+    if (CellSize_ % 2 == 0) {
+        p.X -= 1;
+        p.Y -= 1;
+    }
     const TColor colour = StoneGrid[y][x] == GoWhite ? kNavy : kYellow;
     for (int k = 0; k < g - 1; ++k) HLine(c, p.X - k, p.X + k, p.Y + k - g / 2, colour);
 }
 
 void TVeskGoPB::DrawMark(TCanvas& c, int32_t x, int32_t y, int32_t m)
 {
-    if (m == MarkLastMove) { DrawLastMove(c, x, y); return; }
-    if (IsEvalMark(m)) { DrawEvalSquare(c, m == MarkEvalWhite, 3, x, y); return; }
+    if (m == MarkLastMove) {
+        DrawLastMove(c, x, y);
+        return;
+    }
+    if (IsEvalMark(m)) {
+        DrawEvalSquare(c, m == MarkEvalWhite, 3, x, y);
+        return;
+    }
 
     std::string text;
     int size = 0;
@@ -613,13 +625,19 @@ void TVeskGoPB::DrawMark(TCanvas& c, int32_t x, int32_t y, int32_t m)
     const TRect r = Bounds((x - 1) * cell, (y - 1) * cell, cell, cell);
     TColor colour = kNavy;
     switch (StoneGrid[y][x]) {
-    case GoBlack: colour = clWhite; break;
-    case GoWhite: colour = clBlack; break;
+    case GoBlack:
+        colour = clWhite;
+        break;
+    case GoWhite:
+        colour = clBlack;
+        break;
     default:
         if (m >= MarkTextFirst) {
             if (UsesSprites()) {
-                c.BitBltBitmap(r.Left, r.Top, cell, cell, Sprite(TStoneSprite::TranslucentMask), 0, 0, SRCAND);
-                c.BitBltBitmap(r.Left, r.Top, cell, cell, Sprite(TStoneSprite::TranslucentStone), 0, 0, SRCPAINT);
+                c.BitBltBitmap(
+                    r.Left, r.Top, cell, cell, Sprite(TStoneSprite::TranslucentMask), 0, 0, SRCAND);
+                c.BitBltBitmap(r.Left, r.Top, cell, cell, Sprite(TStoneSprite::TranslucentStone), 0,
+                    0, SRCPAINT);
             } else {
                 c.Pen().SetColor(kTranslucentFallback);
                 c.Brush().SetColor(kTranslucentFallback);
@@ -627,7 +645,9 @@ void TVeskGoPB::DrawMark(TCanvas& c, int32_t x, int32_t y, int32_t m)
                 c.Ellipse(r);
             }
             const int k = m - MarkTextFirst;
-            colour = (k <= 7 || (k >= 16 && k <= 23)) ? kGreen : ((k >= 8 && k <= 15) || (k >= 24 && k <= 31)) ? kRed : kNavy;
+            colour = (k <= 7 || (k >= 16 && k <= 23))           ? kGreen
+                : ((k >= 8 && k <= 15) || (k >= 24 && k <= 31)) ? kRed
+                                                                : kNavy;
         } else {
             // The label reads on bare wood: the grid lines under it are left out.
             DrawTexture(c, r);
@@ -653,13 +673,24 @@ void TVeskGoPB::DrawEvalSquare(TCanvas& c, bool white, int kind, int32_t x, int3
 {
     int h = 0;
     switch (kind) {
-    case 1: h = Margin_ / 5; break;
-    case 2: h = Margin_ / 4; break;
-    case 3: case 4: case 5: h = std::max(Margin_ / 3 - 1, 0); break;
-    default: return;
+    case 1:
+        h = Margin_ / 5;
+        break;
+    case 2:
+        h = Margin_ / 4;
+        break;
+    case 3:
+    case 4:
+    case 5:
+        h = std::max(Margin_ / 3 - 1, 0);
+        break;
+    default:
+        return;
     }
     const TPoint p = PointCentre(x, y);
-    auto square = [&](int half) { return Rect(p.X - half, p.Y - half, p.X + half + 1, p.Y + half + 1); };
+    auto square = [&](int half) {
+        return Rect(p.X - half, p.Y - half, p.X + half + 1, p.Y + half + 1);
+    };
     c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(white ? clWhite : clBlack);
     c.FillRect(square(h));
@@ -672,10 +703,7 @@ void TVeskGoPB::DrawEvalSquare(TCanvas& c, bool white, int kind, int32_t x, int3
     }
 }
 
-void TVeskGoPB::DrawEvaluation(TCanvas&)
-{
-    ShowEvaluation(EvalCopy, true);
-}
+void TVeskGoPB::DrawEvaluation(TCanvas&) { ShowEvaluation(EvalCopy, true); }
 
 std::string TVeskGoPB::CheckConsistency() const
 {

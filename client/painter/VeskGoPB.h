@@ -42,7 +42,7 @@ public:
 class TBitmapBoardSurface : public IBoardSurface {
 public:
     // Pixels the board does not cover (beyond the edge strips) are filled with this.
-    explicit TBitmapBoardSurface(TColor background = 0x9B9695) : background_(background) {}
+    explicit TBitmapBoardSurface(TColor background = 0x9B9695) : background_(background) { }
     TCanvas* BoardCanvas() override { return bitmap_.Width() > 0 ? bitmap_.Canvas() : nullptr; }
     void SetBoardExtent(int width, int height) override;
     TBitmap& Bitmap() { return bitmap_; }
@@ -65,13 +65,20 @@ struct TEvalCounts {
     friend bool operator==(const TEvalCounts&, const TEvalCounts&) = default;
 };
 
-enum class TStoneSprite { BlackStone, WhiteStone, TranslucentStone, BlackMask, WhiteMask, TranslucentMask };
+enum class TStoneSprite {
+    BlackStone,
+    WhiteStone,
+    TranslucentStone,
+    BlackMask,
+    WhiteMask,
+    TranslucentMask
+};
 
 class TVeskGoPB {
 public:
     static constexpr int32_t MaxLines = GoMaxSize;
     static constexpr int32_t DefaultEdgeWidth = 14;
-    static constexpr int32_t StripWidth = 7;          // each edge strip, right and bottom
+    static constexpr int32_t StripWidth = 7;  // each edge strip, right and bottom
     static constexpr TColor NormalCoordColour = 0x808080;
     static constexpr TColor ReviewCoordColour = 0xFFFFFF;
     static constexpr TColor GridColour = 0x010101;
@@ -171,7 +178,10 @@ public:
     std::string CheckConsistency() const;
 
 private:
-    bool OnBoard(int32_t x, int32_t y) const { return x >= 1 && x <= Lines_ && y >= 1 && y <= Lines_; }
+    bool OnBoard(int32_t x, int32_t y) const
+    {
+        return x >= 1 && x <= Lines_ && y >= 1 && y <= Lines_;
+    }
     bool UsesSprites() const;
     bool IsStarPoint(int32_t x, int32_t y) const;
     void FitFonts();
@@ -195,7 +205,7 @@ private:
     TCanvas* Target();
 
     // Fields, in the order the painter has always kept them.
-    uint8_t PressedX = 0, PressedY = 0;   // point of the last mouse-down, 0 none
+    uint8_t PressedX = 0, PressedY = 0;  // point of the last mouse-down, 0 none
     int32_t Lines_ = MaxLines;
     TMarkGrid MarkGrid{};
     IBoardSurface* surface_ = nullptr;
@@ -209,7 +219,7 @@ private:
     const TBitmap* watermarkPicture_ = nullptr;
     const TBitmap* watermarkMask_ = nullptr;
     bool Watermark = false;
-    bool RepaintGuard = false;            // set while the whole board is drawn
+    bool RepaintGuard = false;  // set while the whole board is drawn
     bool NormalLook_ = true;
     int32_t CellSize_ = 0;
     int32_t BoardPixels_ = 190;

@@ -29,12 +29,12 @@ struct TRecordNote {
 };
 
 struct TGameRecord {
-    std::string Title;  // TE, GN, GD and GH, appended in the order read
-    std::string Date;   // RD or DT
-    std::string Place;  // PC
-    std::string Black;  // PB
-    std::string White;  // PW
-    std::string Result; // RE
+    std::string Title;   // TE, GN, GD and GH, appended in the order read
+    std::string Date;    // RD or DT
+    std::string Place;   // PC
+    std::string Black;   // PB
+    std::string White;   // PW
+    std::string Result;  // RE
     std::vector<TRecordMove> Moves;
     std::vector<TRecordNote> Notes;
     // Moves and notes beyond the capacities below were not kept.

@@ -14,7 +14,8 @@
 namespace {
 
 // A record move as a wire move item (x 0 a pass), the form the game window plays.
-TWireMove WireMove(const TRecordMove& m) {
+TWireMove WireMove(const TRecordMove& m)
+{
     TWireMove w;
     w.X = uint8_t(m.X);
     w.Y = uint8_t(m.Y);
@@ -23,7 +24,8 @@ TWireMove WireMove(const TRecordMove& m) {
 
 }  // namespace
 
-int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot) {
+int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot)
+{
     slot.ClearNotes();
     int32_t added = 0;
     for (const TRecordNote& n : record.Notes) {
@@ -33,7 +35,8 @@ int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot) {
     return added;
 }
 
-void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form) {
+void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form)
+{
     // A move list message carries at most kMaxPacketMoves moves; a longer record goes
     // to the window in several lists, played one after the other.
     const size_t total = record.Moves.size();
@@ -54,7 +57,8 @@ void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form) {
     } while (done < total);
 }
 
-std::vector<TRecordNote> SlotNotes(const TGameSlot& slot) {
+std::vector<TRecordNote> SlotNotes(const TGameSlot& slot)
+{
     std::vector<TRecordNote> notes;
     notes.reserve(size_t(slot.NoteCount()));
     for (int i = 0; i < slot.NoteCount(); ++i) {
@@ -64,7 +68,8 @@ std::vector<TRecordNote> SlotNotes(const TGameSlot& slot) {
     return notes;
 }
 
-TRecordGameInfo GameInfoForRecord(const TGameForm& form, const TGameInfoRecord& info) {
+TRecordGameInfo GameInfoForRecord(const TGameForm& form, const TGameInfoRecord& info)
+{
     TRecordGameInfo r;
     r.Title = FixedToStr(info.Info.Title);
     r.Black = FixedToStr(info.Info.BlackName);
@@ -80,8 +85,9 @@ TRecordGameInfo GameInfoForRecord(const TGameForm& form, const TGameInfoRecord& 
     return r;
 }
 
-TSaveRecordResult SaveGameRecord(const TGameForm& form, const TGameSlot& slot, const TGameInfoRecord& info,
-                                 const std::string& liveFolder, int32_t ownKind) {
+TSaveRecordResult SaveGameRecord(const TGameForm& form, const TGameSlot& slot,
+    const TGameInfoRecord& info, const std::string& liveFolder, int32_t ownKind)
+{
     TSaveRecordOptions options;
     options.LiveFolder = liveFolder;
     std::error_code ec;

@@ -30,8 +30,8 @@ TRecordGameInfo GameInfoForRecord(const TGameForm& form, const TGameInfoRecord& 
 
 // Writes the Txt record into the live folder and the SGF record into the current
 // folder for the window's game, today's date, and tells the user when it fails.
-TSaveRecordResult SaveGameRecord(const TGameForm& form, const TGameSlot& slot, const TGameInfoRecord& info,
-                                 const std::string& liveFolder, int32_t ownKind);
+TSaveRecordResult SaveGameRecord(const TGameForm& form, const TGameSlot& slot,
+    const TGameInfoRecord& info, const std::string& liveFolder, int32_t ownKind);
 
 // The notice for a save that failed.
 inline constexpr const char* kRecordSaveFailedNotice = "기보를 저장하지 못했습니다.";

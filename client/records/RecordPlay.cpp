@@ -2,7 +2,8 @@
 
 #include "board/GoBoard.h"
 
-int32_t PlayRecordMoves(const TGameRecord& record, TGoBoard& board) {
+int32_t PlayRecordMoves(const TGameRecord& record, TGoBoard& board)
+{
     for (const TRecordMove& m : record.Moves) {
         if (m.IsPass())
             board.Pass();

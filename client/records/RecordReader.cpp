@@ -17,7 +17,10 @@ constexpr size_t kMaxDiagramLabels = GoMaxSize * GoMaxSize;
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // An SGF point letter on a board of GoMaxSize lines: 1..19, else 0.
 int32_t SgfCoord(char c) { return (c >= 'a' && c < 'a' + GoMaxSize) ? c - 'a' + 1 : 0; }
@@ -26,7 +29,8 @@ enum class TMoveValue { Point, Pass, Invalid };
 
 // "" , "``" (how the dialect writes a pass) and "tt" are passes; two letters of the board
 // a point; anything else (off the board, too short) is no move.
-TMoveValue ParseMoveValue(std::string_view v, int32_t& x, int32_t& y) {
+TMoveValue ParseMoveValue(std::string_view v, int32_t& x, int32_t& y)
+{
     x = y = 0;
     if (v.empty() || v.starts_with("``") || v.starts_with("tt")) return TMoveValue::Pass;
     if (v.size() < 2) return TMoveValue::Invalid;
@@ -45,16 +49,26 @@ class TSgfTokenizer {
 public:
     enum class TKind { Open, Close, Node, Property, End, Malformed };
 
-    explicit TSgfTokenizer(std::string_view text, size_t pos = 0) : s_(text), pos_(pos) {}
+    explicit TSgfTokenizer(std::string_view text, size_t pos = 0) : s_(text), pos_(pos) { }
 
-    TKind Next() {
+    TKind Next()
+    {
         Name.clear();
         Values.clear();
         while (pos_ < s_.size()) {
             const char c = s_[pos_];
-            if (c == '(') { ++pos_; return TKind::Open; }
-            if (c == ')') { ++pos_; return TKind::Close; }
-            if (c == ';') { ++pos_; return TKind::Node; }
+            if (c == '(') {
+                ++pos_;
+                return TKind::Open;
+            }
+            if (c == ')') {
+                ++pos_;
+                return TKind::Close;
+            }
+            if (c == ';') {
+                ++pos_;
+                return TKind::Node;
+            }
             if (IsUpper(c)) return ReadProperty();
             ++pos_;
         }
@@ -62,7 +76,8 @@ public:
     }
 
     // After "(": does a dialect diagram (RN first, optionally after ";") follow?
-    bool AtDiagramStart() const {
+    bool AtDiagramStart() const
+    {
         size_t p = pos_;
         while (p < s_.size() && IsSpace(s_[p])) ++p;
         if (p < s_.size() && s_[p] == ';') ++p;
@@ -73,7 +88,8 @@ public:
     }
 
     // Moves past the first "]" that closes a value (for text that starts inside one).
-    void SkipIntoValue() {
+    void SkipIntoValue()
+    {
         std::string ignored;
         ReadValueBody(ignored);
     }
@@ -83,7 +99,8 @@ public:
     bool Truncated = false;           // the text ended inside a value
 
 private:
-    TKind ReadProperty() {
+    TKind ReadProperty()
+    {
         // Older records spell names with lower-case letters in between ("PlayerBlack");
         // only the capitals count.
         while (pos_ < s_.size() && (IsUpper(s_[pos_]) || IsLower(s_[pos_]))) {
@@ -108,7 +125,8 @@ private:
 
     // Reads up to the closing "]"; false when the text ends first. Code page 949 never
     // uses "]" or "\" as the second byte of a character, so bytes are safe to scan.
-    bool ReadValueBody(std::string& v) {
+    bool ReadValueBody(std::string& v)
+    {
         while (pos_ < s_.size()) {
             const char c = s_[pos_++];
             if (c == ']') return true;
@@ -117,7 +135,8 @@ private:
                 const char e = s_[pos_++];
                 if (e == '\r' || e == '\n') {
                     // A soft line break: the escaped line end is dropped, CR LF as one.
-                    if (pos_ < s_.size() && (s_[pos_] == '\r' || s_[pos_] == '\n') && s_[pos_] != e) ++pos_;
+                    if (pos_ < s_.size() && (s_[pos_] == '\r' || s_[pos_] == '\n') && s_[pos_] != e)
+                        ++pos_;
                     continue;
                 }
                 v += e;
@@ -128,7 +147,8 @@ private:
         return false;
     }
 
-    void SkipSpace() {
+    void SkipSpace()
+    {
         while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
     }
 
@@ -140,8 +160,10 @@ private:
 // variation's moves, labels L[xy:c] and the comment.
 class TDiagramBuilder {
 public:
-    void Property(const std::string& name, const std::vector<std::string>& values) {
-        const std::string_view v = values.empty() ? std::string_view{} : std::string_view(values.front());
+    void Property(const std::string& name, const std::vector<std::string>& values)
+    {
+        const std::string_view v =
+            values.empty() ? std::string_view{} : std::string_view(values.front());
         if (name == "PT") {
             int32_t n = 0;
             for (char c : v) {
@@ -161,7 +183,8 @@ public:
         }
     }
 
-    std::string Code() const {
+    std::string Code() const
+    {
         if (moves_.empty()) return {};
         std::string code = EncodeNum2(start_) + EncodeNum2(int32_t(moves_.size()));
         for (const auto& [x, y] : moves_) {
@@ -186,7 +209,8 @@ private:
     };
 
     // "xy:c" (the colon optional): the letter c at point xy; other forms are skipped.
-    void AddLabel(std::string_view v) {
+    void AddLabel(std::string_view v)
+    {
         if (labels_.size() >= kMaxDiagramLabels || v.size() < 3) return;
         const int32_t x = SgfCoord(v[0]);
         const int32_t y = SgfCoord(v[1]);
@@ -203,7 +227,8 @@ private:
     std::string comment_;
 };
 
-bool IsUtf8Charset(std::string_view ca) {
+bool IsUtf8Charset(std::string_view ca)
+{
     std::string up;
     for (char c : ca)
         if (!IsSpace(c)) up += char(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -212,9 +237,10 @@ bool IsUtf8Charset(std::string_view ca) {
 
 class TRecordParser {
 public:
-    explicit TRecordParser(std::string_view bytes) : tokens_(bytes) {}
+    explicit TRecordParser(std::string_view bytes) : tokens_(bytes) { }
 
-    TRecordReadResult Run() {
+    TRecordReadResult Run()
+    {
         TRecordReadResult result;
         bool sawTree = false;
         for (;;) {
@@ -227,11 +253,19 @@ public:
                 return result;
             }
             switch (kind) {
-                case TSgfTokenizer::TKind::Open: Open(sawTree); break;
-                case TSgfTokenizer::TKind::Close: Close(); break;
-                case TSgfTokenizer::TKind::Node: break;
-                case TSgfTokenizer::TKind::Property: Property(); break;
-                default: break;
+            case TSgfTokenizer::TKind::Open:
+                Open(sawTree);
+                break;
+            case TSgfTokenizer::TKind::Close:
+                Close();
+                break;
+            case TSgfTokenizer::TKind::Node:
+                break;
+            case TSgfTokenizer::TKind::Property:
+                Property();
+                break;
+            default:
+                break;
             }
         }
         if (!sawTree) {
@@ -255,7 +289,8 @@ private:
         size_t Diagram = 0;           // index into diagrams_ for a diagram level
     };
 
-    void Open(bool& sawTree) {
+    void Open(bool& sawTree)
+    {
         if (levels_.empty()) {
             // Only the first game of a collection is read.
             levels_.push_back({sawTree ? TLevelKind::Skip : TLevelKind::Main});
@@ -278,7 +313,8 @@ private:
         }
     }
 
-    void Close() {
+    void Close()
+    {
         if (levels_.empty()) return;
         const TLevel level = levels_.back();
         levels_.pop_back();
@@ -290,7 +326,8 @@ private:
         }
     }
 
-    void Property() {
+    void Property()
+    {
         if (levels_.empty()) return;  // text before the game tree
         TLevel& top = levels_.back();
         if (top.Kind == TLevelKind::Diagram) {
@@ -323,7 +360,8 @@ private:
 
     int32_t MovesRead() const { return int32_t(record_.Moves.size()) + record_.DroppedMoves; }
 
-    void AddMove(std::string_view value, uint8_t colour) {
+    void AddMove(std::string_view value, uint8_t colour)
+    {
         int32_t x, y;
         if (ParseMoveValue(value, x, y) == TMoveValue::Invalid) return;
         if (int32_t(record_.Moves.size()) >= kRecordMaxMoves) {
@@ -333,7 +371,8 @@ private:
         record_.Moves.push_back({x, y, colour});
     }
 
-    void AddNote(std::string text, uint16_t type) {
+    void AddNote(std::string text, uint16_t type)
+    {
         if (int32_t(record_.Notes.size()) >= kRecordMaxNotes) {
             ++record_.DroppedNotes;
             return;
@@ -342,7 +381,8 @@ private:
     }
 
     // Texts were collected as bytes; the charset is known only once the root is read.
-    void Decode() {
+    void Decode()
+    {
         auto decode = [this](std::string& s) {
             if (utf8_) {
                 if (!IsValidUtf8(s)) s = Utf16ToUtf8(Utf8ToUtf16(s));
@@ -350,8 +390,8 @@ private:
                 s = Cp949ToUtf8(s);
             }
         };
-        for (std::string* s : {&record_.Title, &record_.Date, &record_.Place, &record_.Black, &record_.White,
-                               &record_.Result})
+        for (std::string* s : {&record_.Title, &record_.Date, &record_.Place, &record_.Black,
+                 &record_.White, &record_.Result})
             decode(*s);
         for (TRecordNote& n : record_.Notes) decode(n.Text);
     }
@@ -367,7 +407,8 @@ private:
 
 TRecordReadResult ReadGameRecord(std::string_view bytes) { return TRecordParser(bytes).Run(); }
 
-TRecordReadResult ReadGameRecordFile(const std::string& path) {
+TRecordReadResult ReadGameRecordFile(const std::string& path)
+{
     std::string data;
     if (!ReadFileToString(path, data, kRecordMaxFileBytes)) {
         TRecordReadResult r;
@@ -377,7 +418,8 @@ TRecordReadResult ReadGameRecordFile(const std::string& path) {
     return ReadGameRecord(data);
 }
 
-std::string ParseSgfVariation(std::string_view text) {
+std::string ParseSgfVariation(std::string_view text)
+{
     TSgfTokenizer tokens(text);
     tokens.SkipIntoValue();
     TDiagramBuilder diagram;

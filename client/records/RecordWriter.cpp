@@ -16,7 +16,8 @@ constexpr std::string_view kDiagramSeparator = "\\!";
 constexpr int32_t kSavedBoardSize = 19;  // the game window always plays on 19 lines
 
 // "]" and "\" would end or bend a value; escaped, every text reads back as written.
-std::string EscapeValue(std::string_view text) {
+std::string EscapeValue(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -28,14 +29,16 @@ std::string EscapeValue(std::string_view text) {
 
 // A comment note's line without its speaker prefix "[...] "; a text that does not
 // start with one is written whole.
-std::string_view CommentBody(std::string_view text) {
+std::string_view CommentBody(std::string_view text)
+{
     if (!text.starts_with('[')) return text;
     const size_t end = text.find("] ");
     return end == std::string_view::npos ? text : text.substr(end + 2);
 }
 
 // A diagram letter as an SGF letter: "A" (0, a pass) is "`", "B" (1) is "a", up to "T".
-bool DiagramLetterToSgf(char c, char& sgf) {
+bool DiagramLetterToSgf(char c, char& sgf)
+{
     const int32_t v = LetterToCoord(std::string_view(&c, 1));
     if (v < 0 || v > kSavedBoardSize) return false;
     sgf = CoordToSgfLetter(v);
@@ -43,19 +46,20 @@ bool DiagramLetterToSgf(char c, char& sgf) {
 }
 
 // The board's moves up to its line end, whatever move is shown.
-std::string MovesToLineEnd(const TGoBoard& board) {
+std::string MovesToLineEnd(const TGoBoard& board)
+{
     if (board.MoveCount() >= board.GetLineEnd()) return board.MovesToText();
     auto state = std::make_unique<TGoBoardState>();  // too large for the stack
     board.SaveState(*state);
     auto copy = std::make_unique<TGoBoard>(board.Mode(), *state, board.GetNumbering());
     copy->SetLineEnd(board.GetLineEnd());
-    while (copy->MoveCount() < board.GetLineEnd() && copy->Redo()) {
-    }
+    while (copy->MoveCount() < board.GetLineEnd() && copy->Redo()) { }
     return copy->MovesToText();
 }
 
-void AppendNotesOfMove(std::string& out, const TGoBoard& board, const std::vector<TRecordNote>& notes,
-                       int32_t move) {
+void AppendNotesOfMove(
+    std::string& out, const TGoBoard& board, const std::vector<TRecordNote>& notes, int32_t move)
+{
     int32_t k = 0;
     for (const TRecordNote& note : notes) {
         if (note.MoveNumber != move) continue;
@@ -63,7 +67,8 @@ void AppendNotesOfMove(std::string& out, const TGoBoard& board, const std::vecto
             out += "C[" + EscapeValue(CommentBody(note.Text)) + "]";
         } else {
             ++k;
-            out += "(RN[" + std::to_string(move) + "번 착수의 " + std::to_string(k) + "번째 참고도]";
+            out +=
+                "(RN[" + std::to_string(move) + "번 착수의 " + std::to_string(k) + "번째 참고도]";
             out += RefDiagramToSGF(note.Text, board) + ")";
         }
         out += kCrLf;
@@ -72,7 +77,8 @@ void AppendNotesOfMove(std::string& out, const TGoBoard& board, const std::vecto
 
 }  // namespace
 
-std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board) {
+std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board)
+{
     if (code.size() <= 3) return {};
     // The variation follows the main line written before it: a start beyond the line
     // end would leave the reader short of moves and lose the variation.
@@ -85,7 +91,9 @@ std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board) {
     std::string out = "PT[" + std::to_string(start) + "]" + board.MovesToSGF(1, start - 1);
     for (int32_t j = 0; j < count; ++j) {
         char x, y;
-        if (!DiagramLetterToSgf(moves[size_t(2 * j)], x) || !DiagramLetterToSgf(moves[size_t(2 * j + 1)], y)) continue;
+        if (!DiagramLetterToSgf(moves[size_t(2 * j)], x) ||
+            !DiagramLetterToSgf(moves[size_t(2 * j + 1)], y))
+            continue;
         if ((x == '`') != (y == '`')) continue;  // half a pass is no point
         out += (start + j) % 2 != 0 ? ";B[" : ";W[";
         out += x;
@@ -109,8 +117,8 @@ std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board) {
         char x, y;
         const int32_t mark = DecodeNum2(label.substr(2, 2));
         // Only the letters A to Z have a letter in the label property.
-        if (!DiagramLetterToSgf(label[0], x) || !DiagramLetterToSgf(label[1], y) || x == '`' || y == '`' ||
-            mark < 600 || mark > 625)
+        if (!DiagramLetterToSgf(label[0], x) || !DiagramLetterToSgf(label[1], y) || x == '`' ||
+            y == '`' || mark < 600 || mark > 625)
             continue;
         out += ";L[";
         out += x;
@@ -124,7 +132,8 @@ std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board) {
 }
 
 std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
-                            const std::vector<TRecordNote>& notes, const std::string& date) {
+    const std::vector<TRecordNote>& notes, const std::string& date)
+{
     std::string out;
     auto line = [&out](std::string_view text) {
         out += "GI";
@@ -155,7 +164,8 @@ std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
 }
 
 std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
-                            const std::vector<TRecordNote>& notes, const std::string& date) {
+    const std::vector<TRecordNote>& notes, const std::string& date)
+{
     std::string out = "(";
     out += kCrLf;
     auto property = [&out](std::string_view name, std::string_view value) {
@@ -187,7 +197,8 @@ std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
 
 std::string RecordFileBytes(std::string_view utf8) { return Utf8ToCp949(utf8); }
 
-std::string RecordFileStem(const std::string& date, int32_t ownKind, int32_t slot) {
+std::string RecordFileStem(const std::string& date, int32_t ownKind, int32_t slot)
+{
     std::string stem;
     for (char c : date)
         if (c != '-') stem += c;
@@ -196,33 +207,39 @@ std::string RecordFileStem(const std::string& date, int32_t ownKind, int32_t slo
 
 namespace {
 
-bool WriteWithRetries(const std::string& path, const std::string& bytes, int32_t attempts, std::string& error) {
+bool WriteWithRetries(
+    const std::string& path, const std::string& bytes, int32_t attempts, std::string& error)
+{
     for (int32_t i = 0; i < std::max(attempts, 1); ++i) {
         if (WriteFileAtomically(path, bytes, &error, 0644)) return true;
     }
     return false;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
     return (std::filesystem::path(folder.empty() ? "." : folder) / name).string();
 }
 
 }  // namespace
 
 TSaveRecordResult SaveGameRecordFiles(const TGoBoard& board, const TRecordGameInfo& info,
-                                      const std::vector<TRecordNote>& notes, const TSaveRecordOptions& options) {
+    const std::vector<TRecordNote>& notes, const TSaveRecordOptions& options)
+{
     TSaveRecordResult result;
     const std::string stem = RecordFileStem(options.Date, options.OwnKind, options.Slot);
     result.TxtPath = JoinPath(options.LiveFolder, stem + ".Txt");
     result.SgfPath = JoinPath(options.SgfFolder, stem + ".SGF");
     std::string error;
-    if (!WriteWithRetries(result.TxtPath, RecordFileBytes(GameRecordToTxt(board, info, notes, options.Date)),
-                          options.Attempts, error)) {
+    if (!WriteWithRetries(result.TxtPath,
+            RecordFileBytes(GameRecordToTxt(board, info, notes, options.Date)), options.Attempts,
+            error)) {
         result.Error = error;
         return result;
     }
-    if (!WriteWithRetries(result.SgfPath, RecordFileBytes(GameRecordToSGF(board, info, notes, options.Date)),
-                          options.Attempts, error)) {
+    if (!WriteWithRetries(result.SgfPath,
+            RecordFileBytes(GameRecordToSGF(board, info, notes, options.Date)), options.Attempts,
+            error)) {
         result.Error = error;
         return result;
     }

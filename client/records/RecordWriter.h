@@ -23,14 +23,14 @@ class TGoBoard;
 
 // The game's information as the game window and the slot's information record hold it.
 struct TRecordGameInfo {
-    std::string Title;        // UTF-8
+    std::string Title;  // UTF-8
     std::string Black;
     std::string White;
     std::string Commentator;
     std::string Caster;
     int32_t Handicap = 0;
     int32_t OpenByte30 = 0;
-    int32_t Komi = 0;         // whole points; the SGF writes the half point
+    int32_t Komi = 0;  // whole points; the SGF writes the half point
     uint32_t BaseTime = 0;
     int32_t ByoyomiSeconds = 0;
     int32_t ByoyomiCount = 0;
@@ -44,31 +44,31 @@ std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board);
 // The two files' texts in UTF-8 (CR LF line ends); RecordFileBytes turns them into
 // what is written. date is the short date ("2026-12-12").
 std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
-                            const std::vector<TRecordNote>& notes, const std::string& date);
+    const std::vector<TRecordNote>& notes, const std::string& date);
 std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
-                            const std::vector<TRecordNote>& notes, const std::string& date);
+    const std::vector<TRecordNote>& notes, const std::string& date);
 std::string RecordFileBytes(std::string_view utf8);
 
 // date without its "-" separators, "_", ownKind x 10 + slot + 1: "20261212_25".
 std::string RecordFileStem(const std::string& date, int32_t ownKind, int32_t slot);
 
 struct TSaveRecordOptions {
-    std::string LiveFolder;     // the Txt record goes here
-    std::string SgfFolder;      // the SGF record goes here (the current folder)
-    std::string Date;           // short date
+    std::string LiveFolder;  // the Txt record goes here
+    std::string SgfFolder;   // the SGF record goes here (the current folder)
+    std::string Date;        // short date
     int32_t OwnKind = 2;
     int32_t Slot = 0;
-    int32_t Attempts = 5;       // tries per file while the file system refuses
+    int32_t Attempts = 5;  // tries per file while the file system refuses
 };
 
 struct TSaveRecordResult {
     bool Ok = false;
     std::string TxtPath;
     std::string SgfPath;
-    std::string Error;          // the file that could not be written, and why
+    std::string Error;  // the file that could not be written, and why
 };
 
 // Writes both files, replacing files of the same names; each file is whole or as it
 // was before. The SGF is not written when the Txt could not be.
 TSaveRecordResult SaveGameRecordFiles(const TGoBoard& board, const TRecordGameInfo& info,
-                                      const std::vector<TRecordNote>& notes, const TSaveRecordOptions& options);
+    const std::vector<TRecordNote>& notes, const TSaveRecordOptions& options);

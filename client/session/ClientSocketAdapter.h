@@ -9,7 +9,7 @@ class TSession;
 
 class TClientSocketAdapter final : public ISessionSocket {
 public:
-    explicit TClientSocketAdapter(TClientSocket& socket) : Socket(socket) {}
+    explicit TClientSocketAdapter(TClientSocket& socket) : Socket(socket) { }
     bool IsActive() const override;
     int ReceiveLength() override;
     // An error raised by the socket (its OnError handler left the code set) is reported

@@ -20,13 +20,11 @@ uint8_t* Begin(std::span<uint8_t> out, uint16_t code, size_t size, size_t extra 
     return out.data();
 }
 
-template <size_t N>
-void PutChars(uint8_t* p, size_t off, const std::array<char, N>& field)
+template <size_t N> void PutChars(uint8_t* p, size_t off, const std::array<char, N>& field)
 {
     PutBytes(p, off, field.data(), N);
 }
-template <size_t N>
-void GetChars(const uint8_t* p, size_t off, std::array<char, N>& field)
+template <size_t N> void GetChars(const uint8_t* p, size_t off, std::array<char, N>& field)
 {
     GetBytes(p, off, field.data(), N);
 }
@@ -40,8 +38,7 @@ uint16_t TextLengthOf(const uint8_t* p, size_t n, size_t cap)
 }
 
 // Copies a received text and puts the zero byte after it, inside the record.
-template <size_t N>
-uint16_t TakeText(const uint8_t* p, size_t n, std::array<char, N>& text)
+template <size_t N> uint16_t TakeText(const uint8_t* p, size_t n, std::array<char, N>& text)
 {
     static_assert(N >= 1);
     uint16_t len = TextLengthOf(p, n, N - 1);
@@ -51,8 +48,7 @@ uint16_t TakeText(const uint8_t* p, size_t n, std::array<char, N>& text)
 }
 
 // CP949 form of a UTF-8 text, cut at whole characters, stored with its zero byte.
-template <size_t N>
-uint16_t PutUtf8Text(std::string_view utf8, std::array<char, N>& text)
+template <size_t N> uint16_t PutUtf8Text(std::string_view utf8, std::array<char, N>& text)
 {
     std::string cp = Cp949Cut(Utf8ToCp949(utf8), N - 1);
     std::memcpy(text.data(), cp.data(), cp.size());
@@ -67,10 +63,16 @@ bool IsChatCode(uint16_t c)
 bool IsCommentaryCode(uint16_t c)
 {
     return c == PacketCode::RefDiagram || c == PacketCode::Commentary ||
-           c == PacketCode::CommentatorLine;
+        c == PacketCode::CommentatorLine;
 }
-bool IsMoveListCode(uint16_t c) { return c == PacketCode::MoveList || c == PacketCode::ReviewSnapshot; }
-bool IsGameControlCode(uint16_t c) { return c == PacketCode::GameClose || c == PacketCode::ClockRun; }
+bool IsMoveListCode(uint16_t c)
+{
+    return c == PacketCode::MoveList || c == PacketCode::ReviewSnapshot;
+}
+bool IsGameControlCode(uint16_t c)
+{
+    return c == PacketCode::GameClose || c == PacketCode::ClockRun;
+}
 
 bool HeaderOf(std::span<const uint8_t> msg, size_t minSize, TPacketHeader& h)
 {
@@ -87,8 +89,8 @@ TUserTag NoTargetTag()
     return t;
 }
 
-TUserTag MakeOwnTag(uint16_t userNo, uint8_t level, const TFixed10& nameA,
-                    const TFixed10& nameB, uint8_t orderFlag)
+TUserTag MakeOwnTag(
+    uint16_t userNo, uint8_t level, const TFixed10& nameA, const TFixed10& nameB, uint8_t orderFlag)
 {
     TUserTag t;
     t.UserNo = static_cast<int16_t>(userNo);
@@ -102,7 +104,7 @@ TUserTag MakeOwnTag(uint16_t userNo, uint8_t level, const TFixed10& nameA,
 bool operator==(const TUserTag& a, const TUserTag& b)
 {
     return a.UserNo == b.UserNo && a.Kind == b.Kind && a.Level == b.Level && a.Name1 == b.Name1 &&
-           a.Name2 == b.Name2;
+        a.Name2 == b.Name2;
 }
 
 bool DecodeHeader(std::span<const uint8_t> bytes, TPacketHeader& out)
@@ -241,7 +243,7 @@ size_t Encode(const TMemoPacket& p, std::span<uint8_t> out)
 
 namespace {
 size_t EncodeItems(uint16_t code, uint16_t slot, uint16_t word6, uint16_t count,
-                   const std::array<TWireMove, kMaxPacketMoves>& items, std::span<uint8_t> out)
+    const std::array<TWireMove, kMaxPacketMoves>& items, std::span<uint8_t> out)
 {
     if (count > kMaxPacketMoves) return 0;
     size_t size = 10 + 3 * size_t(count);
@@ -258,9 +260,8 @@ size_t EncodeItems(uint16_t code, uint16_t slot, uint16_t word6, uint16_t count,
     return size;
 }
 
-bool DecodeItems(std::span<const uint8_t> msg, uint16_t& slot, uint16_t& word6,
-                 uint16_t& declared, uint16_t& count,
-                 std::array<TWireMove, kMaxPacketMoves>& items)
+bool DecodeItems(std::span<const uint8_t> msg, uint16_t& slot, uint16_t& word6, uint16_t& declared,
+    uint16_t& count, std::array<TWireMove, kMaxPacketMoves>& items)
 {
     const uint8_t* b = msg.data();
     slot = GetU16(b, 4);
@@ -517,8 +518,8 @@ bool Decode(std::span<const uint8_t> msg, TUserListPacket& out)
     const uint8_t* b = msg.data();
     out.DeclaredCount = GetU16(b, 4);
     size_t present = (msg.size() - 6) / kUserListItemSize;
-    out.Count = static_cast<uint16_t>(
-        std::min({size_t(out.DeclaredCount), present, kMaxUserListItems}));
+    out.Count =
+        static_cast<uint16_t>(std::min({size_t(out.DeclaredCount), present, kMaxUserListItems}));
     for (size_t i = 0; i < out.Count; ++i) {
         const uint8_t* item = b + 6 + kUserListItemSize * i;
         TUserListItem& it = out.Items[i];
@@ -709,7 +710,8 @@ bool Decode(std::span<const uint8_t> msg, TTimeRecordPacket& out)
     out.LunchStart = GetI32(b, 16);
     out.LunchEnd = GetI32(b, 20);
     size_t present = (msg.size() - 24) / 4;
-    out.Count = static_cast<uint16_t>(std::min({size_t(out.DeclaredCount), present, kMaxTimeStamps}));
+    out.Count =
+        static_cast<uint16_t>(std::min({size_t(out.DeclaredCount), present, kMaxTimeStamps}));
     for (size_t i = 0; i < out.Count; ++i) out.Stamps[i] = GetI32(b, 24 + 4 * i);
     return true;
 }
@@ -728,8 +730,8 @@ bool Decode(std::span<const uint8_t> msg, TSchedulePacket& out)
 
 // ---------------------------------------------------------------- builders
 
-TLoginPacket MakeLoginPacket(const TFixed10& nameA, const TFixed10& nameB, uint8_t level,
-                             int32_t accountValue)
+TLoginPacket MakeLoginPacket(
+    const TFixed10& nameA, const TFixed10& nameB, uint8_t level, int32_t accountValue)
 {
     TLoginPacket p;
     p.NameA = nameA;
@@ -739,8 +741,8 @@ TLoginPacket MakeLoginPacket(const TFixed10& nameA, const TFixed10& nameB, uint8
     return p;
 }
 
-TChatPacket MakeChatPacket(uint16_t code, uint16_t target, const TUserTag& speaker,
-                           std::string_view text)
+TChatPacket MakeChatPacket(
+    uint16_t code, uint16_t target, const TUserTag& speaker, std::string_view text)
 {
     TChatPacket p;
     p.Header.Code = code;
@@ -765,8 +767,8 @@ TStatisticsPacket MakeStatRequestPacket(const TUserTag& own)
     return p;
 }
 
-TMemoPacket MakeMemoPacket(const TUserTag& own, const TUserTag& target, uint8_t flag,
-                           int32_t number)
+TMemoPacket MakeMemoPacket(
+    const TUserTag& own, const TUserTag& target, uint8_t flag, int32_t number)
 {
     TMemoPacket p;
     p.Sender = own;
@@ -777,8 +779,7 @@ TMemoPacket MakeMemoPacket(const TUserTag& own, const TUserTag& target, uint8_t 
 }
 
 TCommentaryPacket MakeCommentaryPacket(uint16_t code, uint16_t slot, const TUserTag& own,
-                                       uint16_t moveNumber, std::string_view text,
-                                       int32_t word30)
+    uint16_t moveNumber, std::string_view text, int32_t word30)
 {
     TCommentaryPacket p;
     p.Header.Code = code;
@@ -792,8 +793,7 @@ TCommentaryPacket MakeCommentaryPacket(uint16_t code, uint16_t slot, const TUser
 }
 
 TGameOpenPacket MakeGameOpenPacket(const TUserTag& caster, uint8_t slot, uint8_t komi,
-                                   uint16_t mainTime, uint8_t byoyomiSeconds,
-                                   uint8_t byoyomiCount)
+    uint16_t mainTime, uint8_t byoyomiSeconds, uint8_t byoyomiCount)
 {
     TGameOpenPacket p;
     p.Caster = caster;
@@ -827,8 +827,8 @@ TGameInfoPacket MakeGameInfoPacket(uint16_t slot, const TGameInfoTexts& t)
     return p;
 }
 
-TMovePacket MakeMovePacket(uint16_t slot, uint16_t moveNumber, uint8_t x, uint8_t y,
-                           uint32_t clockWord)
+TMovePacket MakeMovePacket(
+    uint16_t slot, uint16_t moveNumber, uint8_t x, uint8_t y, uint32_t clockWord)
 {
     TMovePacket p;
     p.Slot = slot;
@@ -850,9 +850,8 @@ TMarksPacket MakeMarksPacket(uint16_t slot, std::span<const TWireMove> marks)
     return p;
 }
 
-TReviewStepPacket MakeReviewStepPacket(uint16_t slot, const TUserTag& own,
-                                       uint16_t firstNumbered, uint16_t moveNumber, uint8_t x,
-                                       uint8_t y, uint8_t kind)
+TReviewStepPacket MakeReviewStepPacket(uint16_t slot, const TUserTag& own, uint16_t firstNumbered,
+    uint16_t moveNumber, uint8_t x, uint8_t y, uint8_t kind)
 {
     TReviewStepPacket p;
     p.Slot = slot;
@@ -891,8 +890,8 @@ TTimeRecordRequest MakeTimeRecordRequest(uint16_t userNo, uint16_t slot)
     return p;
 }
 
-TSchedulePacket MakeSchedulePacket(uint16_t userNo, uint16_t slot, uint16_t event,
-                                   uint16_t moveCount)
+TSchedulePacket MakeSchedulePacket(
+    uint16_t userNo, uint16_t slot, uint16_t event, uint16_t moveCount)
 {
     TSchedulePacket p;
     p.UserNo = userNo;
@@ -904,8 +903,8 @@ TSchedulePacket MakeSchedulePacket(uint16_t userNo, uint16_t slot, uint16_t even
 
 uint16_t MainTimeByIndex(int index)
 {
-    static constexpr uint16_t kTimes[] = {300,  600,  1200,  1800,  2400,  3000, 3600,
-                                          5400, 7200, 10800, 18000, 28800, 35999};
+    static constexpr uint16_t kTimes[] = {
+        300, 600, 1200, 1800, 2400, 3000, 3600, 5400, 7200, 10800, 18000, 28800, 35999};
     if (index < 0 || index >= int(std::size(kTimes))) index = 0;
     return kTimes[index];
 }

@@ -89,8 +89,8 @@ inline constexpr uint8_t kClientKind = 2;
 TUserTag NoTargetTag();
 // The client's own tag as the login acceptance (21030) makes it: kind 2, and the
 // nickname (nameB) first when the name-order flag is 2, the login ID (nameA) otherwise.
-TUserTag MakeOwnTag(uint16_t userNo, uint8_t level, const TFixed10& nameA,
-                    const TFixed10& nameB, uint8_t orderFlag);
+TUserTag MakeOwnTag(uint16_t userNo, uint8_t level, const TFixed10& nameA, const TFixed10& nameB,
+    uint8_t orderFlag);
 bool operator==(const TUserTag& a, const TUserTag& b);
 
 // Move or mark item of 52030, 53015 and 54000: x, y and a third byte (unused for moves,
@@ -147,7 +147,7 @@ struct TChatPacket {
     TPacketHeader Header{PacketCode::LobbyChat, 30};
     uint16_t Target = 0;  // slot 0..4 for room chat, 100 for the lobby
     TUserTag Speaker;
-    uint16_t TextLength = 0;                       // CP949 bytes, at most 2048
+    uint16_t TextLength = 0;                      // CP949 bytes, at most 2048
     std::array<char, kMaxPacketText + 1> Text{};  // zero byte after the text
     std::string_view TextView() const { return {Text.data(), TextLength}; }
 };
@@ -241,7 +241,7 @@ struct TGameInfoPacket {
     TFixed16 BlackPhoto{};
     TFixed16 WhitePhoto{};
     TFixed80 Title{};
-    uint16_t MemoLength = 0;                       // CP949 bytes, at most 2048
+    uint16_t MemoLength = 0;                      // CP949 bytes, at most 2048
     std::array<char, kMaxPacketText + 1> Memo{};  // zero byte after the memo
     std::string_view MemoView() const { return {Memo.data(), MemoLength}; }
 };
@@ -317,7 +317,7 @@ struct TClockSetPacket {
 struct TFileChunkPacket {
     TPacketHeader Header{PacketCode::FileChunk, 26};
     uint32_t Word4 = 0;
-    uint8_t ChunkCount = 0;  // 0: ignore the message
+    uint8_t ChunkCount = 0;   // 0: ignore the message
     uint8_t ChunkNumber = 0;  // from 1
     TFixed16 FileName{};
     uint16_t DataLength = 0;
@@ -357,7 +357,7 @@ struct TSchedulePacket {
 // Reads Code and Size from the first four bytes; false when fewer are present.
 bool DecodeHeader(std::span<const uint8_t> bytes, TPacketHeader& out);
 void EncodeUserTag(const TUserTag& tag, uint8_t* out);  // 24 bytes
-TUserTag DecodeUserTag(const uint8_t* in);                // 24 bytes
+TUserTag DecodeUserTag(const uint8_t* in);              // 24 bytes
 
 // ---- Encoders: write Size bytes (plus the zero byte after a final text) into out and
 // return Size, or 0 when out is too small or the record is inconsistent (a length above
@@ -413,40 +413,36 @@ bool Decode(std::span<const uint8_t> msg, TSchedulePacket& out);
 
 // ---- Builders: fill a record from UTF-8 texts and plain values, Size included. Texts
 // are converted to CP949 and cut (whole characters) at their field or at 2048 bytes. ----
-TLoginPacket MakeLoginPacket(const TFixed10& nameA, const TFixed10& nameB, uint8_t level,
-                             int32_t accountValue);
+TLoginPacket MakeLoginPacket(
+    const TFixed10& nameA, const TFixed10& nameB, uint8_t level, int32_t accountValue);
 // code: 23020, 23050 or 23060.
-TChatPacket MakeChatPacket(uint16_t code, uint16_t target, const TUserTag& speaker,
-                           std::string_view text);
+TChatPacket MakeChatPacket(
+    uint16_t code, uint16_t target, const TUserTag& speaker, std::string_view text);
 TChatBanRequestPacket MakeChatBanRequestPacket(const TUserTag& target);
 TStatisticsPacket MakeStatRequestPacket(const TUserTag& own);
-TMemoPacket MakeMemoPacket(const TUserTag& own, const TUserTag& target, uint8_t flag,
-                           int32_t number);
+TMemoPacket MakeMemoPacket(
+    const TUserTag& own, const TUserTag& target, uint8_t flag, int32_t number);
 // code: 55000, 55005 or 55025.
 TCommentaryPacket MakeCommentaryPacket(uint16_t code, uint16_t slot, const TUserTag& own,
-                                       uint16_t moveNumber, std::string_view text,
-                                       int32_t word30 = 0);
+    uint16_t moveNumber, std::string_view text, int32_t word30 = 0);
 TGameOpenPacket MakeGameOpenPacket(const TUserTag& caster, uint8_t slot, uint8_t komi,
-                                   uint16_t mainTime, uint8_t byoyomiSeconds,
-                                   uint8_t byoyomiCount);
+    uint16_t mainTime, uint8_t byoyomiSeconds, uint8_t byoyomiCount);
 struct TGameInfoTexts {
-    std::string_view BlackName, WhiteName, Commentator, Caster, BlackPhoto, WhitePhoto,
-        Title, Memo;
+    std::string_view BlackName, WhiteName, Commentator, Caster, BlackPhoto, WhitePhoto, Title, Memo;
 };
 TGameInfoPacket MakeGameInfoPacket(uint16_t slot, const TGameInfoTexts& texts);
-TMovePacket MakeMovePacket(uint16_t slot, uint16_t moveNumber, uint8_t x, uint8_t y,
-                           uint32_t clockWord);
+TMovePacket MakeMovePacket(
+    uint16_t slot, uint16_t moveNumber, uint8_t x, uint8_t y, uint32_t clockWord);
 // Items beyond 400 are left out.
 TMarksPacket MakeMarksPacket(uint16_t slot, std::span<const TWireMove> marks);
-TReviewStepPacket MakeReviewStepPacket(uint16_t slot, const TUserTag& own,
-                                       uint16_t firstNumbered, uint16_t moveNumber, uint8_t x,
-                                       uint8_t y, uint8_t kind);
+TReviewStepPacket MakeReviewStepPacket(uint16_t slot, const TUserTag& own, uint16_t firstNumbered,
+    uint16_t moveNumber, uint8_t x, uint8_t y, uint8_t kind);
 // code: 55020 or 55035.
 TGameControlPacket MakeGameControlPacket(uint16_t code, uint16_t slot, uint16_t value);
 TClockSetPacket MakeClockSetPacket(uint16_t slot, uint8_t side, uint16_t seconds);
 TTimeRecordRequest MakeTimeRecordRequest(uint16_t userNo, uint16_t slot);
-TSchedulePacket MakeSchedulePacket(uint16_t userNo, uint16_t slot, uint16_t event,
-                                   uint16_t moveCount);
+TSchedulePacket MakeSchedulePacket(
+    uint16_t userNo, uint16_t slot, uint16_t event, uint16_t moveCount);
 
 // Main time, byo-yomi period and period count of the caster dialog's list indices
 // (index out of range: the first entry).

@@ -10,8 +10,7 @@
 
 TSession::TSession(ISessionSocket* socket)
     : Socket(socket), Chunk(new uint8_t[kChunkCapacity]), Records(new TRecords)
-{
-}
+{ }
 
 bool TSession::IsConnected() const { return Socket != nullptr && Socket->IsActive() && Connected; }
 
@@ -64,7 +63,7 @@ void TSession::AssembleChunk(const uint8_t* data, int count)
         // Up to the sixth byte the gate has not spoken; after it the message's own size
         // bounds the copy. Copying runs of bytes is the same as moving them one at a time.
         int want = Assembled < int(kPacketGateBytes) ? int(kPacketGateBytes) - Assembled
-                                                    : Expected - Assembled;
+                                                     : Expected - Assembled;
         int take = std::min(want, count - pos);
         std::memcpy(Assembly.data() + Assembled, data + pos, size_t(take));
         Assembled += take;
@@ -93,8 +92,7 @@ void TSession::AssembleChunk(const uint8_t* data, int count)
 void TSession::SocketWrite() { FlushSendBuffer(); }
 
 namespace {
-template <class F, class... A>
-void Call(const F& handler, A&&... args)
+template <class F, class... A> void Call(const F& handler, A&&... args)
 {
     if (handler) handler(std::forward<A>(args)...);
 }
@@ -222,8 +220,7 @@ bool TSession::QueueMessage(size_t length)
     return true;
 }
 
-template <class TRecord>
-bool TSession::SendRecord(const TRecord& record)
+template <class TRecord> bool TSession::SendRecord(const TRecord& record)
 {
     if (!IsConnected()) return false;
     size_t length = Encode(record, std::span<uint8_t>(Scratch));
@@ -249,17 +246,17 @@ bool TSession::SendScheduleSetPacket(const TSchedulePacket& p) { return SendReco
 
 void TSession::CheckConsistency() const
 {
-    bool ok = Assembled >= 0 && Assembled < kAssemblyCapacity && SendLen >= 0 &&
-              SendLen <= kSendCapacity;
+    bool ok =
+        Assembled >= 0 && Assembled < kAssemblyCapacity && SendLen >= 0 && SendLen <= kSendCapacity;
     if (Expected == 0) {
         ok = ok && Assembled < int(kPacketGateBytes);
     } else {
         ok = ok && Assembled >= int(kPacketGateBytes) && Expected > Assembled &&
-             Expected <= kAssemblyCapacity;
+            Expected <= kAssemblyCapacity;
     }
     if (!ok) {
         std::fprintf(stderr, "TSession inconsistent: assembled %d expected %d send %d\n", Assembled,
-                     Expected, SendLen);
+            Expected, SendLen);
         std::abort();
     }
 }

@@ -20,7 +20,7 @@
 
 class TSession {
 public:
-    static constexpr int kChunkCapacity = 163840;   // most bytes one receive call takes
+    static constexpr int kChunkCapacity = 163840;    // most bytes one receive call takes
     static constexpr int kAssemblyCapacity = 16383;  // longest message that can be assembled
     static constexpr int kSendCapacity = 12288;
     // Receive calls in a row that may fail while the socket reports bytes waiting
@@ -76,32 +76,32 @@ public:
 
     // Handlers, called on the loop thread with the session's receive record of the code;
     // the record stays valid until the next message of its kind. Unset ones are skipped.
-    std::function<void()> OnNextServer;                                    // 11080
-    std::function<void(const TChatBanNoticePacket&)> OnChatBanNotice;      // 14005
-    std::function<void(const TLoginAcceptedPacket&)> OnLoginAccepted;      // 21030
-    std::function<void(const TLobbyDataPacket&)> OnLobbyHeader;            // 22030
+    std::function<void()> OnNextServer;                                // 11080
+    std::function<void(const TChatBanNoticePacket&)> OnChatBanNotice;  // 14005
+    std::function<void(const TLoginAcceptedPacket&)> OnLoginAccepted;  // 21030
+    std::function<void(const TLobbyDataPacket&)> OnLobbyHeader;        // 22030
     // displayType 2 (23020 room), 3 (23050 lobby), 4 (23060 notice to all)
     std::function<void(int displayType, const TChatPacket&)> OnChatReceived;
-    std::function<void(const TLobbyDataPacket&)> OnLobbyView;                // 24010
-    std::function<void()> OnUserListBegin;                                   // 25010
-    std::function<void()> OnUserListEnd;                                     // 25020
-    std::function<void(const TUserListPacket&)> OnUserListItems;             // 25030
-    std::function<void(const TStatisticsPacket&)> OnStatisticsReceived;     // 25045
-    std::function<void(const TMemoPacket&)> OnMemoReceived;                  // 50005
+    std::function<void(const TLobbyDataPacket&)> OnLobbyView;                    // 24010
+    std::function<void()> OnUserListBegin;                                       // 25010
+    std::function<void()> OnUserListEnd;                                         // 25020
+    std::function<void(const TUserListPacket&)> OnUserListItems;                 // 25030
+    std::function<void(const TStatisticsPacket&)> OnStatisticsReceived;          // 25045
+    std::function<void(const TMemoPacket&)> OnMemoReceived;                      // 50005
     std::function<void(const TReviewSnapshotPacket&)> OnReviewSnapshotReceived;  // 52030
-    std::function<void(const TMarksPacket&)> OnMarksReceived;                // 53015
-    std::function<void(const TReviewStepPacket&)> OnReviewStepReceived;      // 53035
-    std::function<void(const TMoveListPacket&)> OnMoveListReceived;          // 54000
-    std::function<void(const TGameInfoPacket&)> OnGameInfoReceived;          // 54005
-    std::function<void(const TCommentaryPacket&)> OnCommentaryReceived;      // 55000, 55005, 55025
-    std::function<void(const TGameOpenPacket&)> OnGameOpened;                // 55010
-    std::function<void(const TMovePacket&)> OnMoveReceived;                  // 55015
-    std::function<void(const TGameControlPacket&)> OnGameClosed;             // 55020
-    std::function<void(const TFileChunkPacket&)> OnFileChunkReceived;        // 55030
-    std::function<void(const TGameControlPacket&)> OnClockRunReceived;       // 55035
-    std::function<void(const TClockSetPacket&)> OnClockSetReceived;          // 55040
-    std::function<void(const TTimeRecordPacket&)> OnTimeRecordReceived;      // 55050
-    std::function<void(const TSchedulePacket&)> OnScheduleSetReceived;       // 55060
+    std::function<void(const TMarksPacket&)> OnMarksReceived;                    // 53015
+    std::function<void(const TReviewStepPacket&)> OnReviewStepReceived;          // 53035
+    std::function<void(const TMoveListPacket&)> OnMoveListReceived;              // 54000
+    std::function<void(const TGameInfoPacket&)> OnGameInfoReceived;              // 54005
+    std::function<void(const TCommentaryPacket&)> OnCommentaryReceived;  // 55000, 55005, 55025
+    std::function<void(const TGameOpenPacket&)> OnGameOpened;            // 55010
+    std::function<void(const TMovePacket&)> OnMoveReceived;              // 55015
+    std::function<void(const TGameControlPacket&)> OnGameClosed;         // 55020
+    std::function<void(const TFileChunkPacket&)> OnFileChunkReceived;    // 55030
+    std::function<void(const TGameControlPacket&)> OnClockRunReceived;   // 55035
+    std::function<void(const TClockSetPacket&)> OnClockSetReceived;      // 55040
+    std::function<void(const TTimeRecordPacket&)> OnTimeRecordReceived;  // 55050
+    std::function<void(const TSchedulePacket&)> OnScheduleSetReceived;   // 55060
 
     int AssembledCount() const { return Assembled; }
     int ExpectedSize() const { return Expected; }
@@ -122,8 +122,7 @@ private:
     void AssembleChunk(const uint8_t* data, int count);
     void DropMessage();
     bool QueueMessage(size_t length);
-    template <class TRecord>
-    bool SendRecord(const TRecord& record);
+    template <class TRecord> bool SendRecord(const TRecord& record);
 
     ISessionSocket* Socket = nullptr;
     bool Connected = false;

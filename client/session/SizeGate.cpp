@@ -58,7 +58,7 @@ std::span<const TPacketSizeRule> PacketSizeRules() { return kRules; }
 std::optional<TPacketSizeRule> PacketSizeRule(uint16_t code)
 {
     auto it = std::lower_bound(kRules.begin(), kRules.end(), code,
-                               [](const TPacketSizeRule& r, uint16_t c) { return r.Code < c; });
+        [](const TPacketSizeRule& r, uint16_t c) { return r.Code < c; });
     if (it == kRules.end() || it->Code != code) return std::nullopt;
     return *it;
 }

@@ -16,7 +16,7 @@ inline int16_t GetI16(const uint8_t* p, size_t off) { return static_cast<int16_t
 inline uint32_t GetU32(const uint8_t* p, size_t off)
 {
     return static_cast<uint32_t>(p[off]) | (static_cast<uint32_t>(p[off + 1]) << 8) |
-           (static_cast<uint32_t>(p[off + 2]) << 16) | (static_cast<uint32_t>(p[off + 3]) << 24);
+        (static_cast<uint32_t>(p[off + 2]) << 16) | (static_cast<uint32_t>(p[off + 3]) << 24);
 }
 inline int32_t GetI32(const uint8_t* p, size_t off) { return static_cast<int32_t>(GetU32(p, off)); }
 
@@ -36,9 +36,17 @@ inline void PutU32(uint8_t* p, size_t off, uint32_t v)
 }
 inline void PutI32(uint8_t* p, size_t off, int32_t v) { PutU32(p, off, static_cast<uint32_t>(v)); }
 
-template <size_t N>
-inline void GetBytes(const uint8_t* p, size_t off, char (&dst)[N]) { std::memcpy(dst, p + off, N); }
-inline void GetBytes(const uint8_t* p, size_t off, void* dst, size_t n) { std::memcpy(dst, p + off, n); }
-inline void PutBytes(uint8_t* p, size_t off, const void* src, size_t n) { std::memcpy(p + off, src, n); }
+template <size_t N> inline void GetBytes(const uint8_t* p, size_t off, char (&dst)[N])
+{
+    std::memcpy(dst, p + off, N);
+}
+inline void GetBytes(const uint8_t* p, size_t off, void* dst, size_t n)
+{
+    std::memcpy(dst, p + off, n);
+}
+inline void PutBytes(uint8_t* p, size_t off, const void* src, size_t n)
+{
+    std::memcpy(p + off, src, n);
+}
 
 }  // namespace wire

@@ -20,7 +20,8 @@ std::vector<uint8_t> ResultMessage(int32_t result)
 {
     auto m = Message(TSQLMain::kResultCode, 8);
     for (int i = 0; i < 4; ++i)
-        m[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(static_cast<uint32_t>(result) >> (8 * i));
+        m[static_cast<size_t>(4 + i)] =
+            static_cast<uint8_t>(static_cast<uint32_t>(result) >> (8 * i));
     return m;
 }
 
@@ -31,16 +32,22 @@ std::vector<uint8_t> RecordMessage()
     const char nameB[] = "nick";
     std::copy(nameA, nameA + 6, m.begin() + 4);
     std::copy(nameB, nameB + 4, m.begin() + 14);
-    m[34] = 37;                           // level 5D
-    m[36] = 0x78; m[37] = 0x56; m[38] = 0x34; m[39] = 0x12;  // account value
-    m[44] = 3;                            // server count
+    m[34] = 37;  // level 5D
+    m[36] = 0x78;
+    m[37] = 0x56;
+    m[38] = 0x34;
+    m[39] = 0x12;  // account value
+    m[44] = 3;     // server count
     return m;
 }
 
 struct Fixture {
     TSQLMain auth;
     std::vector<int> steps;
-    Fixture() { auth.OnLoginStep = [this](int step) { steps.push_back(step); }; }
+    Fixture()
+    {
+        auth.OnLoginStep = [this](int step) { steps.push_back(step); };
+    }
 };
 
 TEST(AuthClientTest, SocketIsBuiltDormantOnPort7447)
@@ -75,8 +82,7 @@ TEST(AuthClientTest, SetCredentialsFillsTheRecordAndRunsStepThree)
     // Only the names and the level are written.
     const auto& b = f.auth.AuthRecord.Bytes();
     for (size_t i = 0; i < b.size(); ++i) {
-        if ((i >= 4 && i < 24) || i == 34)
-            continue;
+        if ((i >= 4 && i < 24) || i == 34) continue;
         EXPECT_EQ(b[i], 0) << i;
     }
     EXPECT_FALSE(f.auth.Socket().Active());
@@ -222,9 +228,15 @@ TEST(AuthClientTest, SocketErrorsNeverRaise)
         int code;
     };
     const Case cases[] = {
-        {eeConnect, WSAECONNABORTED}, {eeConnect, WSAECONNRESET}, {eeConnect, WSAETIMEDOUT},
-        {eeConnect, WSAECONNREFUSED}, {eeConnect, WSAHOST_NOT_FOUND}, {eeSend, WSAECONNRESET},
-        {eeReceive, WSAENOTCONN},     {eeGeneral, WSAEINVAL},        {eeDisconnect, 0},
+        {eeConnect, WSAECONNABORTED},
+        {eeConnect, WSAECONNRESET},
+        {eeConnect, WSAETIMEDOUT},
+        {eeConnect, WSAECONNREFUSED},
+        {eeConnect, WSAHOST_NOT_FOUND},
+        {eeSend, WSAECONNRESET},
+        {eeReceive, WSAENOTCONN},
+        {eeGeneral, WSAEINVAL},
+        {eeDisconnect, 0},
     };
     for (const Case& c : cases) {
         Fixture f;

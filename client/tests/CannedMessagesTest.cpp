@@ -42,20 +42,20 @@ TEST(CannedMessagesTest, NumbersNameTheirEntries)
     const Case cases[] = {
         {0, false, 0, 0},
         {7, false, 0, 7},
-        {105, false, 0, 15},      // (105 div 100) * 10 + 105 mod 10
+        {105, false, 0, 15},  // (105 div 100) * 10 + 105 mod 10
         {999, false, 0, 99},
-        {4999, false, 0, 99},     // thousands digit 4: still the 100-entry table
-        {5000, true, 0, 0},       // thousands digit 5: the 300-entry table
+        {4999, false, 0, 99},  // thousands digit 4: still the 100-entry table
+        {5000, true, 0, 0},    // thousands digit 5: the 300-entry table
         {5123, true, 0, 123},
         {9299, true, 0, 299},
         {10000, false, 1, 0},
-        {23456, false, 2, 46},    // 456 → 4 * 10 + 6
+        {23456, false, 2, 46},  // 456 → 4 * 10 + 6
         {65299, true, 6, 299},
         {69042, true, 6, 42},
     };
     for (const Case& c : cases) {
-        TCannedEntry* e = c.longTable ? form.LongEntry(c.group, c.index)
-                                      : form.ShortEntry(c.group, c.index);
+        TCannedEntry* e =
+            c.longTable ? form.LongEntry(c.group, c.index) : form.ShortEntry(c.group, c.index);
         ASSERT_NE(e, nullptr) << c.number;
         e->Number = c.number;
         e->Name = "n" + std::to_string(c.number);
@@ -73,14 +73,12 @@ TEST(CannedMessagesTest, NumbersOutsideTheTablesNameNothing)
     TOMLCForm form(TMacroInfo{});
     // Mark every entry, so that any number reaching one would show a name.
     for (int g = 0; g < TOMLCForm::kGroups; ++g) {
-        for (int i = 0; i < TOMLCForm::kShortGroupSize; ++i)
-            form.ShortEntry(g, i)->Name = "s";
-        for (int i = 0; i < TOMLCForm::kLongGroupSize; ++i)
-            form.LongEntry(g, i)->Name = "l";
+        for (int i = 0; i < TOMLCForm::kShortGroupSize; ++i) form.ShortEntry(g, i)->Name = "s";
+        for (int i = 0; i < TOMLCForm::kLongGroupSize; ++i) form.LongEntry(g, i)->Name = "l";
     }
     for (int32_t number : {-1, -5, -10000, -2147483647 - 1,  // negative
-                           70000, 79999, 2147483647,          // group 7 and above
-                           5300, 5999, 15300, 69999}) {       // beyond 300 entries
+             70000, 79999, 2147483647,                       // group 7 and above
+             5300, 5999, 15300, 69999}) {                    // beyond 300 entries
         EXPECT_EQ(form.EntryOf(number), nullptr) << number;
         EXPECT_EQ(form.LobbyEntryName(number), "") << number;
         EXPECT_FALSE(form.LobbyEntryFlag(number)) << number;

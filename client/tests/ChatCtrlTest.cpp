@@ -26,7 +26,8 @@ struct ChatCtrlTest : ::testing::Test {
     TEdit* edit = nullptr;
     TChatMemo* memo = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ResetApplicationForTests();
         UseHeadlessBackend().Reset();
         clock = std::make_shared<FakeClock>(1000);
@@ -46,7 +47,8 @@ struct ChatCtrlTest : ::testing::Test {
     }
     void TearDown() override { ResetApplicationForTests(); }
 
-    void Add(const std::string& line) {
+    void Add(const std::string& line)
+    {
         memo->Lines().BeginUpdate();
         memo->Lines().Add(line);
         memo->Lines().EndUpdate();
@@ -56,7 +58,8 @@ struct ChatCtrlTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ChatCtrlTest, LinesKeepTheirKeysAndAreShownWithoutThem) {
+TEST_F(ChatCtrlTest, LinesKeepTheirKeysAndAreShownWithoutThem)
+{
     Add(K1 + "kim [5D]" + KE + KN + KE + " : hi");
     Add("plain");
     ASSERT_EQ(memo->Lines().Count(), 2);
@@ -73,7 +76,8 @@ TEST_F(ChatCtrlTest, LinesKeepTheirKeysAndAreShownWithoutThem) {
     EXPECT_TRUE(memo->CheckConsistency());
 }
 
-TEST_F(ChatCtrlTest, AClickOnASpanReportsItsContextAndRun) {
+TEST_F(ChatCtrlTest, AClickOnASpanReportsItsContextAndRun)
+{
     struct Report {
         int context, start, stop;
     };
@@ -95,15 +99,16 @@ TEST_F(ChatCtrlTest, AClickOnASpanReportsItsContextAndRun) {
     clickLine(1, 6);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].context, 1);
-    EXPECT_EQ(reports[0].start, 7);              // "plain" and its break
-    EXPECT_EQ(reports[0].stop, 7 + 3 + 8 + 3);   // keys included
+    EXPECT_EQ(reports[0].start, 7);             // "plain" and its break
+    EXPECT_EQ(reports[0].stop, 7 + 3 + 8 + 3);  // keys included
     clickLine(2, 6);
     EXPECT_EQ(reports.size(), 1u) << "a notice span has no context";
     clickLine(1, 380);
     EXPECT_EQ(reports.size(), 1u) << "right of the text is no span";
 }
 
-TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125) {
+TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125)
+{
     TChatCtrl ctrl(edit, 10, 100, memo);
     for (int i = 0; i < 125; ++i) Add("line " + std::to_string(i));
     EXPECT_EQ(memo->Lines().Count(), 125);
@@ -119,7 +124,8 @@ TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125) 
     EXPECT_TRUE(memo->CheckConsistency());
 }
 
-TEST_F(ChatCtrlTest, SelectionOverTheTextIsClamped) {
+TEST_F(ChatCtrlTest, SelectionOverTheTextIsClamped)
+{
     Add("ab");
     Add("cd");
     EXPECT_EQ(memo->TextLength(), 6);
@@ -143,7 +149,8 @@ TEST_F(ChatCtrlTest, SelectionOverTheTextIsClamped) {
     EXPECT_TRUE(memo->CheckConsistency());
 }
 
-TEST_F(ChatCtrlTest, EnterSendsKeepsHistoryAndClearsTheLine) {
+TEST_F(ChatCtrlTest, EnterSendsKeepsHistoryAndClearsTheLine)
+{
     TChatCtrl ctrl(edit, 10, 100, memo);
     std::vector<std::string> sent;
     ctrl.OnSend = [&](const std::string& t) { sent.push_back(t); };
@@ -158,7 +165,8 @@ TEST_F(ChatCtrlTest, EnterSendsKeepsHistoryAndClearsTheLine) {
     EXPECT_TRUE(ctrl.CheckConsistency());
 }
 
-TEST_F(ChatCtrlTest, InputIsCutAt150BytesOfItsCp949Form) {
+TEST_F(ChatCtrlTest, InputIsCutAt150BytesOfItsCp949Form)
+{
     TChatCtrl ctrl(edit, 10, 100, memo);
     TAutomation ui;
     edit->SetFocus();
@@ -175,7 +183,8 @@ TEST_F(ChatCtrlTest, InputIsCutAt150BytesOfItsCp949Form) {
     EXPECT_EQ(edit->Text(), std::string(150, 'b')) << "150 stays";
 }
 
-TEST_F(ChatCtrlTest, UpAndDownWalkTheLastTenLinesAndTheRingWraps) {
+TEST_F(ChatCtrlTest, UpAndDownWalkTheLastTenLinesAndTheRingWraps)
+{
     TChatCtrl ctrl(edit, 10, 100, memo);
     TAutomation ui;
     edit->SetFocus();
@@ -188,15 +197,17 @@ TEST_F(ChatCtrlTest, UpAndDownWalkTheLastTenLinesAndTheRingWraps) {
         ui.PressKey(VK_UP);
         walked.push_back(edit->Text());
     }
-    EXPECT_EQ(walked, (std::vector<std::string>{"m11", "m10", "m9", "m8", "m7", "m6", "m5", "m4", "m3", "m2",
-                                                "m11"}));
+    EXPECT_EQ(walked,
+        (std::vector<std::string>{
+            "m11", "m10", "m9", "m8", "m7", "m6", "m5", "m4", "m3", "m2", "m11"}));
     EXPECT_EQ(edit->SelStart(), 3);
     ui.PressKey(VK_DOWN);
     EXPECT_EQ(edit->Text(), "m2");
     EXPECT_TRUE(ctrl.CheckConsistency());
 }
 
-TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo) {
+TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo)
+{
     auto ctrl = std::make_unique<TChatCtrl>(edit, 10, 100, memo);
     delete form;  // the edit and the memo go with it
     form = nullptr;
@@ -204,7 +215,8 @@ TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo) {
     SUCCEED();
 }
 
-TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices) {
+TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices)
+{
     TNoteMessage note(nullptr, memo);
     note.AddSeparator();
     EXPECT_EQ(memo->Lines().Count(), 0) << "no separator in an empty memo";
@@ -219,7 +231,8 @@ TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices) {
     EXPECT_TRUE(memo->CheckConsistency());
 }
 
-TEST_F(ChatCtrlTest, SpansAreDrawnInTheirColours) {
+TEST_F(ChatCtrlTest, SpansAreDrawnInTheirColours)
+{
     TAutomation ui;
     auto count = [&](COLORREF want) {
         TBitmap shot = ui.Snapshot(form);
@@ -242,7 +255,9 @@ TEST_F(ChatCtrlTest, SpansAreDrawnInTheirColours) {
     Add(K1 + "kim [5D]" + KE + " : hi");
     EXPECT_GT(count(name), 10) << "the name span in its colour";
     EXPECT_EQ(count(red), 0);
-    Add("[메모]\x03\x03\x04" "lee" + KE + " : x");
+    Add("[메모]\x03\x03\x04"
+        "lee" +
+        KE + " : x");
     EXPECT_GT(count(red), 5) << "the memo sender in red";
     ui.SnapshotPng(form, std::string(KESTRUN_BINARY_DIR) + "/chat-memo-spans.png");
 }

@@ -13,10 +13,11 @@
 
 namespace {
 
-const std::string K1 = "\x03\x03\x03", K2 = "\x03\x03\x04", K3 = "\x03\x04\x03", KN = "\x03\x04\x04",
-                  KE = "\x04\x04\x04";
+const std::string K1 = "\x03\x03\x03", K2 = "\x03\x03\x04", K3 = "\x03\x04\x03",
+                  KN = "\x03\x04\x04", KE = "\x04\x04\x04";
 
-TUserTag Tag(int16_t userNo, uint8_t level, const std::string& name1, const std::string& name2 = "") {
+TUserTag Tag(int16_t userNo, uint8_t level, const std::string& name1, const std::string& name2 = "")
+{
     TUserTag t{};
     t.UserNo = userNo;
     t.Kind = kClientKind;
@@ -39,10 +40,11 @@ struct LineCase {
 
 }  // namespace
 
-TEST(ChatLineTest, LinesByTypeAndTarget) {
-    const TUserTag kim = Tag(7, 37, "kim");     // 5D
-    const TUserTag me = Tag(3, 5, "me");        // 5K
-    const TUserTag lee = Tag(9, 69, "lee");     // 5DP
+TEST(ChatLineTest, LinesByTypeAndTarget)
+{
+    const TUserTag kim = Tag(7, 37, "kim");  // 5D
+    const TUserTag me = Tag(3, 5, "me");     // 5K
+    const TUserTag lee = Tag(9, 69, "lee");  // 5DP
     const std::string L = "kim [5D]";
     const LineCase cases[] = {
         {"own lobby line", 1, kim, "hi", kNone, L + " : hi"},
@@ -52,15 +54,18 @@ TEST(ChatLineTest, LinesByTypeAndTarget) {
         {"room line of another", 12, kim, "hi", kNone, K1 + L + KE + KN + KE + " : hi"},
         {"marked room line", 14, kim, "hi", kNone, K1 + L + KE + " : " + K1 + "hi" + KE},
         {"memo shown as such", 21, kim, "hi", kNone, "[메모]" + K2 + L + KE + " : hi"},
-        {"marked memo shown as such", 22, kim, "hi", me, "[메모]" + K2 + L + KE + " : " + K1 + "hi" + KE},
+        {"marked memo shown as such", 22, kim, "hi", me,
+            "[메모]" + K2 + L + KE + " : " + K1 + "hi" + KE},
         {"memo to oneself", 2, kim, "hi", me, K3 + L + KE + " => me [5K] : hi"},
         {"memo from oneself", 1, me, "hi", kim, "me [5K] => " + K1 + L + KE + " : hi"},
-        {"memo between others", 12, kim, "hi", lee, K1 + L + KE + " => " + K1 + "lee [5DP]" + KE + " : hi"},
+        {"memo between others", 12, kim, "hi", lee,
+            K1 + L + KE + " => " + K1 + "lee [5DP]" + KE + " : hi"},
         {"marked memo between others", 4, kim, "hi", lee,
-         K1 + L + KE + " => " + K1 + "lee [5DP]" + KE + " : " + K1 + "hi" + KE},
-        {"marked memo to oneself", 14, kim, "hi", me, K3 + L + KE + " => me [5K] : " + K1 + "hi" + KE},
+            K1 + L + KE + " => " + K1 + "lee [5DP]" + KE + " : " + K1 + "hi" + KE},
+        {"marked memo to oneself", 14, kim, "hi", me,
+            K3 + L + KE + " => me [5K] : " + K1 + "hi" + KE},
         {"target without Name1 shows Name2", 2, kim, "hi", Tag(4, 5, "", "park"),
-         K1 + L + KE + " => " + K1 + "park [5K]" + KE + " : hi"},
+            K1 + L + KE + " => " + K1 + "park [5K]" + KE + " : hi"},
         {"unknown type", 3, kim, "hi", kNone, ""},
         {"type 0", 0, kim, "hi", kNone, ""},
     };
@@ -68,7 +73,8 @@ TEST(ChatLineTest, LinesByTypeAndTarget) {
         EXPECT_EQ(FormatChatLine(c.type, c.sender, c.text, c.target, "me"), c.expected) << c.what;
 }
 
-TEST(ChatLineTest, SpeakerNamesAreCutAtEightBytesOfWholeCharacters) {
+TEST(ChatLineTest, SpeakerNamesAreCutAtEightBytesOfWholeCharacters)
+{
     const struct {
         std::string name;
         std::string shown;
@@ -85,12 +91,16 @@ TEST(ChatLineTest, SpeakerNamesAreCutAtEightBytesOfWholeCharacters) {
     }
 }
 
-TEST(ChatLineTest, NetworkTextCannotForgeSpansStylesOrLines) {
+TEST(ChatLineTest, NetworkTextCannotForgeSpansStylesOrLines)
+{
     const struct {
         std::string in, out;
     } cases[] = {
         {"plain 안녕", "plain 안녕"},
-        {"\x04\x04\x04" "evil" "\x03\x03\x03", "   evil   "},
+        {"\x04\x04\x04"
+         "evil"
+         "\x03\x03\x03",
+            "   evil   "},
         {"\x01\x02\x03\x04\x05\x15", "      "},
         {"a\r\nb", "a  b"},
         {"tab\tkept\x06\x14\x16", "tab\tkept\x06\x14\x16"},
@@ -101,28 +111,35 @@ TEST(ChatLineTest, NetworkTextCannotForgeSpansStylesOrLines) {
 
     // Through the whole line: the text and the names lose their key characters.
     TUserTag forger = Tag(5, 37, "x\x04\x04\x04y");
-    std::string line = FormatChatLine(2, forger, "\x03\x03\x03" "fake" "\x04\x04\x04", kNone, "me");
+    std::string line = FormatChatLine(2, forger,
+        "\x03\x03\x03"
+        "fake"
+        "\x04\x04\x04",
+        kNone, "me");
     EXPECT_EQ(line, K1 + "x   y [5D]" + KE + KN + KE + " :    fake   ");
     EXPECT_EQ(FindChatSpans(Utf8ToUtf16(line)).size(), 2u);
     // CP949 bytes as received: converted, then cleaned.
     EXPECT_EQ(NetworkTextCp949(Utf8ToCp949("한글\x03")), "한글 ");
 }
 
-TEST(ChatLineTest, BanNoticeTimePart) {
+TEST(ChatLineTest, BanNoticeTimePart)
+{
     EXPECT_EQ(ChatBanNotice(200), "### 귀하는 3분 20초동안 대화금지 상태입니다.");
     EXPECT_EQ(ChatBanNotice(0), "### 귀하는 0분 0초동안 대화금지 상태입니다.");
     EXPECT_EQ(ChatBanNotice(60), "### 귀하는 1분 0초동안 대화금지 상태입니다.");
     EXPECT_EQ(ChatBanNotice(65535), "### 귀하는 1092분 15초동안 대화금지 상태입니다.");
 }
 
-TEST(ChatLineTest, NoticeLineIsANoticeSpan) {
+TEST(ChatLineTest, NoticeLineIsANoticeSpan)
+{
     EXPECT_EQ(NoticeLine("hello"), KN + "hello" + KE);
     auto spans = FindChatSpans(Utf8ToUtf16(NoticeLine("hello")));
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].Context, 0);
 }
 
-TEST(ChatLineTest, SpansAndTheirDisplayForm) {
+TEST(ChatLineTest, SpansAndTheirDisplayForm)
+{
     const struct {
         std::string line;
         std::string shown;
@@ -132,7 +149,10 @@ TEST(ChatLineTest, SpansAndTheirDisplayForm) {
         {"[메모]" + K2 + "kim" + KE + " : x", "[메모]kim : x", {2}},
         {K3 + "a" + KE + " => " + K1 + "b" + KE, "a => b", {3, 1}},
         {K1 + "a" + KE + KN + KE + " : t", "a : t", {1, 0}},
-        {"\x04\x03\x03" "five" + KE, "five", {5}},
+        {"\x04\x03\x03"
+         "five" +
+                KE,
+            "five", {5}},
         {K1 + "open to the end", "open to the end", {1}},
         {"no spans", "no spans", {}},
         {"", "", {}},
@@ -142,7 +162,8 @@ TEST(ChatLineTest, SpansAndTheirDisplayForm) {
         std::vector<int> offsets;
         EXPECT_EQ(Utf16ToUtf8(ChatDisplayText(raw, &offsets)), c.shown);
         ASSERT_EQ(offsets.size(), Utf8ToUtf16(c.shown).size());
-        for (size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(Utf8ToUtf16(c.shown)[i], raw[size_t(offsets[i])]);
+        for (size_t i = 0; i < offsets.size(); ++i)
+            EXPECT_EQ(Utf8ToUtf16(c.shown)[i], raw[size_t(offsets[i])]);
         std::vector<int> contexts;
         for (const TChatSpan& s : FindChatSpans(raw)) {
             contexts.push_back(s.Context);
@@ -162,7 +183,8 @@ TEST(ChatLineTest, SpansAndTheirDisplayForm) {
     EXPECT_EQ(spans[0].Stop, 9);
 }
 
-TEST(ChatLineTest, LineSpeakerNameTakesTheFirstKeyNearTheStart) {
+TEST(ChatLineTest, LineSpeakerNameTakesTheFirstKeyNearTheStart)
+{
     const struct {
         std::string line, name;
     } cases[] = {
@@ -170,19 +192,20 @@ TEST(ChatLineTest, LineSpeakerNameTakesTheFirstKeyNearTheStart) {
         {"[메모]" + K2 + "kim [5D]" + KE + " : hi", "kim [5D]"},
         {K3 + "kim [5D]" + KE + " => me [5K] : hi", "kim [5D]"},
         {"kim [5D] : hi", ""},
-        {"123456789" + K1 + "late" + KE, ""},   // the key starts beyond the ninth byte
+        {"123456789" + K1 + "late" + KE, ""},  // the key starts beyond the ninth byte
         {"12345678" + K1 + "near" + KE, "near"},
         {K1 + "unclosed", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(LineSpeakerName(c.line), c.name) << c.line;
 }
 
-TEST(ChatLineTest, FindSpeakerSearchesTheRingForTheFirstNameThatBeginsTheSpan) {
+TEST(ChatLineTest, FindSpeakerSearchesTheRingForTheFirstNameThatBeginsTheSpan)
+{
     TLiveGVar& g = LiveGVar();
     g.Speakers.Clear();
     TUserTag found;
     EXPECT_FALSE(FindSpeaker("kim [5D]", found));
-    g.Speakers.Remember(Tag(1, 37, ""));          // no name: matches nothing
+    g.Speakers.Remember(Tag(1, 37, ""));  // no name: matches nothing
     g.Speakers.Remember(Tag(2, 37, "kimchi12"));
     g.Speakers.Remember(Tag(3, 37, "kim"));
     g.Speakers.Remember(Tag(4, 5, "kim"));
@@ -198,7 +221,8 @@ TEST(ChatLineTest, FindSpeakerSearchesTheRingForTheFirstNameThatBeginsTheSpan) {
     EXPECT_EQ(found.UserNo, 5);
     // The ring keeps the last 50 speakers: the 51st overwrites the first.
     g.Speakers.Clear();
-    for (int i = 0; i < 51; ++i) g.Speakers.Remember(Tag(int16_t(100 + i), 37, "u" + std::to_string(i)));
+    for (int i = 0; i < 51; ++i)
+        g.Speakers.Remember(Tag(int16_t(100 + i), 37, "u" + std::to_string(i)));
     EXPECT_EQ(g.Speakers.WriteIndex, 1);
     EXPECT_EQ(g.Speakers.Entries[0].Tag.UserNo, 150);
     EXPECT_FALSE(FindSpeaker("u0 [5D]", found));
@@ -206,7 +230,8 @@ TEST(ChatLineTest, FindSpeakerSearchesTheRingForTheFirstNameThatBeginsTheSpan) {
     g.Speakers.Clear();
 }
 
-TEST(ChatLineTest, AnyReceivedBytesKeepTheComposedSpansIntact) {
+TEST(ChatLineTest, AnyReceivedBytesKeepTheComposedSpansIntact)
+{
     // Deterministic pseudo-random names and texts, heavy in control and key characters.
     uint32_t state = 12345;
     auto next = [&] {
@@ -219,8 +244,10 @@ TEST(ChatLineTest, AnyReceivedBytesKeepTheComposedSpansIntact) {
     } kinds[] = {{1, 0}, {2, 2}, {4, 2}, {21, 1}, {22, 2}};
     for (int round = 0; round < 2000; ++round) {
         std::string name, text;
-        for (int i = 0; i < 10; ++i) name += char(next() % 4 == 0 ? 1 + next() % 5 : 0x20 + next() % 0xE0);
-        for (int i = 0, n = int(next() % 40); i < n; ++i) text += char(next() % 3 == 0 ? next() % 32 : next() % 256);
+        for (int i = 0; i < 10; ++i)
+            name += char(next() % 4 == 0 ? 1 + next() % 5 : 0x20 + next() % 0xE0);
+        for (int i = 0, n = int(next() % 40); i < n; ++i)
+            text += char(next() % 3 == 0 ? next() % 32 : next() % 256);
         TUserTag sender{};
         sender.UserNo = 1;
         sender.Level = uint8_t(next());
@@ -228,7 +255,8 @@ TEST(ChatLineTest, AnyReceivedBytesKeepTheComposedSpansIntact) {
         std::string utf8 = Cp949ToUtf8(text);
         for (const auto& k : kinds) {
             std::u16string line = Utf8ToUtf16(FormatChatLine(k.type, sender, utf8, kNone, "me"));
-            EXPECT_EQ(FindChatSpans(line).size(), k.spans) << "type " << k.type << " round " << round;
+            EXPECT_EQ(FindChatSpans(line).size(), k.spans)
+                << "type " << k.type << " round " << round;
             std::u16string shown = ChatDisplayText(line);
             EXPECT_EQ(shown.find_first_of(u"\x01\x02\x03\x04\x05\x15\r\n"), std::u16string::npos)
                 << "type " << k.type << " round " << round;

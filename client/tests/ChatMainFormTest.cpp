@@ -23,9 +23,11 @@
 
 namespace {
 
-const std::string K1 = "\x03\x03\x03", K2 = "\x03\x03\x04", KN = "\x03\x04\x04", KE = "\x04\x04\x04";
+const std::string K1 = "\x03\x03\x03", K2 = "\x03\x03\x04", KN = "\x03\x04\x04",
+                  KE = "\x04\x04\x04";
 
-TUserTag Tag(int16_t userNo, uint8_t level, const std::string& name1) {
+TUserTag Tag(int16_t userNo, uint8_t level, const std::string& name1)
+{
     TUserTag t{};
     t.UserNo = userNo;
     t.Kind = kClientKind;
@@ -38,7 +40,8 @@ struct ChatMainForm : MainFormFixture {
     FakeSessionSocket socket;
     TUserTag own;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         MainFormFixture::SetUp();
         CreateShown();
         form->Session.SetSocket(&socket);
@@ -49,13 +52,15 @@ struct ChatMainForm : MainFormFixture {
         own = Tag(3, 5, "me");
         g.OwnTag = own;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form->Session.SetSocket(nullptr);
         MainFormFixture::TearDown();
     }
 
     // The messages sent since the last call, each as its bytes.
-    std::vector<std::vector<uint8_t>> TakeSent() {
+    std::vector<std::vector<uint8_t>> TakeSent()
+    {
         std::vector<std::vector<uint8_t>> out;
         const auto& s = socket.Sent;
         size_t at = 0;
@@ -70,18 +75,20 @@ struct ChatMainForm : MainFormFixture {
     }
     static uint16_t CodeOf(const std::vector<uint8_t>& m) { return uint16_t(m[0] | (m[1] << 8)); }
 
-    template <class T>
-    void Receive(const T& record) {
+    template <class T> void Receive(const T& record)
+    {
         std::array<uint8_t, kEncodeScratch> buf{};
         size_t n = Encode(record, buf);
         ASSERT_GT(n, 0u);
         form->Session.DispatchPacket(std::span<const uint8_t>(buf.data(), n));
     }
-    std::string LastLobbyLine() {
+    std::string LastLobbyLine()
+    {
         TStrings& lines = form->LobbyChat()->Memo->Lines();
         return lines.Count() ? lines.Get(lines.Count() - 1) : std::string();
     }
-    std::string LastRoomLine() {
+    std::string LastRoomLine()
+    {
         TStrings& lines = form->RoomChat()->Memo->Lines();
         return lines.Count() ? lines.Get(lines.Count() - 1) : std::string();
     }
@@ -89,7 +96,8 @@ struct ChatMainForm : MainFormFixture {
 
 }  // namespace
 
-TEST_F(ChatMainForm, ChatWindowsAreMadeAtShowWithTheFontSetting) {
+TEST_F(ChatMainForm, ChatWindowsAreMadeAtShowWithTheFontSetting)
+{
     ASSERT_NE(form->LobbyChat(), nullptr);
     ASSERT_NE(form->RoomChat(), nullptr);
     EXPECT_EQ(form->LobbyChat()->Kind(), ckLobby);
@@ -108,23 +116,38 @@ TEST_F(ChatMainForm, ChatWindowsAreMadeAtShowWithTheFontSetting) {
     EXPECT_EQ(form->Info()->Memo->Lines().Get(form->Info()->Memo->Lines().Count() - 1), "panel");
 }
 
-TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields) {
+TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields)
+{
     struct Case {
         const char* what;
         std::function<void()> act;
-        uint16_t code;     // 0: nothing sent
-        int target;        // chat target or memo flag
+        uint16_t code;  // 0: nothing sent
+        int target;     // chat target or memo flag
     };
     const Case cases[] = {
         {"lobby line", [&] { form->LobbyChatSend("hi"); }, 23050, 100},
         {"empty lobby line", [&] { form->LobbyChatSend(""); }, 0, 0},
         {"room line of slot 2", [&] { form->SendChatText(2, "hi"); }, 23020, 2},
-        {"notice to all", [&] { form->cbNote->SetChecked(true); form->LobbyChatSend("hi"); }, 23060, 100},
-        {"room line without a game shown", [&] { form->CtrlBtnClick(form->CtrlBtn[3]); ASSERT_EQ(form->ShownTab(), 3); form->RoomChatSend("hi"); },
-         23020, 2},
+        {"notice to all",
+            [&] {
+                form->cbNote->SetChecked(true);
+                form->LobbyChatSend("hi");
+            },
+            23060, 100},
+        {"room line without a game shown",
+            [&] {
+                form->CtrlBtnClick(form->CtrlBtn[3]);
+                ASSERT_EQ(form->ShownTab(), 3);
+                form->RoomChatSend("hi");
+            },
+            23020, 2},
         {"lobby memo", [&] { form->LobbyChatMemo(Tag(8, 5, "kim"), 1234); }, 50005, 0},
-        {"room memo with the memo flag", [&] { LiveGVar().MemoFlag = 1; form->RoomChatMemo(Tag(8, 5, "kim"), 7); },
-         50005, 1},
+        {"room memo with the memo flag",
+            [&] {
+                LiveGVar().MemoFlag = 1;
+                form->RoomChatMemo(Tag(8, 5, "kim"), 7);
+            },
+            50005, 1},
     };
     for (const Case& c : cases) {
         c.act();
@@ -167,7 +190,8 @@ TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields) {
     EXPECT_TRUE(TakeSent().empty());
 }
 
-TEST_F(ChatMainForm, TheLobbyControllerSendsWhatIsTypedWithEnter) {
+TEST_F(ChatMainForm, TheLobbyControllerSendsWhatIsTypedWithEnter)
+{
     TAutomation ui;
     ui.Click(form->LobbyChat()->Edit);
     ui.TypeText("안녕\r");
@@ -180,7 +204,8 @@ TEST_F(ChatMainForm, TheLobbyControllerSendsWhatIsTypedWithEnter) {
     EXPECT_EQ(p.TextView(), Utf8ToCp949("안녕"));
 }
 
-TEST_F(ChatMainForm, LobbyAndRoomLinesArriveAndSpeakersAreRemembered) {
+TEST_F(ChatMainForm, LobbyAndRoomLinesArriveAndSpeakersAreRemembered)
+{
     LiveGVar().Speakers.Clear();
     Receive(MakeChatPacket(PacketCode::LobbyChat, 100, Tag(7, 37, "kim"), "hello"));
     EXPECT_EQ(LastLobbyLine(), K1 + "kim [5D]" + KE + KN + KE + " : hello");
@@ -200,21 +225,24 @@ TEST_F(ChatMainForm, LobbyAndRoomLinesArriveAndSpeakersAreRemembered) {
     EXPECT_EQ(ring.Entries[2].Tag.UserNo, 8);
     // Forged keys in a received text are only blanks.
     form->CtrlBtnClick(form->CtrlBtn[0]);
-    Receive(MakeChatPacket(PacketCode::LobbyChat, 100, Tag(7, 37, "kim"), "\x04\x04\x04x\x03\x03\x03"));
+    Receive(
+        MakeChatPacket(PacketCode::LobbyChat, 100, Tag(7, 37, "kim"), "\x04\x04\x04x\x03\x03\x03"));
     EXPECT_EQ(LastLobbyLine(), K1 + "kim [5D]" + KE + KN + KE + " :    x   ");
 }
 
-TEST_F(ChatMainForm, ANoticeToAllReplacesTheTickerLine) {
+TEST_F(ChatMainForm, ANoticeToAllReplacesTheTickerLine)
+{
     Receive(MakeChatPacket(PacketCode::NoticeChat, 100, Tag(7, 37, "staff"), "점검 안내"));
     EXPECT_EQ(form->Info()->ScrlText->Line(), "【전체알림】 점검 안내");
     Receive(MakeChatPacket(PacketCode::NoticeChat, 100, Tag(7, 37, "staff"), "second"));
     EXPECT_EQ(form->Info()->ScrlText->Line(), "【전체알림】 second");
 }
 
-TEST_F(ChatMainForm, MemosAreShownByFlagMarkAndSender) {
+TEST_F(ChatMainForm, MemosAreShownByFlagMarkAndSender)
+{
     TOMLCForm* canned = form->CannedTables();
     ASSERT_NE(canned, nullptr);
-    TCannedEntry* plain = canned->ShortEntry(0, 1);   // number 1
+    TCannedEntry* plain = canned->ShortEntry(0, 1);  // number 1
     plain->Number = 1;
     plain->Name = "안녕";
     TCannedEntry* marked = canned->ShortEntry(0, 2);  // number 2
@@ -244,21 +272,33 @@ TEST_F(ChatMainForm, MemosAreShownByFlagMarkAndSender) {
     };
     for (const Case& c : cases) {
         LiveGVar().MemoFlag = c.memoFlag;
-        TMemoPacket m = c.fromMe ? MakeMemoPacket(own, kim, c.flag, c.number) : MakeMemoPacket(kim, own, c.flag, c.number);
+        TMemoPacket m = c.fromMe ? MakeMemoPacket(own, kim, c.flag, c.number)
+                                 : MakeMemoPacket(kim, own, c.flag, c.number);
         Receive(m);
         EXPECT_EQ(c.room ? LastRoomLine() : LastLobbyLine(), c.line)
             << "flag " << int(c.flag) << " memo flag " << int(c.memoFlag) << " number " << c.number;
     }
 }
 
-TEST_F(ChatMainForm, CannedNumbersOutsideTheTablesGiveAnEmptyText) {
+TEST_F(ChatMainForm, CannedNumbersOutsideTheTablesGiveAnEmptyText)
+{
     const TUserTag kim = Tag(7, 37, "kim");
     const struct {
         int32_t number;
         bool inTables;
     } cases[] = {
-        {-1, false}, {INT_MIN, false}, {70000, false}, {5999, false}, {5300, false}, {69999, false},
-        {INT_MAX, false}, {0, true}, {4999, true}, {5299, true}, {64999, true}, {65299, true},
+        {-1, false},
+        {INT_MIN, false},
+        {70000, false},
+        {5999, false},
+        {5300, false},
+        {69999, false},
+        {INT_MAX, false},
+        {0, true},
+        {4999, true},
+        {5299, true},
+        {64999, true},
+        {65299, true},
     };
     for (const auto& c : cases) {
         Receive(MakeMemoPacket(kim, own, 0, c.number));
@@ -267,14 +307,16 @@ TEST_F(ChatMainForm, CannedNumbersOutsideTheTablesGiveAnEmptyText) {
     }
 }
 
-TEST_F(ChatMainForm, ABanNoticeIsALobbyNotice) {
+TEST_F(ChatMainForm, ABanNoticeIsALobbyNotice)
+{
     TChatBanNoticePacket ban;
     ban.Seconds = 200;
     Receive(ban);
     EXPECT_EQ(LastLobbyLine(), "### 귀하는 3분 20초동안 대화금지 상태입니다.");
 }
 
-TEST_F(ChatMainForm, TheUserMenuOffersTheBanToACasterAndSendsIt) {
+TEST_F(ChatMainForm, TheUserMenuOffersTheBanToACasterAndSendsIt)
+{
     Receive(MakeChatPacket(PacketCode::LobbyChat, 100, Tag(7, 37, "kim"), "hello"));
     TChatForm* lobby = form->LobbyChat();
     TChatMemo* memo = lobby->Memo;
@@ -285,7 +327,8 @@ TEST_F(ChatMainForm, TheUserMenuOffersTheBanToACasterAndSendsIt) {
     form->CastBtn->SetVisible(true);
     lobby->MemoContext(memo, 1, start, start + 3 + 8 + 3);
     ASSERT_TRUE(lobby->UserMenu->IsPopped());
-    EXPECT_EQ(lobby->UserMenu->VisibleCaptions(), (std::vector<std::string>{"대화금지", "글꼴 확대", "글꼴 축소"}));
+    EXPECT_EQ(lobby->UserMenu->VisibleCaptions(),
+        (std::vector<std::string>{"대화금지", "글꼴 확대", "글꼴 축소"}));
     TakeSent();
     lobby->BanItem->Click();
     auto sent = TakeSent();
@@ -300,7 +343,8 @@ TEST_F(ChatMainForm, TheUserMenuOffersTheBanToACasterAndSendsIt) {
     EXPECT_EQ(lobby->UserMenu->PopupCount(), before);
 }
 
-TEST_F(ChatMainForm, FontItemsStayWithinSevenToTwelveAndAreStored) {
+TEST_F(ChatMainForm, FontItemsStayWithinSevenToTwelveAndAreStored)
+{
     TChatForm* lobby = form->LobbyChat();
     TVeskStatus store(TVeskStore::Live);  // in this test's home
     lobby->Settings = &store;
@@ -321,7 +365,8 @@ TEST_F(ChatMainForm, FontItemsStayWithinSevenToTwelveAndAreStored) {
     EXPECT_EQ(reread.Login.FntSize, 7);
 }
 
-TEST_F(ChatMainForm, RestoreInputPutsTheSavedTextBack) {
+TEST_F(ChatMainForm, RestoreInputPutsTheSavedTextBack)
+{
     TChatForm* room = form->RoomChat();
     room->SavedInput = "saved";
     room->InputState = 1;
@@ -335,7 +380,8 @@ TEST_F(ChatMainForm, RestoreInputPutsTheSavedTextBack) {
 
 namespace {
 
-TUserTag CasterTag(const std::string& name1, const std::string& name2) {
+TUserTag CasterTag(const std::string& name1, const std::string& name2)
+{
     TUserTag t = Tag(20, 5, name1);
     StrToFixed10(name2, t.Name2);
     return t;
@@ -343,7 +389,8 @@ TUserTag CasterTag(const std::string& name1, const std::string& name2) {
 
 }  // namespace
 
-TEST_F(ChatMainForm, TheRoomChatFollowsTheShownGameView) {
+TEST_F(ChatMainForm, TheRoomChatFollowsTheShownGameView)
+{
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
     ASSERT_TRUE(form->IsSlotOpen(0));
     auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0));
@@ -363,7 +410,8 @@ TEST_F(ChatMainForm, TheRoomChatFollowsTheShownGameView) {
     form->ShowRoomChatIn(nullptr, true);  // no game window: nothing
 }
 
-TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary) {
+TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary)
+{
     TLiveGVar& g = LiveGVar();
     g.NameA = "caster01";
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
@@ -413,7 +461,8 @@ TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary) {
     EXPECT_EQ(p.Target, 0);
 }
 
-TEST_F(ChatMainForm, TheLobbyPanelFollowsGameInformationAndClosedGames) {
+TEST_F(ChatMainForm, TheLobbyPanelFollowsGameInformationAndClosedGames)
+{
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
     TGameInfoTexts t{"흑", "백", "", "", "", "", "결승", "memo"};
     GameInfoTable()[0].Info = MakeGameInfoPacket(0, t);
@@ -430,7 +479,8 @@ TEST_F(ChatMainForm, TheLobbyPanelFollowsGameInformationAndClosedGames) {
     for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
 }
 
-TEST_F(ChatMainForm, AClickOnACannedTextOffersItsAnswersAndSendsTheChosenOne) {
+TEST_F(ChatMainForm, AClickOnACannedTextOffersItsAnswersAndSendsTheChosenOne)
+{
     TOMLCForm* canned = form->CannedTables();
     TCannedEntry* hello = canned->ShortEntry(0, 1);  // number 1, marked, two answers
     hello->Number = 1;

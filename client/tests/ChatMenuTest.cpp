@@ -16,7 +16,8 @@ struct ChatMenuTest : ::testing::Test {
     TChatPopupMenu* menu = nullptr;
     std::vector<std::string> clicked;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ResetApplicationForTests();
         UseHeadlessBackend().Reset();
         clock = std::make_shared<FakeClock>(1000);
@@ -41,7 +42,8 @@ struct ChatMenuTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ChatMenuTest, ShowsVisibleItemsAndClosesOnAChoice) {
+TEST_F(ChatMenuTest, ShowsVisibleItemsAndClosesOnAChoice)
+{
     menu->Items(1)->Visible = false;
     TAutomation ui;
     menu->Popup(40, 50);
@@ -55,7 +57,8 @@ TEST_F(ChatMenuTest, ShowsVisibleItemsAndClosesOnAChoice) {
     EXPECT_FALSE(menu->IsPopped());
 }
 
-TEST_F(ChatMenuTest, ASecondPopupReplacesTheFirstAndEscapeCloses) {
+TEST_F(ChatMenuTest, ASecondPopupReplacesTheFirstAndEscapeCloses)
+{
     TAutomation ui;
     menu->Popup(10, 10);
     menu->Popup(20, 20);  // the first one's name is free again
@@ -68,14 +71,16 @@ TEST_F(ChatMenuTest, ASecondPopupReplacesTheFirstAndEscapeCloses) {
     EXPECT_TRUE(clicked.empty());
 }
 
-TEST_F(ChatMenuTest, NothingIsShownWithoutVisibleItems) {
+TEST_F(ChatMenuTest, NothingIsShownWithoutVisibleItems)
+{
     for (int i = 0; i < menu->Count(); ++i) menu->Items(i)->Visible = false;
     menu->Popup(10, 10);
     EXPECT_FALSE(menu->IsPopped());
     EXPECT_EQ(menu->PopupCount(), 0);
 }
 
-TEST_F(ChatMenuTest, FreeingTheMenuWhilePoppedIsSafe) {
+TEST_F(ChatMenuTest, FreeingTheMenuWhilePoppedIsSafe)
+{
     menu->Popup(10, 10);
     TCustomForm* popped = menu->PopupForm();
     ASSERT_NE(popped, nullptr);

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
+std::string ReadAll(const fs::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -24,7 +25,8 @@ std::string ReadAll(const fs::path& p) {
 }
 
 // Every caption and list line shown by the forms and their components.
-void CollectTexts(TComponent* c, std::vector<std::string>& out) {
+void CollectTexts(TComponent* c, std::vector<std::string>& out)
+{
     if (auto* control = dynamic_cast<TControl*>(c)) {
         if (!control->Caption().empty()) out.push_back(control->Caption());
         for (auto& line : control->AutomationItems()) out.push_back(line);
@@ -32,7 +34,8 @@ void CollectTexts(TComponent* c, std::vector<std::string>& out) {
     for (int i = 0; i < c->ComponentCount(); ++i) CollectTexts(c->Components(i), out);
 }
 
-bool AnyTextContains(const std::string& needle) {
+bool AnyTextContains(const std::string& needle)
+{
     std::vector<std::string> texts;
     for (int i = 0; i < Screen()->FormCount(); ++i) CollectTexts(Screen()->Forms(i), texts);
     if (TMainForm* m = MainForm())
@@ -42,7 +45,8 @@ bool AnyTextContains(const std::string& needle) {
     return false;
 }
 
-TEST(EndToEndLogin, LoginWelcomeAndDisconnect) {
+TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
+{
     TTempHome home;
     e2e::TSimulator sim;
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
@@ -66,7 +70,8 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect) {
     EXPECT_TRUE(fs::is_directory(home.Root / "PImage"));
     std::string desktop = ReadAll(home.Root / "data/applications/kestrun-sgffile.desktop");
     EXPECT_NE(desktop.find("application/x-go-sgf"), std::string::npos) << desktop;
-    EXPECT_NE(ReadAll(home.Root / "config/mimeapps.list").find("kestrun-sgffile.desktop"), std::string::npos);
+    EXPECT_NE(ReadAll(home.Root / "config/mimeapps.list").find("kestrun-sgffile.desktop"),
+        std::string::npos);
 
     TAutomation ui;
     bool dialogSeen = false;
@@ -103,7 +108,8 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect) {
     ASSERT_TRUE(ui.RunUntil([&] { return LiveGVar().LoggedIn; }, 10000));
     ASSERT_NE(LiveGVar().UserTable, nullptr);
     EXPECT_EQ(LiveGVar().OwnTag.Kind, 2);
-    EXPECT_TRUE(ui.RunUntil([] { return AnyTextContains("Welcome to the show!! Live Broadcasting!!"); }, 5000));
+    EXPECT_TRUE(ui.RunUntil(
+        [] { return AnyTextContains("Welcome to the show!! Live Broadcasting!!"); }, 5000));
     // The saved nickname is kept for the next start.
     EXPECT_EQ(LiniInfo().Login.MyName, "");  // the save box was not ticked
     ui.RunFor(300);

@@ -20,7 +20,8 @@ extern char** environ;
 
 namespace e2e {
 
-inline int JsonInt(const std::string& json, const std::string& key) {
+inline int JsonInt(const std::string& json, const std::string& key)
+{
     size_t at = json.find("\"" + key + "\"");
     if (at == std::string::npos) return 0;
     at = json.find(':', at);
@@ -28,7 +29,8 @@ inline int JsonInt(const std::string& json, const std::string& key) {
 }
 
 // The text value of a key ("" when missing), without unescaping beyond \" and \\.
-inline std::string JsonText(const std::string& json, const std::string& key) {
+inline std::string JsonText(const std::string& json, const std::string& key)
+{
     size_t at = json.find("\"" + key + "\"");
     if (at == std::string::npos) return {};
     at = json.find(':', at);
@@ -44,7 +46,8 @@ inline std::string JsonText(const std::string& json, const std::string& key) {
 }
 
 // One line from fd, waiting at most timeoutMs in all.
-inline std::string ReadLine(int fd, int timeoutMs) {
+inline std::string ReadLine(int fd, int timeoutMs)
+{
     std::string line;
     char c;
     while (true) {
@@ -58,8 +61,10 @@ inline std::string ReadLine(int fd, int timeoutMs) {
 
 class TSimulator {
 public:
-    bool Start(std::vector<std::string> extra = {"--script"}) {
-        std::string script = std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
+    bool Start(std::vector<std::string> extra = {"--script"})
+    {
+        std::string script =
+            std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
         std::string games = std::string(KESTRUN_SHARED_DATA) + "/games";
         int out[2];
         if (pipe(out) != 0) return false;
@@ -69,7 +74,7 @@ public:
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::vector<std::string> args = {"python3", script, "--games", games, "--duration", "120",
-                                         "--session-port", "0", "--web-port", "0", "--control-port", "0"};
+            "--session-port", "0", "--web-port", "0", "--control-port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -97,7 +102,8 @@ public:
     }
 
     // One command, one answer line.
-    std::string Command(const std::string& json) {
+    std::string Command(const std::string& json)
+    {
         if (Control < 0) return {};
         std::string line = json + "\n";
         if (write(Control, line.data(), line.size()) != ssize_t(line.size())) return {};
@@ -105,7 +111,8 @@ public:
     }
 
     // Asks the simulator to quit and waits (bounded) for the process to end.
-    void Stop() {
+    void Stop()
+    {
         if (Control >= 0) {
             Command(R"({"cmd": "quit"})");
             close(Control);

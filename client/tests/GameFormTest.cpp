@@ -21,8 +21,8 @@
 
 namespace {
 
-TGameOpenPacket OpenRecord(int slot, uint16_t mainTime = 10800, uint8_t byoSecs = 30, uint8_t byoCount = 3,
-                           bool running = true)
+TGameOpenPacket OpenRecord(int slot, uint16_t mainTime = 10800, uint8_t byoSecs = 30,
+    uint8_t byoCount = 3, bool running = true)
 {
     TGameOpenPacket p;
     StrToFixed10("caster01", p.Caster.Name1);
@@ -141,7 +141,10 @@ TEST_F(GameFormTest, BadMovesFromTheNetwork)
 {
     Open();
     form->ApplyServerMove(Move(0, 1, 16, 4));
-    struct Case { int number, x, y, countAfter; const char* why; };
+    struct Case {
+        int number, x, y, countAfter;
+        const char* why;
+    };
     const Case cases[] = {
         {0, 5, 5, 1, "a move numbered 0 is dropped"},
         {2, 20, 5, 1, "x beyond the board"},
@@ -255,7 +258,12 @@ TEST_F(GameFormTest, ClockCountsWholeSecondsKeepingTheRest)
 
 TEST_F(GameFormTest, ClockStallAndStart)
 {
-    struct Case { int moves; uint64_t gapMs; uint32_t expectedLoss; const char* why; };
+    struct Case {
+        int moves;
+        uint64_t gapMs;
+        uint32_t expectedLoss;
+        const char* why;
+    };
     const Case cases[] = {
         {0, 5000, 0, "before the first move the clocks do not run"},
         {1, 999, 0, "under a second nothing counts"},
@@ -406,7 +414,8 @@ TEST_F(ShownGameTest, ViewShowsStonesLastMoveMoveNumberAndClocks)
         EXPECT_EQ(form->lbBTick->Caption(), "30s : 3");
         EXPECT_EQ(host->moveNumbers.back(), 3);
         TAutomation ui;
-        const std::string png = std::string(KESTRUN_BINARY_DIR) + "/View1-" + std::to_string(cell) + ".png";
+        const std::string png =
+            std::string(KESTRUN_BINARY_DIR) + "/View1-" + std::to_string(cell) + ".png";
         ui.SnapshotPng(holder, png);
         const TBitmap shot = ui.Snapshot(holder);
         // The last-move triangle is yellow on the black stone, one pixel above its centre.
@@ -414,7 +423,8 @@ TEST_F(ShownGameTest, ViewShowsStonesLastMoveMoveNumberAndClocks)
         const TPoint at{host->box->Left() + c.X, host->box->Top() + c.Y - 1};
         EXPECT_EQ(shot.GetPixel(at.X, at.Y), COLORREF(0x00FFFF)) << cell;
         const TPoint b = host->painter->PointCentre(16, 4);
-        const COLORREF stone = shot.GetPixel(host->box->Left() + b.X - cell / 4, host->box->Top() + b.Y);
+        const COLORREF stone =
+            shot.GetPixel(host->box->Left() + b.X - cell / 4, host->box->Top() + b.Y);
         EXPECT_LT(GetRValue(stone) + GetGValue(stone) + GetBValue(stone), 3 * 80) << cell;
         TearDown();
     }
@@ -457,20 +467,32 @@ namespace {
 void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A 16-bit mono PCM sound of n frames.
 std::vector<uint8_t> Wave(uint32_t frames)
 {
     std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
     const uint32_t data = frames * 2;
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     u32(36 + data);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     u32(data);
     b.insert(b.end(), data, 0);
@@ -482,7 +504,8 @@ struct GameFilesTest : ShownGameTest {
     void SetUp() override
     {
         ShownGameTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("kestrun-game-" + std::to_string(::getpid()));
+        dir =
+            std::filesystem::temp_directory_path() / ("kestrun-game-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         host->liveFolder = dir.string();
@@ -516,7 +539,8 @@ TEST_F(GameFilesTest, PhotosByNameElseTheDefaultsElseNone)
     TBitmap red(8, 10);
     red.Canvas()->Brush().SetColor(TColor(0x0000FF));
     red.Canvas()->FillRect(TRect{0, 0, 8, 10});
-    GameInfoTable()[0].Info = MakeGameInfoPacket(0, TGameInfoTexts{"", "", "", "", "lee.jpg", "../x.jpg", "", ""});
+    GameInfoTable()[0].Info =
+        MakeGameInfoPacket(0, TGameInfoTexts{"", "", "", "", "lee.jpg", "../x.jpg", "", ""});
     ShowAt(25);
     EXPECT_FALSE(form->BPhoto->HasPicture());
     EXPECT_FALSE(form->WPhoto->HasPicture());
@@ -584,7 +608,8 @@ TEST_F(ShownGameTest, WatermarkForTheFirstFiftyMoves)
     host->painter->SetWatermarkBitmaps(&picture, &mask);
     ShowAt(25);
     EXPECT_TRUE(host->painter->WatermarkOn());
-    for (int i = 1; i <= 50; ++i) form->ApplyServerMove(Move(0, i, 1 + (i - 1) % 19, 1 + 2 * ((i - 1) / 19)));
+    for (int i = 1; i <= 50; ++i)
+        form->ApplyServerMove(Move(0, i, 1 + (i - 1) % 19, 1 + 2 * ((i - 1) / 19)));
     EXPECT_TRUE(host->painter->WatermarkOn());
     form->ApplyServerMove(Move(0, 51, 10, 10));
     EXPECT_FALSE(host->painter->WatermarkOn());

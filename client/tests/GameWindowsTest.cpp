@@ -42,7 +42,8 @@ struct GameWindows : MainFormFixture {
     {
         for (int s : liveSlots) {
             form->GameOpened(OpenRecord(s));
-            form->MoveReceived(MakeMovePacket(uint16_t(s), 1, uint8_t(OwnPoint(s)), uint8_t(OwnPoint(s)), 0));
+            form->MoveReceived(
+                MakeMovePacket(uint16_t(s), 1, uint8_t(OwnPoint(s)), uint8_t(OwnPoint(s)), 0));
         }
         ASSERT_TRUE(form->LoadGameRecord(home->WriteFile("one.sgf", "(;PB[B]PW[W];B[kk])")))
             << form->RecordError();

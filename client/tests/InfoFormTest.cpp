@@ -22,7 +22,8 @@ struct InfoFormTest : ::testing::Test {
     std::shared_ptr<FakeClock> clock;
     TInfoForm* info = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         home = std::make_unique<TTempHome>();
         ResetApplicationForTests();
         UseHeadlessBackend().Reset();
@@ -32,31 +33,38 @@ struct InfoFormTest : ::testing::Test {
         info = new TInfoForm(Application());
         info->LiveDir = home->Root.string();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ResetApplicationForTests();
         for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
         LiveGVar().Clear();
         home.reset();
     }
     // A photo of one colour in the photo folder.
-    void Photo(const std::string& name, COLORREF colour) {
+    void Photo(const std::string& name, COLORREF colour)
+    {
         TBitmap b(67, 84, pf24bit);
         for (int y = 0; y < 84; ++y)
             for (int x = 0; x < 67; ++x) b.SetPixel(x, y, colour);
         auto bytes = EncodeJpeg(b, 95);
         home->WriteFile("PImage/" + name, std::string(bytes.begin(), bytes.end()));
     }
-    static bool Near(COLORREF a, COLORREF b) {
+    static bool Near(COLORREF a, COLORREF b)
+    {
         auto d = [](int x, int y) { return x > y ? x - y : y - x; };
         return d(a & 0xFF, b & 0xFF) < 12 && d((a >> 8) & 0xFF, (b >> 8) & 0xFF) < 12 &&
-               d((a >> 16) & 0xFF, (b >> 16) & 0xFF) < 12;
+            d((a >> 16) & 0xFF, (b >> 16) & 0xFF) < 12;
     }
-    static COLORREF Centre(TImage* image) {
-        return image->Picture().Graphic() ? image->Picture().Bitmap().GetPixel(30, 40) : COLORREF(0xFFFFFFFF);
+    static COLORREF Centre(TImage* image)
+    {
+        return image->Picture().Graphic() ? image->Picture().Bitmap().GetPixel(30, 40)
+                                          : COLORREF(0xFFFFFFFF);
     }
-    void SetGame(int slot, const std::string& title, const std::string& black, const std::string& white,
-                 const std::string& commentator, const std::string& caster, const std::string& memo,
-                 const std::string& blackPhoto = "", const std::string& whitePhoto = "") {
+    void SetGame(int slot, const std::string& title, const std::string& black,
+        const std::string& white, const std::string& commentator, const std::string& caster,
+        const std::string& memo, const std::string& blackPhoto = "",
+        const std::string& whitePhoto = "")
+    {
         TGameInfoTexts t{black, white, commentator, caster, blackPhoto, whitePhoto, title, memo};
         GameInfoTable()[size_t(slot)].Info = MakeGameInfoPacket(uint16_t(slot), t);
         GameInfoTable()[size_t(slot)].InUse = true;
@@ -67,7 +75,8 @@ constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
 }  // namespace
 
-TEST_F(InfoFormTest, CreationAndFirstShow) {
+TEST_F(InfoFormTest, CreationAndFirstShow)
+{
     EXPECT_EQ(InfoForm(), info);
     Photo("white.jpg", kRed);
     EXPECT_EQ(info->Selected(), 0);
@@ -83,7 +92,8 @@ TEST_F(InfoFormTest, CreationAndFirstShow) {
     EXPECT_EQ(info->Title->Caption(), "Game Information");
     EXPECT_TRUE(info->ScrlText->Active());
     EXPECT_TRUE(Near(Centre(info->WhitePhoto), kRed));
-    EXPECT_EQ(info->BlackPhoto->Picture().Graphic(), nullptr) << "no black.jpg: no picture, no error";
+    EXPECT_EQ(info->BlackPhoto->Picture().Graphic(), nullptr)
+        << "no black.jpg: no picture, no error";
     EXPECT_EQ(info->WebB->LocationURL(), WebHostUrl("/2008_amateur/ebody.htm"));
     EXPECT_EQ(info->WebA->LocationURL(), WebHostUrl("/2008_amateur/ebanner.htm"));
     EXPECT_TRUE(info->CheckConsistency());
@@ -91,7 +101,8 @@ TEST_F(InfoFormTest, CreationAndFirstShow) {
     EXPECT_EQ(InfoForm(), nullptr);
 }
 
-TEST_F(InfoFormTest, AGameIsShownWithItsNamesMemoAndNoneForMissingNames) {
+TEST_F(InfoFormTest, AGameIsShownWithItsNamesMemoAndNoneForMissingNames)
+{
     SetGame(0, "제1회 명인전", "이창호", "조훈현", "", "", "첫째 줄\x03 둘째");
     info->SetGameSlot(0);
     EXPECT_EQ(info->Selected(), 1);
@@ -131,7 +142,8 @@ TEST_F(InfoFormTest, AGameIsShownWithItsNamesMemoAndNoneForMissingNames) {
     EXPECT_EQ(info->Selected(), 3);
 }
 
-TEST_F(InfoFormTest, PhotosFallBackToTheDefaultsAndStayInThePhotoFolder) {
+TEST_F(InfoFormTest, PhotosFallBackToTheDefaultsAndStayInThePhotoFolder)
+{
     Photo("white.jpg", kRed);
     Photo("black.jpg", kGreen);
     Photo("lee.jpg", kBlue);
@@ -164,7 +176,8 @@ TEST_F(InfoFormTest, PhotosFallBackToTheDefaultsAndStayInThePhotoFolder) {
     EXPECT_TRUE(Near(Centre(info->BlackPhoto), kGreen));
 }
 
-TEST_F(InfoFormTest, SplitterLimitsAndRatio) {
+TEST_F(InfoFormTest, SplitterLimitsAndRatio)
+{
     info->SetBounds(0, 0, 833, 640);
     info->Show();
     EXPECT_EQ(info->LeftTP->Height(), 302) << "the definition's height until the panel is resized";
@@ -200,7 +213,8 @@ TEST_F(InfoFormTest, SplitterLimitsAndRatio) {
     EXPECT_TRUE(info->CheckConsistency());
 }
 
-TEST_F(InfoFormTest, DraggingTheSplitter) {
+TEST_F(InfoFormTest, DraggingTheSplitter)
+{
     info->SetBounds(0, 0, 833, 640);
     info->Show();
     TAutomation ui;
@@ -210,7 +224,8 @@ TEST_F(InfoFormTest, DraggingTheSplitter) {
     EXPECT_TRUE(info->AtMinimum());
 }
 
-TEST_F(InfoFormTest, ResetSlotsAndTheViewButton) {
+TEST_F(InfoFormTest, ResetSlotsAndTheViewButton)
+{
     std::vector<int> shown;
     info->OnShowGame = [&](int g) { shown.push_back(g); };
     SetGame(1, "t", "b", "w", "", "", "");
@@ -231,7 +246,8 @@ TEST_F(InfoFormTest, ResetSlotsAndTheViewButton) {
     EXPECT_TRUE(info->EntrySlots().empty());
 }
 
-TEST_F(InfoFormTest, TickerScrollsLeftAndComesBack) {
+TEST_F(InfoFormTest, TickerScrollsLeftAndComesBack)
+{
     info->Show();
     TTickerLabel* t = info->ScrlText;
     t->SetLine("【전체알림】 hi");
@@ -252,7 +268,8 @@ TEST_F(InfoFormTest, TickerScrollsLeftAndComesBack) {
     EXPECT_LT(t->Offset(), before) << "the timer moves it";
 }
 
-TEST_F(InfoFormTest, BrowserPanesOpenTheirAddressOnAClick) {
+TEST_F(InfoFormTest, BrowserPanesOpenTheirAddressOnAClick)
+{
     info->Show();
     std::vector<std::string> opened;
     info->WebB->Opener = [&](const std::string& url) {

@@ -29,7 +29,8 @@ namespace {
 struct Simulator : e2e::TSimulator {
     bool Send(const std::string& msg)
     {
-        return Command(R"({"cmd": "send", "msg": )" + msg + "}").find("\"ok\": true") != std::string::npos;
+        return Command(R"({"cmd": "send", "msg": )" + msg + "}").find("\"ok\": true") !=
+            std::string::npos;
     }
 };
 
@@ -42,8 +43,9 @@ const char* const kGameInfo =
 
 std::string MoveMsg(int n, int x, int y, int clock)
 {
-    return R"({"code": 55015, "slot": 0, "move": )" + std::to_string(n) + R"(, "x": )" + std::to_string(x) +
-           R"(, "y": )" + std::to_string(y) + R"(, "clock": )" + std::to_string(clock) + "}";
+    return R"({"code": 55015, "slot": 0, "move": )" + std::to_string(n) + R"(, "x": )" +
+        std::to_string(x) + R"(, "y": )" + std::to_string(y) + R"(, "clock": )" +
+        std::to_string(clock) + "}";
 }
 
 struct LiveIntegration : ::testing::Test {
@@ -84,7 +86,8 @@ struct LiveIntegration : ::testing::Test {
             ui->Click(ui->Find(dialog, "OkButton"));
         });
         Application()->ShowMainForm();
-        ASSERT_TRUE(ui->RunUntil([] { return LiveGVar().LoggedIn; }, 15000)) << "the client did not log in";
+        ASSERT_TRUE(ui->RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
+            << "the client did not log in";
     }
     TGameForm* Game() { return dynamic_cast<TGameForm*>(main->GameFormOfSlot(0)); }
     // Grows or shrinks the main window so that the board gets `cell` pixels per line.
@@ -92,8 +95,9 @@ struct LiveIntegration : ::testing::Test {
     {
         TGameForm* g = Game();
         const int want = 19 * cell + 14 + 4;
-        main->SetBounds(main->Left(), main->Top(), main->Width() + want - g->LBaseP->ClientWidth() + 2,
-                        main->Height() + want - g->LBaseP->ClientHeight() + 2);
+        main->SetBounds(main->Left(), main->Top(),
+            main->Width() + want - g->LBaseP->ClientWidth() + 2,
+            main->Height() + want - g->LBaseP->ClientHeight() + 2);
         ui->Settle();
     }
 };
@@ -164,7 +168,8 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     for (int cell : {25, 40, 50}) {
         SizeBoardTo(cell);
         EXPECT_EQ(painter->CellSize(), cell);
-        ui->SnapshotPng(main, std::string(KESTRUN_BINARY_DIR) + "/live-view1-" + std::to_string(cell) + ".png");
+        ui->SnapshotPng(
+            main, std::string(KESTRUN_BINARY_DIR) + "/live-view1-" + std::to_string(cell) + ".png");
     }
     EXPECT_TRUE(ui->Problems().empty());
 }
@@ -174,7 +179,8 @@ TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
     ASSERT_TRUE(sim.Send(kOpenGame));
     ASSERT_TRUE(sim.Send(kGameInfo));
-    const int moves[][2] = {{16, 4}, {4, 16}, {17, 16}, {4, 4}, {15, 17}, {3, 14}, {6, 17}, {14, 3}};
+    const int moves[][2] = {
+        {16, 4}, {4, 16}, {17, 16}, {4, 4}, {15, 17}, {3, 14}, {6, 17}, {14, 3}};
     int n = 0;
     for (const auto& m : moves) {
         ++n;
@@ -185,7 +191,8 @@ TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
     ui->Click(main->CtrlBtn[1]);
     TVeskGoPB* painter = main->SharedPainter();
     n = 0;
-    for (const auto& m : moves) EXPECT_EQ(painter->Stone(m[0], m[1]), ++n % 2 ? GoBlack : GoWhite) << n;
+    for (const auto& m : moves)
+        EXPECT_EQ(painter->Stone(m[0], m[1]), ++n % 2 ? GoBlack : GoWhite) << n;
     EXPECT_EQ(painter->Mark(14, 3), MarkLastMove);
     EXPECT_EQ(Game()->ClockSide, 0);
     EXPECT_EQ(Game()->lbSeq->Caption(), "8수");

@@ -31,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -49,7 +48,8 @@ struct RawClient {
     std::vector<std::pair<int, TChatPacket>> Chats;
     std::string NameB = "park    lg";
 
-    RawClient() {
+    RawClient()
+    {
         BindSessionEvents(Socket, Session);
         Socket.OnConnect = [this](TClientSocket*, TCustomWinSocket*) {
             Session.ResetSession();
@@ -71,29 +71,35 @@ struct RawClient {
             OwnTag = MakeOwnTag(p.UserNo, 37, a, b, p.OrderFlag);
         };
         Session.OnUserListEnd = [this] { LoggedIn = true; };
-        Session.OnChatReceived = [this](int type, const TChatPacket& p) { Chats.emplace_back(type, p); };
+        Session.OnChatReceived = [this](int type, const TChatPacket& p) {
+            Chats.emplace_back(type, p);
+        };
     }
     // What this client's memo would show for a received line (the formats are the
     // client's own, tested on their own).
-    std::vector<std::string> ShownLines() const {
+    std::vector<std::string> ShownLines() const
+    {
         std::vector<std::string> out;
         for (const auto& [type, p] : Chats) {
             if (type != 3) continue;
             int lineType = NameEquals(p.Speaker.Name1, NameB) ? clOwnLobby : clLobby;
-            out.push_back(Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(
-                FormatChatLine(lineType, p.Speaker, Cp949ToUtf8(p.TextView()), NoTargetTag(), NameB)))));
+            out.push_back(Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(FormatChatLine(
+                lineType, p.Speaker, Cp949ToUtf8(p.TextView()), NoTargetTag(), NameB)))));
         }
         return out;
     }
 };
 
-bool Contains(const std::vector<std::string>& lines, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+bool Contains(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(),
+        [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 struct LobbyIntegration : ::testing::Test {
     std::unique_ptr<TTempHome> home;
-    void SetUp() override {
+    void SetUp() override
+    {
         home = std::make_unique<TTempHome>();
         ResetApplicationForTests();
         UseHeadlessBackend().Reset();
@@ -103,7 +109,8 @@ struct LobbyIntegration : ::testing::Test {
         LiveGVar().Clear();
         SetShowNotifyHandler({});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeDialogForms();
         ResetApplicationForTests();
         LiveGVar().Clear();
@@ -114,7 +121,8 @@ struct LobbyIntegration : ::testing::Test {
 
 }  // namespace
 
-TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) {
+TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu)
+{
     e2e::TSimulator sim;
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
     setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
@@ -129,7 +137,8 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) 
         ui.Click(ui.Find(dialog, "OkButton"));
     });
     Application()->ShowMainForm();
-    ASSERT_TRUE(ui.RunUntil([] { return LiveGVar().LoggedIn; }, 15000)) << "client A did not log in";
+    ASSERT_TRUE(ui.RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
+        << "client A did not log in";
     TChatForm* lobby = main->LobbyChat();
     TInfoForm* info = main->Info();
     ASSERT_NE(lobby, nullptr);
@@ -166,9 +175,11 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) 
     EXPECT_TRUE(Contains(b.ShownLines(), label + " : " + text));
 
     // ---- B speaks; A shows the name as a span and a click on it opens the user menu ----
-    b.Session.SendChatPacket(MakeChatPacket(PacketCode::LobbyChat, kLobbyChatTarget, b.OwnTag, "반갑습니다"));
+    b.Session.SendChatPacket(
+        MakeChatPacket(PacketCode::LobbyChat, kLobbyChatTarget, b.OwnTag, "반갑습니다"));
     const std::string bLabel = SpeakerLabel(b.OwnTag);
-    ASSERT_TRUE(ui.RunUntil([&] { return Contains(lobby->Memo->AutomationItems(), "반갑습니다"); }, 10000));
+    ASSERT_TRUE(
+        ui.RunUntil([&] { return Contains(lobby->Memo->AutomationItems(), "반갑습니다"); }, 10000));
     const std::string raw = lobby->Memo->Lines().Get(lobby->Memo->Lines().Count() - 1);
     EXPECT_EQ(raw, "\x03\x03\x03" + bLabel + "\x04\x04\x04\x03\x04\x04\x04\x04\x04 : 반갑습니다");
     ui.Settle();
@@ -176,7 +187,8 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) 
 
     // Click down the name column until a span answers: that is the line of B's name.
     TChatPopupMenu* menu = lobby->UserMenu;
-    for (int y = 3; y < lobby->Memo->ClientHeight() && !menu->IsPopped(); y += 3) ui.ClickAt(lobby->Memo, TPoint{8, y});
+    for (int y = 3; y < lobby->Memo->ClientHeight() && !menu->IsPopped(); y += 3)
+        ui.ClickAt(lobby->Memo, TPoint{8, y});
     ASSERT_TRUE(menu->IsPopped()) << "no click on a name opened the user menu";
     EXPECT_EQ(lobby->ClickedUser().UserNo, b.OwnTag.UserNo);
     EXPECT_EQ(menu->VisibleCaptions(), (std::vector<std::string>{"글꼴 확대", "글꼴 축소"}))
@@ -195,10 +207,14 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu) 
     std::string notice = sim.Command(R"({"cmd": "expect", "code": 23060, "timeout": 10})");
     ASSERT_NE(notice.find("\"ok\": true"), std::string::npos) << notice;
     EXPECT_FALSE(main->cbNote->Checked()) << "sending unticks the box";
-    ASSERT_TRUE(ui.RunUntil([&] { return info->ScrlText->Line() == "【전체알림】 공지 notice"; }, 10000))
+    ASSERT_TRUE(
+        ui.RunUntil([&] { return info->ScrlText->Line() == "【전체알림】 공지 notice"; }, 10000))
         << info->ScrlText->Line();
     ASSERT_TRUE(ui.RunUntil(
-        [&] { return std::any_of(b.Chats.begin(), b.Chats.end(), [](const auto& c) { return c.first == 4; }); },
+        [&] {
+            return std::any_of(
+                b.Chats.begin(), b.Chats.end(), [](const auto& c) { return c.first == 4; });
+        },
         10000));
     // The line comes in from the right edge; move it into view for the picture.
     for (int i = 0; i < 300; ++i) info->ScrlText->Step();

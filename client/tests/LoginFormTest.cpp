@@ -18,7 +18,8 @@ void ClearNotice() { ShowNotify("", 0); }
 struct TListener {
     int Fd = -1;
     int Port = 0;
-    TListener() {
+    TListener()
+    {
         Fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -28,20 +29,23 @@ struct TListener {
         getsockname(Fd, reinterpret_cast<sockaddr*>(&a), &len);
         Port = ntohs(a.sin_port);
     }
-    ~TListener() {
+    ~TListener()
+    {
         if (Fd >= 0) close(Fd);
     }
 };
 
-TServerList TwoServers(int port1, int port2) {
-    std::string body = "1\r\n36\r\n2\r\n127.0.0.1\r\n" + std::to_string(port1) + "\r\n127.0.0.1\r\n" +
-                       std::to_string(port2) + "\r\n";
+TServerList TwoServers(int port1, int port2)
+{
+    std::string body = "1\r\n36\r\n2\r\n127.0.0.1\r\n" + std::to_string(port1) +
+        "\r\n127.0.0.1\r\n" + std::to_string(port2) + "\r\n";
     return ParseServerList(body);
 }
 
 // ---- the derived names ----
 
-TEST(LoginNames, LoginIdIsLgAndEightLetters) {
+TEST(LoginNames, LoginIdIsLgAndEightLetters)
+{
     static int next = 0;
     next = 0;
     EXPECT_EQ(MakeLoginId([] { return next++; }), "lgabcdefgh");
@@ -52,15 +56,14 @@ TEST(LoginNames, LoginIdIsLgAndEightLetters) {
     EXPECT_EQ(MakeLoginId([] { return 27; }), "lgbbbbbbbb");
 }
 
-TEST(LoginNames, NicknameFieldIsPaddedToEightBytesThenLg) {
+TEST(LoginNames, NicknameFieldIsPaddedToEightBytesThenLg)
+{
     struct Case {
         const char* nick;
         const char* field;
     };
     const Case cases[] = {
-        {"abcd", "abcd    lg"},
-        {"abcdefg", "abcdefg lg"},
-        {"abcdefgh", "abcdefghlg"},
+        {"abcd", "abcd    lg"}, {"abcdefg", "abcdefg lg"}, {"abcdefgh", "abcdefghlg"},
         {"바둑", "바둑    lg"},      // 4 bytes in code page 949
         {"바둑기사", "바둑기사lg"},  // 8 bytes
     };
@@ -69,7 +72,8 @@ TEST(LoginNames, NicknameFieldIsPaddedToEightBytesThenLg) {
 
 // ---- the dialog ----
 
-TEST_F(Login, DialogTextsAndHiddenParts) {
+TEST_F(Login, DialogTextsAndHiddenParts)
+{
     auto* d = new TLoginForm(Application());
     EXPECT_EQ(d->Width(), 233);
     EXPECT_EQ(d->Height(), 184);
@@ -83,12 +87,14 @@ TEST_F(Login, DialogTextsAndHiddenParts) {
     EXPECT_FALSE(d->RegBtn->Visible());
     EXPECT_FALSE(d->Label2->Visible());
     EXPECT_FALSE(d->edPass->Visible());
-    EXPECT_EQ(d->cbServ->AutomationItems(), (std::vector<std::string>{"제1서버", "제2서버", "제3서버", "제4서버"}));
+    EXPECT_EQ(d->cbServ->AutomationItems(),
+        (std::vector<std::string>{"제1서버", "제2서버", "제3서버", "제4서버"}));
     EXPECT_EQ(d->cbServ->ItemIndex(), -1);
     delete d;
 }
 
-TEST_F(Login, CapitalsTurnLowerAndFourBytesWithoutPasswordConnect) {
+TEST_F(Login, CapitalsTurnLowerAndFourBytesWithoutPasswordConnect)
+{
     CreateDialogForms();
     auto* d = new TLoginForm(Application());
     TAutomation ui;
@@ -103,14 +109,21 @@ TEST_F(Login, CapitalsTurnLowerAndFourBytesWithoutPasswordConnect) {
     delete d;
 }
 
-TEST_F(Login, NicknameLengthIsCheckedInBytes) {
+TEST_F(Login, NicknameLengthIsCheckedInBytes)
+{
     struct Case {
         const char* typed;
         bool accepted;
     };
     const Case cases[] = {
-        {"abc", false}, {"abcd", true}, {"abcdefgh", true}, {"abcdefghi", false},
-        {"바둑", true}, {"바둑기사", true}, {"바둑기사님", false}, {"바", false},
+        {"abc", false},
+        {"abcd", true},
+        {"abcdefgh", true},
+        {"abcdefghi", false},
+        {"바둑", true},
+        {"바둑기사", true},
+        {"바둑기사님", false},
+        {"바", false},
     };
     CreateDialogForms();
     for (const auto& c : cases) {
@@ -140,7 +153,8 @@ TEST_F(Login, NicknameLengthIsCheckedInBytes) {
     }
 }
 
-TEST_F(Login, LongPasswordIsRefused) {
+TEST_F(Login, LongPasswordIsRefused)
+{
     CreateDialogForms();
     auto* d = new TLoginForm(Application());
     TAutomation ui;
@@ -158,7 +172,8 @@ TEST_F(Login, LongPasswordIsRefused) {
     delete d;
 }
 
-TEST_F(Login, EnterInTheNicknameMovesOnAndIsSwallowed) {
+TEST_F(Login, EnterInTheNicknameMovesOnAndIsSwallowed)
+{
     CreateDialogForms();
     auto* d = new TLoginForm(Application());
     TAutomation ui;
@@ -174,7 +189,8 @@ TEST_F(Login, EnterInTheNicknameMovesOnAndIsSwallowed) {
     delete d;
 }
 
-TEST_F(Login, ShowFocusesConnectWhenTheNicknameIsFilled) {
+TEST_F(Login, ShowFocusesConnectWhenTheNicknameIsFilled)
+{
     auto* d = new TLoginForm(Application());
     d->edName->SetText("saved");
     TAutomation ui;
@@ -186,7 +202,8 @@ TEST_F(Login, ShowFocusesConnectWhenTheNicknameIsFilled) {
     delete d;
 }
 
-TEST_F(Login, ServerSettingChoosesTheEntry) {
+TEST_F(Login, ServerSettingChoosesTheEntry)
+{
     struct Case {
         int saved;
         int index;
@@ -203,7 +220,8 @@ TEST_F(Login, ServerSettingChoosesTheEntry) {
 
 // ---- the login steps ----
 
-TEST_F(Login, StepThreeFallsBackToTheFirstServer) {
+TEST_F(Login, StepThreeFallsBackToTheFirstServer)
+{
     Create();
     TListener s1, s2;
     ASSERT_GT(s1.Port, 0);
@@ -222,7 +240,8 @@ TEST_F(Login, StepThreeFallsBackToTheFirstServer) {
     EXPECT_EQ(LiveGVar().Level, 1);  // SetCredentials gives level 1
 }
 
-TEST_F(Login, MoveRequestWithoutServerCountEndsDisconnected) {
+TEST_F(Login, MoveRequestWithoutServerCountEndsDisconnected)
+{
     Create();
     ClearNotice();
     form->NextServerRequested();
@@ -233,7 +252,8 @@ TEST_F(Login, MoveRequestWithoutServerCountEndsDisconnected) {
     EXPECT_EQ(form->NextServer(), 0);
 }
 
-TEST_F(Login, MoveRequestReconnectsToTheNextServerOnTheNextTick) {
+TEST_F(Login, MoveRequestReconnectsToTheNextServerOnTheNextTick)
+{
     Create();
     TListener s1, s2;
     form->ServerList = TwoServers(s1.Port, s2.Port);
@@ -260,7 +280,8 @@ TEST_F(Login, MoveRequestReconnectsToTheNextServerOnTheNextTick) {
     EXPECT_EQ(LiveGVar().ServerIndex, 2);
 }
 
-TEST_F(Login, StepsOneAndTwoShowTheirNotices) {
+TEST_F(Login, StepsOneAndTwoShowTheirNotices)
+{
     Create();
     ClearNotice();
     form->HandleLoginStep(1);
@@ -277,12 +298,19 @@ struct RoleCase {
     int digit;
 };
 
-TEST_F(Login, SessionStartSetsTheRoles) {
+TEST_F(Login, SessionStartSetsTheRoles)
+{
     Create();
     const RoleCase cases[] = {
-        {"zavizozo", true, true, 'o' - 48}, {"vevoder7", false, true, -1},  {"vevodera", false, true, -1},
-        {"vevoderz", false, true, -1},      {"vevoderA", false, false, -1}, {"vevoder", false, false, -1},
-        {"vevoder12", false, false, -1},    {"lgabcdefgh", false, false, -1}, {"", false, false, -1},
+        {"zavizozo", true, true, 'o' - 48},
+        {"vevoder7", false, true, -1},
+        {"vevodera", false, true, -1},
+        {"vevoderz", false, true, -1},
+        {"vevoderA", false, false, -1},
+        {"vevoder", false, false, -1},
+        {"vevoder12", false, false, -1},
+        {"lgabcdefgh", false, false, -1},
+        {"", false, false, -1},
     };
     TLiveGVar& g = LiveGVar();
     for (const auto& c : cases) {
@@ -304,7 +332,8 @@ TEST_F(Login, SessionStartSetsTheRoles) {
     }
 }
 
-TEST_F(Login, SecondAcceptanceKeepsTheTableAndTheFirstOrderFlag) {
+TEST_F(Login, SecondAcceptanceKeepsTheTableAndTheFirstOrderFlag)
+{
     Create();
     TLiveGVar& g = LiveGVar();
     g.NameA = "lgabcdefgh";
@@ -335,7 +364,8 @@ TEST_F(Login, SecondAcceptanceKeepsTheTableAndTheFirstOrderFlag) {
     EXPECT_EQ(form->UnshownLobbyNotices()[0], "### Welcome to the show!! Live Broadcasting!!");
 }
 
-TEST_F(Login, UserListEndsInTheLoggedInState) {
+TEST_F(Login, UserListEndsInTheLoggedInState)
+{
     Create();
     TLiveGVar& g = LiveGVar();
     TLoginAcceptedPacket accepted;
@@ -357,7 +387,8 @@ TEST_F(Login, UserListEndsInTheLoggedInState) {
     EXPECT_EQ(form->UnshownLobbyNotices().back(), "### The livecast is not in service now.");
 }
 
-TEST_F(Login, StatisticsBecomeFourNoticesInTheirOrder) {
+TEST_F(Login, StatisticsBecomeFourNoticesInTheirOrder)
+{
     Create();
     TStatisticsPacket p;
     p.NowKorean = 12;
@@ -365,15 +396,17 @@ TEST_F(Login, StatisticsBecomeFourNoticesInTheirOrder) {
     p.TotalKorean = 4567;
     p.TotalEnglish = 89;
     form->StatisticsReceived(p);
-    EXPECT_EQ(form->UnshownLobbyNotices(), (std::vector<std::string>{
-                                               "### 현재 접속자(한글): 12",
-                                               "### 누적 접속자(한글): 4567",
-                                               "### 현재 접속자(영문): 3",
-                                               "### 누적 접속자(영문): 89",
-                                           }));
+    EXPECT_EQ(form->UnshownLobbyNotices(),
+        (std::vector<std::string>{
+            "### 현재 접속자(한글): 12",
+            "### 누적 접속자(한글): 4567",
+            "### 현재 접속자(영문): 3",
+            "### 누적 접속자(영문): 89",
+        }));
 }
 
-TEST_F(Login, SessionEndClearsTheSession) {
+TEST_F(Login, SessionEndClearsTheSession)
+{
     Create();
     TLiveGVar& g = LiveGVar();
     TLoginAcceptedPacket accepted;
@@ -389,13 +422,15 @@ TEST_F(Login, SessionEndClearsTheSession) {
     EXPECT_EQ(LastNotice().Text, "DisConnected!");
 }
 
-TEST_F(Login, SocketErrorsNeverRaise) {
+TEST_F(Login, SocketErrorsNeverRaise)
+{
     Create();
     struct Case {
         TErrorEvent kind;
         bool endsSession;
     };
-    for (const Case c : {Case{eeConnect, true}, Case{eeReceive, false}, Case{eeSend, false}, Case{eeGeneral, false}}) {
+    for (const Case c : {Case{eeConnect, true}, Case{eeReceive, false}, Case{eeSend, false},
+             Case{eeGeneral, false}}) {
         ClearNotice();
         int code = 10061;
         form->SocketError(c.kind, code);

@@ -10,7 +10,8 @@
 
 namespace {
 
-std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n")
+{
     std::string s;
     for (const auto& l : lines) s += l + end;
     return s;
@@ -23,21 +24,29 @@ struct ListCase {
     std::vector<std::pair<std::string, int>> servers;  // expected entries 1..Count
 };
 
-TEST(LoginServerList, Cases) {
+TEST(LoginServerList, Cases)
+{
     const ListCase cases[] = {
-        {"the Part's example", Lines({"2", "10", "1", "x", "y", "36", "2", "a", "7000", "b", "7001"}), true,
-         {{"a", 7000}, {"b", 7001}}},
-        {"blanks around every value", Lines({" 1 ", "36", " 1", "  host.example  ", " 7100 "}), true, {{"host.example", 7100}}},
+        {"the Part's example",
+            Lines({"2", "10", "1", "x", "y", "36", "2", "a", "7000", "b", "7001"}), true,
+            {{"a", 7000}, {"b", 7001}}},
+        {"blanks around every value", Lines({" 1 ", "36", " 1", "  host.example  ", " 7100 "}),
+            true, {{"host.example", 7100}}},
         {"the last kind-36 record wins",
-         Lines({"3", "36", "1", "first", "7000", "5", "0", "36", "2", "second", "7001", "third", "7002"}), true,
-         {{"second", 7001}, {"third", 7002}}},
+            Lines({"3", "36", "1", "first", "7000", "5", "0", "36", "2", "second", "7001", "third",
+                "7002"}),
+            true, {{"second", 7001}, {"third", 7002}}},
         {"six servers: the first four kept",
-         Lines({"1", "36", "6", "s1", "1", "s2", "2", "s3", "3", "s4", "4", "s5", "5", "s6", "6"}), true,
-         {{"s1", 1}, {"s2", 2}, {"s3", 3}, {"s4", 4}}},
+            Lines(
+                {"1", "36", "6", "s1", "1", "s2", "2", "s3", "3", "s4", "4", "s5", "5", "s6", "6"}),
+            true, {{"s1", 1}, {"s2", 2}, {"s3", 3}, {"s4", 4}}},
         {"last line without a line end", "1\r\n36\r\n1\r\nhost\r\n7000", true, {{"host", 7000}}},
-        {"lines ending in LF only", Lines({"1", "36", "1", "host", "7000"}, "\n"), true, {{"host", 7000}}},
-        {"lines ending in CR only", Lines({"1", "36", "1", "host", "7000"}, "\r"), true, {{"host", 7000}}},
-        {"text after the records is ignored", Lines({"1", "36", "1", "host", "7000", "junk"}), true, {{"host", 7000}}},
+        {"lines ending in LF only", Lines({"1", "36", "1", "host", "7000"}, "\n"), true,
+            {{"host", 7000}}},
+        {"lines ending in CR only", Lines({"1", "36", "1", "host", "7000"}, "\r"), true,
+            {{"host", 7000}}},
+        {"text after the records is ignored", Lines({"1", "36", "1", "host", "7000", "junk"}), true,
+            {{"host", 7000}}},
         {"no kind-36 record", Lines({"1", "10", "1", "x", "y"}), false, {}},
         {"no records", Lines({"0"}), false, {}},
         {"a kind-36 record without servers", Lines({"1", "36", "0"}), false, {}},
@@ -51,12 +60,15 @@ TEST(LoginServerList, Cases) {
         {"empty address", Lines({"1", "36", "1", "  ", "7000"}), false, {}},
         {"negative server count", Lines({"1", "36", "-1"}), false, {}},
         {"negative record count", Lines({"-1"}), false, {}},
-        {"list cut short in a kind-36 record", Lines({"1", "36", "2", "a", "7000", "b"}), false, {}},
-        {"list cut short in another record", Lines({"2", "10", "3", "x", "y", "36", "1", "a", "7000"}), false, {}},
+        {"list cut short in a kind-36 record", Lines({"1", "36", "2", "a", "7000", "b"}), false,
+            {}},
+        {"list cut short in another record",
+            Lines({"2", "10", "3", "x", "y", "36", "1", "a", "7000"}), false, {}},
         {"a huge count of skipped lines", Lines({"1", "10", "2000000000"}), false, {}},
         {"a huge record count", Lines({"2147483647", "36", "1", "a", "7000"}), false, {}},
         {"a count beyond 32 bits", Lines({"99999999999", "36", "1", "a", "7000"}), false, {}},
-        {"a malformed record after a good one", Lines({"2", "36", "1", "a", "7000", "36", "1", "b", "x"}), false, {}},
+        {"a malformed record after a good one",
+            Lines({"2", "36", "1", "a", "7000", "36", "1", "b", "x"}), false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,20 +91,29 @@ TEST(LoginServerList, Cases) {
     }
 }
 
-TEST(LoginServerList, KeepsTheDeclaredCountOfALongList) {
-    TServerList list = ParseServerList(Lines({"1", "36", "5", "a", "1", "b", "2", "c", "3", "d", "4", "e", "5"}));
+TEST(LoginServerList, KeepsTheDeclaredCountOfALongList)
+{
+    TServerList list =
+        ParseServerList(Lines({"1", "36", "5", "a", "1", "b", "2", "c", "3", "d", "4", "e", "5"}));
     EXPECT_EQ(list.Count, 4);
     EXPECT_EQ(list.Declared, 5);
     EXPECT_EQ(list.RecordCount, 1);
 }
 
-TEST(LoginServerList, PopLineTakesOneLineAndItsEnd) {
+TEST(LoginServerList, PopLineTakesOneLineAndItsEnd)
+{
     struct Case {
         std::string text, line, rest;
     };
     const Case cases[] = {
-        {"a\r\nb\r\n", "a", "b\r\n"}, {"a\nb", "a", "b"},  {"a\rb", "a", "b"}, {"\r\nb", "", "b"},
-        {"last", "last", ""},         {"", "", ""},        {"a\r", "a", ""},  {"a\r\n\r\n", "a", "\r\n"},
+        {"a\r\nb\r\n", "a", "b\r\n"},
+        {"a\nb", "a", "b"},
+        {"a\rb", "a", "b"},
+        {"\r\nb", "", "b"},
+        {"last", "last", ""},
+        {"", "", ""},
+        {"a\r", "a", ""},
+        {"a\r\n\r\n", "a", "\r\n"},
     };
     for (const auto& c : cases) {
         std::string text = c.text;

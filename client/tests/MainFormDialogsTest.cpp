@@ -6,7 +6,8 @@ namespace {
 
 using Dialogs = MainFormFixture;
 
-TEST_F(Dialogs, CreatedOnceWithoutOwner) {
+TEST_F(Dialogs, CreatedOnceWithoutOwner)
+{
     CreateDialogForms();
     TNotifyForm* n = NotifyForm();
     TCNotifyForm* c = CNotifyForm();
@@ -26,14 +27,16 @@ TEST_F(Dialogs, CreatedOnceWithoutOwner) {
     EXPECT_EQ(LastNotice().Text, "kept");
 }
 
-TEST_F(Dialogs, NoticeShowsItsTextAndClosesAfterItsTime) {
+TEST_F(Dialogs, NoticeShowsItsTextAndClosesAfterItsTime)
+{
     CreateDialogForms();
     TAutomation ui;
     struct Case {
         const char* text;
         int ms;
     };
-    for (const Case c : {Case{"DisConnected!", 2000}, Case{"해당 기보가 없습니다.", 1500}, Case{"The livecast is not in service now.", 3000}}) {
+    for (const Case c : {Case{"DisConnected!", 2000}, Case{"해당 기보가 없습니다.", 1500},
+             Case{"The livecast is not in service now.", 3000}}) {
         uint64_t shownAt = 0;
         std::string title, caption;
         ui.WhenModal([&](TCustomForm* f) {
@@ -53,7 +56,8 @@ TEST_F(Dialogs, NoticeShowsItsTextAndClosesAfterItsTime) {
     EXPECT_TRUE(ui.Problems().empty());
 }
 
-TEST_F(Dialogs, SecondNoticeReplacesTheTextWithoutASecondLoop) {
+TEST_F(Dialogs, SecondNoticeReplacesTheTextWithoutASecondLoop)
+{
     CreateDialogForms();
     TAutomation ui;
     int loops = 0;
@@ -72,7 +76,8 @@ TEST_F(Dialogs, SecondNoticeReplacesTheTextWithoutASecondLoop) {
     EXPECT_TRUE(ui.Problems().empty());
 }
 
-TEST_F(Dialogs, CountedNoticeClosesAfterTenTicksOrOnOk) {
+TEST_F(Dialogs, CountedNoticeClosesAfterTenTicksOrOnOk)
+{
     CreateDialogForms();
     TAutomation ui;
     TCNotifyForm* c = CNotifyForm();
@@ -96,7 +101,8 @@ TEST_F(Dialogs, CountedNoticeClosesAfterTenTicksOrOnOk) {
     for (auto& p : ui.Problems()) ADD_FAILURE() << p;
 }
 
-TEST_F(Dialogs, ConfirmationAnswersOkOrCancel) {
+TEST_F(Dialogs, ConfirmationAnswersOkOrCancel)
+{
     CreateDialogForms();
     TAutomation ui;
     TConfirmForm* f = ConfirmForm();

@@ -16,12 +16,14 @@ struct OptionCase {
     bool error;
 };
 
-TEST(MainFormStartup, CommandLineOptions) {
+TEST(MainFormStartup, CommandLineOptions)
+{
     const OptionCase cases[] = {
         {{}, false, "", "", {}, false, false},
         {{"--headless"}, true, "", "", {}, false, false},
         {{"--snapshot-dir", "out"}, false, "out", "", {}, false, false},
-        {{"--headless", "--auto-login", "demo", "a.sgf"}, true, "", "demo", {"a.sgf"}, false, false},
+        {{"--headless", "--auto-login", "demo", "a.sgf"}, true, "", "demo", {"a.sgf"}, false,
+            false},
         {{"/tmp/my", "game.sgf"}, false, "", "", {"/tmp/my", "game.sgf"}, false, false},
         {{"--", "--headless"}, false, "", "", {"--headless"}, false, false},
         {{"--help"}, false, "", "", {}, true, false},
@@ -48,7 +50,8 @@ TEST(MainFormStartup, CommandLineOptions) {
 
 using Startup = MainFormFixture;
 
-TEST_F(Startup, FormsComeUpInOrderWithTheApplicationOwningThem) {
+TEST_F(Startup, FormsComeUpInOrderWithTheApplicationOwningThem)
+{
     TMainForm* m = Create();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Application()->MainForm(), m);
@@ -58,7 +61,8 @@ TEST_F(Startup, FormsComeUpInOrderWithTheApplicationOwningThem) {
     EXPECT_TRUE(LiniUnit().Healthy());
 }
 
-TEST_F(Startup, SnapshotsOfTheShownForms) {
+TEST_F(Startup, SnapshotsOfTheShownForms)
+{
     TAutomation ui;
     ui.WhenModal([](TCustomForm*) {});
     CreateShown({home->WriteFile("g.sgf", "xyz")});

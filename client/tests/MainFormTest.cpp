@@ -20,11 +20,18 @@ struct ClockCase {
     const char* text;
 };
 
-TEST(MainFormClock, TextOfTheTimeOfDay) {
+TEST(MainFormClock, TextOfTheTimeOfDay)
+{
     const ClockCase cases[] = {
-        {0, 0, 0, "AM 0:00:00"},   {0, 5, 9, "AM 0:05:09"},    {9, 59, 59, "AM 9:59:59"},
-        {12, 0, 0, "AM 12:00:00"}, {12, 30, 0, "AM 12:30:00"}, {12, 59, 59, "AM 12:59:59"},
-        {13, 0, 0, "PM 1:00:00"},  {15, 7, 5, "PM 3:07:05"},   {23, 59, 59, "PM 11:59:59"},
+        {0, 0, 0, "AM 0:00:00"},
+        {0, 5, 9, "AM 0:05:09"},
+        {9, 59, 59, "AM 9:59:59"},
+        {12, 0, 0, "AM 12:00:00"},
+        {12, 30, 0, "AM 12:30:00"},
+        {12, 59, 59, "AM 12:59:59"},
+        {13, 0, 0, "PM 1:00:00"},
+        {15, 7, 5, "PM 3:07:05"},
+        {23, 59, 59, "PM 11:59:59"},
     };
     for (const auto& c : cases) {
         int64_t ms = ((int64_t{c.h} * 60 + c.m) * 60 + c.s) * 1000 + 999;
@@ -35,7 +42,8 @@ TEST(MainFormClock, TextOfTheTimeOfDay) {
     EXPECT_EQ(TMainForm::ClockText(-1000), "PM 11:59:59");
 }
 
-TEST_F(MainForm, LayoutHasThePartsComponents) {
+TEST_F(MainForm, LayoutHasThePartsComponents)
+{
     Create();
     TAutomation ui;
     ASSERT_NE(form, nullptr);
@@ -90,7 +98,8 @@ TEST_F(MainForm, LayoutHasThePartsComponents) {
     EXPECT_EQ(ui.Find("MainForm.CtrlBtnLobby"), form->CtrlBtn[0]);
 }
 
-TEST_F(MainForm, ResizePlacesTheTitleAndBarButtons) {
+TEST_F(MainForm, ResizePlacesTheTitleAndBarButtons)
+{
     Create();
     form->SetBounds(form->Left(), form->Top(), 1000, 700);
     EXPECT_EQ(form->SBtn3->Left(), 1000 - 26);
@@ -102,7 +111,8 @@ TEST_F(MainForm, ResizePlacesTheTitleAndBarButtons) {
     EXPECT_EQ(form->RTitleImg->Left() + form->RTitleImg->Width(), form->SBtn1->Left() - 15);
 }
 
-TEST_F(MainForm, WithoutArgumentsTheFirstTickStartsTheLogin) {
+TEST_F(MainForm, WithoutArgumentsTheFirstTickStartsTheLogin)
+{
     CreateShown();
     EXPECT_TRUE(form->LoginPending());
     EXPECT_TRUE(form->Timer->Enabled());
@@ -125,7 +135,8 @@ struct CommandLineCase {
     bool loginPending;
 };
 
-TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin) {
+TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
+{
     const CommandLineCase cases[] = {
         {"no such file", {}, {"$/missing.sgf"}, true},
         {"a file of two bytes", {"2b:short.sgf"}, {"$/short.sgf"}, true},
@@ -168,7 +179,8 @@ TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin) {
     }
 }
 
-TEST_F(MainForm, RecordOnTheCommandLineMeansNoLogin) {
+TEST_F(MainForm, RecordOnTheCommandLineMeansNoLogin)
+{
     std::string path = home->WriteFile("game.sgf", "not a record");
     TAutomation ui;
     ui.WhenModal([](TCustomForm*) {});
@@ -180,7 +192,8 @@ TEST_F(MainForm, RecordOnTheCommandLineMeansNoLogin) {
     EXPECT_FALSE(form->Socket.Active());
 }
 
-TEST_F(MainForm, TimerShowsTheClockOncePerSecond) {
+TEST_F(MainForm, TimerShowsTheClockOncePerSecond)
+{
     CreateShown({home->WriteFile("g.sgf", "xyz")});
     SetShowNotifyHandler({});
     SetTimeOfDay(15, 7, 5, 100);
@@ -195,7 +208,8 @@ TEST_F(MainForm, TimerShowsTheClockOncePerSecond) {
     EXPECT_EQ(form->TimeP->Caption(), "PM 3:07:06");
 }
 
-TEST_F(MainForm, TabButtonsSwitchViewsAndTheShownOneDoesNothing) {
+TEST_F(MainForm, TabButtonsSwitchViewsAndTheShownOneDoesNothing)
+{
     Create();
     auto& tabs = form->CtrlBtn;
     TLiveGVar& g = LiveGVar();
@@ -218,10 +232,12 @@ TEST_F(MainForm, TabButtonsSwitchViewsAndTheShownOneDoesNothing) {
     EXPECT_FALSE(tabs[3]->Down());
     form->CtrlBtnClick(tabs[0]);
     EXPECT_EQ(form->ShownTab(), 0);
-    for (int i = 1; i < TMainForm::kTabCount; ++i) EXPECT_FALSE(tabs[static_cast<size_t>(i)]->Down());
+    for (int i = 1; i < TMainForm::kTabCount; ++i)
+        EXPECT_FALSE(tabs[static_cast<size_t>(i)]->Down());
 }
 
-TEST_F(MainForm, PendingLobbyReturnWaitsForTheNextSecond) {
+TEST_F(MainForm, PendingLobbyReturnWaitsForTheNextSecond)
+{
     CreateShown({home->WriteFile("g.sgf", "xyz")});
     SetShowNotifyHandler({});
     form->CtrlBtnClick(form->CtrlBtn[2]);
@@ -240,7 +256,8 @@ TEST_F(MainForm, PendingLobbyReturnWaitsForTheNextSecond) {
     EXPECT_TRUE(form->CtrlBtn[0]->Down());
 }
 
-TEST_F(MainForm, OnlyChatWindowsMayDockIntoTheCentralArea) {
+TEST_F(MainForm, OnlyChatWindowsMayDockIntoTheCentralArea)
+{
     Create();
     auto* chat = new TChatForm(Application(), ckRoom);
     auto* other = new TForm(Application());
@@ -248,21 +265,24 @@ TEST_F(MainForm, OnlyChatWindowsMayDockIntoTheCentralArea) {
         TObject* source;
         bool accepted;
     };
-    for (const Case c : {Case{chat, true}, Case{other, false}, Case{form->TimeP, false}, Case{nullptr, false}}) {
+    for (const Case c :
+        {Case{chat, true}, Case{other, false}, Case{form->TimeP, false}, Case{nullptr, false}}) {
         bool accept = !c.accepted;
         form->BasePDockOver(form->BaseP, c.source, 10, 10, 0, accept);
         EXPECT_EQ(accept, c.accepted);
     }
 }
 
-TEST_F(MainForm, CloseButtonEndsTheProgram) {
+TEST_F(MainForm, CloseButtonEndsTheProgram)
+{
     CreateShown({home->WriteFile("g.sgf", "xyz")});
     TAutomation ui;
     ui.Click(form->SBtn3);
     EXPECT_TRUE(Application()->Terminated());
 }
 
-TEST_F(MainForm, MaximiseButtonTogglesTheWindowState) {
+TEST_F(MainForm, MaximiseButtonTogglesTheWindowState)
+{
     CreateShown({home->WriteFile("g.sgf", "xyz")});
     TAutomation ui;
     ui.Click(form->SBtn2);
@@ -271,7 +291,8 @@ TEST_F(MainForm, MaximiseButtonTogglesTheWindowState) {
     EXPECT_EQ(form->WindowState(), wsNormal);
 }
 
-TEST_F(MainForm, PhotosInTheLiveFolderMoveIntoPImage) {
+TEST_F(MainForm, PhotosInTheLiveFolderMoveIntoPImage)
+{
     home->WriteFile("black.jpg", "B-photo");
     home->WriteFile("white.jpg", "W-photo");
     home->WriteFile("PImage/white.jpg", "old");
@@ -288,7 +309,8 @@ TEST_F(MainForm, PhotosInTheLiveFolderMoveIntoPImage) {
     EXPECT_EQ(ws, "W-photo");  // overwritten
 }
 
-TEST_F(MainForm, RecordRequestsArriveAsMessage3026) {
+TEST_F(MainForm, RecordRequestsArriveAsMessage3026)
+{
     Create();
     ASSERT_NE(form->RecordEndpoint(), nullptr);
     std::vector<std::pair<uint32_t, WPARAM>> seen;

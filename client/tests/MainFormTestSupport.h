@@ -28,8 +28,10 @@
 struct TTempHome {
     std::filesystem::path Root;
     std::filesystem::path OldCwd;
-    TTempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrun-mainform-XXXXXX").string();
+    TTempHome()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kestrun-mainform-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         char* made = mkdtemp(buf.data());
@@ -38,7 +40,7 @@ struct TTempHome {
         std::filesystem::create_directories(Root / "data");
         std::filesystem::create_directories(Root / "run");
         std::filesystem::permissions(Root / "run", std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+            std::filesystem::perm_options::replace);
         setenv("HOME", Root.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (Root / "data").c_str(), 1);
@@ -46,13 +48,15 @@ struct TTempHome {
         OldCwd = std::filesystem::current_path();
         std::filesystem::current_path(Root);
     }
-    ~TTempHome() {
+    ~TTempHome()
+    {
         std::error_code ec;
         std::filesystem::current_path(OldCwd, ec);
         if (!Root.empty()) std::filesystem::remove_all(Root, ec);
     }
     // Writes bytes to a file under the home; returns its path.
-    std::string WriteFile(const std::string& relative, const std::string& bytes) const {
+    std::string WriteFile(const std::string& relative, const std::string& bytes) const
+    {
         auto p = Root / relative;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
@@ -68,7 +72,8 @@ struct MainFormFixture : ::testing::Test {
     std::shared_ptr<FakeClock> clock;
     TMainForm* form = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         home = std::make_unique<TTempHome>();
         setenv("KESTRUN_WEB_HOST", kDeadWebHost, 1);
         ResetApplicationForTests();
@@ -80,25 +85,29 @@ struct MainFormFixture : ::testing::Test {
         SetShowNotifyHandler({});
         ShowNotify("", 0);  // no notice left over from an earlier test
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeDialogForms();
         ResetApplicationForTests();
         LiveGVar().Clear();
         home.reset();
     }
     // Creates the forms as the program does, with these record arguments, not shown.
-    TMainForm* Create(const std::vector<std::string>& args = {}) {
+    TMainForm* Create(const std::vector<std::string>& args = {})
+    {
         form = CreateClientForms(args);
         return form;
     }
     // Creates and shows the main window (FormShow runs).
-    TMainForm* CreateShown(const std::vector<std::string>& args = {}) {
+    TMainForm* CreateShown(const std::vector<std::string>& args = {})
+    {
         Create(args);
         Application()->ShowMainForm();
         return form;
     }
     // A fixed time of day for the main timer.
-    void SetTimeOfDay(int h, int m, int s, int ms = 0) {
+    void SetTimeOfDay(int h, int m, int s, int ms = 0)
+    {
         int64_t t = ((int64_t{h} * 60 + m) * 60 + s) * 1000 + ms;
         form->TimeOfDayMs = [t] { return t; };
     }

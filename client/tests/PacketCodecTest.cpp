@@ -20,11 +20,8 @@ Bytes Ascii(const char* s) { return Bytes(s, s + std::strlen(s)); }
 TEST(PacketCodecTest, GoldenLogin)
 {
     TLoginPacket p = MakeLoginPacket(Field10("lgabcdefgh"), Field10("abcd    lg"), 37, 0x01020304);
-    Bytes want = Concat({{0x20, 0x4E, 0x24, 0x00},
-                         Ascii("lgabcdefgh"),
-                         Ascii("abcd    lg"),
-                         {0x01, 37, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00},
-                         {0x04, 0x03, 0x02, 0x01}});
+    Bytes want = Concat({{0x20, 0x4E, 0x24, 0x00}, Ascii("lgabcdefgh"), Ascii("abcd    lg"),
+        {0x01, 37, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00}, {0x04, 0x03, 0x02, 0x01}});
     EXPECT_EQ(Wire(p), want);
 }
 
@@ -33,11 +30,9 @@ TEST(PacketCodecTest, GoldenLobbyChatInKorean)
     TUserTag tag = MakeTag(7, 37, "abcd", "lgxyz");
     TChatPacket p = MakeChatPacket(PacketCode::LobbyChat, 100, tag, "가나");
     Bytes want = Concat({{0x0A, 0x5A, 0x22, 0x00},  // 23050, size 30 + 4
-                         {0x64, 0x00},              // target 100
-                         {0x07, 0x00, 0x02, 37},    // tag: user 7, kind 2, level 37
-                         Ascii("abcd"), Zeros(6),
-                         Ascii("lgxyz"), Zeros(5),
-                         {0xB0, 0xA1, 0xB3, 0xAA}});
+        {0x64, 0x00},                               // target 100
+        {0x07, 0x00, 0x02, 37},                     // tag: user 7, kind 2, level 37
+        Ascii("abcd"), Zeros(6), Ascii("lgxyz"), Zeros(5), {0xB0, 0xA1, 0xB3, 0xAA}});
     EXPECT_EQ(Wire(p), want);
 
     // The encoder puts the zero byte after the text, outside Size.
@@ -51,27 +46,23 @@ TEST(PacketCodecTest, GoldenGameOpen)
 {
     TUserTag caster = MakeTag(12, 69, "zavizozo", "castername");
     TGameOpenPacket p = MakeGameOpenPacket(caster, 2, 6, 10800, 60, 3);
-    Bytes want = Concat({{0xE2, 0xD6, 0x58, 0x00},
-                         {0x0C, 0x00, 0x02, 69},
-                         Ascii("zavizozo"), Zeros(2),
-                         Ascii("castername"),
-                         {0x02, 0x00, 0x00, 0x06},  // slot, handicap, byte 30, komi
-                         {0x00, 0x00},              // not written
-                         {0x30, 0x2A},              // main time 10800
-                         {0x30, 0x2A, 0x30, 0x2A},  // remaining times
-                         {0x03, 0x03, 0x00, 0x00},  // periods left, two zero bytes
-                         {60, 3},                   // byo-yomi seconds and count
-                         Zeros(20),
-                         {0x00, 0x01},              // byte 66, clock running
-                         Zeros(20)});               // the client's constant
+    Bytes want = Concat({{0xE2, 0xD6, 0x58, 0x00}, {0x0C, 0x00, 0x02, 69}, Ascii("zavizozo"),
+        Zeros(2), Ascii("castername"), {0x02, 0x00, 0x00, 0x06},  // slot, handicap, byte 30, komi
+        {0x00, 0x00},                                             // not written
+        {0x30, 0x2A},                                             // main time 10800
+        {0x30, 0x2A, 0x30, 0x2A},                                 // remaining times
+        {0x03, 0x03, 0x00, 0x00},                                 // periods left, two zero bytes
+        {60, 3},                                                  // byo-yomi seconds and count
+        Zeros(20), {0x00, 0x01},                                  // byte 66, clock running
+        Zeros(20)});                                              // the client's constant
     EXPECT_EQ(Wire(p), want);
 }
 
 TEST(PacketCodecTest, GoldenMove)
 {
     TMovePacket p = MakeMovePacket(3, 37, 16, 4, 0x00030E10);
-    Bytes want = {0xE7, 0xD6, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x25,
-                  0x00, 0x10, 0x04, 0x00, 0x00, 0x10, 0x0E, 0x03, 0x00};
+    Bytes want = {0xE7, 0xD6, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x25, 0x00, 0x10, 0x04, 0x00,
+        0x00, 0x10, 0x0E, 0x03, 0x00};
     EXPECT_EQ(Wire(p), want);
 }
 
@@ -80,15 +71,10 @@ TEST(PacketCodecTest, GoldenGameInfoCountsTheMemoZeroByte)
     TGameInfoTexts t{"Otake", "Ishida", "Kim", "Lee", "b.jpg", "w.jpg", "Meijin 1", "바둑"};
     TGameInfoPacket p = MakeGameInfoPacket(1, t);
     Bytes want = Concat({{0xF5, 0xD2, 0xCC, 0x00},  // 54005, size 200 + 4
-                         {0x01, 0x00, 0x02},        // slot, kind
-                         Ascii("Otake"), Zeros(15),
-                         Ascii("Ishida"), Zeros(14),
-                         Ascii("Kim"), Zeros(17),
-                         Ascii("Lee"), Zeros(17),
-                         Ascii("b.jpg"), Zeros(11),
-                         Ascii("w.jpg"), Zeros(11),
-                         Ascii("Meijin 1"), Zeros(72),
-                         {0xB9, 0xD9, 0xB5, 0xCF, 0x00}});
+        {0x01, 0x00, 0x02},                         // slot, kind
+        Ascii("Otake"), Zeros(15), Ascii("Ishida"), Zeros(14), Ascii("Kim"), Zeros(17),
+        Ascii("Lee"), Zeros(17), Ascii("b.jpg"), Zeros(11), Ascii("w.jpg"), Zeros(11),
+        Ascii("Meijin 1"), Zeros(72), {0xB9, 0xD9, 0xB5, 0xCF, 0x00}});
     ASSERT_EQ(want.size(), 204u);
     EXPECT_EQ(Wire(p), want);
 
@@ -113,10 +99,9 @@ TEST(PacketCodecTest, GoldenLoginAcceptedAndUserListBoundaries)
 TEST(PacketCodecTest, GoldenUserListItemDecodes)
 {
     Bytes item = Concat({{0x05, 0x00, 0x01, 0xEE, 0x02, 0x03, 0x04, 0xEE},  // index 5, state..
-                         {0x2A, 0x00, 0x02, 0x25},                          // tag: user 42
-                         Ascii("nick"), Zeros(6), Ascii("lgid"), Zeros(6),
-                         {0x34, 0x12},                                      // value
-                         Ascii("text"), Zeros(46)});
+        {0x2A, 0x00, 0x02, 0x25},                                           // tag: user 42
+        Ascii("nick"), Zeros(6), Ascii("lgid"), Zeros(6), {0x34, 0x12},     // value
+        Ascii("text"), Zeros(46)});
     ASSERT_EQ(item.size(), 84u);
     Bytes msg = Concat({{0xC6, 0x61, 0x5A, 0x00, 0x01, 0x00}, item});  // 25030, size 90, k 1
     TUserListPacket p;
@@ -138,14 +123,14 @@ TEST(PacketCodecTest, GoldenUserListItemDecodes)
 
 TEST(PacketCodecTest, GoldenTimeRecordReplyAndFileChunkDecode)
 {
-    Bytes reply = {0x0A, 0xD7, 0x20, 0x00,   // 55050, size 32
-                   0x01, 0x00, 0x02, 0x00,   // slot 1, two moves
-                   0xE8, 0x03, 0x00, 0x00,   // start 1000
-                   0x02, 0x00, 0x00, 0x00,   // lunch after move 2
-                   0xB0, 0x04, 0x00, 0x00,   // lunch start 1200
-                   0xC0, 0x12, 0x00, 0x00,   // lunch end 4800
-                   0x06, 0x04, 0x00, 0x00,   // move 1 at 1030
-                   0x4C, 0x04, 0x00, 0x00};  // move 2 at 1100
+    Bytes reply = {0x0A, 0xD7, 0x20, 0x00,  // 55050, size 32
+        0x01, 0x00, 0x02, 0x00,             // slot 1, two moves
+        0xE8, 0x03, 0x00, 0x00,             // start 1000
+        0x02, 0x00, 0x00, 0x00,             // lunch after move 2
+        0xB0, 0x04, 0x00, 0x00,             // lunch start 1200
+        0xC0, 0x12, 0x00, 0x00,             // lunch end 4800
+        0x06, 0x04, 0x00, 0x00,             // move 1 at 1030
+        0x4C, 0x04, 0x00, 0x00};            // move 2 at 1100
     TTimeRecordPacket t;
     ASSERT_TRUE(Decode(reply, t));
     EXPECT_EQ(t.Slot, 1);
@@ -158,7 +143,7 @@ TEST(PacketCodecTest, GoldenTimeRecordReplyAndFileChunkDecode)
     EXPECT_EQ(t.Stamps[1], 1100);
 
     Bytes chunk = Concat({{0xF6, 0xD6, 0x1D, 0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0x03, 0x01},
-                          Ascii("black.jpg"), Zeros(7), {0xFF, 0xD8, 0xFF}});
+        Ascii("black.jpg"), Zeros(7), {0xFF, 0xD8, 0xFF}});
     TFileChunkPacket f;
     ASSERT_TRUE(Decode(chunk, f));
     EXPECT_EQ(f.ChunkCount, 3);
@@ -176,10 +161,9 @@ TEST(PacketCodecTest, FixedFieldsCutWholeCharactersAndPadWithZeros)
         const char* Text;
         Bytes Field;
     } cases[] = {
-        {"", Zeros(10)},
-        {"abc", Concat({Ascii("abc"), Zeros(7)})},
-        {"abcdefghij", Ascii("abcdefghij")},          // exactly full: no terminator
-        {"abcdefghijkl", Ascii("abcdefghij")},        // cut at 10
+        {"", Zeros(10)}, {"abc", Concat({Ascii("abc"), Zeros(7)})},
+        {"abcdefghij", Ascii("abcdefghij")},    // exactly full: no terminator
+        {"abcdefghijkl", Ascii("abcdefghij")},  // cut at 10
         {"가나다라마", {0xB0, 0xA1, 0xB3, 0xAA, 0xB4, 0xD9, 0xB6, 0xF3, 0xB8, 0xB6}},
         {"a가나다라마", {'a', 0xB0, 0xA1, 0xB3, 0xAA, 0xB4, 0xD9, 0xB6, 0xF3, 0x00}},  // never half
     };
@@ -390,7 +374,8 @@ TEST(PacketCodecTest, RoundTrips)
     EXPECT_EQ(csBack.Seconds, 3000);
     EXPECT_EQ(csBack.Side, 1);
 
-    TCommentaryPacket com = MakeCommentaryPacket(PacketCode::RefDiagram, 1, b, 37, "ABCD\\!\\!설명");
+    TCommentaryPacket com =
+        MakeCommentaryPacket(PacketCode::RefDiagram, 1, b, 37, "ABCD\\!\\!설명");
     TCommentaryPacket comBack;
     ASSERT_TRUE(Decode(Wire(com), comBack));
     EXPECT_EQ(comBack.Header.Code, PacketCode::RefDiagram);
@@ -406,7 +391,7 @@ TEST(PacketCodecTest, OwnTagFollowsTheNameOrderFlag)
         const char* Name1;
         const char* Name2;
     } cases[] = {{2, "abcd    lg", "lgabcdefgh"}, {0, "lgabcdefgh", "abcd    lg"},
-                 {1, "lgabcdefgh", "abcd    lg"}, {3, "lgabcdefgh", "abcd    lg"}};
+        {1, "lgabcdefgh", "abcd    lg"}, {3, "lgabcdefgh", "abcd    lg"}};
     for (auto c : cases) {
         TUserTag t = MakeOwnTag(65535, 37, id, nick, c.Order);
         EXPECT_EQ(t.UserNo, -1);  // the word arrives unsigned; the tag holds it signed
@@ -419,8 +404,8 @@ TEST(PacketCodecTest, OwnTagFollowsTheNameOrderFlag)
 
 TEST(PacketCodecTest, CasterDialogTables)
 {
-    const uint16_t times[] = {300, 600, 1200, 1800, 2400, 3000, 3600,
-                              5400, 7200, 10800, 18000, 28800, 35999};
+    const uint16_t times[] = {
+        300, 600, 1200, 1800, 2400, 3000, 3600, 5400, 7200, 10800, 18000, 28800, 35999};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(MainTimeByIndex(i), times[i]);
     EXPECT_EQ(ByoyomiSecondsByIndex(5), 60);
     EXPECT_EQ(ByoyomiCountByIndex(1), 3);

@@ -35,7 +35,8 @@ struct PaintBoxTest : ::testing::Test {
         box->SetName("Board");
         box->SetBounds(20, 20, 10, 10);
         box->SetParent(form);
-        painter = std::make_unique<TVeskGoPB>(box, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
+        painter = std::make_unique<TVeskGoPB>(
+            box, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
         box->SetPainter(painter.get());
         form->Show();
         painter->SetBoardSize(9);
@@ -86,7 +87,9 @@ TEST_F(PaintBoxTest, ClicksArriveAsBoardPoints)
 {
     TAutomation ui;
     std::vector<std::array<int, 3>> clicks;
-    painter->OnClick = [&](TMouseButton button, int32_t x, int32_t y) { clicks.push_back({int(button), x, y}); };
+    painter->OnClick = [&](TMouseButton button, int32_t x, int32_t y) {
+        clicks.push_back({int(button), x, y});
+    };
     ui.ClickAt(box, TPoint{45, 85});
     ui.ClickAt(box, TPoint{359, 5}, mbRight);
     ui.ClickAt(box, TPoint{365, 5});  // on the edge strip

@@ -21,8 +21,8 @@ TEST(PainterPictures, EverySpriteSizeExists)
 
 TEST(PainterPictures, UnknownNamesAreRefused)
 {
-    for (const char* name : {"bs9", "bs60", "bs09", "xs25", "bs", "img", "img6", "img-1", "img056", "", "based2",
-                             "bs25x", "img99999"}) {
+    for (const char* name : {"bs9", "bs60", "bs09", "xs25", "bs", "img", "img6", "img-1", "img056",
+             "", "based2", "bs25x", "img99999"}) {
         EXPECT_FALSE(HasResourceBitmap(name)) << name;
         EXPECT_THROW(ResourceBitmap(name), EResNotFound) << name;
     }
@@ -38,15 +38,19 @@ TEST(PainterPictures, SpriteIsBlackWhereTheMaskIsTransparent)
 {
     for (const char* kind : {"b", "w", "t"})
         for (int cell : {10, 11, 24, 25, 40, 50, 59}) {
-            const TBitmap& sprite = SharedResourceBitmap(std::string(kind) + "s" + std::to_string(cell));
-            const TBitmap& mask = SharedResourceBitmap(std::string(kind) + "m" + std::to_string(cell));
+            const TBitmap& sprite =
+                SharedResourceBitmap(std::string(kind) + "s" + std::to_string(cell));
+            const TBitmap& mask =
+                SharedResourceBitmap(std::string(kind) + "m" + std::to_string(cell));
             int owned = 0;
             for (int y = 0; y < cell; ++y)
                 for (int x = 0; x < cell; ++x) {
                     const COLORREF m = mask.GetPixel(x, y);
                     ASSERT_TRUE(m == RGB(0, 0, 0) || m == RGB(255, 255, 255)) << kind << cell;
-                    if (m == RGB(255, 255, 255)) ASSERT_EQ(sprite.GetPixel(x, y), RGB(0, 0, 0));
-                    else ++owned;
+                    if (m == RGB(255, 255, 255))
+                        ASSERT_EQ(sprite.GetPixel(x, y), RGB(0, 0, 0));
+                    else
+                        ++owned;
                 }
             // The stone fills most of its cell and leaves its corners free.
             EXPECT_GT(owned, cell * cell * 6 / 10) << kind << cell;
@@ -90,7 +94,9 @@ TEST(PainterPictures, TextureTilesWithoutASeam)
     ASSERT_GE(t.Width(), 256);
     ASSERT_GE(t.Height(), 256);
     // Across the wrap, neighbouring pixels differ no more than neighbours inside do.
-    auto step = [&](int x0, int y0, int x1, int y1) { return MaxChannelDiff(t.GetPixel(x0, y0), t.GetPixel(x1, y1)); };
+    auto step = [&](int x0, int y0, int x1, int y1) {
+        return MaxChannelDiff(t.GetPixel(x0, y0), t.GetPixel(x1, y1));
+    };
     // The grain runs down the board, so a whole column pair shares its phase: the step
     // across the wrap is compared with the largest step between neighbours inside.
     double insideX = 0, seamX = 0, insideY = 0, seamY = 0;

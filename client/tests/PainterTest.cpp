@@ -45,9 +45,12 @@ int NavyInk(const TBitmap& b, const TRect& r)
 
 TEST(PainterLayout, SizesForLinesAndCells)
 {
-    struct Case { int lines, cell; };
-    for (const Case k : {Case{9, 25}, Case{9, 40}, Case{9, 50}, Case{13, 25}, Case{13, 40}, Case{13, 50},
-                         Case{19, 25}, Case{19, 40}, Case{19, 50}, Case{19, 9}, Case{19, 60}, Case{5, 31}}) {
+    struct Case {
+        int lines, cell;
+    };
+    for (const Case k :
+        {Case{9, 25}, Case{9, 40}, Case{9, 50}, Case{13, 25}, Case{13, 40}, Case{13, 50},
+            Case{19, 25}, Case{19, 40}, Case{19, 50}, Case{19, 9}, Case{19, 60}, Case{5, 31}}) {
         Board b(k.lines, k.cell);
         SCOPED_TRACE(testing::Message() << k.lines << " lines at " << k.cell);
         EXPECT_EQ(b.painter.CellSize(), k.cell);
@@ -125,7 +128,10 @@ TEST(PainterBoard, GridLinesAndTheFarCornerForOddAndEvenCells)
 
 TEST(PainterBoard, StarPointsByBoardSize)
 {
-    struct Case { int lines; std::vector<std::array<int, 2>> stars; };
+    struct Case {
+        int lines;
+        std::vector<std::array<int, 2>> stars;
+    };
     const Case cases[] = {
         {19, {{4, 4}, {10, 4}, {16, 4}, {4, 10}, {10, 10}, {16, 10}, {4, 16}, {10, 16}, {16, 16}}},
         {15, {{4, 4}, {4, 12}, {12, 4}, {12, 12}, {8, 8}}},
@@ -147,7 +153,8 @@ TEST(PainterBoard, StarPointsByBoardSize)
         for (const auto& s : k.stars) {
             // Runs of 3, 5, 7, 5 and 3 pixels about the centre.
             const TPoint c = b.Centre(s[0], s[1]);
-            EXPECT_EQ(b.Pixel(c.X + 1, c.Y + 2), RGB(1, 1, 1)) << k.lines << " " << s[0] << "," << s[1];
+            EXPECT_EQ(b.Pixel(c.X + 1, c.Y + 2), RGB(1, 1, 1))
+                << k.lines << " " << s[0] << "," << s[1];
             EXPECT_EQ(b.Pixel(c.X - 2, c.Y - 1), RGB(1, 1, 1));
             EXPECT_EQ(b.Pixel(c.X + 3, c.Y), RGB(1, 1, 1));
             EXPECT_NE(b.Pixel(c.X + 2, c.Y + 2), RGB(1, 1, 1));
@@ -179,9 +186,11 @@ TEST(PainterBoard, TextureTiledFromTheOrigin)
 {
     Board b(19, 40);
     const TBitmap& t = b.texture;
-    for (TPoint p : {TPoint{5, 3}, TPoint{t.Width() + 5, 3}, TPoint{9, t.Height() + 17}, TPoint{700, 700}}) {
+    for (TPoint p :
+        {TPoint{5, 3}, TPoint{t.Width() + 5, 3}, TPoint{9, t.Height() + 17}, TPoint{700, 700}}) {
         if (p.X % 40 == 20 || p.Y % 40 == 20 || p.X == 0 || p.Y == 0) continue;
-        EXPECT_EQ(b.Pixel(p.X, p.Y), t.GetPixel(p.X % t.Width(), p.Y % t.Height())) << p.X << "," << p.Y;
+        EXPECT_EQ(b.Pixel(p.X, p.Y), t.GetPixel(p.X % t.Width(), p.Y % t.Height()))
+            << p.X << "," << p.Y;
     }
 }
 
@@ -193,7 +202,8 @@ TEST(PainterBoard, CoordinatesOnTheEdgeOnlyWhenItIsWide)
     auto ink = [&](const TRect& r) {
         int n = 0;
         for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) n += MaxChannelDiff(b.Pixel(x, y), surround) > 12;
+            for (int x = r.Left; x < r.Right; ++x)
+                n += MaxChannelDiff(b.Pixel(x, y), surround) > 12;
         return n;
     };
     // Right of the strip, beside rows 1 and 19; below it, under columns A and S.
@@ -209,7 +219,8 @@ TEST(PainterBoard, CoordinatesOnTheEdgeOnlyWhenItIsWide)
     EXPECT_EQ(surface.Bitmap().Width(), bp + 10);
     int inkNarrow = 0;
     for (int y = 0; y < bp; ++y)
-        for (int x = bp + 7; x < bp + 10; ++x) inkNarrow += MaxChannelDiff(surface.Bitmap().GetPixel(x, y), surround) > 12;
+        for (int x = bp + 7; x < bp + 10; ++x)
+            inkNarrow += MaxChannelDiff(surface.Bitmap().GetPixel(x, y), surround) > 12;
     EXPECT_EQ(inkNarrow, 0);
 }
 
@@ -256,15 +267,18 @@ TEST(PainterStones, MaskLeavesTheBoardAroundTheStone)
                 const TRect bcell = b.Cell(8, 8), wcell = b.Cell(9, 8);
                 if (bm.GetPixel(x, y) == RGB(255, 255, 255)) {
                     ++transparent;
-                    EXPECT_EQ(b.Pixel(bcell.Left + x, bcell.Top + y), empty.GetPixel(bcell.Left + x, bcell.Top + y));
+                    EXPECT_EQ(b.Pixel(bcell.Left + x, bcell.Top + y),
+                        empty.GetPixel(bcell.Left + x, bcell.Top + y));
                 }
                 if (wm.GetPixel(x, y) == RGB(255, 255, 255)) {
-                    EXPECT_EQ(b.Pixel(wcell.Left + x, wcell.Top + y), empty.GetPixel(wcell.Left + x, wcell.Top + y));
+                    EXPECT_EQ(b.Pixel(wcell.Left + x, wcell.Top + y),
+                        empty.GetPixel(wcell.Left + x, wcell.Top + y));
                 }
             }
         EXPECT_GT(transparent, 0) << cell;
         // The corners of the cell stay wood and the rest of the board is untouched.
-        EXPECT_EQ(b.Pixel(b.Cell(8, 8).Left, b.Cell(8, 8).Top), empty.GetPixel(b.Cell(8, 8).Left, b.Cell(8, 8).Top));
+        EXPECT_EQ(b.Pixel(b.Cell(8, 8).Left, b.Cell(8, 8).Top),
+            empty.GetPixel(b.Cell(8, 8).Left, b.Cell(8, 8).Top));
         TRect both = b.Cell(8, 8);
         both.Right += cell;
         EXPECT_EQ(DiffOutside(b.Bitmap(), empty, both), 0) << cell;
@@ -277,14 +291,16 @@ TEST(PainterStones, RemovingStonesAndMarksRestoresTheBoardExactly)
     for (int cell : {25, 40, 31, 9}) {
         Board b(19, cell);
         const TBitmap empty = Copy(b);
-        const std::array<std::array<int, 2>, 8> points{{{1, 1}, {19, 1}, {1, 19}, {19, 19}, {4, 4}, {10, 1}, {1, 10}, {10, 10}}};
+        const std::array<std::array<int, 2>, 8> points{
+            {{1, 1}, {19, 1}, {1, 19}, {19, 19}, {4, 4}, {10, 1}, {1, 10}, {10, 10}}};
         for (const auto& p : points) b.painter.SetPoint(GoBlack, p[0], p[1], 123);
         b.painter.ToggleMark(5, 5, MarkLetterFirst);
         b.painter.ToggleMark(6, 6, MarkTextFirst + 1);
         for (const auto& p : points) b.painter.SetPoint(GoEmpty, p[0], p[1], 0);
         b.painter.ToggleMark(5, 5, MarkLetterFirst);
         b.painter.ToggleMark(6, 6, 0);
-        EXPECT_EQ(DiffCount(b.Bitmap(), empty, Rect(0, 0, empty.Width(), empty.Height())), 0) << cell;
+        EXPECT_EQ(DiffCount(b.Bitmap(), empty, Rect(0, 0, empty.Width(), empty.Height())), 0)
+            << cell;
     }
 }
 
@@ -308,10 +324,16 @@ TEST(PainterStones, SinglePointRedrawsMatchAFullRepaint)
         // Every point drawn again on its own, over the repainted board.
         for (int y = 1; y <= 19; ++y)
             for (int x = 1; x <= 19; ++x)
-                incremental.painter.SetPoint(incremental.painter.Stone(x, y), x, y, incremental.painter.Mark(x, y));
-        EXPECT_EQ(DiffCount(incremental.Bitmap(), repainted, Rect(0, 0, repainted.Width(), repainted.Height())), 0)
+                incremental.painter.SetPoint(
+                    incremental.painter.Stone(x, y), x, y, incremental.painter.Mark(x, y));
+        EXPECT_EQ(DiffCount(incremental.Bitmap(), repainted,
+                      Rect(0, 0, repainted.Width(), repainted.Height())),
+            0)
             << cell;
-        EXPECT_EQ(DiffCount(whole.Bitmap(), repainted, Rect(0, 0, repainted.Width(), repainted.Height())), 0) << cell;
+        EXPECT_EQ(
+            DiffCount(whole.Bitmap(), repainted, Rect(0, 0, repainted.Width(), repainted.Height())),
+            0)
+            << cell;
     }
 }
 
@@ -319,8 +341,8 @@ TEST(PainterStones, APointChangesOnlyItsCell)
 {
     Board b(19, 40);
     DrawScene(b.painter);
-    const std::vector<std::array<int, 4>> changes{
-        {5, 5, GoBlack, 0}, {1, 1, GoWhite, 7}, {19, 19, GoBlack, MarkLastMove}, {12, 3, GoEmpty, 612}};
+    const std::vector<std::array<int, 4>> changes{{5, 5, GoBlack, 0}, {1, 1, GoWhite, 7},
+        {19, 19, GoBlack, MarkLastMove}, {12, 3, GoEmpty, 612}};
     for (const auto& k : changes) {
         const TBitmap before = Copy(b);
         b.painter.SetPoint(uint8_t(k[2]), k[0], k[1], k[3]);
@@ -345,7 +367,8 @@ TEST(PainterStones, FollowsTheBoardThroughCaptures)
     for (auto [x, y] : std::vector<std::array<int, 2>>{{1, 1}, {2, 1}, {3, 1}, {5, 5}, {2, 2}})
         board.PlayMove(x, y);
     for (int y = 1; y <= 9; ++y)
-        for (int x = 1; x <= 9; ++x) EXPECT_EQ(b.painter.Stone(x, y), board.Stone(x, y)) << x << "," << y;
+        for (int x = 1; x <= 9; ++x)
+            EXPECT_EQ(b.painter.Stone(x, y), board.Stone(x, y)) << x << "," << y;
     EXPECT_EQ(b.painter.Stone(2, 1), GoEmpty);
     EXPECT_EQ(b.painter.Stone(1, 1), GoBlack);
     EXPECT_EQ(b.painter.Mark(2, 1), 0);
@@ -365,14 +388,18 @@ TEST(PainterMarks, LastMoveTriangleOnlyOnTheLastStone)
     b.painter.SetPoint(GoWhite, 16, 4, MarkLastMove);
     EXPECT_EQ(CountColour(b.Bitmap(), b.Cell(4, 4), kYellow), 0);
     EXPECT_GT(CountColour(b.Bitmap(), b.Cell(16, 4), kNavy), 20);
-    EXPECT_EQ(CountColour(b.Bitmap(), Rect(0, 0, b.Bitmap().Width(), b.Bitmap().Height()), kYellow), 0);
+    EXPECT_EQ(
+        CountColour(b.Bitmap(), Rect(0, 0, b.Bitmap().Width(), b.Bitmap().Height()), kYellow), 0);
 }
 
 TEST(PainterMarks, TriangleShape)
 {
     // g = (cell - 1) div 3 gives g - 1 rows, row k 2k + 1 wide; nothing for g < 2.
-    struct Case { int cell, pixels; };
-    for (const Case k : {Case{40, 13 * 13 - 1 + 1 - 13 + 13}, Case{25, 7 * 7}, Case{10, 4}, Case{9, 1}, Case{6, 0}}) {
+    struct Case {
+        int cell, pixels;
+    };
+    for (const Case k : {Case{40, 13 * 13 - 1 + 1 - 13 + 13}, Case{25, 7 * 7}, Case{10, 4},
+             Case{9, 1}, Case{6, 0}}) {
         Board b(19, k.cell);
         b.painter.SetPoint(GoBlack, 4, 4, MarkLastMove);
         const int g = (k.cell - 1) / 3;
@@ -426,7 +453,8 @@ TEST(PainterMarks, TextMarksSitOnATranslucentStone)
     b.painter.ToggleMark(9, 9, MarkTextFirst + 2);
     const TPoint c = b.Centre(9, 9);
     EXPECT_GT(MaxChannelDiff(b.Pixel(c.X + 6, c.Y + 6), empty.GetPixel(c.X + 6, c.Y + 6)), 8);
-    EXPECT_EQ(b.Pixel(b.Cell(9, 9).Left, b.Cell(9, 9).Top), empty.GetPixel(b.Cell(9, 9).Left, b.Cell(9, 9).Top));
+    EXPECT_EQ(b.Pixel(b.Cell(9, 9).Left, b.Cell(9, 9).Top),
+        empty.GetPixel(b.Cell(9, 9).Left, b.Cell(9, 9).Top));
 }
 
 TEST(PainterMarks, ValuesThatShowNothing)
@@ -444,18 +472,23 @@ TEST(PainterMarks, ValuesThatShowNothing)
 
 TEST(PainterMarks, ToggleMarkTable)
 {
-    struct Case { int32_t before; int32_t mark; bool result; int32_t after; };
+    struct Case {
+        int32_t before;
+        int32_t mark;
+        bool result;
+        int32_t after;
+    };
     const Case cases[] = {
-        {0, 600, true, 600},       // a letter on a bare point
-        {600, 601, false, 0},      // a letter on a letter removes it
+        {0, 600, true, 600},   // a letter on a bare point
+        {600, 601, false, 0},  // a letter on a letter removes it
         {625, 625, false, 0},
-        {12, 600, true, 600},      // a letter on a number replaces it
+        {12, 600, true, 600},  // a letter on a number replaces it
         {501, 603, true, 603},
-        {600, 700, true, 700},     // a text mark is not a letter: it replaces
+        {600, 700, true, 700},  // a text mark is not a letter: it replaces
         {700, 600, true, 600},
-        {600, 0, false, 0},        // mark 0 clears
+        {600, 0, false, 0},  // mark 0 clears
         {0, 0, false, 0},
-        {0, -4, false, 0},         // a negative mark is none
+        {0, -4, false, 0},  // a negative mark is none
         {630, 601, true, 601},
     };
     for (const Case& k : cases) {
@@ -465,7 +498,8 @@ TEST(PainterMarks, ToggleMarkTable)
         EXPECT_EQ(b.painter.Mark(3, 3), k.after) << k.before << " " << k.mark;
     }
     Board b(19, 25);
-    for (auto [x, y] : std::vector<std::array<int, 2>>{{0, 3}, {3, 0}, {20, 3}, {3, 20}, {-1, -1}}) {
+    for (auto [x, y] :
+        std::vector<std::array<int, 2>>{{0, 3}, {3, 0}, {20, 3}, {3, 20}, {-1, -1}}) {
         EXPECT_FALSE(b.painter.ToggleMark(x, y, 600));
     }
 }
@@ -491,23 +525,20 @@ TEST(PainterMarks, DrawPointTextToggle)
 
 TEST(PainterMarks, SetMarksMergeTable)
 {
-    struct Case { int32_t current; int32_t incoming; int32_t result; };
+    struct Case {
+        int32_t current;
+        int32_t incoming;
+        int32_t result;
+    };
     const Case cases[] = {
-        {0, 0, 0},
-        {0, 600, 600},      // a new label is drawn
-        {600, 0, 0},        // a current label goes when the grid has none
-        {600, 612, 612},
-        {12, 600, 600},     // a label wins over a number
-        {501, 605, 605},
-        {650, 3, 3},        // a current label (evaluation square) yields to anything
-        {501, 0, 501},      // the last-move mark stays
-        {501, 7, 501},
-        {12, 0, 12},        // a number stays
-        {12, 30, 12},
-        {0, 30, 30},        // else the new value
-        {0, 501, 501},
-        {749, 0, 0},
-        {0, -3, 0},         // negative values are none
+        {0, 0, 0}, {0, 600, 600},         // a new label is drawn
+        {600, 0, 0},                      // a current label goes when the grid has none
+        {600, 612, 612}, {12, 600, 600},  // a label wins over a number
+        {501, 605, 605}, {650, 3, 3},     // a current label (evaluation square) yields to anything
+        {501, 0, 501},                    // the last-move mark stays
+        {501, 7, 501}, {12, 0, 12},       // a number stays
+        {12, 30, 12}, {0, 30, 30},        // else the new value
+        {0, 501, 501}, {749, 0, 0}, {0, -3, 0},  // negative values are none
     };
     Board b(19, 25);
     TMarkGrid grid{};
@@ -519,11 +550,13 @@ TEST(PainterMarks, SetMarksMergeTable)
     b.painter.SetMarks(grid);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const int x = int(i % 19) + 1, y = int(i / 19) + 1;
-        EXPECT_EQ(b.painter.Mark(x, y), cases[i].result) << cases[i].current << " <- " << cases[i].incoming;
+        EXPECT_EQ(b.painter.Mark(x, y), cases[i].result)
+            << cases[i].current << " <- " << cases[i].incoming;
     }
     EXPECT_EQ(b.painter.GetMarks(), [&] {
         TMarkGrid expected{};
-        for (size_t i = 0; i < std::size(cases); ++i) expected[i / 19 + 1][i % 19 + 1] = cases[i].result;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            expected[i / 19 + 1][i % 19 + 1] = cases[i].result;
         return expected;
     }());
 }
@@ -566,7 +599,8 @@ TEST(PainterMarks, ClearOverlayRemovesEveryMarkFromTheScreenToo)
     b.painter.ToggleMark(3, 3, 600);
     b.painter.ClearOverlay();
     EXPECT_EQ(b.painter.GetMarks(), TMarkGrid{});
-    EXPECT_EQ(DiffCount(b.Bitmap(), stonesOnly, Rect(0, 0, stonesOnly.Width(), stonesOnly.Height())), 0);
+    EXPECT_EQ(
+        DiffCount(b.Bitmap(), stonesOnly, Rect(0, 0, stonesOnly.Width(), stonesOnly.Height())), 0);
 }
 
 TEST(PainterMarks, CopyNumberGridAndLoadMarks)
@@ -603,8 +637,8 @@ TEST(PainterMarks, LabelsToCode)
     b.painter.ToggleMark(1, 2, 601);
     b.painter.ToggleMark(19, 19, 749);
     // Rows first: (2, 1) then (1, 2) then (19, 19); each label is column, row, value.
-    const std::string expected = EncodeNum2(3) + "CB" + EncodeNum2(600) + "BC" + EncodeNum2(601) + "TT" +
-                                 EncodeNum2(749);
+    const std::string expected =
+        EncodeNum2(3) + "CB" + EncodeNum2(600) + "BC" + EncodeNum2(601) + "TT" + EncodeNum2(749);
     EXPECT_EQ(b.painter.LabelsToCode(), expected);
     EXPECT_EQ(b.painter.Mark(2, 1), 0);
     EXPECT_EQ(b.painter.Mark(5, 5), 3);
@@ -632,9 +666,9 @@ TEST(PainterEvaluation, CountsOnASmallMap)
     at(1, 5) = -5;  // White: two points
     at(2, 5) = -3;
     at(3, 5) = -1;
-    at(1, 3) = 9;   // out of range: neutral
+    at(1, 3) = 9;  // out of range: neutral
     at(2, 3) = -77;
-    at(19, 19) = 5; // beyond a 5-line board: not counted
+    at(19, 19) = 5;  // beyond a 5-line board: not counted
     const TEvalCounts counts = b.painter.ShowEvaluation(map, false);
     EXPECT_EQ(counts, (TEvalCounts{2 + 1 + 1, 1 + 1, 1, 2 + 2 + 1}));
     EXPECT_FALSE(b.painter.EvaluationShown());
@@ -685,18 +719,25 @@ TEST(PainterClicks, ReleaseOverThePressedPoint)
 {
     Board b(19, 25);
     std::vector<std::array<int, 3>> clicks;
-    b.painter.OnClick = [&](TMouseButton button, int32_t x, int32_t y) { clicks.push_back({int(button), x, y}); };
-    struct Case { TPoint down, up; TMouseButton button; bool fires; int x, y; };
+    b.painter.OnClick = [&](TMouseButton button, int32_t x, int32_t y) {
+        clicks.push_back({int(button), x, y});
+    };
+    struct Case {
+        TPoint down, up;
+        TMouseButton button;
+        bool fires;
+        int x, y;
+    };
     const Case cases[] = {
         {{0, 0}, {24, 24}, mbLeft, true, 1, 1},
         {{12, 12}, {13, 11}, mbRight, true, 1, 1},
         {{474, 474}, {450, 450}, mbLeft, true, 19, 19},
         {{25, 0}, {49, 24}, mbLeft, true, 2, 1},
-        {{24, 0}, {25, 0}, mbLeft, false, 0, 0},      // a neighbouring point
+        {{24, 0}, {25, 0}, mbLeft, false, 0, 0},  // a neighbouring point
         {{100, 100}, {200, 200}, mbLeft, false, 0, 0},
         {{475, 10}, {475, 10}, mbLeft, false, 0, 0},  // the edge strip
         {{480, 480}, {480, 480}, mbLeft, false, 0, 0},
-        {{-1, 5}, {-1, 5}, mbLeft, false, 0, 0},      // left of the board
+        {{-1, 5}, {-1, 5}, mbLeft, false, 0, 0},  // left of the board
         {{5, -20}, {5, -20}, mbLeft, false, 0, 0},
     };
     for (const Case& k : cases) {
@@ -744,8 +785,8 @@ TEST(PainterInput, PointsOutsideTheBoardAreRefused)
 {
     Board b(9, 25);
     const TBitmap empty = Copy(b);
-    for (auto [x, y] : std::vector<std::array<int, 2>>{{0, 1}, {1, 0}, {10, 1}, {1, 10}, {19, 19}, {20, 20},
-                                                       {-5, 3}, {3, -5}, {1 << 30, 1}, {INT32_MIN, INT32_MIN}}) {
+    for (auto [x, y] : std::vector<std::array<int, 2>>{{0, 1}, {1, 0}, {10, 1}, {1, 10}, {19, 19},
+             {20, 20}, {-5, 3}, {3, -5}, {1 << 30, 1}, {INT32_MIN, INT32_MIN}}) {
         EXPECT_FALSE(b.painter.SetPoint(GoBlack, x, y, 5)) << x << "," << y;
         EXPECT_EQ(b.painter.Mark(x, y), 0);
         EXPECT_EQ(b.painter.Stone(x, y), GoEmpty);
@@ -772,7 +813,8 @@ TEST(PainterInput, NoSurfaceOrPictures)
     TVeskGoPB q(&surface, nullptr, nullptr);
     q.SetBoardPixels(9 * 30);
     q.SetPoint(GoBlack, 5, 5, 0);
-    EXPECT_LT(Luma(surface.Bitmap().GetPixel(q.PointCentre(5, 5).X + 1, q.PointCentre(5, 5).Y + 1)), 80);
+    EXPECT_LT(
+        Luma(surface.Bitmap().GetPixel(q.PointCentre(5, 5).X + 1, q.PointCentre(5, 5).Y + 1)), 80);
 }
 
 TEST(PainterInput, WatermarkCentredUnderTheStones)
@@ -813,9 +855,17 @@ TEST(PainterInput, RandomCallsKeepTheInvariants)
         const int x = next(-2, 21), y = next(-2, 21);
         const int mark = next(0, 9) == 0 ? next(-1000, 2000) : next(0, 760);
         switch (next(0, 9)) {
-        case 0: case 1: case 2: b.painter.SetPoint(uint8_t(next(0, 3)), x, y, mark); break;
-        case 3: b.painter.ToggleMark(x, y, mark); break;
-        case 4: b.painter.DrawPointText(x, y, next(0, 1) == 1, mark); break;
+        case 0:
+        case 1:
+        case 2:
+            b.painter.SetPoint(uint8_t(next(0, 3)), x, y, mark);
+            break;
+        case 3:
+            b.painter.ToggleMark(x, y, mark);
+            break;
+        case 4:
+            b.painter.DrawPointText(x, y, next(0, 1) == 1, mark);
+            break;
         case 5: {
             TMarkGrid grid{};
             for (int k = 0; k < 10; ++k) grid[next(0, 19)][next(0, 19)] = next(-10, 800);
@@ -828,9 +878,22 @@ TEST(PainterInput, RandomCallsKeepTheInvariants)
             b.painter.ShowEvaluation(map, next(0, 1) == 1);
             break;
         }
-        case 7: b.painter.MouseDown(mbLeft, next(-50, 300), next(-50, 300)); b.painter.MouseUp(mbLeft, next(-50, 300), next(-50, 300)); break;
-        case 8: if (next(0, 20) == 0) b.painter.LabelsToCode(); else b.painter.ClearMarks(); break;
-        case 9: if (next(0, 30) == 0) { b.painter.SetBoardSize(next(0, 20)); b.painter.SetBoardPixels(next(-5, 400)); } break;
+        case 7:
+            b.painter.MouseDown(mbLeft, next(-50, 300), next(-50, 300));
+            b.painter.MouseUp(mbLeft, next(-50, 300), next(-50, 300));
+            break;
+        case 8:
+            if (next(0, 20) == 0)
+                b.painter.LabelsToCode();
+            else
+                b.painter.ClearMarks();
+            break;
+        case 9:
+            if (next(0, 30) == 0) {
+                b.painter.SetBoardSize(next(0, 20));
+                b.painter.SetBoardPixels(next(-5, 400));
+            }
+            break;
         }
         ASSERT_EQ(b.painter.CheckConsistency(), "") << "after call " << i;
     }

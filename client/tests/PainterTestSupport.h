@@ -38,12 +38,15 @@ struct Board {
     }
 };
 
-inline int Luma(COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; }
+inline int Luma(COLORREF c)
+{
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+}
 
 inline int MaxChannelDiff(COLORREF p, COLORREF q)
 {
     return std::max({std::abs(GetRValue(p) - GetRValue(q)), std::abs(GetGValue(p) - GetGValue(q)),
-                     std::abs(GetBValue(p) - GetBValue(q))});
+        std::abs(GetBValue(p) - GetBValue(q))});
 }
 
 // Pixels of a rectangle that differ between two bitmaps of the same size.
@@ -51,7 +54,8 @@ inline int DiffCount(const TBitmap& a, const TBitmap& b, const TRect& r, int tol
 {
     int n = 0;
     for (int y = r.Top; y < r.Bottom; ++y)
-        for (int x = r.Left; x < r.Right; ++x) n += MaxChannelDiff(a.GetPixel(x, y), b.GetPixel(x, y)) > tolerance;
+        for (int x = r.Left; x < r.Right; ++x)
+            n += MaxChannelDiff(a.GetPixel(x, y), b.GetPixel(x, y)) > tolerance;
     return n;
 }
 
@@ -68,17 +72,30 @@ inline int CountColour(const TBitmap& b, const TRect& r, COLORREF colour)
 // stones, the last-move triangle, letters, a text mark and an evaluation of a corner.
 inline void DrawScene(TVeskGoPB& p)
 {
-    struct Stone { int x, y; uint8_t colour; int mark; };
+    struct Stone {
+        int x, y;
+        uint8_t colour;
+        int mark;
+    };
     const Stone stones[] = {
-        {16, 4, GoBlack, 1},  {4, 16, GoWhite, 2},  {17, 16, GoBlack, 3}, {4, 4, GoWhite, 4},
-        {15, 17, GoBlack, 0}, {3, 14, GoWhite, 0},  {6, 17, GoBlack, 0},  {14, 3, GoWhite, 0},
-        {17, 6, GoBlack, 0},  {10, 10, GoWhite, 0}, {11, 10, GoBlack, 125}, {10, 11, GoWhite, 10},
+        {16, 4, GoBlack, 1},
+        {4, 16, GoWhite, 2},
+        {17, 16, GoBlack, 3},
+        {4, 4, GoWhite, 4},
+        {15, 17, GoBlack, 0},
+        {3, 14, GoWhite, 0},
+        {6, 17, GoBlack, 0},
+        {14, 3, GoWhite, 0},
+        {17, 6, GoBlack, 0},
+        {10, 10, GoWhite, 0},
+        {11, 10, GoBlack, 125},
+        {10, 11, GoWhite, 10},
         {3, 6, GoBlack, MarkLastMove},
     };
     for (const Stone& s : stones) p.SetPoint(s.colour, s.x, s.y, s.mark);
-    p.ToggleMark(6, 3, MarkLetterFirst + 0);   // A
-    p.ToggleMark(16, 10, MarkLetterFirst + 1); // B
-    p.ToggleMark(12, 12, MarkLetterFirst + 2); // C
+    p.ToggleMark(6, 3, MarkLetterFirst + 0);    // A
+    p.ToggleMark(16, 10, MarkLetterFirst + 1);  // B
+    p.ToggleMark(12, 12, MarkLetterFirst + 2);  // C
     p.ToggleMark(9, 16, MarkTextFirst + 3);
     p.ToggleMark(10, 16, MarkTextFirst + 9);
     p.ToggleMark(13, 16, MarkEvalBlack);

@@ -18,7 +18,7 @@ TEST(RankTextTest, TextAndOrderOfRankCodes)
         {5, "5K", 14},
         {18, "18K", 1},
         {19, "19K", 0},
-        {25, "25K", -6},    // weaker than 19 kyu, still below it
+        {25, "25K", -6},  // weaker than 19 kyu, still below it
         {31, "31K", -12},
         // dan: class 1
         {32, "0D", 18},
@@ -54,12 +54,9 @@ TEST(RankTextTest, OrderRisesFromWeakKyuToStrongProfessional)
 {
     // 30K .. 1K, 1D .. 7D (the amateur top), 1P .. 9P: each stronger rank sorts higher.
     std::vector<uint8_t> ladder;
-    for (int k = 30; k >= 1; --k)
-        ladder.push_back(static_cast<uint8_t>(k));
-    for (int d = 1; d <= 7; ++d)
-        ladder.push_back(static_cast<uint8_t>(32 + d));
-    for (int p = 1; p <= 9; ++p)
-        ladder.push_back(static_cast<uint8_t>(64 + p));
+    for (int k = 30; k >= 1; --k) ladder.push_back(static_cast<uint8_t>(k));
+    for (int d = 1; d <= 7; ++d) ladder.push_back(static_cast<uint8_t>(32 + d));
+    for (int p = 1; p <= 9; ++p) ladder.push_back(static_cast<uint8_t>(64 + p));
     for (size_t i = 1; i < ladder.size(); ++i)
         EXPECT_LT(RankOrder(ladder[i - 1]), RankOrder(ladder[i]))
             << RankToText(ladder[i - 1]) << " vs " << RankToText(ladder[i]);

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -39,7 +40,8 @@ struct RecordApplyTest : ::testing::Test {
     std::string dir;
     fs::path oldCwd;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ResetApplicationForTests();
         UseHeadlessBackend().Reset();
         LiveGVar().Clear();
@@ -50,7 +52,8 @@ struct RecordApplyTest : ::testing::Test {
         oldCwd = fs::current_path();
         fs::current_path(dir);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ResetApplicationForTests();
         host.reset();
         std::error_code ec;
@@ -60,7 +63,8 @@ struct RecordApplyTest : ::testing::Test {
     }
 };
 
-TEST_F(RecordApplyTest, LongRecordIsPlayedWhole) {
+TEST_F(RecordApplyTest, LongRecordIsPlayedWhole)
+{
     // More moves than one move list carries: passes at first, then a few stones.
     std::string text = "(;PB[Black]PW[White]";
     for (int i = 0; i < 440; ++i) text += i % 2 ? ";W[]" : ";B[]";
@@ -79,24 +83,29 @@ TEST_F(RecordApplyTest, LongRecordIsPlayedWhole) {
     EXPECT_EQ(form->Board().CheckConsistency(), "");
 }
 
-TEST_F(RecordApplyTest, PassesKeepTheColours) {
+TEST_F(RecordApplyTest, PassesKeepTheColours)
+{
     const TRecordReadResult r = ReadGameRecord("(;B[pd];W[];B[dp];W[``];B[pp];W[tt];B[dd])");
     ASSERT_TRUE(r.Ok);
     ShowRecordInGameForm(r.Record, *form);
     EXPECT_EQ(form->Board().MoveCount(), 7);
-    for (auto [x, y] : {std::pair{16, 4}, {4, 16}, {16, 16}, {4, 4}}) EXPECT_EQ(form->Board().Stone(x, y), GoBlack);
+    for (auto [x, y] : {std::pair{16, 4}, {4, 16}, {16, 16}, {4, 4}})
+        EXPECT_EQ(form->Board().Stone(x, y), GoBlack);
 }
 
-TEST_F(RecordApplyTest, EmptyRecordClearsTheWindow) {
+TEST_F(RecordApplyTest, EmptyRecordClearsTheWindow)
+{
     ShowRecordInGameForm(ReadGameRecord("(;B[pd])").Record, *form);
     ShowRecordInGameForm(ReadGameRecord("(;PB[x])").Record, *form);
     EXPECT_EQ(form->Board().MoveCount(), 0);
     EXPECT_EQ(form->BName->Text(), "x");
 }
 
-TEST_F(RecordApplyTest, NotesFillTheSlotUpToItsCapacity) {
+TEST_F(RecordApplyTest, NotesFillTheSlotUpToItsCapacity)
+{
     TGameRecord record;
-    for (int i = 0; i < TGameSlot::kNoteCapacity + 5; ++i) record.Notes.push_back({"n", i, RecordNoteComment});
+    for (int i = 0; i < TGameSlot::kNoteCapacity + 5; ++i)
+        record.Notes.push_back({"n", i, RecordNoteComment});
     TGameSlot& slot = host->slots[kFileSlot];
     slot.AddNote("old", 1, NoteComment);
     EXPECT_EQ(PutRecordNotes(record, slot), TGameSlot::kNoteCapacity);
@@ -106,7 +115,8 @@ TEST_F(RecordApplyTest, NotesFillTheSlotUpToItsCapacity) {
     EXPECT_EQ(SlotNotes(slot).size(), size_t(TGameSlot::kNoteCapacity));
 }
 
-TEST_F(RecordApplyTest, SaveWritesTheWindowsGame) {
+TEST_F(RecordApplyTest, SaveWritesTheWindowsGame)
+{
     TGameOpenPacket open;
     open.Slot = 2;
     open.Komi = 6;
@@ -135,9 +145,11 @@ TEST_F(RecordApplyTest, SaveWritesTheWindowsGame) {
     EXPECT_EQ(expected.Komi, 6);
     EXPECT_EQ(expected.BaseTime, 3600u);
     EXPECT_EQ(ReadBytes(r.SgfPath),
-              RecordFileBytes(GameRecordToSGF(form->Board(), expected, SlotNotes(slot), TodayShortDate())));
+        RecordFileBytes(
+            GameRecordToSGF(form->Board(), expected, SlotNotes(slot), TodayShortDate())));
     EXPECT_EQ(ReadBytes(r.TxtPath),
-              RecordFileBytes(GameRecordToTxt(form->Board(), expected, SlotNotes(slot), TodayShortDate())));
+        RecordFileBytes(
+            GameRecordToTxt(form->Board(), expected, SlotNotes(slot), TodayShortDate())));
 
     // What was saved opens again with its moves and notes.
     const TRecordReadResult back = ReadGameRecordFile(r.SgfPath);
@@ -149,9 +161,11 @@ TEST_F(RecordApplyTest, SaveWritesTheWindowsGame) {
     EXPECT_EQ(back.Record.Black, "흑");
 }
 
-TEST_F(RecordApplyTest, FailedSaveTellsTheUser) {
+TEST_F(RecordApplyTest, FailedSaveTellsTheUser)
+{
     ShowNotify("", 0);
-    const TSaveRecordResult r = SaveGameRecord(*form, host->slots[0], TGameInfoRecord{}, dir + "/missing", 2);
+    const TSaveRecordResult r =
+        SaveGameRecord(*form, host->slots[0], TGameInfoRecord{}, dir + "/missing", 2);
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(LastNotice().Text, kRecordSaveFailedNotice);
 }

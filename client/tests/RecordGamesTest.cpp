@@ -15,9 +15,13 @@
 
 namespace {
 
-std::string GamePath(const std::string& name) { return std::string(KESTRUN_SHARED_DATA) + "/games/" + name; }
+std::string GamePath(const std::string& name)
+{
+    return std::string(KESTRUN_SHARED_DATA) + "/games/" + name;
+}
 
-std::unique_ptr<TGoBoard> EmptyBoard() {
+std::unique_ptr<TGoBoard> EmptyBoard()
+{
     auto state = std::make_unique<TGoBoardState>();
     InitBoardState(19, *state);
     return std::make_unique<TGoBoard>(GoModeNormal, *state, TBoardNumbering{});
@@ -31,9 +35,11 @@ struct TGameCase {
     const char* Date;
 };
 
-TEST(RecordGamesTest, EverySharedRecordOpensWithAllItsMoves) {
+TEST(RecordGamesTest, EverySharedRecordOpensWithAllItsMoves)
+{
     const std::vector<TGameCase> cases = {
-        {"1846-ear-reddening.sgf", 325, "Yasuda Shusaku", "Inoue Gennan Inseki", "1846-09-11,14,15"},
+        {"1846-ear-reddening.sgf", 325, "Yasuda Shusaku", "Inoue Gennan Inseki",
+            "1846-09-11,14,15"},
         {"1861-castle-game.sgf", 142, "Hayashi Yubi", "Honinbo Shusaku", "1861-12-18,19"},
         {"1861-castle-game-cp949.sgf", 142, "하야시 유비", "혼인보 슈사쿠", "1861-12-18,19"},
         {"1976-meijin-game1.sgf", 177, "Otake Hideo", "Ishida Yoshio", "1976-09-16,17"},
@@ -54,7 +60,8 @@ TEST(RecordGamesTest, EverySharedRecordOpensWithAllItsMoves) {
     }
 }
 
-TEST(RecordGamesTest, TheCp949RecordMatchesItsUtf8Twin) {
+TEST(RecordGamesTest, TheCp949RecordMatchesItsUtf8Twin)
+{
     const TRecordReadResult cp = ReadGameRecordFile(GamePath("1861-castle-game-cp949.sgf"));
     const TRecordReadResult utf = ReadGameRecordFile(GamePath("1861-castle-game.sgf"));
     ASSERT_TRUE(cp.Ok && utf.Ok);
@@ -64,8 +71,10 @@ TEST(RecordGamesTest, TheCp949RecordMatchesItsUtf8Twin) {
     EXPECT_EQ(cp.Record.Result, "W+R");
 }
 
-TEST(RecordGamesTest, EveryFileOfTheFolderOpensAndSavesBack) {
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTRUN_SHARED_DATA) + "/games")) {
+TEST(RecordGamesTest, EveryFileOfTheFolderOpensAndSavesBack)
+{
+    for (const auto& entry :
+        std::filesystem::directory_iterator(std::string(KESTRUN_SHARED_DATA) + "/games")) {
         if (entry.path().extension() != ".sgf") continue;
         SCOPED_TRACE(entry.path().string());
         const TRecordReadResult r = ReadGameRecordFile(entry.path().string());
@@ -76,8 +85,8 @@ TEST(RecordGamesTest, EveryFileOfTheFolderOpensAndSavesBack) {
         TRecordGameInfo info;
         info.Black = r.Record.Black;
         info.White = r.Record.White;
-        const TRecordReadResult back =
-            ReadGameRecord(RecordFileBytes(GameRecordToSGF(*board, info, r.Record.Notes, "2026-12-12")));
+        const TRecordReadResult back = ReadGameRecord(
+            RecordFileBytes(GameRecordToSGF(*board, info, r.Record.Notes, "2026-12-12")));
         ASSERT_TRUE(back.Ok);
         EXPECT_EQ(back.Record.Moves, r.Record.Moves);
         EXPECT_EQ(back.Record.Black, r.Record.Black);

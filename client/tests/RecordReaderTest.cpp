@@ -15,7 +15,8 @@ namespace {
 TRecordMove B(int x, int y) { return {x, y, 0}; }
 TRecordMove W(int x, int y) { return {x, y, 1}; }
 
-TGameRecord ReadOk(std::string_view text) {
+TGameRecord ReadOk(std::string_view text)
+{
     TRecordReadResult r = ReadGameRecord(text);
     EXPECT_TRUE(r.Ok) << r.Error << " for: " << text;
     return r.Record;
@@ -27,21 +28,25 @@ struct TMovesCase {
     std::vector<TRecordMove> Moves;
 };
 
-TEST(RecordReaderTest, MovesTable) {
+TEST(RecordReaderTest, MovesTable)
+{
     const std::vector<TMovesCase> cases = {
         // Passes are moves, so that the colours after them stay right.
         {"empty value is a pass", "(;B[pd];W[];B[dp])", {B(16, 4), W(0, 0), B(4, 16)}},
         {"backquotes are a pass", "(;B[pd];W[``];B[dp])", {B(16, 4), W(0, 0), B(4, 16)}},
         {"tt is a pass", "(;B[pd];W[tt];B[dp])", {B(16, 4), W(0, 0), B(4, 16)}},
-        {"root properties are no moves", "(;GM[1]FF[4]PB[Yasuda Shusaku]PW[Inoue]BR[4d];B[qd];W[dc])",
-         {B(17, 4), W(4, 3)}},
+        {"root properties are no moves",
+            "(;GM[1]FF[4]PB[Yasuda Shusaku]PW[Inoue]BR[4d];B[qd];W[dc])", {B(17, 4), W(4, 3)}},
         {"point beyond the board skipped", "(;B[pd];W[zz];B[uu];W[dp])", {B(16, 4), W(4, 16)}},
         {"one letter skipped", "(;B[p];W[dp])", {W(4, 16)}},
         {"capitals are no point", "(;B[PD];W[dp])", {W(4, 16)}},
         {"corners", "(;B[aa];W[ss];B[as];W[sa])", {B(1, 1), W(19, 19), B(1, 19), W(19, 1)}},
-        {"moves and comments in the dialect's nodes", "(\r\nTE[t]\r\n;B[pd]C[x]\r\n;W[dp])", {B(16, 4), W(4, 16)}},
-        {"first variation is the main line", "(;B[aa](;W[bb];B[cc])(;W[dd];B[ee]))", {B(1, 1), W(2, 2), B(3, 3)}},
-        {"nested first variations", "(;B[aa](;W[bb](;B[cc])(;B[dd]))(;W[ee]))", {B(1, 1), W(2, 2), B(3, 3)}},
+        {"moves and comments in the dialect's nodes", "(\r\nTE[t]\r\n;B[pd]C[x]\r\n;W[dp])",
+            {B(16, 4), W(4, 16)}},
+        {"first variation is the main line", "(;B[aa](;W[bb];B[cc])(;W[dd];B[ee]))",
+            {B(1, 1), W(2, 2), B(3, 3)}},
+        {"nested first variations", "(;B[aa](;W[bb](;B[cc])(;B[dd]))(;W[ee]))",
+            {B(1, 1), W(2, 2), B(3, 3)}},
         {"only the first game of a collection", "(;B[aa])(;B[bb])", {B(1, 1)}},
         {"text before the tree", "Go record of 1846\r\n(;B[aa])", {B(1, 1)}},
         {"white space between values and names", "( ; B [pd] ;\tW\r\n[dp] )", {B(16, 4), W(4, 16)}},
@@ -49,7 +54,8 @@ TEST(RecordReaderTest, MovesTable) {
         {"cut short inside a value", "(;B[pd];W[dp", {B(16, 4)}},
         {"cut short after a name", "(;B[aa];GM[1]B", {B(1, 1)}},
         {"cut short without its closing", "(;B[pd];W[dp]", {B(16, 4), W(4, 16)}},
-        {"diagram moves are not main line", "(;B[aa](RN[1]PT[2];B[aa];W[bb]);W[cc])", {B(1, 1), W(3, 3)}},
+        {"diagram moves are not main line", "(;B[aa](RN[1]PT[2];B[aa];W[bb]);W[cc])",
+            {B(1, 1), W(3, 3)}},
         {"setup stones are no moves", "(;AB[dd][pp];W[pd])", {W(16, 4)}},
     };
     for (const TMovesCase& c : cases) {
@@ -58,7 +64,8 @@ TEST(RecordReaderTest, MovesTable) {
     }
 }
 
-TEST(RecordReaderTest, FailuresTable) {
+TEST(RecordReaderTest, FailuresTable)
+{
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
         {"no game tree", "B[pd];W[dp]"},
@@ -74,10 +81,11 @@ TEST(RecordReaderTest, FailuresTable) {
     }
 }
 
-TEST(RecordReaderTest, HeaderProperties) {
-    const TGameRecord r = ReadOk(
-        "(;GM[1]FF[4]CA[UTF-8]GN[Game one]TE[ and title]PC[Edo]PB[Yasuda Shusaku]PW[Inoue Gennan Inseki]"
-        "RE[B+2]DT[1846-09-11];B[qd])");
+TEST(RecordReaderTest, HeaderProperties)
+{
+    const TGameRecord r = ReadOk("(;GM[1]FF[4]CA[UTF-8]GN[Game one]TE[ and title]PC[Edo]PB[Yasuda "
+                                 "Shusaku]PW[Inoue Gennan Inseki]"
+                                 "RE[B+2]DT[1846-09-11];B[qd])");
     EXPECT_EQ(r.Title, "Game one and title");  // GN then TE, in that order
     EXPECT_EQ(r.Date, "1846-09-11");
     EXPECT_EQ(r.Place, "Edo");
@@ -91,10 +99,12 @@ TEST(RecordReaderTest, HeaderProperties) {
     EXPECT_EQ(d.Black, "y");
 }
 
-TEST(RecordReaderTest, Charsets) {
+TEST(RecordReaderTest, Charsets)
+{
     const std::string korean = "혼인보 슈사쿠";
     // Code page 949 unless the record says UTF-8.
-    const TGameRecord cp = ReadOk("(;PB[" + Utf8ToCp949(korean) + "]C[" + Utf8ToCp949("해설") + "])");
+    const TGameRecord cp =
+        ReadOk("(;PB[" + Utf8ToCp949(korean) + "]C[" + Utf8ToCp949("해설") + "])");
     EXPECT_EQ(cp.Black, korean);
     ASSERT_EQ(cp.Notes.size(), 1u);
     EXPECT_EQ(cp.Notes[0].Text, "[0] 해설");
@@ -104,11 +114,17 @@ TEST(RecordReaderTest, Charsets) {
     EXPECT_EQ(ReadOk("(;PB[" + korean + "]CA[UTF-8])").Black, korean);
     EXPECT_EQ(ReadOk("(;CA[EUC-KR]PB[" + Utf8ToCp949(korean) + "])").Black, korean);
     // Bytes that are no UTF-8 in a UTF-8 record become replacement characters.
-    EXPECT_EQ(ReadOk("(;CA[UTF-8]PB[a\xff" "b])").Black, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ReadOk("(;CA[UTF-8]PB[a\xff"
+                     "b])")
+                  .Black,
+        "a\xEF\xBF\xBD"
+        "b");
 }
 
-TEST(RecordReaderTest, CommentNotes) {
-    const TGameRecord r = ReadOk("(C[before]\r\n;B[pd];W[dd];B[pp]C[three moves]\r\n;W[dp]C[a]C[b])");
+TEST(RecordReaderTest, CommentNotes)
+{
+    const TGameRecord r =
+        ReadOk("(C[before]\r\n;B[pd];W[dd];B[pp]C[three moves]\r\n;W[dp]C[a]C[b])");
     const std::vector<TRecordNote> expected = {
         {"[0] before", 0, RecordNoteComment},
         {"[3] three moves", 3, RecordNoteComment},
@@ -118,7 +134,8 @@ TEST(RecordReaderTest, CommentNotes) {
     EXPECT_EQ(r.Notes, expected);
 }
 
-TEST(RecordReaderTest, EscapesTable) {
+TEST(RecordReaderTest, EscapesTable)
+{
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(C[a\]b])", "a]b"},
         {R"(C[a\\b])", "a\\b"},
@@ -138,11 +155,13 @@ TEST(RecordReaderTest, EscapesTable) {
     }
 }
 
-TEST(RecordReaderTest, DialectDiagram) {
-    const TGameRecord r = ReadOk(
-        "(\r\nTE[t]\r\n;B[pd];W[dp]\r\n"
-        "(RN[2번 착수의 1번째 참고도]PT[3];B[pd];W[dp];B[pp];W[dd];L[cc:a];L[qc:b]C[look (here)])\r\n"
-        ";B[pp])\r\n");
+TEST(RecordReaderTest, DialectDiagram)
+{
+    const TGameRecord r =
+        ReadOk("(\r\nTE[t]\r\n;B[pd];W[dp]\r\n"
+               "(RN[2번 착수의 1번째 참고도]PT[3];B[pd];W[dp];B[pp];W[dd];L[cc:a];L[qc:b]C[look "
+               "(here)])\r\n"
+               ";B[pp])\r\n");
     ASSERT_EQ(r.Notes.size(), 1u);
     EXPECT_EQ(r.Notes[0].Type, RecordNoteDiagram);
     EXPECT_EQ(r.Notes[0].MoveNumber, 2);
@@ -157,9 +176,11 @@ struct TVariationCase {
     std::string Code;
 };
 
-TEST(RecordReaderTest, ParseSgfVariationTable) {
+TEST(RecordReaderTest, ParseSgfVariationTable)
+{
     const std::vector<TVariationCase> cases = {
-        {"moves from the start", "12번 착수의 1번째 참고도]PT[2];B[aa];W[bb];B[cc]C[c])", "ACACCCDD\\!AA\\!c"},
+        {"moves from the start", "12번 착수의 1번째 참고도]PT[2];B[aa];W[bb];B[cc]C[c])",
+            "ACACCCDD\\!AA\\!c"},
         {"all moves before the start", "1]PT[5];B[aa];W[bb];B[cc]C[c])", ""},
         {"no PT keeps every move", "1];B[aa]C[x])", "AAABBB\\!AA\\!x"},
         {"label A is mark 600", "1]PT[1];B[aa];L[ab:a]C[])", "ABABBB\\!ABBCXC\\!"},
@@ -180,19 +201,22 @@ TEST(RecordReaderTest, ParseSgfVariationTable) {
     }
 }
 
-TEST(RecordReaderTest, EmptyDiagramIsStillANote) {
+TEST(RecordReaderTest, EmptyDiagramIsStillANote)
+{
     const TGameRecord r = ReadOk("(;B[aa](RN[1번 착수의 1번째 참고도]PT[9];B[aa]C[x]);W[bb])");
     ASSERT_EQ(r.Notes.size(), 1u);
     EXPECT_EQ(r.Notes[0], (TRecordNote{"", 1, RecordNoteDiagram}));
 }
 
-TEST(RecordReaderTest, DiagramCutShortIsKept) {
+TEST(RecordReaderTest, DiagramCutShortIsKept)
+{
     const TGameRecord r = ReadOk("(;B[aa](RN[1]PT[2];B[aa];W[bb]C[unfinished");
     ASSERT_EQ(r.Notes.size(), 1u);
     EXPECT_EQ(r.Notes[0].Text, "ACABCC\\!AA\\!");
 }
 
-TEST(RecordReaderTest, CapacitiesAreKept) {
+TEST(RecordReaderTest, CapacitiesAreKept)
+{
     std::string text = "(";
     for (int i = 0; i < kRecordMaxMoves + 10; ++i) text += i % 2 ? ";W[]" : ";B[]";
     for (int i = 0; i < kRecordMaxNotes + 5; ++i) text += "C[n]";
@@ -205,7 +229,8 @@ TEST(RecordReaderTest, CapacitiesAreKept) {
     EXPECT_EQ(r.Notes.back().MoveNumber, kRecordMaxMoves + 10);
 }
 
-TEST(RecordReaderTest, DeepNestingNeitherCrashesNorCountsAsMainLine) {
+TEST(RecordReaderTest, DeepNestingNeitherCrashesNorCountsAsMainLine)
+{
     const std::string deep = std::string(100000, '(') + ";B[aa]" + std::string(100000, ')');
     const TGameRecord r = ReadOk(deep);
     EXPECT_EQ(r.Moves.size(), 1u);
@@ -213,7 +238,8 @@ TEST(RecordReaderTest, DeepNestingNeitherCrashesNorCountsAsMainLine) {
     EXPECT_EQ(ReadOk(skipped).Moves.size(), 2u);
 }
 
-TEST(RecordReaderTest, MissingFile) {
+TEST(RecordReaderTest, MissingFile)
+{
     const TRecordReadResult r = ReadGameRecordFile("/nonexistent/record.sgf");
     EXPECT_FALSE(r.Ok);
 }

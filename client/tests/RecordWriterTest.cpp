@@ -25,14 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<TGoBoard> EmptyBoard() {
+std::unique_ptr<TGoBoard> EmptyBoard()
+{
     auto state = std::make_unique<TGoBoardState>();
     InitBoardState(19, *state);
     return std::make_unique<TGoBoard>(GoModeNormal, *state, TBoardNumbering{});
 }
 
 // Plays "pd", "" (a pass), ... for the side to move.
-void Play(TGoBoard& board, const std::vector<std::string>& moves) {
+void Play(TGoBoard& board, const std::vector<std::string>& moves)
+{
     for (const std::string& m : moves) {
         if (m.empty()) {
             ASSERT_TRUE(board.Pass());
@@ -53,7 +55,8 @@ struct TScriptedGame {
     std::vector<TRecordNote> Notes;
     std::string Date = "2026-12-12";
 
-    TScriptedGame() {
+    TScriptedGame()
+    {
         Play(*Board, {"pd", "dp", "", "pp", "dd", "qf", "fq", "cn"});
         Info.Title = "제1회 케스트런배 결승 [1국]";
         Info.Black = "이세돌";
@@ -79,11 +82,13 @@ struct TScriptedGame {
     }
 };
 
-std::string GoldenPath(const std::string& name) {
+std::string GoldenPath(const std::string& name)
+{
     return std::string(KESTRUN_SOURCE_DIR) + "/client/tests/golden/records/" + name;
 }
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -91,9 +96,11 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // Compares with the golden file; KESTRUN_UPDATE_GOLDEN=1 rewrites it instead.
-void ExpectGolden(const std::string& name, const std::string& bytes) {
+void ExpectGolden(const std::string& name, const std::string& bytes)
+{
     const std::string path = GoldenPath(name);
-    if (const char* update = std::getenv("KESTRUN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    if (const char* update = std::getenv("KESTRUN_UPDATE_GOLDEN");
+        update && std::string(update) == "1") {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -102,11 +109,13 @@ void ExpectGolden(const std::string& name, const std::string& bytes) {
 
 class TTempDir {
 public:
-    TTempDir() {
+    TTempDir()
+    {
         char tmpl[] = "/tmp/kestrun-records-XXXXXX";
         Path = ::mkdtemp(tmpl);
     }
-    ~TTempDir() {
+    ~TTempDir()
+    {
         std::error_code ec;
         fs::permissions(Path, fs::perms::owner_all, ec);
         fs::remove_all(Path, ec);
@@ -114,19 +123,25 @@ public:
     std::string Path;
 };
 
-TEST(RecordWriterTest, GoldenTxtRecord) {
+TEST(RecordWriterTest, GoldenTxtRecord)
+{
     TScriptedGame g;
-    ExpectGolden("scripted.Txt", RecordFileBytes(GameRecordToTxt(*g.Board, g.Info, g.Notes, g.Date)));
+    ExpectGolden(
+        "scripted.Txt", RecordFileBytes(GameRecordToTxt(*g.Board, g.Info, g.Notes, g.Date)));
 }
 
-TEST(RecordWriterTest, GoldenSgfRecord) {
+TEST(RecordWriterTest, GoldenSgfRecord)
+{
     TScriptedGame g;
-    ExpectGolden("scripted.SGF", RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date)));
+    ExpectGolden(
+        "scripted.SGF", RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date)));
 }
 
-TEST(RecordWriterTest, RoundTripKeepsMovesAndNotes) {
+TEST(RecordWriterTest, RoundTripKeepsMovesAndNotes)
+{
     TScriptedGame g;
-    const TRecordReadResult r = ReadGameRecord(RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date)));
+    const TRecordReadResult r =
+        ReadGameRecord(RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date)));
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.Record.Title, g.Info.Title);
     EXPECT_EQ(r.Record.Black, g.Info.Black);
@@ -135,7 +150,8 @@ TEST(RecordWriterTest, RoundTripKeepsMovesAndNotes) {
     ASSERT_EQ(int32_t(r.Record.Moves.size()), g.Board->MoveCount());
     for (int32_t n = 1; n <= g.Board->MoveCount(); ++n) {
         const TMoveRecord& m = g.Board->MoveRecord(n);
-        EXPECT_EQ(r.Record.Moves[size_t(n - 1)], (TRecordMove{m.X, m.Y, uint8_t(n % 2 ? 0 : 1)})) << n;
+        EXPECT_EQ(r.Record.Moves[size_t(n - 1)], (TRecordMove{m.X, m.Y, uint8_t(n % 2 ? 0 : 1)}))
+            << n;
     }
     // Every note comes back in its order; a comment without a speaker prefix gets one.
     std::vector<TRecordNote> expected = g.Notes;
@@ -149,7 +165,8 @@ TEST(RecordWriterTest, RoundTripKeepsMovesAndNotes) {
     EXPECT_EQ(replay->CheckConsistency(), "");
 }
 
-TEST(RecordWriterTest, NoNotes) {
+TEST(RecordWriterTest, NoNotes)
+{
     auto board = EmptyBoard();
     Play(*board, {"pd", "dp"});
     TRecordGameInfo info;
@@ -157,10 +174,13 @@ TEST(RecordWriterTest, NoNotes) {
     EXPECT_TRUE(txt.ends_with("PMACWEQQE\r\nGI0\r\n")) << txt;
     const std::string sgf = GameRecordToSGF(*board, info, {}, "2026-12-12");
     EXPECT_TRUE(sgf.ends_with("RD[2026-12-12]\r\n;B[pd];W[dp])\r\n")) << sgf;
-    EXPECT_TRUE(sgf.starts_with("(\r\nTE[]\r\nPB[]\r\nPW[]\r\nTM[0]\r\nLT[0]\r\nLC[0]\r\nHA[0]\r\nKO[0.5]\r\n")) << sgf;
+    EXPECT_TRUE(sgf.starts_with(
+        "(\r\nTE[]\r\nPB[]\r\nPW[]\r\nTM[0]\r\nLT[0]\r\nLC[0]\r\nHA[0]\r\nKO[0.5]\r\n"))
+        << sgf;
 }
 
-TEST(RecordWriterTest, TxtListsMovesUpToTheLineEnd) {
+TEST(RecordWriterTest, TxtListsMovesUpToTheLineEnd)
+{
     auto board = EmptyBoard();
     Play(*board, {"pd", "dp", "pp"});
     const std::string atEnd = GameRecordToTxt(*board, {}, {}, "d");
@@ -177,7 +197,8 @@ struct TDiagramCase {
     std::string Sgf;
 };
 
-TEST(RecordWriterTest, RefDiagramToSGFTable) {
+TEST(RecordWriterTest, RefDiagramToSGFTable)
+{
     auto board = EmptyBoard();
     Play(*board, {"pd", "dp", "pp", "dd", "qf", "fq", "cn", "nc", "qj", "jq", "cj", "jc"});
     const std::string main12 = board->MovesToSGF(1, 12);
@@ -185,19 +206,25 @@ TEST(RecordWriterTest, RefDiagramToSGFTable) {
         {"three characters", "ANA", ""},
         {"empty", "", ""},
         {"diagram of move 12 from move 13", "ANABKK\\!AA\\!c", "PT[13]" + main12 + ";B[jj]C[c]"},
-        {"even start is White", "AMABKK\\!AA\\!", "PT[12]" + board->MovesToSGF(1, 11) + ";W[jj]C[]"},
-        {"no labels: the comment follows the moves", "ANACKKLL\\!AA\\!text", "PT[13]" + main12 + ";B[jj];W[kk]C[text]"},
-        {"the reader's empty label section", "ANABKK\\!\\!text", "PT[13]" + main12 + ";B[jj]C[text]"},
+        {"even start is White", "AMABKK\\!AA\\!",
+            "PT[12]" + board->MovesToSGF(1, 11) + ";W[jj]C[]"},
+        {"no labels: the comment follows the moves", "ANACKKLL\\!AA\\!text",
+            "PT[13]" + main12 + ";B[jj];W[kk]C[text]"},
+        {"the reader's empty label section", "ANABKK\\!\\!text",
+            "PT[13]" + main12 + ";B[jj]C[text]"},
         {"labels", "ANABKK\\!ACDDXCRDXD\\!", "PT[13]" + main12 + ";B[jj];L[cc:a];L[qc:b]C[]"},
         {"a pass", "ANACAAKK\\!AA\\!", "PT[13]" + main12 + ";B[``];W[jj]C[]"},
         {"without separators", "ANABKK", "PT[13]" + main12 + ";B[jj]"},
         {"fewer moves than counted", "ANAEKK\\!AA\\!", "PT[13]" + main12 + ";B[jj]C[]"},
         {"start beyond the line end", "BAABKK\\!AA\\!", "PT[13]" + main12 + ";B[jj]C[]"},
         {"start 0", "AAABKK\\!AA\\!", "PT[1];B[jj]C[]"},
-        {"letters off the board skipped", "ANAEKKzzZZLL\\!AA\\!", "PT[13]" + main12 + ";B[jj];W[kk]C[]"},
+        {"letters off the board skipped", "ANAEKKzzZZLL\\!AA\\!",
+            "PT[13]" + main12 + ";B[jj];W[kk]C[]"},
         {"half a pass skipped", "ANABAK\\!AA\\!", "PT[13]" + main12 + "C[]"},
-        {"labels other than letters skipped", "ANABKK\\!ACDDYMRDXD\\!", "PT[13]" + main12 + ";B[jj];L[qc:b]C[]"},
-        {"label count beyond the labels", "ANABKK\\!AZDDXC\\!", "PT[13]" + main12 + ";B[jj];L[cc:a]C[]"},
+        {"labels other than letters skipped", "ANABKK\\!ACDDYMRDXD\\!",
+            "PT[13]" + main12 + ";B[jj];L[qc:b]C[]"},
+        {"label count beyond the labels", "ANABKK\\!AZDDXC\\!",
+            "PT[13]" + main12 + ";B[jj];L[cc:a]C[]"},
         {"comment escaped", "ANABKK\\!AA\\!a]b\\c", "PT[13]" + main12 + ";B[jj]C[a\\]b\\\\c]"},
     };
     for (const TDiagramCase& c : cases) {
@@ -206,19 +233,23 @@ TEST(RecordWriterTest, RefDiagramToSGFTable) {
     }
 }
 
-TEST(RecordWriterTest, DiagramsRoundTrip) {
+TEST(RecordWriterTest, DiagramsRoundTrip)
+{
     auto board = EmptyBoard();
     Play(*board, {"pd", "dp", "pp", "dd"});
     const std::vector<std::string> codes = {
         "AFABKK\\!AA\\!",
         "AFADKKAALL\\!ABDDXC\\!two\r\nlines ) ] \\ end",
         "ABABQE\\!AA\\!from the first move",
-        "AEABKK\\!AC" "BBXC" "TTYB\\!",
+        "AEABKK\\!AC"
+        "BBXC"
+        "TTYB\\!",
     };
     std::vector<TRecordNote> notes;
     for (const std::string& c : codes) notes.push_back({c, 4, RecordNoteDiagram});
     notes.push_back({"BAABKK\\!AA\\!", 4, RecordNoteDiagram});  // start beyond the line: clamped
-    const TRecordReadResult r = ReadGameRecord(RecordFileBytes(GameRecordToSGF(*board, {}, notes, "d")));
+    const TRecordReadResult r =
+        ReadGameRecord(RecordFileBytes(GameRecordToSGF(*board, {}, notes, "d")));
     ASSERT_TRUE(r.Ok);
     ASSERT_EQ(r.Record.Notes.size(), notes.size());
     for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(r.Record.Notes[i].Text, codes[i]) << i;
@@ -226,13 +257,15 @@ TEST(RecordWriterTest, DiagramsRoundTrip) {
     EXPECT_EQ(r.Record.Moves.size(), 4u);
 }
 
-TEST(RecordWriterTest, FileStems) {
+TEST(RecordWriterTest, FileStems)
+{
     EXPECT_EQ(RecordFileStem("2026-12-12", 2, 4), "20261212_25");
     EXPECT_EQ(RecordFileStem("2026-12-12", 2, 0), "20261212_21");
     EXPECT_EQ(RecordFileStem("12/12/2026", 2, 1), "12/12/2026_22");
 }
 
-TEST(RecordWriterTest, SaveWritesBothFilesAndReplacesThem) {
+TEST(RecordWriterTest, SaveWritesBothFilesAndReplacesThem)
+{
     TTempDir live, current;
     const std::string liveWithDash = live.Path + "/live-folder";
     fs::create_directories(liveWithDash);
@@ -261,7 +294,8 @@ TEST(RecordWriterTest, SaveWritesBothFilesAndReplacesThem) {
     EXPECT_EQ(files, 1u);  // no temporary file left
 }
 
-TEST(RecordWriterTest, SaveIntoAMissingFolderFails) {
+TEST(RecordWriterTest, SaveIntoAMissingFolderFails)
+{
     TTempDir current;
     TScriptedGame g;
     TSaveRecordOptions options;
@@ -274,7 +308,8 @@ TEST(RecordWriterTest, SaveIntoAMissingFolderFails) {
     EXPECT_FALSE(fs::exists(current.Path + "/20261212_21.SGF"));
 }
 
-TEST(RecordWriterTest, SaveWhereAFileStandsForTheFolderFails) {
+TEST(RecordWriterTest, SaveWhereAFileStandsForTheFolderFails)
+{
     TTempDir current;
     TScriptedGame g;
     TSaveRecordOptions options;

@@ -36,15 +36,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SharedGame(const std::string& name) { return std::string(KESTRUN_SHARED_DATA) + "/games/" + name; }
+std::string SharedGame(const std::string& name)
+{
+    return std::string(KESTRUN_SHARED_DATA) + "/games/" + name;
+}
 
 // A private home for one run: settings, the request socket and the live folder.
 class RecordsEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char tmpl[] = "/tmp/kestrun-records-e2e-XXXXXX";
         Root = ::mkdtemp(tmpl);
-        for (const char* d : {"config", "data", "work", "records"}) fs::create_directories(Root + "/" + d);
+        for (const char* d : {"config", "data", "work", "records"})
+            fs::create_directories(Root + "/" + d);
         fs::create_directory(Root + "/run");
         ::chmod((Root + "/run").c_str(), 0700);
         ::setenv("XDG_CONFIG_HOME", (Root + "/config").c_str(), 1);
@@ -53,7 +58,8 @@ protected:
         fs::current_path(Root + "/work");
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         // The main window stays to the end of the process, as in the program: freeing it
         // belongs to the application's shutdown, not to this test.
         Main = nullptr;
@@ -67,7 +73,8 @@ protected:
     // (CTest runs every test in a process of its own).
     bool CanStartClient() const { return MainForm() == nullptr; }
 
-    void StartClient(const std::vector<std::string>& args) {
+    void StartClient(const std::vector<std::string>& args)
+    {
         InitializeClientUnits();
         Main = CreateClientForms(args);
         ASSERT_NE(Main, nullptr);
@@ -77,7 +84,8 @@ protected:
     TGameForm* FileSlotWindow() const { return Main->Slots[kFileSlot].GameForm; }
 
     // The position the record plays to, on a board of its own.
-    static std::unique_ptr<TGoBoard> FinalPosition(const std::string& path) {
+    static std::unique_ptr<TGoBoard> FinalPosition(const std::string& path)
+    {
         const TRecordReadResult r = ReadGameRecordFile(path);
         EXPECT_TRUE(r.Ok);
         auto state = std::make_unique<TGoBoardState>();
@@ -95,7 +103,8 @@ protected:
 // A loopback listener standing for the web host: it must never see a connection.
 class SilentHost {
 public:
-    SilentHost() {
+    SilentHost()
+    {
         Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -106,7 +115,8 @@ public:
             Port = ntohs(addr.sin_port);
     }
     ~SilentHost() { ::close(Fd); }
-    bool WasContacted() const {
+    bool WasContacted() const
+    {
         const int c = ::accept(Fd, nullptr, nullptr);
         if (c >= 0) ::close(c);
         return c >= 0;
@@ -115,7 +125,8 @@ public:
     int Port = 0;
 };
 
-TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork) {
+TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
+{
     if (!CanStartClient()) GTEST_SKIP() << "a main window exists already in this process";
     SilentHost host;
     ASSERT_GT(host.Port, 0);
@@ -154,7 +165,8 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork) {
         return true;
     };
     Main->VeskImgClick(Main->VeskImg);
-    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:" + std::to_string(host.Port) + "/"});
+    EXPECT_EQ(
+        opened, std::vector<std::string>{"http://127.0.0.1:" + std::to_string(host.Port) + "/"});
     EXPECT_FALSE(host.WasContacted());
 
     const std::string shots = std::string(KESTRUN_BINARY_DIR) + "/records-e2e";
@@ -163,12 +175,17 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork) {
     EXPECT_TRUE(Ui.Problems().empty());
 }
 
-TEST_F(RecordsEndToEndTest, UnreadableCommandLineRecordShowsTheNoticeAndNoLogin) {
+TEST_F(RecordsEndToEndTest, UnreadableCommandLineRecordShowsTheNoticeAndNoLogin)
+{
     if (!CanStartClient()) GTEST_SKIP() << "a main window exists already in this process";
     SilentHost host;
     ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(host.Port)).c_str(), 1);
     const std::string path = Root + "/records/broken.sgf";
-    { std::FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("(;B pd;W[dp])", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fputs("(;B pd;W[dp])", f);
+        std::fclose(f);
+    }
     StartClient({path});
     Ui.RunFor(1500);
     EXPECT_EQ(LastNotice().Text, "해당 기보가 없습니다.");
@@ -177,14 +194,16 @@ TEST_F(RecordsEndToEndTest, UnreadableCommandLineRecordShowsTheNoticeAndNoLogin)
     EXPECT_FALSE(host.WasContacted());
 }
 
-TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt) {
+TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt)
+{
     if (!CanStartClient()) GTEST_SKIP() << "a main window exists already in this process";
     e2e::TSimulator sim;
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
     ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
     // A record from the command line first: the fetched one replaces it.
     StartClient({SharedGame("1976-meijin-game1.sgf")});
-    ASSERT_TRUE(Ui.RunUntil([&] { return FileSlotWindow() && FileSlotWindow()->Board().MoveCount() == 177; }, 5000));
+    ASSERT_TRUE(Ui.RunUntil(
+        [&] { return FileSlotWindow() && FileSlotWindow()->Board().MoveCount() == 177; }, 5000));
     ASSERT_NE(Main->RecordEndpoint(), nullptr) << "the record request endpoint is not listening";
 
     // The simulator numbers the records of the games folder from 1 in name order:
@@ -206,8 +225,10 @@ TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt) {
     ASSERT_TRUE(Ui.RunUntil([&] { return FileSlotWindow()->Board().MoveCount() == 142; }, 10000));
     EXPECT_EQ(FileSlotWindow()->BName->Text(), "하야시 유비");
     EXPECT_EQ(Main->ShownTab(), kFileSlot + 1);
-    EXPECT_EQ(FileSlotWindow()->Board().Stones(), FinalPosition(SharedGame("1861-castle-game-cp949.sgf"))->Stones());
-    EXPECT_TRUE(fs::exists(fs::path(Main->LiveFolder()) / "livetemp.sgf") || fs::exists("livetemp.sgf"));
+    EXPECT_EQ(FileSlotWindow()->Board().Stones(),
+        FinalPosition(SharedGame("1861-castle-game-cp949.sgf"))->Stones());
+    EXPECT_TRUE(
+        fs::exists(fs::path(Main->LiveFolder()) / "livetemp.sgf") || fs::exists("livetemp.sgf"));
 
     // A number the web host does not know: the notice, and the shown record stays.
     ShowNotify("", 0);

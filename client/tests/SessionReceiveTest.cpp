@@ -55,14 +55,12 @@ TMovePacket SomeMove(uint16_t number)
 std::vector<uint8_t> MixedStream()
 {
     return Concat({Wire(SomeMove(1)),
-                   Wire(MakeChatPacket(PacketCode::LobbyChat, 100, MakeTag(3, 5, "abcd", "lgx"), "hello")),
-                   RawMessage(PacketCode::UserListBegin, 6),
-                   Wire(SomeMove(2)),
-                   RawMessage(PacketCode::Schedule, 16383, 0x5A),
-                   RawMessage(PacketCode::Ignored25035, 100),
-                   Wire(MakeCommentaryPacket(PacketCode::Commentary, 0, MakeTag(3, 5, "a", "b"), 7,
-                                             std::string(2048, 'x'))),
-                   RawMessage(PacketCode::UserListEnd, 6)});
+        Wire(MakeChatPacket(PacketCode::LobbyChat, 100, MakeTag(3, 5, "abcd", "lgx"), "hello")),
+        RawMessage(PacketCode::UserListBegin, 6), Wire(SomeMove(2)),
+        RawMessage(PacketCode::Schedule, 16383, 0x5A), RawMessage(PacketCode::Ignored25035, 100),
+        Wire(MakeCommentaryPacket(
+            PacketCode::Commentary, 0, MakeTag(3, 5, "a", "b"), 7, std::string(2048, 'x'))),
+        RawMessage(PacketCode::UserListEnd, 6)});
 }
 
 const std::vector<std::pair<uint16_t, uint16_t>> kMixedExpected = {
@@ -99,7 +97,7 @@ TEST(SessionReceiveTest, ThreeMessagesAndFourBytesKeepTheFourAssembled)
     Harness h;
     std::vector<uint8_t> fourth = Wire(SomeMove(4));
     h.Feed(Concat({Wire(SomeMove(1)), Wire(SomeMove(2)), Wire(SomeMove(3)),
-                   std::vector<uint8_t>(fourth.begin(), fourth.begin() + 4)}));
+        std::vector<uint8_t>(fourth.begin(), fourth.begin() + 4)}));
     EXPECT_EQ(h.Seen.size(), 3u);
     EXPECT_EQ(h.Session.AssembledCount(), 4);
     EXPECT_EQ(h.Session.ExpectedSize(), 0);  // not gated before its sixth byte
@@ -164,8 +162,9 @@ TEST(SessionReceiveTest, LongestScheduleIsAssembledAndDispatched)
 TEST(SessionReceiveTest, AcceptedButIgnoredCodesPassQuietly)
 {
     Harness h;
-    h.Feed(Concat({RawMessage(PacketCode::Ignored25035, 100), RawMessage(PacketCode::Ignored25050, 6),
-                   RawMessage(PacketCode::Ignored25060, 8), Wire(SomeMove(1))}));
+    h.Feed(
+        Concat({RawMessage(PacketCode::Ignored25035, 100), RawMessage(PacketCode::Ignored25050, 6),
+            RawMessage(PacketCode::Ignored25060, 8), Wire(SomeMove(1))}));
     EXPECT_EQ(h.Seen.size(), 1u);
     EXPECT_EQ(h.Session.DispatchedCount(), 4u);
 }
@@ -334,12 +333,11 @@ TEST(SessionReceiveTest, EveryHandledCodeReachesItsHandler)
     s.OnTimeRecordReceived = [&](auto& p) { note(p.Header.Code); };
     s.OnScheduleSetReceived = [&](auto& p) { note(p.Header.Code); };
 
-    const std::pair<uint16_t, uint16_t> messages[] = {
-        {11080, 6},   {14005, 6},    {21030, 10},   {22030, 36},  {23020, 30},  {23050, 31},
-        {23060, 2078}, {24010, 90},  {25010, 6},    {25020, 6},   {25030, 90},  {25045, 40},
-        {50005, 60},  {52030, 13},   {53015, 10},   {53035, 38},  {54000, 1210}, {54005, 200},
-        {55000, 36},  {55005, 40},   {55025, 2084}, {55010, 88},  {55015, 18},  {55020, 8},
-        {55030, 26},  {55035, 8},    {55040, 12},   {55050, 24},  {55060, 12},  {55060, 300}};
+    const std::pair<uint16_t, uint16_t> messages[] = {{11080, 6}, {14005, 6}, {21030, 10},
+        {22030, 36}, {23020, 30}, {23050, 31}, {23060, 2078}, {24010, 90}, {25010, 6}, {25020, 6},
+        {25030, 90}, {25045, 40}, {50005, 60}, {52030, 13}, {53015, 10}, {53035, 38}, {54000, 1210},
+        {54005, 200}, {55000, 36}, {55005, 40}, {55025, 2084}, {55010, 88}, {55015, 18}, {55020, 8},
+        {55030, 26}, {55035, 8}, {55040, 12}, {55050, 24}, {55060, 12}, {55060, 300}};
     std::vector<uint16_t> want;
     for (auto [code, size] : messages) {
         s.DispatchPacket(RawMessage(code, size, 1));

@@ -74,8 +74,8 @@ TEST(SessionSendTest, FlushBeforeDroppingMakesRoom)
 {
     SendHarness h;
     h.Socket.SendLimits = {0, 0, 0, 0, 0, 0};
-    TChatPacket chat = MakeChatPacket(PacketCode::LobbyChat, 100, MakeTag(1, 1, "a", "b"),
-                                      std::string(2000, 'b'));
+    TChatPacket chat =
+        MakeChatPacket(PacketCode::LobbyChat, 100, MakeTag(1, 1, "a", "b"), std::string(2000, 'b'));
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(h.Session.SendChatPacket(chat));
     EXPECT_EQ(h.Session.SendLength(), 6 * 2030);
     // The seventh does not fit; the flush before giving up drains the queue, so it goes.
@@ -119,22 +119,86 @@ TEST(SessionSendTest, EverySenderWritesExactlyItsSize)
         uint16_t Code;
         uint16_t Size;
     } cases[] = {
-        {"ban", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendBanRequestPacket(MakeChatBanRequestPacket(t)); }, 14000, 32},
-        {"stat", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendStatRequestPacket(MakeStatRequestPacket(t)); }, 25045, 40},
-        {"clock set", [](TSession& s, const TUserTag&, auto, auto&) { return s.SendClockSetPacket(MakeClockSetPacket(1, 1, 3600)); }, 55040, 12},
-        {"login", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendLoginPacket(MakeLoginPacket(t.Name2, t.Name1, 5, 0)); }, 20000, 36},
-        {"marks", [](TSession& s, const TUserTag&, auto m, auto&) { return s.SendMarksPacket(MakeMarksPacket(2, m)); }, 53015, 16},
-        {"chat", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendChatPacket(MakeChatPacket(23020, 1, t, "가나다")); }, 23020, 36},
-        {"game open", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendGameOpenPacket(MakeGameOpenPacket(t, 0, 6, 10800, 60, 3)); }, 55010, 88},
-        {"game info", [](TSession& s, const TUserTag&, auto, auto& i) { return s.SendGameInfoPacket(MakeGameInfoPacket(0, i)); }, 54005, 204},
-        {"memo", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendMemoPacket(MakeMemoPacket(t, NoTargetTag(), 1, 20101)); }, 50005, 60},
-        {"move", [](TSession& s, const TUserTag&, auto, auto&) { return s.SendMovePacket(MakeMovePacket(0, 1, 16, 4, 10800)); }, 55015, 18},
-        {"commentary", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendCommentaryPacket(MakeCommentaryPacket(55025, 0, t, 3, "abc")); }, 55025, 39},
-        {"review step", [](TSession& s, const TUserTag& t, auto, auto&) { return s.SendReviewStepPacket(MakeReviewStepPacket(0, t, 10, 11, 3, 3, 1)); }, 53035, 38},
-        {"close", [](TSession& s, const TUserTag&, auto, auto&) { return s.SendGameControlPacket(MakeGameControlPacket(55020, 3, 0)); }, 55020, 8},
-        {"clock run", [](TSession& s, const TUserTag&, auto, auto&) { return s.SendGameControlPacket(MakeGameControlPacket(55035, 3, 1)); }, 55035, 8},
-        {"time record", [](TSession& s, const TUserTag&, auto, auto&) { return s.SendTimeRecordRequestPacket(MakeTimeRecordRequest(9, 2)); }, 55050, 8},
-        {"schedule", [](TSession& s, const TUserTag&, auto, auto&) { return s.SendScheduleSetPacket(MakeSchedulePacket(9, 2, 1, 77)); }, 55060, 12},
+        {"ban",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendBanRequestPacket(MakeChatBanRequestPacket(t));
+            },
+            14000, 32},
+        {"stat",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendStatRequestPacket(MakeStatRequestPacket(t));
+            },
+            25045, 40},
+        {"clock set",
+            [](TSession& s, const TUserTag&, auto, auto&) {
+                return s.SendClockSetPacket(MakeClockSetPacket(1, 1, 3600));
+            },
+            55040, 12},
+        {"login",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendLoginPacket(MakeLoginPacket(t.Name2, t.Name1, 5, 0));
+            },
+            20000, 36},
+        {"marks",
+            [](TSession& s, const TUserTag&, auto m, auto&) {
+                return s.SendMarksPacket(MakeMarksPacket(2, m));
+            },
+            53015, 16},
+        {"chat",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendChatPacket(MakeChatPacket(23020, 1, t, "가나다"));
+            },
+            23020, 36},
+        {"game open",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendGameOpenPacket(MakeGameOpenPacket(t, 0, 6, 10800, 60, 3));
+            },
+            55010, 88},
+        {"game info",
+            [](TSession& s, const TUserTag&, auto, auto& i) {
+                return s.SendGameInfoPacket(MakeGameInfoPacket(0, i));
+            },
+            54005, 204},
+        {"memo",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendMemoPacket(MakeMemoPacket(t, NoTargetTag(), 1, 20101));
+            },
+            50005, 60},
+        {"move",
+            [](TSession& s, const TUserTag&, auto, auto&) {
+                return s.SendMovePacket(MakeMovePacket(0, 1, 16, 4, 10800));
+            },
+            55015, 18},
+        {"commentary",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendCommentaryPacket(MakeCommentaryPacket(55025, 0, t, 3, "abc"));
+            },
+            55025, 39},
+        {"review step",
+            [](TSession& s, const TUserTag& t, auto, auto&) {
+                return s.SendReviewStepPacket(MakeReviewStepPacket(0, t, 10, 11, 3, 3, 1));
+            },
+            53035, 38},
+        {"close",
+            [](TSession& s, const TUserTag&, auto, auto&) {
+                return s.SendGameControlPacket(MakeGameControlPacket(55020, 3, 0));
+            },
+            55020, 8},
+        {"clock run",
+            [](TSession& s, const TUserTag&, auto, auto&) {
+                return s.SendGameControlPacket(MakeGameControlPacket(55035, 3, 1));
+            },
+            55035, 8},
+        {"time record",
+            [](TSession& s, const TUserTag&, auto, auto&) {
+                return s.SendTimeRecordRequestPacket(MakeTimeRecordRequest(9, 2));
+            },
+            55050, 8},
+        {"schedule",
+            [](TSession& s, const TUserTag&, auto, auto&) {
+                return s.SendScheduleSetPacket(MakeSchedulePacket(9, 2, 1, 77));
+            },
+            55060, 12},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.Name);

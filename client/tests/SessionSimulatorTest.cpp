@@ -63,7 +63,7 @@ struct Client {
     bool Wait(const std::function<bool()>& done)
     {
         return EventLoop::Main().RunUntil([&] { return done() || Disconnected; }, 10000) &&
-               !Disconnected;
+            !Disconnected;
     }
 };
 
@@ -123,7 +123,7 @@ TEST(SessionSimulatorTest, ScriptedSessionOverLoopback)
                           R"( "caster": {"user_no": 99, "kind": 2, "name1": "zavizozo",)"
                           R"( "name2": "castname"}}})")
                   .find("true"),
-              std::string::npos);
+        std::string::npos);
     sim.Command(R"({"cmd": "send", "msg": {"code": 54005, "slot": 2, "kind": 2,)"
                 R"( "black": "흑돌", "white": "백돌", "title": "제1국", "memo": "메모"}})");
     sim.Command(R"({"cmd": "send", "msg": {"code": 55015, "slot": 2, "move": 1, "x": 16,)"
@@ -154,11 +154,13 @@ TEST(SessionSimulatorTest, ScriptedSessionOverLoopback)
     ASSERT_TRUE(c.Wait([&] { return clockRun == 0; }));
     TTimeRecordPacket times;
     c.Session.OnTimeRecordReceived = [&](const TTimeRecordPacket& p) { times = p; };
-    ASSERT_TRUE(c.Session.SendTimeRecordRequestPacket(MakeTimeRecordRequest(uint16_t(c.OwnTag.UserNo), 0)));
+    ASSERT_TRUE(
+        c.Session.SendTimeRecordRequestPacket(MakeTimeRecordRequest(uint16_t(c.OwnTag.UserNo), 0)));
     ASSERT_TRUE(c.Wait([&] { return times.Header.Size >= 24 && times.Count == 1; }));
     bool scheduled = false;
     c.Session.OnScheduleSetReceived = [&](const TSchedulePacket& p) { scheduled = p.Event == 1; };
-    ASSERT_TRUE(c.Session.SendScheduleSetPacket(MakeSchedulePacket(uint16_t(c.OwnTag.UserNo), 0, 1, 1)));
+    ASSERT_TRUE(
+        c.Session.SendScheduleSetPacket(MakeSchedulePacket(uint16_t(c.OwnTag.UserNo), 0, 1, 1)));
     ASSERT_TRUE(c.Wait([&] { return scheduled; }));
 
     // The move to the next server, then a message the client's gate refuses.

@@ -74,8 +74,7 @@ public:
 };
 
 // Encodes a record into the bytes that travel (Size bytes).
-template <class TRecord>
-std::vector<uint8_t> Wire(const TRecord& record)
+template <class TRecord> std::vector<uint8_t> Wire(const TRecord& record)
 {
     std::vector<uint8_t> out(kEncodeScratch);
     size_t n = Encode(record, std::span<uint8_t>(out));

@@ -47,18 +47,17 @@ protected:
         fs::remove_all(root_, ec);
     }
 
-    static std::optional<std::string> Text(HKEY root, const std::string& key,
-                                           const std::string& name)
+    static std::optional<std::string> Text(
+        HKEY root, const std::string& key, const std::string& name)
     {
         auto v = RegistryStore::ReadValue(root, key, name);
-        if (!v)
-            return std::nullopt;
+        if (!v) return std::nullopt;
         EXPECT_TRUE(v->Type == rdString) << key << "\\" << name;
         return v->Data;
     }
 
-    static std::optional<std::string> Setting(const char* key, const char* section,
-                                              const std::string& ident)
+    static std::optional<std::string> Setting(
+        const char* key, const char* section, const std::string& ident)
     {
         return Text(HKEY_CURRENT_USER, std::string(key) + "\\" + section, ident);
     }
@@ -109,7 +108,8 @@ TEST_F(SettingsStoreTest, FirstRunWritesEveryDefault)
     }
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 10; ++j)
-            cases.push_back({kMacroInfoSection, "omlc" + std::to_string(i) + std::to_string(j), ""});
+            cases.push_back(
+                {kMacroInfoSection, "omlc" + std::to_string(i) + std::to_string(j), ""});
     ASSERT_EQ(cases.size(), 12u + 20u + 40u);
     for (const Case& c : cases)
         EXPECT_EQ(Setting(kLiveSettingsKey, c.section, c.ident), c.value)
@@ -136,8 +136,7 @@ TEST_F(SettingsStoreTest, FirstRunRegistersAndExportsTheSgfAssociation)
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".sgf", ""), "SGFFile");
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".sgf", "Content Type"), "application/sgfgibofile");
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile", ""), "Live Gibo File");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile\\shell\\open\\command", ""),
-              "\"" + exe + "\" %1");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile\\shell\\open\\command", ""), "\"" + exe + "\" %1");
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile\\DefaultIcon", ""), exe + ",0");
     auto typeFlags = RegistryStore::ReadValue(HKEY_CLASSES_ROOT, "SGFFile", "EditFlags");
     ASSERT_TRUE(typeFlags);
@@ -202,7 +201,9 @@ TEST_F(SettingsStoreTest, SecondRunReadsBackChangedValues)
 
 TEST_F(SettingsStoreTest, MissingKeysReadAsTheirDefaults)
 {
-    { TVeskStatus live(TVeskStore::Live, liveDir_); }
+    {
+        TVeskStatus live(TVeskStore::Live, liveDir_);
+    }
     const std::string login = std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection;
     ASSERT_TRUE(RegistryStore::DeleteValue(HKEY_CURRENT_USER, login, "server"));
     RegistryStore::WriteValue(HKEY_CURRENT_USER, login, "golevel", {rdString, "37", 0});
@@ -246,9 +247,9 @@ TEST_F(SettingsStoreTest, LoginInfoCreatesThePhotoFolderInBothModes)
         live.Login.LiveDir = other.string();
         if (mode == kSettingsRead) {
             // Reading takes the stored folder; point the store at the new one first.
-            RegistryStore::WriteValue(
-                HKEY_CURRENT_USER, std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection,
-                "livedir", {rdString, other.string(), 0});
+            RegistryStore::WriteValue(HKEY_CURRENT_USER,
+                std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection, "livedir",
+                {rdString, other.string(), 0});
         }
         EXPECT_TRUE(live.LoadSaveLoginInfo(mode, false));
         EXPECT_TRUE(fs::is_directory(other / "PImage")) << mode;

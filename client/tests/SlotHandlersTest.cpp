@@ -37,7 +37,8 @@ TGameOpenPacket OpenRecord(int slot)
     return p;
 }
 
-TCommentaryPacket Commentary(uint16_t code, int slot, int move, const std::string& text, uint8_t kind = kClientKind)
+TCommentaryPacket Commentary(
+    uint16_t code, int slot, int move, const std::string& text, uint8_t kind = kClientKind)
 {
     TUserTag tag;
     tag.Kind = kind;
@@ -52,10 +53,11 @@ struct SlotHandlers : MainFormFixture {
         MainFormFixture::SetUp();
         Create();
         LiveGVar().CreateUserTable(10);
-        Application()->SetMessageBoxHandler([this](const std::string& text, const std::string&, uint32_t) {
-            boxes.push_back(text);
-            return IDOK;
-        });
+        Application()->SetMessageBoxHandler(
+            [this](const std::string& text, const std::string&, uint32_t) {
+                boxes.push_back(text);
+                return IDOK;
+            });
     }
     std::vector<std::string> boxes;
     TGameForm* Game(int slot) { return dynamic_cast<TGameForm*>(form->GameFormOfSlot(slot)); }
@@ -95,8 +97,8 @@ TEST_F(SlotHandlers, MessagesForClosedOrUnknownSlotsAreDropped)
     bad.Slot = 9;
     form->GameOpened(bad);
     for (int s = 0; s < kSlotCount; ++s) EXPECT_FALSE(form->IsSlotOpen(s));
-    form->MoveReceived(MakeMovePacket(1, 1, 4, 4, 0));     // closed slot
-    form->MoveReceived(MakeMovePacket(7, 1, 4, 4, 0));     // no such slot
+    form->MoveReceived(MakeMovePacket(1, 1, 4, 4, 0));  // closed slot
+    form->MoveReceived(MakeMovePacket(7, 1, 4, 4, 0));  // no such slot
     form->ClockRunReceived(MakeGameControlPacket(PacketCode::ClockRun, 200, 1));
     form->ClockSetReceived(MakeClockSetPacket(300, 0, 10));
     form->GameClosed(MakeGameControlPacket(PacketCode::GameClose, 65535, 0));
@@ -207,7 +209,8 @@ TEST_F(SlotHandlers, FilesLandInThePhotoFolder)
 TEST_F(SlotHandlers, MoveTimeReplyWritesTheFileAndSaysSo)
 {
     form->GameOpened(OpenRecord(1));
-    form->GameInfoReceived(MakeGameInfoPacket(1, TGameInfoTexts{"흑", "백", "", "", "", "", "제목", ""}));
+    form->GameInfoReceived(
+        MakeGameInfoPacket(1, TGameInfoTexts{"흑", "백", "", "", "", "", "제목", ""}));
     TTimeRecordPacket r;
     r.Slot = 1;
     r.Count = 1;

@@ -28,7 +28,8 @@ std::string ReadAll(const std::string& path)
 
 fs::path FreshDir(const std::string& name)
 {
-    fs::path d = fs::temp_directory_path() / ("kestrun-slot-" + name + "-" + std::to_string(::getpid()));
+    fs::path d =
+        fs::temp_directory_path() / ("kestrun-slot-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -71,9 +72,11 @@ TEST(SlotRecord, QueueKeepsArrivalOrderAndItsBound)
 TEST(SlotRecord, NotesAndLinesStopAtTheirBounds)
 {
     TGameSlot s;
-    for (int i = 0; i < TGameSlot::kNoteCapacity; ++i) ASSERT_TRUE(s.AddNote("n", i % 7, NoteComment));
+    for (int i = 0; i < TGameSlot::kNoteCapacity; ++i)
+        ASSERT_TRUE(s.AddNote("n", i % 7, NoteComment));
     EXPECT_FALSE(s.AddNote("one too many", 1, NoteDiagram));
-    for (int i = 0; i < TGameSlot::kCommentatorLineCapacity; ++i) ASSERT_TRUE(s.AddCommentatorLine("l"));
+    for (int i = 0; i < TGameSlot::kCommentatorLineCapacity; ++i)
+        ASSERT_TRUE(s.AddCommentatorLine("l"));
     EXPECT_FALSE(s.AddCommentatorLine("one too many"));
     EXPECT_EQ(s.CheckConsistency(), "");
 }
@@ -102,24 +105,30 @@ TEST(SlotRecord, StatusTextIsCutAtWholeCharacters)
     EXPECT_EQ(s.StatusTextUtf8(), "가나다라마바사아자차");
     s.SetStatusText("word");
     EXPECT_EQ(s.StatusTextUtf8(), "word");
-    s.SetStatusText(Utf8ToCp949("abc가나다라마바사아자") );  // 3 + 18 = 21: the last one left out
+    s.SetStatusText(Utf8ToCp949("abc가나다라마바사아자"));  // 3 + 18 = 21: the last one left out
     EXPECT_EQ(s.StatusTextUtf8(), "abc가나다라마바사아");
 }
 
 TEST(GameClock, ClockTexts)
 {
-    struct Case { uint32_t seconds; const char* text; };
+    struct Case {
+        uint32_t seconds;
+        const char* text;
+    };
     const Case cases[] = {{3725, "1:02:05"}, {0, "0:00:00"}, {36000, "10:00:00"}, {59, "0:00:59"},
-                          {600, "0:10:00"}, {65535, "18:12:15"}};
+        {600, "0:10:00"}, {65535, "18:12:15"}};
     for (const Case& c : cases) EXPECT_EQ(ClockText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(GameClock, CounterKeepsTheRemainder)
 {
-    struct Case { uint64_t at; int count; };
+    struct Case {
+        uint64_t at;
+        int count;
+    };
     // From 0: late and early ticks; the remainder of each count is kept.
     const Case cases[] = {{999, 0}, {1200, 1}, {2100, 1}, {2200, 0}, {3999, 1}, {4000, 1},
-                          {16000, 10}, {16999, 0}, {17000, 1}, {16500, 0}};
+        {16000, 10}, {16999, 0}, {17000, 1}, {16500, 0}};
     TClockCounter c;
     c.Restart(0);
     for (const Case& k : cases) EXPECT_EQ(c.Take(k.at), k.count) << k.at;
@@ -138,7 +147,8 @@ TEST(MoveTime, TheWorkedExample)
     r.Stamps[2] = 4850;
     const std::string text = Cp949ToUtf8(MoveTimeText(r, Utf8ToCp949("제목"), "Lee", "Cho"));
     EXPECT_EQ(text,
-              "제목\r\n흑 : Lee    백 : Cho\r\n1,0 : 30\r\n2,1 : 10\r\n3,2 : 30\r\n봉수 : 2\r\n총사용시간 : 4 : 10\r\n");
+        "제목\r\n흑 : Lee    백 : Cho\r\n1,0 : 30\r\n2,1 : 10\r\n3,2 : 30\r\n봉수 : "
+        "2\r\n총사용시간 : 4 : 10\r\n");
 }
 
 TEST(MoveTime, WithoutLunchAndWithWrappedStamps)
@@ -147,8 +157,8 @@ TEST(MoveTime, WithoutLunchAndWithWrappedStamps)
     r.StartStamp = 4294000;
     r.LunchAfterMove = 0;
     r.Count = 2;
-    r.Stamps[0] = 20;    // below the start: + 4294080 -> 100 s
-    r.Stamps[1] = 95;    // 75 s
+    r.Stamps[0] = 20;  // below the start: + 4294080 -> 100 s
+    r.Stamps[1] = 95;  // 75 s
     const std::string text = MoveTimeText(r, "T", "B", "W");
     EXPECT_NE(text.find("\r\n1,1 : 40\r\n2,1 : 15\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find(Utf8ToCp949("총사용시간 : 2 : 55")), std::string::npos);
@@ -167,7 +177,8 @@ TEST(MoveTime, CountBoundedByTheStampsPresent)
 
 TEST(MoveTime, FileNameDropsHyphensOfTheDateOnly)
 {
-    EXPECT_EQ(MoveTimeFileName("/home/u/live-dir", "2026-12-12", 0), "/home/u/live-dir/20261212_1(착수시간).txt");
+    EXPECT_EQ(MoveTimeFileName("/home/u/live-dir", "2026-12-12", 0),
+        "/home/u/live-dir/20261212_1(착수시간).txt");
     EXPECT_EQ(MoveTimeFileName("/x/", "2026-1-2", 3), "/x/202612_4(착수시간).txt");
 }
 
@@ -196,10 +207,13 @@ TFileChunkPacket Chunk(const char* name, int number, int count, size_t bytes, ui
 
 TEST(FileTransfer, BareNames)
 {
-    struct Case { const char* name; bool bare; };
+    struct Case {
+        const char* name;
+        bool bare;
+    };
     const Case cases[] = {{"black.jpg", true}, {"lee sedol.jpg", true}, {"", false}, {".", false},
-                          {"..", false}, {"../x.jpg", false}, {"a/b.jpg", false}, {"a\\b.jpg", false},
-                          {"x..jpg", false}, {"tab\tname", false}, {"사진.jpg", true}};
+        {"..", false}, {"../x.jpg", false}, {"a/b.jpg", false}, {"a\\b.jpg", false},
+        {"x..jpg", false}, {"tab\tname", false}, {"사진.jpg", true}};
     for (const Case& c : cases) EXPECT_EQ(IsBareFileName(c.name), c.bare) << c.name;
 }
 
@@ -241,7 +255,11 @@ TEST(FileTransfer, BadChunksChangeNothing)
     TFileReceiver r;
     r.SetFolder((d / "PImage").string());
     using R = TFileReceiver::TResult;
-    struct Case { TFileChunkPacket chunk; R result; const char* why; };
+    struct Case {
+        TFileChunkPacket chunk;
+        R result;
+        const char* why;
+    };
     const Case cases[] = {
         {Chunk("a.jpg", 1, 0, 10, 'x'), R::Ignored, "chunk total 0"},
         {Chunk("a.jpg", 2, 3, 10, 'x'), R::Ignored, "a later chunk without an open file"},

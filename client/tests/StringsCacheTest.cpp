@@ -59,8 +59,7 @@ TEST(StringsCacheTest, EmptyTextIsLookedUpAgainEveryTime)
 TEST(StringsCacheTest, IdsOutsideTheCacheGiveEmptyWithoutLoading)
 {
     CountingTable table;
-    for (int id : {-1, 851, 1000, -2147483647 - 1, 2147483647})
-        table.texts[id] = "outside";
+    for (int id : {-1, 851, 1000, -2147483647 - 1, 2147483647}) table.texts[id] = "outside";
     TStringCache cache(table.Loader());
     for (int id : {-1, 851, 1000, -2147483647 - 1, 2147483647}) {
         EXPECT_EQ(cache.Get(id), "") << id;
@@ -78,8 +77,7 @@ TEST(StringsCacheTest, TextsAreCutToOneHundredBytesOfTheirKoreanCodePageForm)
     const std::string a100(100, 'a');
     const std::string han50 = [] {
         std::string s;
-        for (int i = 0; i < 50; ++i)
-            s += "한";  // two bytes each in code page 949
+        for (int i = 0; i < 50; ++i) s += "한";  // two bytes each in code page 949
         return s;
     }();
     const Case cases[] = {
@@ -118,8 +116,8 @@ TEST(StringsCacheTest, ProgramCacheReadsTheBuiltInKoreanTable)
     EXPECT_EQ(GetResString(28), "형세분석");
     EXPECT_EQ(GetResString(57), "관전마침");
     EXPECT_EQ(GetResString(109), "아직 준비되지 않은 기능입니다.");
-    EXPECT_EQ(GetResString(0), "");     // unused id
-    EXPECT_EQ(GetResString(851), "");   // outside the table
+    EXPECT_EQ(GetResString(0), "");    // unused id
+    EXPECT_EQ(GetResString(851), "");  // outside the table
     EXPECT_EQ(GetResString(-1), "");
 
     // A cached text stays when the language changes until the cache is cleared.

@@ -97,8 +97,7 @@ TEST(UserTableTest, ItemsOutsideTheTableAreSkipped)
     for (const Case& c : cases) {
         TLSvrInfo t(c.size);
         std::vector<TUserListItem> items = {Item(c.badIndex, 9, 1)};
-        if (c.size > 0)
-            items.push_back(Item(0, 8, 2));
+        if (c.size > 0) items.push_back(Item(0, 8, 2));
         EXPECT_EQ(t.Update(items), c.size > 0 ? 1 : 0) << c.size << " " << c.badIndex;
         EXPECT_EQ(t.Count(), c.size);
         if (c.size > 0) {
@@ -214,8 +213,7 @@ TEST(UserTableTest, SpeakerRingWrapsAfterFifty)
     EXPECT_EQ(ring.Entries[0].Tag.UserNo, 50);
     EXPECT_EQ(ring.Entries[1].Tag.UserNo, 1);
     EXPECT_EQ(ring.Entries[49].Tag.UserNo, 49);
-    for (const auto& e : ring.Entries)
-        EXPECT_TRUE(e.Used);
+    for (const auto& e : ring.Entries) EXPECT_TRUE(e.Used);
 }
 
 }  // namespace

@@ -1,18 +1,21 @@
 #include "client/ui/SpeedButton.h"
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TCustomControl(owner) {
+TSpeedButton::TSpeedButton(TComponent* owner) : TCustomControl(owner)
+{
     SetTabStop(true);
     SetColor(clBtnFace);
     SetBounds(0, 0, 75, 25);
 }
 
-void TSpeedButton::SetDown(bool down) {
+void TSpeedButton::SetDown(bool down)
+{
     if (down == down_) return;
     down_ = down;
     Invalidate();
 }
 
-void TSpeedButton::PaintFramed(bool pressed) {
+void TSpeedButton::PaintFramed(bool pressed)
+{
     TCanvas* c = Canvas();
     TRect r = ClientRect();
     c->Brush().SetColor(pressed && DownColor != clNone ? DownColor : Color());
@@ -25,7 +28,8 @@ void TSpeedButton::PaintFramed(bool pressed) {
     c->Brush().SetStyle(bsSolid);
 }
 
-void TSpeedButton::Paint() {
+void TSpeedButton::Paint()
+{
     TCanvas* c = Canvas();
     TRect r = ClientRect();
     bool pressed = down_ || (ControlState() & csLButtonDown);
@@ -59,40 +63,43 @@ void TSpeedButton::Paint() {
     }
 }
 
-void TSpeedButton::Click() {
+void TSpeedButton::Click()
+{
     if (GroupIndex != 0) SetDown(true);
     TCustomControl::Click();
 }
 
-void TSpeedButton::Dispatch(TMessage& m) {
+void TSpeedButton::Dispatch(TMessage& m)
+{
     switch (m.Msg) {
-        case CM_DIALOGKEY:
-            if ((m.WParam == VK_RETURN && (Focused() || Default)) || (m.WParam == VK_ESCAPE && Cancel)) {
-                Click();
-                m.Result = 1;
-                return;
-            }
-            break;
-        case WM_KEYDOWN:
-            if (m.WParam == VK_SPACE) {
-                Click();
-                return;
-            }
-            break;
-        case CM_MOUSEENTER:
-        case CM_MOUSELEAVE:
-            hot_ = m.Msg == CM_MOUSEENTER;
-            Invalidate();
-            break;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-            TCustomControl::Dispatch(m);
-            Invalidate();
+    case CM_DIALOGKEY:
+        if ((m.WParam == VK_RETURN && (Focused() || Default)) ||
+            (m.WParam == VK_ESCAPE && Cancel)) {
+            Click();
+            m.Result = 1;
             return;
-        default:
-            break;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (m.WParam == VK_SPACE) {
+            Click();
+            return;
+        }
+        break;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+        hot_ = m.Msg == CM_MOUSEENTER;
+        Invalidate();
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        TCustomControl::Dispatch(m);
+        Invalidate();
+        return;
+    default:
+        break;
     }
     TCustomControl::Dispatch(m);
 }

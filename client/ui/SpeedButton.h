@@ -23,7 +23,11 @@ public:
     TColor DownColor = clNone;
     bool Down() const { return down_; }
     void SetDown(bool down);
-    void SetTransparent(bool value) { Transparent = value; Invalidate(); }
+    void SetTransparent(bool value)
+    {
+        Transparent = value;
+        Invalidate();
+    }
 
 protected:
     void Paint() override;

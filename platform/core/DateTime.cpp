@@ -4,16 +4,15 @@
 
 namespace {
 
-const char* const kMonthShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kMonthLong[] = {"January", "February", "March", "April", "May", "June",
-                                  "July", "August", "September", "October", "November", "December"};
+const char* const kMonthShort[] = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthLong[] = {"January", "February", "March", "April", "May", "June", "July",
+    "August", "September", "October", "November", "December"};
 const char* const kDayShort[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kDayLong[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kDayLong[] = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view what)
 {
@@ -45,7 +44,7 @@ bool HasTwelveHourMarker(std::string_view f)
         } else if (f[i] == '\'' || f[i] == '"') {
             quote = f[i];
         } else if (StartsWithNoCase(f, i, "am/pm") || StartsWithNoCase(f, i, "a/p") ||
-                   StartsWithNoCase(f, i, "ampm")) {
+            StartsWithNoCase(f, i, "ampm")) {
             return true;
         }
     }
@@ -54,7 +53,8 @@ bool HasTwelveHourMarker(std::string_view f)
 
 }  // namespace
 
-std::string FormatDateTime(std::string_view f, const TDateTimeParts& t, const TFormatSettings& settings)
+std::string FormatDateTime(
+    std::string_view f, const TDateTimeParts& t, const TFormatSettings& settings)
 {
     std::string out;
     const bool twelve = HasTwelveHourMarker(f);
@@ -89,7 +89,9 @@ std::string FormatDateTime(std::string_view f, const TDateTimeParts& t, const TF
             continue;
         }
         switch (lc) {
-        case 'y': out += run <= 2 ? Number(t.Year % 100, 2) : Number(t.Year, 4); break;
+        case 'y':
+            out += run <= 2 ? Number(t.Year % 100, 2) : Number(t.Year, 4);
+            break;
         case 'm':
             if (lastWasHour && run <= 2) {
                 out += Number(t.Minute, static_cast<int>(run));
@@ -116,12 +118,24 @@ std::string FormatDateTime(std::string_view f, const TDateTimeParts& t, const TF
             hourToken = true;
             break;
         }
-        case 'n': out += Number(t.Minute, run >= 2 ? 2 : 1); break;
-        case 's': out += Number(t.Second, run >= 2 ? 2 : 1); break;
-        case 'z': out += Number(t.Millisecond, run >= 3 ? 3 : 1); break;
-        case '/': out.append(run, settings.DateSeparator); break;
-        case ':': out.append(run, settings.TimeSeparator); break;
-        default: out.append(f.substr(i, run)); break;
+        case 'n':
+            out += Number(t.Minute, run >= 2 ? 2 : 1);
+            break;
+        case 's':
+            out += Number(t.Second, run >= 2 ? 2 : 1);
+            break;
+        case 'z':
+            out += Number(t.Millisecond, run >= 3 ? 3 : 1);
+            break;
+        case '/':
+            out.append(run, settings.DateSeparator);
+            break;
+        case ':':
+            out.append(run, settings.TimeSeparator);
+            break;
+        default:
+            out.append(f.substr(i, run));
+            break;
         }
         // Minutes follow an hour token, with separators and blanks between them allowed.
         if (hourToken) {
@@ -136,7 +150,7 @@ std::string FormatDateTime(std::string_view f, const TDateTimeParts& t, const TF
 
 TDateTimeParts LocalDateTimeParts(std::time_t time, int millisecond)
 {
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&time, &tm);
     TDateTimeParts p;
     p.Year = tm.tm_year + 1900;

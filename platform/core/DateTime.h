@@ -15,9 +15,9 @@
 
 struct TDateTimeParts {
     int Year = 1970;
-    int Month = 1;      // 1..12
-    int Day = 1;        // 1..31
-    int Hour = 0;       // 0..23
+    int Month = 1;  // 1..12
+    int Day = 1;    // 1..31
+    int Hour = 0;   // 0..23
     int Minute = 0;
     int Second = 0;
     int Millisecond = 0;
@@ -34,7 +34,8 @@ inline constexpr const char* ShortDateFormat = "yyyy-MM-dd";
 inline constexpr const char* LongTimeFormat = "hh:nn:ss";
 inline constexpr const char* ShortTimeFormat = "hh:nn";
 
-std::string FormatDateTime(std::string_view format, const TDateTimeParts& t, const TFormatSettings& settings = {});
+std::string FormatDateTime(
+    std::string_view format, const TDateTimeParts& t, const TFormatSettings& settings = {});
 
 // The parts of a moment in local time.
 TDateTimeParts LocalDateTimeParts(std::time_t time, int millisecond = 0);

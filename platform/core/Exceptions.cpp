@@ -5,7 +5,4 @@ std::string ListIndexErrorText(long long index)
     return "List index out of bounds (" + std::to_string(index) + ")";
 }
 
-void ThrowListIndexError(long long index)
-{
-    throw EListError(ListIndexErrorText(index));
-}
+void ThrowListIndexError(long long index) { throw EListError(ListIndexErrorText(index)); }

@@ -8,17 +8,17 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : Message(std::move(message)) {}
+    explicit Exception(std::string message) : Message(std::move(message)) { }
     const char* what() const noexcept override { return Message.c_str(); }
 
     std::string Message;
 };
 
 // Declares a class Name deriving from Base with the same constructor.
-#define KESTRUN_DECLARE_EXCEPTION(Name, Base)                       \
-    class Name : public Base {                                      \
-    public:                                                         \
-        using Base::Base;                                           \
+#define KESTRUN_DECLARE_EXCEPTION(Name, Base)                                                      \
+    class Name : public Base {                                                                     \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
     }
 
 KESTRUN_DECLARE_EXCEPTION(EStreamError, Exception);

@@ -17,7 +17,7 @@ inline uint16_t LoadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] |
 inline uint32_t LoadLE32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 inline uint64_t LoadLE64(const uint8_t* p)
 {
@@ -40,8 +40,8 @@ inline void StoreLE64(uint8_t* p, uint64_t v)
 // Reads from a span it does not own. Invariant: Position() <= Size().
 class TLEReader {
 public:
-    explicit TLEReader(std::span<const uint8_t> data) : data_(data) {}
-    TLEReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data), size) {}
+    explicit TLEReader(std::span<const uint8_t> data) : data_(data) { }
+    TLEReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data), size) { }
 
     size_t Position() const { return pos_; }
     size_t Size() const { return data_.size(); }
@@ -89,7 +89,7 @@ private:
 // Appends to a growing vector it does not own.
 class TLEWriter {
 public:
-    explicit TLEWriter(std::vector<uint8_t>& out) : out_(out) {}
+    explicit TLEWriter(std::vector<uint8_t>& out) : out_(out) { }
 
     void U8(uint8_t v) { out_.push_back(v); }
     void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
@@ -120,8 +120,8 @@ private:
 // Writes into a fixed buffer it does not own. Invariant: Position() <= Size().
 class TLEBufferWriter {
 public:
-    explicit TLEBufferWriter(std::span<uint8_t> data) : data_(data) {}
-    TLEBufferWriter(void* data, size_t size) : data_(static_cast<uint8_t*>(data), size) {}
+    explicit TLEBufferWriter(std::span<uint8_t> data) : data_(data) { }
+    TLEBufferWriter(void* data, size_t size) : data_(static_cast<uint8_t*>(data), size) { }
 
     size_t Position() const { return pos_; }
     size_t Size() const { return data_.size(); }

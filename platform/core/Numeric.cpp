@@ -44,7 +44,8 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
     const int64_t p = static_cast<int64_t>(a) * b;
     const bool negative = (p < 0) != (c < 0);
     const uint64_t up = p < 0 ? 0 - static_cast<uint64_t>(p) : static_cast<uint64_t>(p);
-    const uint64_t uc = c < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(c)) : static_cast<uint64_t>(c);
+    const uint64_t uc =
+        c < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(c)) : static_cast<uint64_t>(c);
     uint64_t q = up / uc;
     if ((up % uc) * 2 >= uc) ++q;
     if (negative) {

@@ -7,20 +7,11 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-char ToUpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-char ToLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Parses s into value within [min, max] for decimal and [0, umax] for hexadecimal
 // (wrapped to the signed type).
@@ -43,7 +34,9 @@ bool ParseInteger(std::string_view s, int64_t min, int64_t max, uint64_t umax, i
     }
     if (i >= s.size()) return false;
     uint64_t acc = 0;
-    const uint64_t limit = hex ? umax : (negative ? static_cast<uint64_t>(-(min + 1)) + 1 : static_cast<uint64_t>(max));
+    const uint64_t limit = hex
+        ? umax
+        : (negative ? static_cast<uint64_t>(-(min + 1)) + 1 : static_cast<uint64_t>(max));
     for (; i < s.size(); ++i) {
         const char c = s[i];
         unsigned digit;
@@ -84,10 +77,7 @@ bool ParseInteger(std::string_view s, int64_t min, int64_t max, uint64_t umax, i
 
 }  // namespace
 
-std::string IntToStr(int64_t value)
-{
-    return std::to_string(value);
-}
+std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 std::string IntToHex(uint64_t value, int digits)
 {
@@ -106,7 +96,7 @@ bool TryStrToInt(std::string_view s, int32_t& value)
 {
     int64_t v = 0;
     if (!ParseInteger(s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
-                      std::numeric_limits<uint32_t>::max(), v))
+            std::numeric_limits<uint32_t>::max(), v))
         return false;
     value = static_cast<int32_t>(v);
     return true;
@@ -128,7 +118,7 @@ int32_t StrToIntDef(std::string_view s, int32_t defaultValue)
 bool TryStrToInt64(std::string_view s, int64_t& value)
 {
     return ParseInteger(s, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                        std::numeric_limits<uint64_t>::max(), value);
+        std::numeric_limits<uint64_t>::max(), value);
 }
 
 int64_t StrToInt64(std::string_view s)
@@ -202,7 +192,8 @@ std::string Copy(std::string_view s, int64_t index, int64_t count)
     if (index < 1) index = 1;
     if (count <= 0 || index > static_cast<int64_t>(s.size())) return {};
     const auto start = static_cast<size_t>(index - 1);
-    return std::string(s.substr(start, static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(s.size() - start)))));
+    return std::string(s.substr(start,
+        static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(s.size() - start)))));
 }
 
 int64_t Pos(std::string_view sub, std::string_view s)

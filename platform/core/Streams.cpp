@@ -21,10 +21,17 @@ int64_t ResolveSeek(int64_t offset, TSeekOrigin origin, int64_t position, int64_
 {
     int64_t base = 0;
     switch (origin) {
-    case soBeginning: base = 0; break;
-    case soCurrent: base = position; break;
-    case soEnd: base = size; break;
-    default: throw EStreamError("Invalid seek origin");
+    case soBeginning:
+        base = 0;
+        break;
+    case soCurrent:
+        base = position;
+        break;
+    case soEnd:
+        base = size;
+        break;
+    default:
+        throw EStreamError("Invalid seek origin");
     }
     if ((offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) || base + offset < 0)
         throw EStreamError("Seek position out of range");
@@ -43,10 +50,7 @@ int64_t TStream::Size()
     return size;
 }
 
-void TStream::SetSize(int64_t)
-{
-    throw EStreamError("This stream cannot change its size");
-}
+void TStream::SetSize(int64_t) { throw EStreamError("This stream cannot change its size"); }
 
 void TStream::ReadBuffer(void* buffer, int64_t count)
 {
@@ -119,10 +123,7 @@ int64_t TCustomMemoryStream::Read(void* buffer, int64_t count)
     return n;
 }
 
-int64_t TCustomMemoryStream::Write(const void*, int64_t)
-{
-    return 0;
-}
+int64_t TCustomMemoryStream::Write(const void*, int64_t) { return 0; }
 
 int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 {
@@ -216,10 +217,17 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
         flags |= O_RDWR | O_CREAT | O_TRUNC;
     } else {
         switch (mode & 0x0003) {
-        case fmOpenRead: flags |= O_RDONLY; break;
-        case fmOpenWrite: flags |= O_WRONLY; break;
-        case fmOpenReadWrite: flags |= O_RDWR; break;
-        default: throw EFOpenError("Cannot open file \"" + fileName + "\". Invalid open mode");
+        case fmOpenRead:
+            flags |= O_RDONLY;
+            break;
+        case fmOpenWrite:
+            flags |= O_WRONLY;
+            break;
+        case fmOpenReadWrite:
+            flags |= O_RDWR;
+            break;
+        default:
+            throw EFOpenError("Cannot open file \"" + fileName + "\". Invalid open mode");
         }
     }
     do {
@@ -230,7 +238,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
         if (create) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
@@ -247,7 +255,8 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
 {
     if (count <= 0) return 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(std::min<int64_t>(count, 1 << 30)));
+        const ssize_t n =
+            ::read(fd_, buffer, static_cast<size_t>(std::min<int64_t>(count, 1 << 30)));
         if (n >= 0) return n;
         if (errno != EINTR) return 0;
     }
@@ -257,7 +266,8 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
 {
     if (count <= 0) return 0;
     for (;;) {
-        const ssize_t n = ::write(fd_, buffer, static_cast<size_t>(std::min<int64_t>(count, 1 << 30)));
+        const ssize_t n =
+            ::write(fd_, buffer, static_cast<size_t>(std::min<int64_t>(count, 1 << 30)));
         if (n >= 0) return n;
         if (errno != EINTR) return 0;
     }
@@ -267,13 +277,21 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
     int whence = SEEK_SET;
     switch (origin) {
-    case soBeginning: whence = SEEK_SET; break;
-    case soCurrent: whence = SEEK_CUR; break;
-    case soEnd: whence = SEEK_END; break;
-    default: throw EStreamError("Invalid seek origin");
+    case soBeginning:
+        whence = SEEK_SET;
+        break;
+    case soCurrent:
+        whence = SEEK_CUR;
+        break;
+    case soEnd:
+        whence = SEEK_END;
+        break;
+    default:
+        throw EStreamError("Invalid seek origin");
     }
     const off_t pos = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (pos < 0) throw EStreamError("Seek failed on \"" + fileName_ + "\": " + std::strerror(errno));
+    if (pos < 0)
+        throw EStreamError("Seek failed on \"" + fileName_ + "\": " + std::strerror(errno));
     return pos;
 }
 

@@ -52,7 +52,10 @@ public:
 
     // Everything from the position to the end, as bytes.
     std::string ReadRemaining();
-    void WriteString(const std::string& bytes) { WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size())); }
+    void WriteString(const std::string& bytes)
+    {
+        WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
 };
 
 // A stream over memory it does not own: reading and seeking work, Write returns 0.
@@ -81,7 +84,7 @@ protected:
 // A read-only stream over a caller's buffer, which must outlive the stream.
 class TReadOnlyMemoryStream : public TCustomMemoryStream {
 public:
-    TReadOnlyMemoryStream(const void* data, int64_t size) : TCustomMemoryStream(data, size) {}
+    TReadOnlyMemoryStream(const void* data, int64_t size) : TCustomMemoryStream(data, size) { }
 };
 
 // A growable stream in memory it owns.

@@ -8,10 +8,7 @@
 
 // ---- TStrings
 
-TObject* TStrings::GetObject(int) const
-{
-    return nullptr;
-}
+TObject* TStrings::GetObject(int) const { return nullptr; }
 
 void TStrings::Put(int index, const std::string& s)
 {
@@ -27,9 +24,9 @@ void TStrings::Put(int index, const std::string& s)
     EndUpdate();
 }
 
-void TStrings::PutObject(int, TObject*) {}
+void TStrings::PutObject(int, TObject*) { }
 
-void TStrings::SetUpdateState(bool) {}
+void TStrings::SetUpdateState(bool) { }
 
 std::string TStrings::GetTextStr() const
 {
@@ -76,10 +73,7 @@ void TStrings::LoadFromStream(TStream& stream)
     EndUpdate();
 }
 
-void TStrings::SaveToStream(TStream& stream) const
-{
-    stream.WriteString(GetTextStr());
-}
+void TStrings::SaveToStream(TStream& stream) const { stream.WriteString(GetTextStr()); }
 
 int TStrings::Add(const std::string& s)
 {
@@ -205,7 +199,7 @@ void TStrings::SetCommaText(const std::string& text)
 {
     const auto blank = [&](size_t p) {
         return p < text.size() && static_cast<unsigned char>(text[p]) >= 1 &&
-               static_cast<unsigned char>(text[p]) <= ' ';
+            static_cast<unsigned char>(text[p]) <= ' ';
     };
     BeginUpdate();
     try {
@@ -230,7 +224,9 @@ void TStrings::SetCommaText(const std::string& text)
                 }
             } else {
                 const size_t start = p;
-                while (p < text.size() && static_cast<unsigned char>(text[p]) > ' ' && text[p] != ',') ++p;
+                while (
+                    p < text.size() && static_cast<unsigned char>(text[p]) > ' ' && text[p] != ',')
+                    ++p;
                 item = text.substr(start, p - start);
             }
             Add(item);
@@ -419,10 +415,7 @@ void TStringList::Changed()
     if (UpdateCount() == 0 && OnChange) OnChange(this);
 }
 
-int TStringList::Add(const std::string& s)
-{
-    return AddObject(s, nullptr);
-}
+int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }
 
 int TStringList::AddObject(const std::string& s, TObject* object)
 {
@@ -430,7 +423,8 @@ int TStringList::AddObject(const std::string& s, TObject* object)
     if (sorted_) {
         if (Find(s, index)) {
             if (duplicates_ == dupIgnore) return index;
-            if (duplicates_ == dupError) throw EStringListError("String list does not allow duplicates");
+            if (duplicates_ == dupError)
+                throw EStringListError("String list does not allow duplicates");
         }
     }
     InsertItem(index, s, object);
@@ -471,23 +465,16 @@ int TStringList::IndexOf(const std::string& s) const
     return Find(s, index) ? index : -1;
 }
 
-void TStringList::SetTextStr(const std::string& text)
-{
-    TStrings::SetTextStr(text);
-}
+void TStringList::SetTextStr(const std::string& text) { TStrings::SetTextStr(text); }
 
-void TStringList::Assign(const TStrings& source)
-{
-    TStrings::Assign(source);
-}
+void TStringList::Assign(const TStrings& source) { TStrings::Assign(source); }
 
 void TStringList::Sort()
 {
     if (items_.size() < 2) return;
     Changing();
-    std::stable_sort(items_.begin(), items_.end(), [this](const Item& a, const Item& b) {
-        return CompareStrings(a.text, b.text) < 0;
-    });
+    std::stable_sort(items_.begin(), items_.end(),
+        [this](const Item& a, const Item& b) { return CompareStrings(a.text, b.text) < 0; });
     Changed();
 }
 
@@ -498,8 +485,8 @@ void TStringList::CustomSort(const std::function<int(TStringList&, int, int)>& c
     // Sort a permutation so the comparer sees the items in their original places.
     std::vector<int> order(items_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compare(*this, a, b) < 0; });
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
     std::vector<Item> sorted;
     sorted.reserve(items_.size());
     for (int i : order) sorted.push_back(std::move(items_[static_cast<size_t>(i)]));

@@ -32,13 +32,13 @@ char32_t DecodeUtf8(std::string_view s, size_t& i)
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;       // overlong
-        if (b0 == 0xED) hi = 0x9F;       // surrogates
+        if (b0 == 0xE0) lo = 0xA0;  // overlong
+        if (b0 == 0xED) hi = 0x9F;  // surrogates
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;       // overlong
-        if (b0 == 0xF4) hi = 0x8F;       // above U+10FFFF
+        if (b0 == 0xF0) lo = 0x90;  // overlong
+        if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
     } else {
         ++i;
         return kReplacementChar;
@@ -129,8 +129,8 @@ struct Cp949Tables {
             size_t inLeft = len, outLeft = sizeof outBuf;
             if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return 0;
             if (inLeft != 0 || sizeof outBuf - outLeft != 2) return 0;  // not one BMP char
-            return static_cast<char16_t>(static_cast<uint8_t>(outBuf[0]) |
-                                         (static_cast<uint8_t>(outBuf[1]) << 8));
+            return static_cast<char16_t>(
+                static_cast<uint8_t>(outBuf[0]) | (static_cast<uint8_t>(outBuf[1]) << 8));
         };
         for (int b = 0; b < 0x80; ++b) decode[b] = static_cast<char16_t>(b);
         for (int b = 0x80; b < 0x100; ++b) {
@@ -169,7 +169,8 @@ const Cp949Tables& Tables()
 char16_t DecodeCp949(const Cp949Tables& t, std::string_view s, size_t& i)
 {
     const uint8_t b = static_cast<uint8_t>(s[i]);
-    if (IsCp949LeadByte(b) && i + 1 < s.size() && IsCp949TrailByte(static_cast<uint8_t>(s[i + 1]))) {
+    if (IsCp949LeadByte(b) && i + 1 < s.size() &&
+        IsCp949TrailByte(static_cast<uint8_t>(s[i + 1]))) {
         const char16_t u = t.decodePair[(b - 0x81) * 256 + static_cast<uint8_t>(s[i + 1])];
         i += 2;
         return u != 0 ? u : kReplacementChar;
@@ -287,10 +288,7 @@ std::string Cp949Cut(std::string_view cp949, size_t maxBytes)
     return std::string(cp949.substr(0, Cp949CutLength(cp949, maxBytes)));
 }
 
-size_t Cp949Length(std::string_view utf8)
-{
-    return Utf8ToCp949(utf8).size();
-}
+size_t Cp949Length(std::string_view utf8) { return Utf8ToCp949(utf8).size(); }
 
 std::string Utf8CutToCp949Bytes(std::string_view utf8, size_t maxBytes)
 {

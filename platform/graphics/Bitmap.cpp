@@ -56,13 +56,18 @@ void TGraphic::SaveToFile(const std::string& fileName) const
 int BitsPerPixel(TPixelFormat format)
 {
     switch (format) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
+    case pf1bit:
+        return 1;
+    case pf4bit:
+        return 4;
+    case pf8bit:
+        return 8;
     case pf15bit:
     case pf16bit:
-    case pf24bit: return 24;
-    default: return 32;
+    case pf24bit:
+        return 24;
+    default:
+        return 32;
     }
 }
 
@@ -77,11 +82,11 @@ std::vector<TRGBQuad> StandardPalette(int bitsPerPixel)
     if (bitsPerPixel == 1) {
         pal = {RgbQuad(0), RgbQuad(RGB(255, 255, 255))};
     } else if (bitsPerPixel == 4) {
-        static const COLORREF vga[16] = {
-            RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
-            RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
-            RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
-            RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+        static const COLORREF vga[16] = {RGB(0, 0, 0), RGB(128, 0, 0), RGB(0, 128, 0),
+            RGB(128, 128, 0), RGB(0, 0, 128), RGB(128, 0, 128), RGB(0, 128, 128),
+            RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0),
+            RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 0, 255), RGB(0, 255, 255),
+            RGB(255, 255, 255)};
         for (COLORREF c : vga) pal.push_back(RgbQuad(c));
     } else if (bitsPerPixel == 8) {
         // Entries i and 255 - i are complements, so inverting an index inverts its colour:
@@ -90,12 +95,14 @@ std::vector<TRGBQuad> StandardPalette(int bitsPerPixel)
         for (int i = 0; i < 20; ++i) {
             const uint8_t v = uint8_t((i * 255 + 19) / 39);
             pal[size_t(i)] = RgbQuad(RGB(v, v, v));
-            pal[size_t(255 - i)] = RgbQuad(RGB(uint8_t(255 - v), uint8_t(255 - v), uint8_t(255 - v)));
+            pal[size_t(255 - i)] =
+                RgbQuad(RGB(uint8_t(255 - v), uint8_t(255 - v), uint8_t(255 - v)));
         }
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
                 for (int b = 0; b < 6; ++b)
-                    pal[size_t(20 + 36 * r + 6 * g + b)] = RgbQuad(RGB(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)));
+                    pal[size_t(20 + 36 * r + 6 * g + b)] =
+                        RgbQuad(RGB(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)));
     }
     return pal;
 }
@@ -107,10 +114,7 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
     Reformat(width, height, format, false);
 }
 
-TBitmap::TBitmap(const TBitmap& other) : TGraphic()
-{
-    Assign(other);
-}
+TBitmap::TBitmap(const TBitmap& other) : TGraphic() { Assign(other); }
 
 TBitmap& TBitmap::operator=(const TBitmap& other)
 {
@@ -141,7 +145,8 @@ void TBitmap::Reformat(int width, int height, TPixelFormat format, bool keepPixe
 {
     if (width < 0 || height < 0) throw EInvalidGraphicOperation("Invalid image size");
     if (width == 0 || height == 0) width = height = 0;
-    if (width > kMaxBitmapSide || height > kMaxBitmapSide || int64_t(width) * height > kMaxBitmapPixels)
+    if (width > kMaxBitmapSide || height > kMaxBitmapSide ||
+        int64_t(width) * height > kMaxBitmapPixels)
         throw EOutOfResources("Not enough storage is available to process this command");
     if (format == pfDevice || format == pfCustom) format = pf32bit;
     if (format == pf15bit || format == pf16bit) format = pf24bit;
@@ -149,11 +154,18 @@ void TBitmap::Reformat(int width, int height, TPixelFormat format, bool keepPixe
     const int stride = BytesPerScanline(width, bpp);
     TBitmap old;
     if (keepPixels) {
-        old.width_ = width_; old.height_ = height_; old.bpp_ = bpp_; old.stride_ = stride_;
-        old.bottomUp_ = bottomUp_; old.bits_ = std::move(bits_); old.palette_ = palette_;
+        old.width_ = width_;
+        old.height_ = height_;
+        old.bpp_ = bpp_;
+        old.stride_ = stride_;
+        old.bottomUp_ = bottomUp_;
+        old.bits_ = std::move(bits_);
+        old.palette_ = palette_;
     }
     std::vector<TRGBQuad> pal;
-    if (bpp <= 8) pal = (bpp == bpp_ && palette_.size() == (size_t(1) << bpp)) ? palette_ : StandardPalette(bpp);
+    if (bpp <= 8)
+        pal = (bpp == bpp_ && palette_.size() == (size_t(1) << bpp)) ? palette_
+                                                                     : StandardPalette(bpp);
     width_ = width;
     height_ = height;
     format_ = format;
@@ -175,12 +187,17 @@ void TBitmap::Reformat(int width, int height, TPixelFormat format, bool keepPixe
         detail::Ink ink;
         detail::SourceMapping map;
         // Keeping pixels across depths keeps colours, not the mono/colour blit rules.
-        if (src.bpp == 1 && dst.bpp != 1) { map.dstText = QuadToColor(old.palette_[0]); map.dstBk = QuadToColor(old.palette_[1]); }
+        if (src.bpp == 1 && dst.bpp != 1) {
+            map.dstText = QuadToColor(old.palette_[0]);
+            map.dstBk = QuadToColor(old.palette_[1]);
+        }
         if (src.bpp != 1 && dst.bpp == 1) {
             for (int y = 0; y < std::min(height_, old.height_); ++y)
-                for (int x = 0; x < std::min(width_, old.width_); ++x) SetPixel(x, y, old.GetPixel(x, y));
+                for (int x = 0; x < std::min(width_, old.width_); ++x)
+                    SetPixel(x, y, old.GetPixel(x, y));
         } else {
-            detail::Blit(dst, {TRect{0, 0, width_, height_}}, TRect{0, 0, width_, height_}, src, 0, 0, 0xCC, ink, map);
+            detail::Blit(dst, {TRect{0, 0, width_, height_}}, TRect{0, 0, width_, height_}, src, 0,
+                0, 0xCC, ink, map);
         }
     }
 }
@@ -213,7 +230,8 @@ void TBitmap::SetBottomUp(bool value)
     if (value == bottomUp_) return;
     std::vector<uint8_t> flipped(bits_.size());
     for (int y = 0; y < height_; ++y)
-        std::memcpy(flipped.data() + size_t(height_ - 1 - y) * stride_, bits_.data() + size_t(y) * stride_, size_t(stride_));
+        std::memcpy(flipped.data() + size_t(height_ - 1 - y) * stride_,
+            bits_.data() + size_t(y) * stride_, size_t(stride_));
     bits_ = std::move(flipped);
     bottomUp_ = value;
 }
@@ -274,10 +292,7 @@ void TBitmap::SetTransparentColor(TColor color)
     Changed();
 }
 
-void TBitmap::Draw(TCanvas& canvas, const TRect& rect)
-{
-    canvas.StretchDrawBitmap(rect, *this);
-}
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) { canvas.StretchDrawBitmap(rect, *this); }
 
 void TBitmap::LoadFromStream(TStream& stream)
 {
@@ -305,14 +320,13 @@ void TBitmap::SaveToStream(TStream& stream) const
     stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
 }
 
-std::vector<uint8_t> TBitmap::SaveToBytes() const
-{
-    return EncodeBmp(*this);
-}
+std::vector<uint8_t> TBitmap::SaveToBytes() const { return EncodeBmp(*this); }
 
 void TBitmap::CheckConsistency() const
 {
-    auto fail = [](const char* what) { throw EInvalidGraphicOperation(std::string("TBitmap invariant: ") + what); };
+    auto fail = [](const char* what) {
+        throw EInvalidGraphicOperation(std::string("TBitmap invariant: ") + what);
+    };
     if (bpp_ != ::BitsPerPixel(format_)) fail("depth");
     if (stride_ != BytesPerScanline(width_, bpp_)) fail("stride");
     if (bits_.size() != size_t(stride_) * size_t(height_)) fail("size");

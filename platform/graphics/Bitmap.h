@@ -33,7 +33,17 @@ inline COLORREF QuadToColor(TRGBQuad q) { return RGB(q.rgbRed, q.rgbGreen, q.rgb
 
 // pfDevice is the screen's format, which is 32 bits here; pf15bit and pf16bit are not
 // kept (setting them gives pf24bit, the same colours without loss).
-enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 enum TTransparentMode { tmAuto, tmFixed };
 
 // Largest picture side and pixel count any bitmap, file or decoder may make.

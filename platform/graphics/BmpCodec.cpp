@@ -14,7 +14,8 @@ struct Reader {
     uint32_t U32(size_t at) const
     {
         if (at + 4 > b.size()) Fail();
-        return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+        return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+            (uint32_t(b[at + 3]) << 24);
     }
     uint16_t U16(size_t at) const
     {
@@ -57,7 +58,10 @@ void DecodeRle(std::span<const uint8_t> data, TBitmap& bmp, bool rle4)
             uint8_t* line = bmp.ScanLine(h - 1 - row);
             if (rle4) {
                 uint8_t& b = line[x >> 1];
-                if (x & 1) b = uint8_t((b & 0xF0) | (v & 0xF)); else b = uint8_t((b & 0x0F) | ((v & 0xF) << 4));
+                if (x & 1)
+                    b = uint8_t((b & 0xF0) | (v & 0xF));
+                else
+                    b = uint8_t((b & 0x0F) | ((v & 0xF) << 4));
             } else {
                 line[x] = uint8_t(v);
             }
@@ -68,7 +72,8 @@ void DecodeRle(std::span<const uint8_t> data, TBitmap& bmp, bool rle4)
         const uint8_t count = data[i], value = data[i + 1];
         i += 2;
         if (count > 0) {
-            for (int k = 0; k < count && x < w; ++k) put(rle4 ? ((k & 1) ? (value & 0xF) : (value >> 4)) : value);
+            for (int k = 0; k < count && x < w; ++k)
+                put(rle4 ? ((k & 1) ? (value & 0xF) : (value >> 4)) : value);
             continue;
         }
         if (value == 0) {  // end of line
@@ -114,7 +119,8 @@ TBitmap DecodeBmp(std::span<const uint8_t> bytes)
         bpp = rd.U16(24);
         paletteAt = 14 + 12;
         entrySize = 3;
-    } else if (hdrSize == 40 || hdrSize == 52 || hdrSize == 56 || hdrSize == 64 || hdrSize == 108 || hdrSize == 124) {
+    } else if (hdrSize == 40 || hdrSize == 52 || hdrSize == 56 || hdrSize == 64 || hdrSize == 108 ||
+        hdrSize == 124) {
         if (bytes.size() < 14 + size_t(hdrSize)) Fail();
         width = int32_t(rd.U32(18));
         height = int32_t(rd.U32(22));
@@ -141,7 +147,8 @@ TBitmap DecodeBmp(std::span<const uint8_t> bytes)
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     if (compression == BI_RLE8 && bpp != 8) Fail();
     if (compression == BI_RLE4 && bpp != 4) Fail();
-    if ((compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) && bpp != 16 && bpp != 32) Fail();
+    if ((compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) && bpp != 16 && bpp != 32)
+        Fail();
     if (compression > BI_BITFIELDS && compression != BI_ALPHABITFIELDS) Fail();
     if (rle && topDown) Fail();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Fail();
@@ -150,7 +157,11 @@ TBitmap DecodeBmp(std::span<const uint8_t> bytes)
     if (offBits < paletteAt || offBits > bytes.size()) Fail();
     const std::span<const uint8_t> data = bytes.subspan(offBits);
 
-    TPixelFormat format = bpp == 1 ? pf1bit : bpp == 4 ? pf4bit : bpp == 8 ? pf8bit : bpp == 32 ? pf32bit : pf24bit;
+    TPixelFormat format = bpp == 1 ? pf1bit
+        : bpp == 4                 ? pf4bit
+        : bpp == 8                 ? pf8bit
+        : bpp == 32                ? pf32bit
+                                   : pf24bit;
     const int srcStride = BytesPerScanline(w, bpp);
     if (!rle && uint64_t(srcStride) * uint64_t(h) > data.size()) Fail();
 
@@ -171,8 +182,8 @@ TBitmap DecodeBmp(std::span<const uint8_t> bytes)
         DecodeRle(data, bmp, compression == BI_RLE4);
         return bmp;
     }
-    const bool standard32 = bpp == 32 && (compression == BI_RGB ||
-                                          (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF));
+    const bool standard32 = bpp == 32 &&
+        (compression == BI_RGB || (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF));
     if (bpp == 16 && compression == BI_RGB) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -191,9 +202,10 @@ TBitmap DecodeBmp(std::span<const uint8_t> bytes)
             continue;
         }
         for (int x = 0; x < w; ++x) {
-            const uint32_t v = bpp == 16 ? uint32_t(src[2 * x] | (src[2 * x + 1] << 8))
-                                         : uint32_t(src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
-                                                    (uint32_t(src[4 * x + 3]) << 24));
+            const uint32_t v = bpp == 16
+                ? uint32_t(src[2 * x] | (src[2 * x + 1] << 8))
+                : uint32_t(src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
+                      (uint32_t(src[4 * x + 3]) << 24));
             uint8_t* p = dst + (bpp == 16 ? 3 : 4) * x;
             p[0] = Channel(v, bs, bb);
             p[1] = Channel(v, gs, gb);
@@ -212,8 +224,13 @@ std::vector<uint8_t> EncodeBmp(const TBitmap& bitmap)
     const size_t offBits = 14 + 40 + palBytes;
     const size_t total = offBits + stride * size_t(h);
     std::vector<uint8_t> out(total, 0);
-    auto put32 = [&](size_t at, uint32_t v) { for (int k = 0; k < 4; ++k) out[at + size_t(k)] = uint8_t(v >> (8 * k)); };
-    auto put16 = [&](size_t at, uint16_t v) { out[at] = uint8_t(v); out[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    auto put16 = [&](size_t at, uint16_t v) {
+        out[at] = uint8_t(v);
+        out[at + 1] = uint8_t(v >> 8);
+    };
     out[0] = 'B';
     out[1] = 'M';
     put32(2, uint32_t(total));

@@ -16,9 +16,9 @@ namespace {
 
 int PenModeToRop2(TPenMode m)
 {
-    static const int map[] = {R2_BLACK,      R2_WHITE,      R2_NOP,        R2_NOT,        R2_COPYPEN,   R2_NOTCOPYPEN,
-                              R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,
-                              R2_MASKPEN,    R2_NOTMASKPEN, R2_XORPEN,     R2_NOTXORPEN};
+    static const int map[] = {R2_BLACK, R2_WHITE, R2_NOP, R2_NOT, R2_COPYPEN, R2_NOTCOPYPEN,
+        R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,
+        R2_MASKPEN, R2_NOTMASKPEN, R2_XORPEN, R2_NOTXORPEN};
     return map[int(m)];
 }
 
@@ -32,13 +32,19 @@ TPenMode Rop2ToPenMode(int rop2)
 // Cosmetic dash patterns in pixels: on, off, on, off, ...
 const std::vector<int>& DashPattern(int style)
 {
-    static const std::vector<int> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    static const std::vector<int> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+        dashDotDot{9, 3, 3, 3, 3, 3};
     switch (style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dashDot;
-    case PS_DASHDOTDOT: return dashDotDot;
-    default: return none;
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    case PS_DASHDOTDOT:
+        return dashDotDot;
+    default:
+        return none;
     }
 }
 
@@ -57,7 +63,8 @@ const uint8_t kHatch[6][8] = {
 
 HPEN TPen::Handle() const
 {
-    static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+    static const int styles[] = {
+        PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
     return CreatePen(styles[int(style_)], width_, ColorToRgbValue(color_));
 }
 
@@ -79,9 +86,12 @@ HBRUSH TBrush::Handle() const
 {
     if (bitmap_) return CreatePatternBrush(*bitmap_);
     switch (style_) {
-    case bsSolid: return CreateSolidBrush(ColorToRgbValue(color_));
-    case bsClear: return GetStockBrush(NULL_BRUSH);
-    default: return CreateHatchBrush(int(style_) - 2, ColorToRgbValue(color_));
+    case bsSolid:
+        return CreateSolidBrush(ColorToRgbValue(color_));
+    case bsClear:
+        return GetStockBrush(NULL_BRUSH);
+    default:
+        return CreateHatchBrush(int(style_) - 2, ColorToRgbValue(color_));
     }
 }
 
@@ -155,7 +165,8 @@ bool PaintContext::MakeBrushInk(const TLogBrush& brush, Ink& ink)
     map.dstBk = st.bkColor;
     RowConverter conv(ps, surface, map);
     pattern.resize(size_t(ps.width) * ps.height);
-    for (int y = 0; y < ps.height; ++y) conv.Convert(y, 0, ps.width, pattern.data() + size_t(y) * ps.width);
+    for (int y = 0; y < ps.height; ++y)
+        conv.Convert(y, 0, ps.width, pattern.data() + size_t(y) * ps.width);
     ink.pattern = pattern.data();
     ink.patternW = ps.width;
     ink.patternH = ps.height;
@@ -177,7 +188,7 @@ void PaintContext::Pixel(int x, int y, const Ink& ink, uint8_t rop) const
 struct TCanvas::Path {
     std::vector<std::vector<PointF>> figures;
     std::vector<bool> closed;
-    bool open = true;      // between BeginPath and EndPath
+    bool open = true;  // between BeginPath and EndPath
     bool inFigure = false;
 
     void MoveTo(PointF p)
@@ -188,8 +199,10 @@ struct TCanvas::Path {
     }
     void LineTo(PointF p)
     {
-        if (!inFigure) MoveTo(p);
-        else figures.back().push_back(p);
+        if (!inFigure)
+            MoveTo(p);
+        else
+            figures.back().push_back(p);
     }
     void AddClosed(std::vector<PointF> pts)
     {
@@ -200,7 +213,10 @@ struct TCanvas::Path {
 };
 
 struct CanvasAccess {
-    static TCanvas::Path* PathOf(TCanvas& c) { return c.path_ && c.path_->open ? c.path_.get() : nullptr; }
+    static TCanvas::Path* PathOf(TCanvas& c)
+    {
+        return c.path_ && c.path_->open ? c.path_.get() : nullptr;
+    }
 };
 
 namespace detail {
@@ -255,7 +271,8 @@ void TCanvas::SyncBrushFromObject()
     // The class library's canvas ties the background to the brush: a solid brush gives an
     // opaque background of its colour; clear and hatched brushes a transparent one.
     const bool solid = brush_.Style() == bsSolid || brush_.Bitmap();
-    st_.bkColor = solid ? ColorToRgbValue(brush_.Color()) : ~ColorToRgbValue(brush_.Color()) & 0x00FFFFFF;
+    st_.bkColor =
+        solid ? ColorToRgbValue(brush_.Color()) : ~ColorToRgbValue(brush_.Color()) & 0x00FFFFFF;
     st_.bkMode = solid ? OPAQUE : TRANSPARENT;
 }
 
@@ -269,7 +286,8 @@ void TCanvas::SyncFontFromObject()
 void TCanvas::SyncObjectsFromState()
 {
     syncing_ = true;
-    static const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
+    static const TPenStyle styles[] = {
+        psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
     pen_.SetColor(TColor(st_.pen.color));
     pen_.SetStyle(styles[std::clamp(st_.pen.style, 0, 6)]);
     pen_.SetWidth(st_.pen.width);
@@ -282,8 +300,8 @@ void TCanvas::SyncObjectsFromState()
         brush_.SetBitmap(nullptr);
         brush_.SetColor(TColor(st_.brush.color));
         brush_.SetStyle(st_.brush.style == BS_NULL ? bsClear
-                        : st_.brush.style == BS_HATCHED ? TBrushStyle(st_.brush.hatch + 2)
-                                                        : bsSolid);
+                : st_.brush.style == BS_HATCHED    ? TBrushStyle(st_.brush.hatch + 2)
+                                                   : bsSolid);
     }
     syncing_ = false;
 }
@@ -365,8 +383,10 @@ void StrokeDevicePolyline(const TCanvas& canvas, const std::vector<TPoint>& pts,
                     return;
                 }
                 const bool on = (dashIdx % 2) == 0;
-                if (on) pc.Pixel(x, y, ink, rop);
-                else if (gapOpaque) pc.Pixel(x, y, gapInk, rop);
+                if (on)
+                    pc.Pixel(x, y, ink, rop);
+                else if (gapOpaque)
+                    pc.Pixel(x, y, gapInk, rop);
                 if (--dashLeft == 0) {
                     dashIdx = (dashIdx + 1) % dashes.size();
                     dashLeft = dashes[dashIdx];
@@ -393,7 +413,8 @@ void StrokeDevicePolyline(const TCanvas& canvas, const std::vector<TPoint>& pts,
 void TCanvas::MoveTo(int x, int y)
 {
     st_.penPos = {x, y};
-    if (Path* p = CanvasAccess::PathOf(*this)) p->MoveTo({double(LogicalToDevice({x, y}).X), double(LogicalToDevice({x, y}).Y)});
+    if (Path* p = CanvasAccess::PathOf(*this))
+        p->MoveTo({double(LogicalToDevice({x, y}).X), double(LogicalToDevice({x, y}).Y)});
 }
 
 void TCanvas::LineTo(int x, int y)
@@ -438,8 +459,9 @@ void TCanvas::Polygon(const TPoint* points, int count)
     Ink brush;
     if (pc.MakeBrushInk(st_.brush, brush)) {
         const uint8_t rop = pc.PenRop();
-        FillPolygons(contour, st_.polyFillMode == WINDING, [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); },
-                     0, pc.surface.height);
+        FillPolygons(
+            contour, st_.polyFillMode == WINDING,
+            [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); }, 0, pc.surface.height);
     }
     StrokeDevicePolyline(*this, dev, true);
 }
@@ -448,9 +470,11 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     const TRect r = NormalizedDeviceRect(*this, x1, y1, x2, y2);
     if (CanvasAccess::PathOf(*this)) {
-        AddPathFigure(*this, {{double(r.Left), double(r.Top)}, {double(r.Right - 1), double(r.Top)},
-                              {double(r.Right - 1), double(r.Bottom - 1)}, {double(r.Left), double(r.Bottom - 1)}},
-                      true);
+        AddPathFigure(*this,
+            {{double(r.Left), double(r.Top)}, {double(r.Right - 1), double(r.Top)},
+                {double(r.Right - 1), double(r.Bottom - 1)},
+                {double(r.Left), double(r.Bottom - 1)}},
+            true);
         return;
     }
     PaintContext pc(*this);
@@ -461,32 +485,40 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     const bool hasBrush = pc.MakeBrushInk(st_.brush, brush);
     if (pen.style == PS_NULL) {
         // Without a pen GDI fills one pixel less to the right and bottom.
-        if (hasBrush) FillRectClipped(pc.surface, pc.clip, {r.Left, r.Top, r.Right - 1, r.Bottom - 1}, brush, rop);
+        if (hasBrush)
+            FillRectClipped(
+                pc.surface, pc.clip, {r.Left, r.Top, r.Right - 1, r.Bottom - 1}, brush, rop);
         return;
     }
     const int w = std::max(pen.width, 1);
     TRect outer = r;
     // A wide pen is centred on the outline; an inside-frame pen stays within the box.
-    if (pen.style != PS_INSIDEFRAME && w > 1) outer = {r.Left - (w - 1) / 2, r.Top - (w - 1) / 2, r.Right + w / 2, r.Bottom + w / 2};
+    if (pen.style != PS_INSIDEFRAME && w > 1)
+        outer = {r.Left - (w - 1) / 2, r.Top - (w - 1) / 2, r.Right + w / 2, r.Bottom + w / 2};
     TRect inner = outer;
     inner.Inflate(-w, -w);
     if (hasBrush && !inner.IsEmpty()) FillRectClipped(pc.surface, pc.clip, inner, brush, rop);
     if (w == 1 && pen.style != PS_SOLID && pen.style != PS_INSIDEFRAME) {
-        StrokeDevicePolyline(*this, {{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}},
-                             true);
+        StrokeDevicePolyline(*this,
+            {{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1},
+                {r.Left, r.Bottom - 1}},
+            true);
         return;
     }
     const Ink ink = pc.PenInk();
     // The frame as four non-overlapping bands.
     const int tb = std::min(w, outer.Height()), lb = std::min(w, outer.Width());
-    FillRectClipped(pc.surface, pc.clip, {outer.Left, outer.Top, outer.Right, outer.Top + tb}, ink, rop);
+    FillRectClipped(
+        pc.surface, pc.clip, {outer.Left, outer.Top, outer.Right, outer.Top + tb}, ink, rop);
     if (outer.Height() > tb) {
         const int bt = std::max(outer.Bottom - w, outer.Top + tb);
         FillRectClipped(pc.surface, pc.clip, {outer.Left, bt, outer.Right, outer.Bottom}, ink, rop);
-        FillRectClipped(pc.surface, pc.clip, {outer.Left, outer.Top + tb, outer.Left + lb, bt}, ink, rop);
+        FillRectClipped(
+            pc.surface, pc.clip, {outer.Left, outer.Top + tb, outer.Left + lb, bt}, ink, rop);
         if (outer.Width() > lb)
-            FillRectClipped(pc.surface, pc.clip, {std::max(outer.Right - w, outer.Left + lb), outer.Top + tb, outer.Right, bt},
-                            ink, rop);
+            FillRectClipped(pc.surface, pc.clip,
+                {std::max(outer.Right - w, outer.Left + lb), outer.Top + tb, outer.Right, bt}, ink,
+                rop);
     }
 }
 
@@ -521,9 +553,12 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     }
     const int w = std::max(pen.width, 1);
     TRect outer = r;
-    if (pen.style != PS_INSIDEFRAME && w > 1) outer = {r.Left - (w - 1) / 2, r.Top - (w - 1) / 2, r.Right + w / 2, r.Bottom + w / 2};
+    if (pen.style != PS_INSIDEFRAME && w > 1)
+        outer = {r.Left - (w - 1) / 2, r.Top - (w - 1) / 2, r.Right + w / 2, r.Bottom + w / 2};
     const Ink ink = pc.PenInk();
-    auto row = [&](const TRect& box, int y, int& a, int& b) { return EllipseRow(box.Left, box.Top, box.Right, box.Bottom, y, a, b); };
+    auto row = [&](const TRect& box, int y, int& a, int& b) {
+        return EllipseRow(box.Left, box.Top, box.Right, box.Bottom, y, a, b);
+    };
     for (int y = std::max(outer.Top, 0); y < std::min(outer.Bottom, pc.surface.height); ++y) {
         int a, b;
         if (!row(outer, y, a, b)) continue;
@@ -563,7 +598,8 @@ void TCanvas::FillRect(const TRect& r, const HBRUSH& brush)
     Ink ink;
     if (!pc.MakeBrushInk(*brush, ink)) return;
     const TRect d = NormalizedDeviceRect(*this, r.Left, r.Top, r.Right, r.Bottom);
-    if (r.Right <= r.Left || r.Bottom <= r.Top) return;  // FillRect draws nothing for an inverted rectangle
+    if (r.Right <= r.Left || r.Bottom <= r.Top)
+        return;  // FillRect draws nothing for an inverted rectangle
     FillRectClipped(pc.surface, pc.clip, d, ink, 0xF0);
 }
 
@@ -575,10 +611,14 @@ void TCanvas::FrameRect(const TRect& r, const HBRUSH& brush)
     if (!pc.MakeBrushInk(*brush, ink)) return;
     const TRect d = NormalizedDeviceRect(*this, r.Left, r.Top, r.Right, r.Bottom);
     FillRectClipped(pc.surface, pc.clip, {d.Left, d.Top, d.Right, d.Top + 1}, ink, 0xF0);
-    if (d.Height() > 1) FillRectClipped(pc.surface, pc.clip, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, ink, 0xF0);
+    if (d.Height() > 1)
+        FillRectClipped(pc.surface, pc.clip, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, ink, 0xF0);
     if (d.Height() > 2) {
-        FillRectClipped(pc.surface, pc.clip, {d.Left, d.Top + 1, d.Left + 1, d.Bottom - 1}, ink, 0xF0);
-        if (d.Width() > 1) FillRectClipped(pc.surface, pc.clip, {d.Right - 1, d.Top + 1, d.Right, d.Bottom - 1}, ink, 0xF0);
+        FillRectClipped(
+            pc.surface, pc.clip, {d.Left, d.Top + 1, d.Left + 1, d.Bottom - 1}, ink, 0xF0);
+        if (d.Width() > 1)
+            FillRectClipped(
+                pc.surface, pc.clip, {d.Right - 1, d.Top + 1, d.Right, d.Bottom - 1}, ink, 0xF0);
     }
 }
 
@@ -586,7 +626,8 @@ void TCanvas::InvertRect(const TRect& r)
 {
     PaintContext pc(*this);
     if (!pc.Valid() || r.IsEmpty()) return;
-    FillRectClipped(pc.surface, pc.clip, NormalizedDeviceRect(*this, r.Left, r.Top, r.Right, r.Bottom), Ink(), 0x55);
+    FillRectClipped(pc.surface, pc.clip,
+        NormalizedDeviceRect(*this, r.Left, r.Top, r.Right, r.Bottom), Ink(), 0x55);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r)
@@ -601,10 +642,14 @@ void TCanvas::DrawFocusRect(const TRect& r)
     ink.pattern = pattern;
     ink.patternW = ink.patternH = 2;
     FillRectClipped(pc.surface, pc.clip, {d.Left, d.Top, d.Right, d.Top + 1}, ink, 0x5A);
-    if (d.Height() > 1) FillRectClipped(pc.surface, pc.clip, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, ink, 0x5A);
+    if (d.Height() > 1)
+        FillRectClipped(pc.surface, pc.clip, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, ink, 0x5A);
     if (d.Height() > 2) {
-        FillRectClipped(pc.surface, pc.clip, {d.Left, d.Top + 1, d.Left + 1, d.Bottom - 1}, ink, 0x5A);
-        if (d.Width() > 1) FillRectClipped(pc.surface, pc.clip, {d.Right - 1, d.Top + 1, d.Right, d.Bottom - 1}, ink, 0x5A);
+        FillRectClipped(
+            pc.surface, pc.clip, {d.Left, d.Top + 1, d.Left + 1, d.Bottom - 1}, ink, 0x5A);
+        if (d.Width() > 1)
+            FillRectClipped(
+                pc.surface, pc.clip, {d.Right - 1, d.Top + 1, d.Right, d.Bottom - 1}, ink, 0x5A);
     }
 }
 
@@ -635,14 +680,16 @@ void TCanvas::StretchDrawBitmap(const TRect& r, const TBitmap& bitmap)
 {
     if (bitmap.Empty()) return;
     if (!bitmap.Transparent()) {
-        StretchBltBitmap(r.Left, r.Top, r.Width(), r.Height(), bitmap, 0, 0, bitmap.Width(), bitmap.Height(), copyMode_);
+        StretchBltBitmap(r.Left, r.Top, r.Width(), r.Height(), bitmap, 0, 0, bitmap.Width(),
+            bitmap.Height(), copyMode_);
         return;
     }
     // Transparent drawing: a mask of the transparent colour, AND, then the picture with
     // that colour turned black, OR.
     const COLORREF key = COLORREF(bitmap.TransparentColor()) & 0x00FFFFFF;
     TBitmap mask(bitmap.Width(), bitmap.Height(), pf1bit);
-    TBitmap image(bitmap.Width(), bitmap.Height(), bitmap.PixelFormat() == pf1bit ? pf32bit : bitmap.PixelFormat());
+    TBitmap image(bitmap.Width(), bitmap.Height(),
+        bitmap.PixelFormat() == pf1bit ? pf32bit : bitmap.PixelFormat());
     image.SetPalette(bitmap.Palette());
     const Surface src = SurfaceOf(bitmap), ms = SurfaceOf(mask), is = SurfaceOf(image);
     const uint32_t keyDev = ColorToDevice(src, key);
@@ -658,8 +705,10 @@ void TCanvas::StretchDrawBitmap(const TRect& r, const TBitmap& bitmap)
         }
     }
     const COLORREF oldText = SetTextColor(0), oldBk = SetBkColor(RGB(255, 255, 255));
-    StretchBltBitmap(r.Left, r.Top, r.Width(), r.Height(), mask, 0, 0, mask.Width(), mask.Height(), SRCAND);
-    StretchBltBitmap(r.Left, r.Top, r.Width(), r.Height(), image, 0, 0, image.Width(), image.Height(), SRCPAINT);
+    StretchBltBitmap(
+        r.Left, r.Top, r.Width(), r.Height(), mask, 0, 0, mask.Width(), mask.Height(), SRCAND);
+    StretchBltBitmap(
+        r.Left, r.Top, r.Width(), r.Height(), image, 0, 0, image.Width(), image.Height(), SRCPAINT);
     SetTextColor(oldText);
     SetBkColor(oldBk);
 }
@@ -684,16 +733,18 @@ void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& s
         }
     }
     const COLORREF oldText = SetTextColor(0), oldBk = SetBkColor(RGB(255, 255, 255));
-    StretchBltBitmap(dest.Left, dest.Top, dest.Width(), dest.Height(), image, 0, 0, image.Width(), image.Height(), SRCCOPY);
-    StretchBltBitmap(dest.Left, dest.Top, dest.Width(), dest.Height(), mask, 0, 0, mask.Width(), mask.Height(), 0x00E20746);
+    StretchBltBitmap(dest.Left, dest.Top, dest.Width(), dest.Height(), image, 0, 0, image.Width(),
+        image.Height(), SRCCOPY);
+    StretchBltBitmap(dest.Left, dest.Top, dest.Width(), dest.Height(), mask, 0, 0, mask.Width(),
+        mask.Height(), 0x00E20746);
     SetTextColor(oldText);
     SetBkColor(oldBk);
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src)
 {
-    StretchBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), &source, src.Left, src.Top, src.Width(), src.Height(),
-               copyMode_);
+    StretchBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), &source, src.Left, src.Top,
+        src.Width(), src.Height(), copyMode_);
 }
 
 bool TCanvas::PatBlt(int x, int y, int w, int h, uint32_t rop)
@@ -704,7 +755,8 @@ bool TCanvas::PatBlt(int x, int y, int w, int h, uint32_t rop)
     const uint8_t code = uint8_t(rop >> 16);
     Ink ink;
     if (RopUsesPattern(code) && !pc.MakeBrushInk(st_.brush, ink)) return true;
-    FillRectClipped(pc.surface, pc.clip, NormalizedDeviceRect(*this, x, y, x + w, y + h), ink, code);
+    FillRectClipped(
+        pc.surface, pc.clip, NormalizedDeviceRect(*this, x, y, x + w, y + h), ink, code);
     return true;
 }
 
@@ -716,7 +768,8 @@ bool TCanvas::BitBlt(int x, int y, int w, int h, TCanvas* src, int sx, int sy, u
     return StretchBlt(x, y, w, h, src, sx, sy, w, h, rop);
 }
 
-bool TCanvas::StretchBlt(int x, int y, int w, int h, TCanvas* src, int sx, int sy, int sw, int sh, uint32_t rop)
+bool TCanvas::StretchBlt(
+    int x, int y, int w, int h, TCanvas* src, int sx, int sy, int sw, int sh, uint32_t rop)
 {
     const uint8_t code = uint8_t(rop >> 16);
     if (!RopUsesSource(code)) return PatBlt(x, y, w, h, rop);
@@ -737,13 +790,14 @@ bool TCanvas::StretchBlt(int x, int y, int w, int h, TCanvas* src, int sx, int s
     return true;
 }
 
-bool TCanvas::BitBltBitmap(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, uint32_t rop)
+bool TCanvas::BitBltBitmap(
+    int x, int y, int w, int h, const TBitmap& src, int sx, int sy, uint32_t rop)
 {
     return StretchBltBitmap(x, y, w, h, src, sx, sy, w, h, rop);
 }
 
-bool TCanvas::StretchBltBitmap(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw, int sh,
-                               uint32_t rop)
+bool TCanvas::StretchBltBitmap(
+    int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw, int sh, uint32_t rop)
 {
     const uint8_t code = uint8_t(rop >> 16);
     if (!RopUsesSource(code)) return PatBlt(x, y, w, h, rop);
@@ -755,7 +809,8 @@ bool TCanvas::StretchBltBitmap(int x, int y, int w, int h, const TBitmap& src, i
     SourceMapping map;
     map.dstText = st_.textColor;
     map.dstBk = st_.bkColor;
-    StretchBlit(pc.surface, pc.clip, d.X, d.Y, w, h, SurfaceOf(src), sx, sy, sw, sh, code, ink, map);
+    StretchBlit(
+        pc.surface, pc.clip, d.X, d.Y, w, h, SurfaceOf(src), sx, sy, sw, sh, code, ink, map);
     return true;
 }
 
@@ -778,7 +833,8 @@ bool TCanvas::ScrollDC(int dx, int dy, const TRect& scroll, const TRect& clip, T
             TRect i;
             if (IntersectRect(i, r, dst)) cl.push_back(i);
         }
-        Blit(pc.surface, cl, dst, pc.surface, dst.Left - dx, dst.Top - dy, 0xCC, Ink(), SourceMapping());
+        Blit(pc.surface, cl, dst, pc.surface, dst.Left - dx, dst.Top - dy, 0xCC, Ink(),
+            SourceMapping());
     }
     if (update) {
         TRegion left(c);
@@ -818,7 +874,8 @@ HPEN TCanvas::SelectPen(const HPEN& pen)
     if (pen) {
         st_.pen = *pen;
         syncing_ = true;
-        static const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
+        static const TPenStyle styles[] = {
+            psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
         pen_.SetColor(TColor(pen->color));
         pen_.SetStyle(styles[std::clamp(pen->style, 0, 6)]);
         pen_.SetWidth(pen->width);
@@ -848,10 +905,16 @@ HFONT TCanvas::SelectFont(const HFONT& font)
 
 COLORREF TCanvas::SetTextColor(COLORREF c) { return std::exchange(st_.textColor, c); }
 COLORREF TCanvas::SetBkColor(COLORREF c) { return std::exchange(st_.bkColor, c); }
-int TCanvas::SetBkMode(int mode) { return std::exchange(st_.bkMode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE); }
+int TCanvas::SetBkMode(int mode)
+{
+    return std::exchange(st_.bkMode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE);
+}
 int TCanvas::SetROP2(int rop2) { return std::exchange(st_.rop2, std::clamp(rop2, 1, 16)); }
 int TCanvas::SetStretchBltMode(int mode) { return std::exchange(st_.stretchMode, mode); }
-int TCanvas::SetPolyFillMode(int mode) { return std::exchange(st_.polyFillMode, mode == WINDING ? WINDING : ALTERNATE); }
+int TCanvas::SetPolyFillMode(int mode)
+{
+    return std::exchange(st_.polyFillMode, mode == WINDING ? WINDING : ALTERNATE);
+}
 uint32_t TCanvas::SetTextAlign(uint32_t align) { return std::exchange(st_.textAlign, align); }
 int TCanvas::SetTextCharacterExtra(int extra) { return std::exchange(st_.charExtra, extra); }
 void TCanvas::SetTextJustification(int extra, int count)
@@ -896,7 +959,9 @@ int TCanvas::SelectClipRgn(const TRegion* rgn)
 int TCanvas::ExtSelectClipRgn(const TRegion* rgn, int mode)
 {
     if (mode == RGN_COPY || !rgn) return SelectClipRgn(rgn);
-    const TRegion current = st_.clip ? *st_.clip : TRegion(TRect{0, 0, bitmap_ ? bitmap_->Width() : 0, bitmap_ ? bitmap_->Height() : 0});
+    const TRegion current = st_.clip
+        ? *st_.clip
+        : TRegion(TRect{0, 0, bitmap_ ? bitmap_->Width() : 0, bitmap_ ? bitmap_->Height() : 0});
     st_.clip = TRegion::Combine(current, *rgn, mode);
     return st_.clip->Kind();
 }
@@ -904,7 +969,9 @@ int TCanvas::ExtSelectClipRgn(const TRegion* rgn, int mode)
 int TCanvas::IntersectClipRect(int left, int top, int right, int bottom)
 {
     const TRect d = NormalizedDeviceRect(*this, left, top, right, bottom);
-    if (!st_.clip) st_.clip = TRegion(TRect{0, 0, bitmap_ ? bitmap_->Width() : 0, bitmap_ ? bitmap_->Height() : 0});
+    if (!st_.clip)
+        st_.clip =
+            TRegion(TRect{0, 0, bitmap_ ? bitmap_->Width() : 0, bitmap_ ? bitmap_->Height() : 0});
     st_.clip->IntersectRect(d);
     return st_.clip->Kind();
 }
@@ -912,7 +979,9 @@ int TCanvas::IntersectClipRect(int left, int top, int right, int bottom)
 int TCanvas::ExcludeClipRect(int left, int top, int right, int bottom)
 {
     const TRect d = NormalizedDeviceRect(*this, left, top, right, bottom);
-    if (!st_.clip) st_.clip = TRegion(TRect{0, 0, bitmap_ ? bitmap_->Width() : 0, bitmap_ ? bitmap_->Height() : 0});
+    if (!st_.clip)
+        st_.clip =
+            TRegion(TRect{0, 0, bitmap_ ? bitmap_->Width() : 0, bitmap_ ? bitmap_->Height() : 0});
     st_.clip->Subtract(d);
     return st_.clip->Kind();
 }
@@ -990,8 +1059,10 @@ bool TCanvas::FillPath()
         Ink brush;
         if (pc.MakeBrushInk(st_.brush, brush)) {
             const uint8_t rop = pc.PenRop();
-            FillPolygons(path_->figures, st_.polyFillMode == WINDING,
-                         [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); }, 0, pc.surface.height);
+            FillPolygons(
+                path_->figures, st_.polyFillMode == WINDING,
+                [&](int y, int x0, int x1) { pc.Span(y, x0, x1, brush, rop); }, 0,
+                pc.surface.height);
         }
     }
     path_.reset();
@@ -1009,7 +1080,8 @@ bool TCanvas::StrokePath()
         if (w == 1) {
             for (size_t f = 0; f < path_->figures.size(); ++f) {
                 std::vector<TPoint> pts;
-                for (const PointF& p : path_->figures[f]) pts.push_back({int(std::lround(p.x)), int(std::lround(p.y))});
+                for (const PointF& p : path_->figures[f])
+                    pts.push_back({int(std::lround(p.x)), int(std::lround(p.y))});
                 if (pts.size() >= 2) StrokeDevicePolyline(*this, pts, path_->closed[f]);
             }
         } else {
@@ -1018,7 +1090,8 @@ bool TCanvas::StrokePath()
                 const auto& fig = path_->figures[f];
                 const size_t n = fig.size();
                 const size_t segs = path_->closed[f] ? n : n - 1;
-                for (size_t i = 0; i < segs && n >= 2; ++i) mask.Capsule(fig[i], fig[(i + 1) % n], w);
+                for (size_t i = 0; i < segs && n >= 2; ++i)
+                    mask.Capsule(fig[i], fig[(i + 1) % n], w);
             }
             mask.ForEachSpan([&](int y, int x0, int x1) { pc.Span(y, x0, x1, ink, rop); });
         }
@@ -1050,16 +1123,25 @@ int GetDeviceCaps(HDC dc, int index)
     const TBitmap* b = dc ? dc->Bitmap() : nullptr;
     const int bpp = b ? b->BitsPerPixel() : 32;
     switch (index) {
-    case HORZRES: return b ? b->Width() : 0;
-    case VERTRES: return b ? b->Height() : 0;
-    case BITSPIXEL: return bpp;
-    case PLANES: return 1;
-    case NUMCOLORS: return bpp <= 8 ? (1 << bpp) : -1;
-    case RASTERCAPS: return 0;
+    case HORZRES:
+        return b ? b->Width() : 0;
+    case VERTRES:
+        return b ? b->Height() : 0;
+    case BITSPIXEL:
+        return bpp;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return bpp <= 8 ? (1 << bpp) : -1;
+    case RASTERCAPS:
+        return 0;
     case LOGPIXELSX:
-    case LOGPIXELSY: return kScreenPixelsPerInch;
-    case SIZEPALETTE: return 0;
-    default: return 0;
+    case LOGPIXELSY:
+        return kScreenPixelsPerInch;
+    case SIZEPALETTE:
+        return 0;
+    default:
+        return 0;
     }
 }
 
@@ -1076,14 +1158,18 @@ TBitmap CreateCompatibleBitmap(HDC dc, int width, int height)
 TBitmap CreateBitmap(int width, int height, int planes, int bitsPerPixel, const void* bits)
 {
     if (planes != 1) bitsPerPixel *= planes;
-    const TPixelFormat pf = bitsPerPixel == 1 ? pf1bit : bitsPerPixel == 4 ? pf4bit : bitsPerPixel == 8 ? pf8bit
-                            : bitsPerPixel == 24 ? pf24bit : pf32bit;
+    const TPixelFormat pf = bitsPerPixel == 1 ? pf1bit
+        : bitsPerPixel == 4                   ? pf4bit
+        : bitsPerPixel == 8                   ? pf8bit
+        : bitsPerPixel == 24                  ? pf24bit
+                                              : pf32bit;
     TBitmap out(width, height, pf);
     if (bits && !out.Empty()) {
         const int srcStride = ((width * out.BitsPerPixel() + 15) / 16) * 2;
         const uint8_t* src = static_cast<const uint8_t*>(bits);
         for (int y = 0; y < height; ++y)
-            std::memcpy(out.ScanLine(y), src + size_t(y) * size_t(srcStride), size_t(std::min(srcStride, out.Stride())));
+            std::memcpy(out.ScanLine(y), src + size_t(y) * size_t(srcStride),
+                size_t(std::min(srcStride, out.Stride())));
     }
     return out;
 }

@@ -26,49 +26,138 @@ using HDC = TCanvas*;
 
 // Raster operations.
 enum : uint32_t {
-    SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
-    SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008, NOTSRCERASE = 0x001100A6, MERGECOPY = 0x00C000CA,
-    MERGEPAINT = 0x00BB0226, PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, PATINVERT = 0x005A0049,
-    DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062,
+    SRCCOPY = 0x00CC0020,
+    SRCPAINT = 0x00EE0086,
+    SRCAND = 0x008800C6,
+    SRCINVERT = 0x00660046,
+    SRCERASE = 0x00440328,
+    NOTSRCCOPY = 0x00330008,
+    NOTSRCERASE = 0x001100A6,
+    MERGECOPY = 0x00C000CA,
+    MERGEPAINT = 0x00BB0226,
+    PATCOPY = 0x00F00021,
+    PATPAINT = 0x00FB0A09,
+    PATINVERT = 0x005A0049,
+    DSTINVERT = 0x00550009,
+    BLACKNESS = 0x00000042,
+    WHITENESS = 0x00FF0062,
 };
 using TCopyMode = uint32_t;
 enum : int {
-    R2_BLACK = 1, R2_NOTMERGEPEN, R2_MASKNOTPEN, R2_NOTCOPYPEN, R2_MASKPENNOT, R2_NOT, R2_XORPEN, R2_NOTMASKPEN,
-    R2_MASKPEN, R2_NOTXORPEN, R2_NOP, R2_MERGENOTPEN, R2_COPYPEN, R2_MERGEPENNOT, R2_MERGEPEN, R2_WHITE
+    R2_BLACK = 1,
+    R2_NOTMERGEPEN,
+    R2_MASKNOTPEN,
+    R2_NOTCOPYPEN,
+    R2_MASKPENNOT,
+    R2_NOT,
+    R2_XORPEN,
+    R2_NOTMASKPEN,
+    R2_MASKPEN,
+    R2_NOTXORPEN,
+    R2_NOP,
+    R2_MERGENOTPEN,
+    R2_COPYPEN,
+    R2_MERGEPENNOT,
+    R2_MERGEPEN,
+    R2_WHITE
 };
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
 enum : int { ALTERNATE = 1, WINDING = 2 };
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 enum : uint32_t {
-    TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
-    TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24,
+    TA_NOUPDATECP = 0,
+    TA_UPDATECP = 1,
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24,
 };
 enum : uint32_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TPenMode {
-    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen, pmMaskNotPen,
-    pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
 };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 class TPen {
 public:
     TColor Color() const { return color_; }
-    void SetColor(TColor c) { if (c != color_) { color_ = c; Changed(); } }
+    void SetColor(TColor c)
+    {
+        if (c != color_) {
+            color_ = c;
+            Changed();
+        }
+    }
     TPenStyle Style() const { return style_; }
-    void SetStyle(TPenStyle s) { if (s != style_) { style_ = s; Changed(); } }
+    void SetStyle(TPenStyle s)
+    {
+        if (s != style_) {
+            style_ = s;
+            Changed();
+        }
+    }
     int Width() const { return width_; }
-    void SetWidth(int w) { if (w < 1) w = 1; if (w != width_) { width_ = w; Changed(); } }
+    void SetWidth(int w)
+    {
+        if (w < 1) w = 1;
+        if (w != width_) {
+            width_ = w;
+            Changed();
+        }
+    }
     TPenMode Mode() const { return mode_; }
-    void SetMode(TPenMode m) { if (m != mode_) { mode_ = m; Changed(); } }
-    void Assign(const TPen& p) { color_ = p.color_; style_ = p.style_; width_ = p.width_; mode_ = p.mode_; Changed(); }
+    void SetMode(TPenMode m)
+    {
+        if (m != mode_) {
+            mode_ = m;
+            Changed();
+        }
+    }
+    void Assign(const TPen& p)
+    {
+        color_ = p.color_;
+        style_ = p.style_;
+        width_ = p.width_;
+        mode_ = p.mode_;
+        Changed();
+    }
     HPEN Handle() const;
     std::function<void()> OnChange;
 
 private:
     friend class TCanvas;
-    void Changed() { if (OnChange) OnChange(); }
+    void Changed()
+    {
+        if (OnChange) OnChange();
+    }
     TColor color_ = clBlack;
     TPenStyle style_ = psSolid;
     int width_ = 1;
@@ -80,17 +169,32 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor c);
     TBrushStyle Style() const { return style_; }
-    void SetStyle(TBrushStyle s) { if (s != style_) { style_ = s; Changed(); } }
+    void SetStyle(TBrushStyle s)
+    {
+        if (s != style_) {
+            style_ = s;
+            Changed();
+        }
+    }
     // A pattern bitmap (copied); null clears it. While set it is the brush.
     const TBitmap* Bitmap() const { return bitmap_.get(); }
     void SetBitmap(const TBitmap* bitmap);
-    void Assign(const TBrush& b) { color_ = b.color_; style_ = b.style_; bitmap_ = b.bitmap_; Changed(); }
+    void Assign(const TBrush& b)
+    {
+        color_ = b.color_;
+        style_ = b.style_;
+        bitmap_ = b.bitmap_;
+        Changed();
+    }
     HBRUSH Handle() const;
     std::function<void()> OnChange;
 
 private:
     friend class TCanvas;
-    void Changed() { if (OnChange) OnChange(); }
+    void Changed()
+    {
+        if (OnChange) OnChange();
+    }
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
     std::shared_ptr<const TBitmap> bitmap_;
@@ -98,25 +202,64 @@ private:
 
 // DrawEdge.
 enum : uint32_t {
-    BDR_RAISEDOUTER = 1, BDR_SUNKENOUTER = 2, BDR_RAISEDINNER = 4, BDR_SUNKENINNER = 8,
-    BDR_OUTER = 3, BDR_INNER = 12, BDR_RAISED = 5, BDR_SUNKEN = 10,
-    EDGE_RAISED = 5, EDGE_SUNKEN = 10, EDGE_ETCHED = 6, EDGE_BUMP = 9,
-    BF_LEFT = 1, BF_TOP = 2, BF_RIGHT = 4, BF_BOTTOM = 8, BF_TOPLEFT = 3, BF_TOPRIGHT = 6, BF_BOTTOMLEFT = 9,
-    BF_BOTTOMRIGHT = 12, BF_RECT = 15, BF_DIAGONAL = 16, BF_MIDDLE = 0x800, BF_SOFT = 0x1000, BF_ADJUST = 0x2000,
-    BF_FLAT = 0x4000, BF_MONO = 0x8000,
+    BDR_RAISEDOUTER = 1,
+    BDR_SUNKENOUTER = 2,
+    BDR_RAISEDINNER = 4,
+    BDR_SUNKENINNER = 8,
+    BDR_OUTER = 3,
+    BDR_INNER = 12,
+    BDR_RAISED = 5,
+    BDR_SUNKEN = 10,
+    EDGE_RAISED = 5,
+    EDGE_SUNKEN = 10,
+    EDGE_ETCHED = 6,
+    EDGE_BUMP = 9,
+    BF_LEFT = 1,
+    BF_TOP = 2,
+    BF_RIGHT = 4,
+    BF_BOTTOM = 8,
+    BF_TOPLEFT = 3,
+    BF_TOPRIGHT = 6,
+    BF_BOTTOMLEFT = 9,
+    BF_BOTTOMRIGHT = 12,
+    BF_RECT = 15,
+    BF_DIAGONAL = 16,
+    BF_MIDDLE = 0x800,
+    BF_SOFT = 0x1000,
+    BF_ADJUST = 0x2000,
+    BF_FLAT = 0x4000,
+    BF_MONO = 0x8000,
 };
 
 // DrawText and DrawTextEx.
 enum : uint32_t {
-    DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8, DT_WORDBREAK = 0x10,
-    DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_TABSTOP = 0x80, DT_NOCLIP = 0x100, DT_EXTERNALLEADING = 0x200,
-    DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_INTERNAL = 0x1000, DT_EDITCONTROL = 0x2000,
-    DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_MODIFYSTRING = 0x10000, DT_RTLREADING = 0x20000,
-    DT_WORD_ELLIPSIS = 0x40000, DT_NOFULLWIDTHCHARBREAK = 0x80000, DT_HIDEPREFIX = 0x100000,
+    DT_TOP = 0,
+    DT_LEFT = 0,
+    DT_CENTER = 1,
+    DT_RIGHT = 2,
+    DT_VCENTER = 4,
+    DT_BOTTOM = 8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_TABSTOP = 0x80,
+    DT_NOCLIP = 0x100,
+    DT_EXTERNALLEADING = 0x200,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_INTERNAL = 0x1000,
+    DT_EDITCONTROL = 0x2000,
+    DT_PATH_ELLIPSIS = 0x4000,
+    DT_END_ELLIPSIS = 0x8000,
+    DT_MODIFYSTRING = 0x10000,
+    DT_RTLREADING = 0x20000,
+    DT_WORD_ELLIPSIS = 0x40000,
+    DT_NOFULLWIDTHCHARBREAK = 0x80000,
+    DT_HIDEPREFIX = 0x100000,
     DT_PREFIXONLY = 0x200000,
 };
 struct TDrawTextParams {
-    int iTabLength = 0;   // in average character widths; 0 = 8
+    int iTabLength = 0;  // in average character widths; 0 = 8
     int iLeftMargin = 0;
     int iRightMargin = 0;
     unsigned uiLengthDrawn = 0;  // characters processed (output)
@@ -177,7 +320,10 @@ public:
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     void Polyline(const TPoint* points, int count);
-    void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), int(points.size())); }
+    void Polyline(const std::vector<TPoint>& points)
+    {
+        Polyline(points.data(), int(points.size()));
+    }
     void Polygon(const TPoint* points, int count);
     void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), int(points.size())); }
     void Rectangle(int x1, int y1, int x2, int y2);
@@ -262,11 +408,12 @@ public:
 
     bool PatBlt(int x, int y, int w, int h, uint32_t rop);
     bool BitBlt(int x, int y, int w, int h, TCanvas* src, int sx, int sy, uint32_t rop);
-    bool StretchBlt(int x, int y, int w, int h, TCanvas* src, int sx, int sy, int sw, int sh, uint32_t rop);
+    bool StretchBlt(
+        int x, int y, int w, int h, TCanvas* src, int sx, int sy, int sw, int sh, uint32_t rop);
     // Copies bitmap pixels without a source context (its background colour is white).
     bool BitBltBitmap(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, uint32_t rop);
-    bool StretchBltBitmap(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw, int sh,
-                          uint32_t rop);
+    bool StretchBltBitmap(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw,
+        int sh, uint32_t rop);
     // Moves the pixels of scroll (logical) by (dx, dy) within clip; reports the area
     // left uncovered in update (logical) when asked.
     bool ScrollDC(int dx, int dy, const TRect& scroll, const TRect& clip, TRect* update);
@@ -276,14 +423,20 @@ public:
 
     // Text with UTF-8 or UTF-16 strings; dx (one entry per character, UTF-16 code units
     // for the wide form) replaces the advances when given.
-    bool ExtTextOut(int x, int y, uint32_t options, const TRect* rect, std::string_view text, const int* dx = nullptr);
-    bool ExtTextOutW(int x, int y, uint32_t options, const TRect* rect, std::u16string_view text, const int* dx = nullptr);
-    bool TextOutW(int x, int y, std::u16string_view text) { return ExtTextOutW(x, y, 0, nullptr, text); }
+    bool ExtTextOut(int x, int y, uint32_t options, const TRect* rect, std::string_view text,
+        const int* dx = nullptr);
+    bool ExtTextOutW(int x, int y, uint32_t options, const TRect* rect, std::u16string_view text,
+        const int* dx = nullptr);
+    bool TextOutW(int x, int y, std::u16string_view text)
+    {
+        return ExtTextOutW(x, y, 0, nullptr, text);
+    }
     // Extent of the text with the current font, character extra and justification.
     TSize GetTextExtentPoint32(std::string_view text);
     TSize GetTextExtentPoint32W(std::u16string_view text);
     // How many characters fit in maxExtent, and (optionally) their cumulative widths.
-    TSize GetTextExtentExPointW(std::u16string_view text, int maxExtent, int* fit, std::vector<int>* widths);
+    TSize GetTextExtentExPointW(
+        std::u16string_view text, int maxExtent, int* fit, std::vector<int>* widths);
     TTextMetric GetTextMetrics();
     // Advance widths of the characters first..last.
     bool GetCharWidth32(uint32_t first, uint32_t last, int* widths);
@@ -346,22 +499,66 @@ inline bool MoveToEx(HDC dc, int x, int y, TPoint* old)
     dc->MoveTo(x, y);
     return true;
 }
-inline bool LineTo(HDC dc, int x, int y) { dc->LineTo(x, y); return true; }
-inline bool Polyline(HDC dc, const TPoint* p, int n) { dc->Polyline(p, n); return true; }
-inline bool Polygon(HDC dc, const TPoint* p, int n) { dc->Polygon(p, n); return true; }
-inline bool Rectangle(HDC dc, int l, int t, int r, int b) { dc->Rectangle(l, t, r, b); return true; }
-inline bool Ellipse(HDC dc, int l, int t, int r, int b) { dc->Ellipse(l, t, r, b); return true; }
-inline int FillRect(HDC dc, const TRect& r, const HBRUSH& b) { dc->FillRect(r, b); return 1; }
-inline int FrameRect(HDC dc, const TRect& r, const HBRUSH& b) { dc->FrameRect(r, b); return 1; }
-inline bool InvertRect(HDC dc, const TRect& r) { dc->InvertRect(r); return true; }
-inline bool DrawFocusRect(HDC dc, const TRect& r) { dc->DrawFocusRect(r); return true; }
-inline bool FillRgn(HDC dc, const HRGN& rgn, const HBRUSH& b) { if (rgn) dc->FillRgn(*rgn, b); return true; }
-inline bool PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop) { return dc->PatBlt(x, y, w, h, rop); }
+inline bool LineTo(HDC dc, int x, int y)
+{
+    dc->LineTo(x, y);
+    return true;
+}
+inline bool Polyline(HDC dc, const TPoint* p, int n)
+{
+    dc->Polyline(p, n);
+    return true;
+}
+inline bool Polygon(HDC dc, const TPoint* p, int n)
+{
+    dc->Polygon(p, n);
+    return true;
+}
+inline bool Rectangle(HDC dc, int l, int t, int r, int b)
+{
+    dc->Rectangle(l, t, r, b);
+    return true;
+}
+inline bool Ellipse(HDC dc, int l, int t, int r, int b)
+{
+    dc->Ellipse(l, t, r, b);
+    return true;
+}
+inline int FillRect(HDC dc, const TRect& r, const HBRUSH& b)
+{
+    dc->FillRect(r, b);
+    return 1;
+}
+inline int FrameRect(HDC dc, const TRect& r, const HBRUSH& b)
+{
+    dc->FrameRect(r, b);
+    return 1;
+}
+inline bool InvertRect(HDC dc, const TRect& r)
+{
+    dc->InvertRect(r);
+    return true;
+}
+inline bool DrawFocusRect(HDC dc, const TRect& r)
+{
+    dc->DrawFocusRect(r);
+    return true;
+}
+inline bool FillRgn(HDC dc, const HRGN& rgn, const HBRUSH& b)
+{
+    if (rgn) dc->FillRgn(*rgn, b);
+    return true;
+}
+inline bool PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop)
+{
+    return dc->PatBlt(x, y, w, h, rop);
+}
 inline bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, uint32_t rop)
 {
     return dst->BitBlt(x, y, w, h, src, sx, sy, rop);
 }
-inline bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop)
+inline bool StretchBlt(
+    HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t rop)
 {
     return dst->StretchBlt(x, y, w, h, src, sx, sy, sw, sh, rop);
 }
@@ -369,7 +566,10 @@ inline bool ScrollDC(HDC dc, int dx, int dy, const TRect& scroll, const TRect& c
 {
     return dc->ScrollDC(dx, dy, scroll, clip, update);
 }
-inline bool DrawEdge(HDC dc, TRect& r, uint32_t edge, uint32_t flags) { return dc->DrawEdge(r, edge, flags); }
+inline bool DrawEdge(HDC dc, TRect& r, uint32_t edge, uint32_t flags)
+{
+    return dc->DrawEdge(r, edge, flags);
+}
 inline HPEN SelectObject(HDC dc, const HPEN& p) { return dc->SelectPen(p); }
 inline HBRUSH SelectObject(HDC dc, const HBRUSH& b) { return dc->SelectBrush(b); }
 inline HFONT SelectObject(HDC dc, const HFONT& f) { return dc->SelectFont(f); }
@@ -382,7 +582,11 @@ inline int SetStretchBltMode(HDC dc, int m) { return dc->SetStretchBltMode(m); }
 inline int SetPolyFillMode(HDC dc, int m) { return dc->SetPolyFillMode(m); }
 inline uint32_t SetTextAlign(HDC dc, uint32_t a) { return dc->SetTextAlign(a); }
 inline int SetTextCharacterExtra(HDC dc, int e) { return dc->SetTextCharacterExtra(e); }
-inline bool SetTextJustification(HDC dc, int extra, int count) { dc->SetTextJustification(extra, count); return true; }
+inline bool SetTextJustification(HDC dc, int extra, int count)
+{
+    dc->SetTextJustification(extra, count);
+    return true;
+}
 inline bool SetViewportOrgEx(HDC dc, int x, int y, TPoint* old)
 {
     const TPoint o = dc->SetViewportOrg({x, y});
@@ -402,8 +606,14 @@ inline bool SetBrushOrgEx(HDC dc, int x, int y, TPoint* old)
     return true;
 }
 inline int SelectClipRgn(HDC dc, const HRGN& rgn) { return dc->SelectClipRgn(rgn.get()); }
-inline int IntersectClipRect(HDC dc, int l, int t, int r, int b) { return dc->IntersectClipRect(l, t, r, b); }
-inline int ExcludeClipRect(HDC dc, int l, int t, int r, int b) { return dc->ExcludeClipRect(l, t, r, b); }
+inline int IntersectClipRect(HDC dc, int l, int t, int r, int b)
+{
+    return dc->IntersectClipRect(l, t, r, b);
+}
+inline int ExcludeClipRect(HDC dc, int l, int t, int r, int b)
+{
+    return dc->ExcludeClipRect(l, t, r, b);
+}
 inline int GetClipBox(HDC dc, TRect& r) { return dc->GetClipBox(r); }
 inline COLORREF GetPixel(HDC dc, int x, int y) { return dc->Pixels(x, y); }
 inline COLORREF SetPixel(HDC dc, int x, int y, COLORREF c)
@@ -411,31 +621,57 @@ inline COLORREF SetPixel(HDC dc, int x, int y, COLORREF c)
     dc->SetPixels(x, y, TColor(c & 0x00FFFFFF));
     return dc->Pixels(x, y);
 }
-inline bool ExtTextOutW(HDC dc, int x, int y, uint32_t o, const TRect* r, std::u16string_view t, const int* dx = nullptr)
+inline bool ExtTextOutW(HDC dc, int x, int y, uint32_t o, const TRect* r, std::u16string_view t,
+    const int* dx = nullptr)
 {
     return dc->ExtTextOutW(x, y, o, r, t, dx);
 }
-inline bool ExtTextOut(HDC dc, int x, int y, uint32_t o, const TRect* r, std::string_view t, const int* dx = nullptr)
+inline bool ExtTextOut(
+    HDC dc, int x, int y, uint32_t o, const TRect* r, std::string_view t, const int* dx = nullptr)
 {
     return dc->ExtTextOut(x, y, o, r, t, dx);
 }
 inline bool TextOutW(HDC dc, int x, int y, std::u16string_view t) { return dc->TextOutW(x, y, t); }
-inline int DrawTextW(HDC dc, std::u16string_view t, TRect& r, uint32_t f) { return dc->DrawTextW(t, r, f); }
-inline int DrawText(HDC dc, std::string_view t, TRect& r, uint32_t f) { return dc->DrawText(t, r, f); }
-inline int DrawTextEx(HDC dc, std::string_view t, TRect& r, uint32_t f, TDrawTextParams* p) { return dc->DrawTextEx(t, r, f, p); }
+inline int DrawTextW(HDC dc, std::u16string_view t, TRect& r, uint32_t f)
+{
+    return dc->DrawTextW(t, r, f);
+}
+inline int DrawText(HDC dc, std::string_view t, TRect& r, uint32_t f)
+{
+    return dc->DrawText(t, r, f);
+}
+inline int DrawTextEx(HDC dc, std::string_view t, TRect& r, uint32_t f, TDrawTextParams* p)
+{
+    return dc->DrawTextEx(t, r, f, p);
+}
 inline int DrawTextExW(HDC dc, std::u16string_view t, TRect& r, uint32_t f, TDrawTextParams* p)
 {
     return dc->DrawTextExW(t, r, f, p);
 }
-inline bool GetTextExtentPoint32W(HDC dc, std::u16string_view t, TSize* s) { *s = dc->GetTextExtentPoint32W(t); return true; }
-inline bool GetTextExtentPoint32(HDC dc, std::string_view t, TSize* s) { *s = dc->GetTextExtentPoint32(t); return true; }
-inline bool GetTextMetrics(HDC dc, TTextMetric* tm) { *tm = dc->GetTextMetrics(); return true; }
+inline bool GetTextExtentPoint32W(HDC dc, std::u16string_view t, TSize* s)
+{
+    *s = dc->GetTextExtentPoint32W(t);
+    return true;
+}
+inline bool GetTextExtentPoint32(HDC dc, std::string_view t, TSize* s)
+{
+    *s = dc->GetTextExtentPoint32(t);
+    return true;
+}
+inline bool GetTextMetrics(HDC dc, TTextMetric* tm)
+{
+    *tm = dc->GetTextMetrics();
+    return true;
+}
 inline bool BeginPath(HDC dc) { return dc->BeginPath(); }
 inline bool EndPath(HDC dc) { return dc->EndPath(); }
 inline bool StrokePath(HDC dc) { return dc->StrokePath(); }
 inline bool FillPath(HDC dc) { return dc->FillPath(); }
 inline bool StrokeAndFillPath(HDC dc) { return dc->StrokeAndFillPath(); }
-inline HPALETTE SelectPalette(HDC dc, const HPALETTE& p, bool bg) { return dc->SelectPalette(p, bg); }
+inline HPALETTE SelectPalette(HDC dc, const HPALETTE& p, bool bg)
+{
+    return dc->SelectPalette(p, bg);
+}
 inline bool LPtoDP(HDC dc, TPoint* pts, int count)
 {
     for (int i = 0; i < count; ++i) pts[i] = dc->LogicalToDevice(pts[i]);
@@ -450,8 +686,15 @@ inline bool DPtoLP(HDC dc, TPoint* pts, int count)
 // Device capabilities of a context: its bitmap's depth and size (a context without a
 // bitmap stands for the 32-bit screen), 96 pixels per inch.
 enum : int {
-    HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38,
-    LOGPIXELSX = 88, LOGPIXELSY = 90, SIZEPALETTE = 104,
+    HORZRES = 8,
+    VERTRES = 10,
+    BITSPIXEL = 12,
+    PLANES = 14,
+    NUMCOLORS = 24,
+    RASTERCAPS = 38,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90,
+    SIZEPALETTE = 104,
 };
 inline constexpr int RC_PALETTE = 0x0100;
 int GetDeviceCaps(HDC dc, int index);

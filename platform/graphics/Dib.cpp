@@ -46,8 +46,9 @@ int GetDIBits(const TBitmap& bitmap, int startScan, int numScans, void* bits, TB
     if (bitmap.Empty() || !ValidDepth(h.biBitCount)) return 0;
     h.biSizeImage = uint32_t(DibImageSize(h));
     if (h.biBitCount <= 8) {
-        info.bmiColors = bitmap.BitsPerPixel() == h.biBitCount ? std::vector<TRGBQuad>(bitmap.Palette().begin(), bitmap.Palette().end())
-                                                               : StandardPalette(h.biBitCount);
+        info.bmiColors = bitmap.BitsPerPixel() == h.biBitCount
+            ? std::vector<TRGBQuad>(bitmap.Palette().begin(), bitmap.Palette().end())
+            : StandardPalette(h.biBitCount);
         h.biClrUsed = 0;
     } else {
         info.bmiColors.clear();
@@ -82,8 +83,8 @@ int GetDIBits(const TBitmap& bitmap, int startScan, int numScans, void* bits, TB
     return copied;
 }
 
-int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
-                  const void* bits, const TBitmapInfo& info, uint32_t rop)
+int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
+    int hSrc, const void* bits, const TBitmapInfo& info, uint32_t rop)
 {
     if (!dc || !bits || DibImageSize(info.bmiHeader) == 0) return 0;
     const detail::Surface src = DibSurface(info, bits);
@@ -99,14 +100,15 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
             continue;
         }
         for (int x = 0; x < src.width; ++x)
-            detail::SetDev(ts, tr, x, detail::SwapRB(detail::DeviceToColor(src, detail::GetDev(src, sr, x))));
+            detail::SetDev(
+                ts, tr, x, detail::SwapRB(detail::DeviceToColor(src, detail::GetDev(src, sr, x))));
     }
     dc->StretchBltBitmap(xDest, yDest, wDest, hDest, tmp, xSrc, ySrc, wSrc, hSrc, rop);
     return hSrc;
 }
 
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int w, int h, int xSrc, int ySrc, const void* bits,
-                      const TBitmapInfo& info)
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int w, int h, int xSrc, int ySrc,
+    const void* bits, const TBitmapInfo& info)
 {
     return StretchDIBits(dc, xDest, yDest, w, h, xSrc, ySrc, w, h, bits, info, SRCCOPY);
 }
@@ -114,9 +116,13 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int w, int h, int xSrc, int 
 TBitmap CreateDIBSection(const TBitmapInfo& info)
 {
     const TBitmapInfoHeader& h = info.bmiHeader;
-    if (DibImageSize(h) == 0) throw EOutOfResources("Not enough storage is available to process this command");
-    const TPixelFormat pf = h.biBitCount == 1 ? pf1bit : h.biBitCount == 4 ? pf4bit : h.biBitCount == 8 ? pf8bit
-                            : h.biBitCount == 24 ? pf24bit : pf32bit;
+    if (DibImageSize(h) == 0)
+        throw EOutOfResources("Not enough storage is available to process this command");
+    const TPixelFormat pf = h.biBitCount == 1 ? pf1bit
+        : h.biBitCount == 4                   ? pf4bit
+        : h.biBitCount == 8                   ? pf8bit
+        : h.biBitCount == 24                  ? pf24bit
+                                              : pf32bit;
     TBitmap b(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, pf);
     if (h.biBitCount <= 8 && !info.bmiColors.empty()) b.SetPalette(info.bmiColors);
     b.SetBottomUp(h.biHeight > 0);

@@ -43,10 +43,10 @@ int GetDIBits(const TBitmap& bitmap, int startScan, int numScans, void* bits, TB
 
 // Draws DIB rows onto a canvas with their own colours (the colour table for indexed
 // depths). xSrc, ySrc count from the DIB's top-left.
-int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
-                  const void* bits, const TBitmapInfo& info, uint32_t rop);
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int w, int h, int xSrc, int ySrc, const void* bits,
-                      const TBitmapInfo& info);
+int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
+    int hSrc, const void* bits, const TBitmapInfo& info, uint32_t rop);
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int w, int h, int xSrc, int ySrc,
+    const void* bits, const TBitmapInfo& info);
 
 // A bitmap laid out as the header says: its Bits() are the DIB's memory.
 TBitmap CreateDIBSection(const TBitmapInfo& info);

@@ -24,15 +24,22 @@ bool TCanvas::DrawEdge(TRect& r, uint32_t edge, uint32_t flags)
     std::vector<EdgeColors> rings;  // outermost first
     const uint32_t outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
     if (outer) {
-        if (outer & BDR_RAISEDOUTER) rings.push_back({soft ? highlight : light, dark});
-        else rings.push_back({soft ? dark : shadow, highlight});
+        if (outer & BDR_RAISEDOUTER)
+            rings.push_back({soft ? highlight : light, dark});
+        else
+            rings.push_back({soft ? dark : shadow, highlight});
     }
     if (inner) {
-        if (inner & BDR_RAISEDINNER) rings.push_back({soft ? light : highlight, shadow});
-        else rings.push_back({soft ? shadow : dark, light});
+        if (inner & BDR_RAISEDINNER)
+            rings.push_back({soft ? light : highlight, shadow});
+        else
+            rings.push_back({soft ? shadow : dark, light});
     }
-    if (flags & BF_MONO) for (EdgeColors& c : rings) c = {GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME)};
-    else if (flags & BF_FLAT) for (EdgeColors& c : rings) c = {shadow, shadow};
+    if (flags & BF_MONO)
+        for (EdgeColors& c : rings)
+            c = {GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME)};
+    else if (flags & BF_FLAT)
+        for (EdgeColors& c : rings) c = {shadow, shadow};
     if (flags & BF_FLAT && rings.size() == 2) rings[1] = {face, face};
 
     TRect cur = r;
@@ -40,8 +47,14 @@ bool TCanvas::DrawEdge(TRect& r, uint32_t edge, uint32_t flags)
         if (cur.IsEmpty()) break;
         const HBRUSH tl = CreateSolidBrush(c.topLeft), br = CreateSolidBrush(c.bottomRight);
         // Top-left lines stop short of a drawn bottom-right side, which owns the corner.
-        if (flags & BF_TOP) FillRect(Rect(cur.Left, cur.Top, (flags & BF_RIGHT) ? cur.Right - 1 : cur.Right, cur.Top + 1), tl);
-        if (flags & BF_LEFT) FillRect(Rect(cur.Left, cur.Top, cur.Left + 1, (flags & BF_BOTTOM) ? cur.Bottom - 1 : cur.Bottom), tl);
+        if (flags & BF_TOP)
+            FillRect(Rect(cur.Left, cur.Top, (flags & BF_RIGHT) ? cur.Right - 1 : cur.Right,
+                         cur.Top + 1),
+                tl);
+        if (flags & BF_LEFT)
+            FillRect(Rect(cur.Left, cur.Top, cur.Left + 1,
+                         (flags & BF_BOTTOM) ? cur.Bottom - 1 : cur.Bottom),
+                tl);
         if (flags & BF_BOTTOM) FillRect(Rect(cur.Left, cur.Bottom - 1, cur.Right, cur.Bottom), br);
         if (flags & BF_RIGHT) FillRect(Rect(cur.Right - 1, cur.Top, cur.Right, cur.Bottom), br);
         if (flags & BF_LEFT) ++cur.Left;

@@ -17,7 +17,15 @@ inline constexpr TFontStyles fsUnderline = 4;
 inline constexpr TFontStyles fsStrikeOut = 8;
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
-enum TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
+enum TFontQuality {
+    fqDefault,
+    fqDraft,
+    fqProof,
+    fqNonAntialiased,
+    fqAntialiased,
+    fqClearType,
+    fqClearTypeNatural
+};
 
 inline constexpr int kScreenPixelsPerInch = 96;
 
@@ -25,7 +33,11 @@ class TFont {
 public:
     TFont() = default;
     TFont(const TFont& other) { Assign(other); }
-    TFont& operator=(const TFont& other) { Assign(other); return *this; }
+    TFont& operator=(const TFont& other)
+    {
+        Assign(other);
+        return *this;
+    }
 
     const std::string& Name() const { return log_.lfFaceName; }
     void SetName(const std::string& name);
@@ -53,14 +65,21 @@ public:
     const TLogFont& LogFont() const { return log_; }
     void SetLogFont(const TLogFont& font);
     HFONT Handle() const { return CreateFontIndirect(log_); }
-    void SetHandle(const HFONT& font) { if (font) SetLogFont(*font); }
+    void SetHandle(const HFONT& font)
+    {
+        if (font) SetLogFont(*font);
+    }
 
     std::function<void()> OnChange;
 
 private:
-    void Changed() { if (OnChange) OnChange(); }
+    void Changed()
+    {
+        if (OnChange) OnChange();
+    }
 
-    TLogFont log_{-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif"};
+    TLogFont log_{-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH,
+        "MS Sans Serif"};
     TColor color_ = clWindowText;
 };
 

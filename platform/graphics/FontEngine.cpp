@@ -80,7 +80,8 @@ Resolved ResolveFamily(const std::string& family, bool bold, bool italic)
     if (match) {
         FcChar8* file = nullptr;
         int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) res.file = reinterpret_cast<char*>(file);
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            res.file = reinterpret_cast<char*>(file);
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
         FcPatternGetInteger(match, FC_SLANT, 0, &slant);
@@ -99,28 +100,52 @@ Resolved ResolveFamily(const std::string& family, bool bold, bool italic)
 std::string MapFaceName(const std::string& faceName, bool& forceBold)
 {
     forceBold = false;
-    struct Entry { const char* name; const char* family; bool bold; };
+    struct Entry {
+        const char* name;
+        const char* family;
+        bool bold;
+    };
     static const Entry table[] = {
-        {"굴림체", "NanumGothicCoding", false},   {"gulimche", "NanumGothicCoding", false},
-        {"돋움체", "NanumGothicCoding", false},   {"dotumche", "NanumGothicCoding", false},
-        {"궁서체", "NanumGothicCoding", false},   {"gungsuhche", "NanumGothicCoding", false},
-        {"바탕체", "NanumMyeongjo", false},       {"batangche", "NanumMyeongjo", false},
-        {"굴림", "NanumGothic", false},           {"gulim", "NanumGothic", false},
-        {"돋움", "NanumGothic", false},           {"dotum", "NanumGothic", false},
-        {"새굴림", "NanumGothic", false},         {"맑은 고딕", "NanumGothic", false},
-        {"malgun gothic", "NanumGothic", false},  {"바탕", "NanumMyeongjo", false},
-        {"batang", "NanumMyeongjo", false},       {"궁서", "NanumMyeongjo", false},
-        {"gungsuh", "NanumMyeongjo", false},      {"arial", "Liberation Sans", false},
-        {"ms sans serif", "Liberation Sans", false}, {"microsoft sans serif", "Liberation Sans", false},
-        {"ms shell dlg", "Liberation Sans", false},  {"ms shell dlg 2", "Liberation Sans", false},
-        {"tahoma", "Liberation Sans", false},     {"helvetica", "Liberation Sans", false},
-        {"system", "Liberation Sans", false},     {"segoe ui", "Liberation Sans", false},
-        {"verdana", "DejaVu Sans", false},        {"times new roman", "Liberation Serif", false},
-        {"ms serif", "Liberation Serif", false},  {"times", "Liberation Serif", false},
-        {"georgia", "Liberation Serif", false},   {"courier new", "Liberation Mono", false},
-        {"courier", "Liberation Mono", false},    {"fixedsys", "Liberation Mono", false},
-        {"terminal", "Liberation Mono", false},   {"lucida console", "Liberation Mono", false},
-        {"impact", "Liberation Sans Narrow", true}, {"arial narrow", "Liberation Sans Narrow", false},
+        {"굴림체", "NanumGothicCoding", false},
+        {"gulimche", "NanumGothicCoding", false},
+        {"돋움체", "NanumGothicCoding", false},
+        {"dotumche", "NanumGothicCoding", false},
+        {"궁서체", "NanumGothicCoding", false},
+        {"gungsuhche", "NanumGothicCoding", false},
+        {"바탕체", "NanumMyeongjo", false},
+        {"batangche", "NanumMyeongjo", false},
+        {"굴림", "NanumGothic", false},
+        {"gulim", "NanumGothic", false},
+        {"돋움", "NanumGothic", false},
+        {"dotum", "NanumGothic", false},
+        {"새굴림", "NanumGothic", false},
+        {"맑은 고딕", "NanumGothic", false},
+        {"malgun gothic", "NanumGothic", false},
+        {"바탕", "NanumMyeongjo", false},
+        {"batang", "NanumMyeongjo", false},
+        {"궁서", "NanumMyeongjo", false},
+        {"gungsuh", "NanumMyeongjo", false},
+        {"arial", "Liberation Sans", false},
+        {"ms sans serif", "Liberation Sans", false},
+        {"microsoft sans serif", "Liberation Sans", false},
+        {"ms shell dlg", "Liberation Sans", false},
+        {"ms shell dlg 2", "Liberation Sans", false},
+        {"tahoma", "Liberation Sans", false},
+        {"helvetica", "Liberation Sans", false},
+        {"system", "Liberation Sans", false},
+        {"segoe ui", "Liberation Sans", false},
+        {"verdana", "DejaVu Sans", false},
+        {"times new roman", "Liberation Serif", false},
+        {"ms serif", "Liberation Serif", false},
+        {"times", "Liberation Serif", false},
+        {"georgia", "Liberation Serif", false},
+        {"courier new", "Liberation Mono", false},
+        {"courier", "Liberation Mono", false},
+        {"fixedsys", "Liberation Mono", false},
+        {"terminal", "Liberation Mono", false},
+        {"lucida console", "Liberation Mono", false},
+        {"impact", "Liberation Sans Narrow", true},
+        {"arial narrow", "Liberation Sans Narrow", false},
     };
     const std::string key = Lower(faceName);
     for (const Entry& e : table) {
@@ -129,7 +154,8 @@ std::string MapFaceName(const std::string& faceName, bool& forceBold)
             return e.family;
         }
     }
-    const bool ascii = std::all_of(faceName.begin(), faceName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(faceName.begin(), faceName.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return ascii ? "Liberation Sans" : "NanumGothic";
 }
 
@@ -150,8 +176,8 @@ std::shared_ptr<FontInstance> FontInstance::Get(const TLogFont& font)
         bool operator<(const Key& o) const
         {
             auto tie = [](const TLogFont& l) {
-                return std::tie(l.lfHeight, l.lfWidth, l.lfEscapement, l.lfWeight, l.lfItalic, l.lfUnderline, l.lfStrikeOut,
-                                l.lfQuality, l.lfFaceName);
+                return std::tie(l.lfHeight, l.lfWidth, l.lfEscapement, l.lfWeight, l.lfItalic,
+                    l.lfUnderline, l.lfStrikeOut, l.lfQuality, l.lfFaceName);
             };
             return tie(f) < tie(o.f);
         }
@@ -182,7 +208,8 @@ void FontInstance::Load(const TLogFont& font)
     const Resolved res = ResolveFamily(family, wantBold, wantItalic);
     file_ = res.file;
     primary_ = std::make_unique<Face>();
-    if (res.file.empty() || FT_New_Face(Library(), res.file.c_str(), res.index, &primary_->face) != 0)
+    if (res.file.empty() ||
+        FT_New_Face(Library(), res.file.c_str(), res.index, &primary_->face) != 0)
         throw EOutOfResources("No font file for \"" + font.lfFaceName + "\"");
     FT_Face f = primary_->face;
     synthBold_ = wantBold && !res.bold;
@@ -191,18 +218,25 @@ void FontInstance::Load(const TLogFont& font)
     escapement_ = font.lfEscapement / 10.0 * M_PI / 180.0;
 
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-    const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
-    const TT_Postscript* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST));
+    const TT_HoriHeader* hhea =
+        static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+    const TT_Postscript* post =
+        static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST));
     const int upem = f->units_per_EM > 0 ? f->units_per_EM : 1000;
     int winAscent = os2 && os2->version != 0xFFFF ? os2->usWinAscent : f->ascender;
     int winDescent = os2 && os2->version != 0xFFFF ? os2->usWinDescent : -f->descender;
-    if (winAscent + winDescent <= 0) { winAscent = upem * 4 / 5; winDescent = upem / 5; }
+    if (winAscent + winDescent <= 0) {
+        winAscent = upem * 4 / 5;
+        winDescent = upem / 5;
+    }
     int height = font.lfHeight;
     if (height == 0) height = -12;
     // Heights far beyond any screen are capped so that a bad value cannot exhaust memory.
     height = std::clamp(height, -2048, 2048);
-    if (height < 0) ppem_ = -height;
-    else ppem_ = std::max(1, int(std::lround(double(height) * upem / (winAscent + winDescent))));
+    if (height < 0)
+        ppem_ = -height;
+    else
+        ppem_ = std::max(1, int(std::lround(double(height) * upem / (winAscent + winDescent))));
     FT_Set_Pixel_Sizes(f, 0, FT_UInt(ppem_));
     const double scale = double(ppem_) / upem;
     tm_.tmAscent = int(std::lround(winAscent * scale));
@@ -212,7 +246,8 @@ void FontInstance::Load(const TLogFont& font)
     tm_.tmInternalLeading = std::max(0, tm_.tmHeight - ppem_);
     const int lineGap = hhea ? hhea->Line_Gap : 0;
     tm_.tmExternalLeading = std::max(0, int(std::lround(lineGap * scale)));
-    const int avg = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
+    const int avg =
+        os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
     tm_.tmAveCharWidth = std::max(1, int(std::lround(avg * scale)));
     tm_.tmMaxCharWidth = std::max(1, int(std::lround((f->bbox.xMax - f->bbox.xMin) * scale)));
     tm_.tmWeight = wantBold ? int(FW_BOLD) : (font.lfWeight > 0 ? font.lfWeight : int(FW_NORMAL));
@@ -304,7 +339,8 @@ Glyph FontInstance::Render(char32_t c, bool mono)
     FT_GlyphSlot slot = face->face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && escapement_ != 0) {
         const double cs = std::cos(escapement_), sn = std::sin(escapement_);
-        FT_Matrix rot{FT_Fixed(cs * 0x10000), FT_Fixed(-sn * 0x10000), FT_Fixed(sn * 0x10000), FT_Fixed(cs * 0x10000)};
+        FT_Matrix rot{FT_Fixed(cs * 0x10000), FT_Fixed(-sn * 0x10000), FT_Fixed(sn * 0x10000),
+            FT_Fixed(cs * 0x10000)};
         FT_Outline_Transform(&slot->outline, &rot);
     }
     if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
@@ -318,7 +354,8 @@ Glyph FontInstance::Render(char32_t c, bool mono)
         const uint8_t* src = bm.buffer + ptrdiff_t(y) * bm.pitch;
         uint8_t* dst = g.coverage.data() + size_t(y) * g.width;
         if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (int x = 0; x < g.width; ++x) dst[x] = ((src[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+            for (int x = 0; x < g.width; ++x)
+                dst[x] = ((src[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
         } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
             std::copy(src, src + g.width, dst);
         }
@@ -343,7 +380,8 @@ const Glyph& FontInstance::GetGlyph(char32_t c, bool mono)
     return cache.emplace(c, std::move(g)).first->second;
 }
 
-void FontInstance::AddOutline(char32_t c, double x, double y, std::vector<std::vector<PointF>>& contours)
+void FontInstance::AddOutline(
+    char32_t c, double x, double y, std::vector<std::vector<PointF>>& contours)
 {
     std::lock_guard<std::mutex> lock(FontMutex());
     unsigned gi;
@@ -381,7 +419,8 @@ void FontInstance::AddOutline(char32_t c, double x, double y, std::vector<std::v
     };
     funcs.conic_to = [](const FT_Vector* ctl, const FT_Vector* to, void* u) {
         auto* c = static_cast<Ctx*>(u);
-        const double x0 = c->cx, y0 = c->cy, x1 = ctl->x / 64.0, y1 = ctl->y / 64.0, x2 = to->x / 64.0, y2 = to->y / 64.0;
+        const double x0 = c->cx, y0 = c->cy, x1 = ctl->x / 64.0, y1 = ctl->y / 64.0,
+                     x2 = to->x / 64.0, y2 = to->y / 64.0;
         for (int i = 1; i <= 8; ++i) {
             const double t = i / 8.0, a = (1 - t) * (1 - t), b = 2 * (1 - t) * t, d = t * t;
             c->out->back().push_back((*c->m)(a * x0 + b * x1 + d * x2, a * y0 + b * y1 + d * y2));
@@ -392,12 +431,13 @@ void FontInstance::AddOutline(char32_t c, double x, double y, std::vector<std::v
     };
     funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
         auto* c = static_cast<Ctx*>(u);
-        const double x0 = c->cx, y0 = c->cy, x1 = c1->x / 64.0, y1 = c1->y / 64.0, x2 = c2->x / 64.0, y2 = c2->y / 64.0,
-                     x3 = to->x / 64.0, y3 = to->y / 64.0;
+        const double x0 = c->cx, y0 = c->cy, x1 = c1->x / 64.0, y1 = c1->y / 64.0,
+                     x2 = c2->x / 64.0, y2 = c2->y / 64.0, x3 = to->x / 64.0, y3 = to->y / 64.0;
         for (int i = 1; i <= 10; ++i) {
             const double t = i / 10.0, s = 1 - t;
-            c->out->back().push_back((*c->m)(s * s * s * x0 + 3 * s * s * t * x1 + 3 * s * t * t * x2 + t * t * t * x3,
-                                             s * s * s * y0 + 3 * s * s * t * y1 + 3 * s * t * t * y2 + t * t * t * y3));
+            c->out->back().push_back(
+                (*c->m)(s * s * s * x0 + 3 * s * s * t * x1 + 3 * s * t * t * x2 + t * t * t * x3,
+                    s * s * s * y0 + 3 * s * s * t * y1 + 3 * s * t * t * y2 + t * t * t * y3));
         }
         c->cx = x3;
         c->cy = y3;
@@ -477,15 +517,20 @@ void TFont::SetCharset(uint8_t charset)
 TFontPitch TFont::Pitch() const
 {
     switch (log_.lfPitchAndFamily & 3) {
-    case FIXED_PITCH: return fpFixed;
-    case VARIABLE_PITCH: return fpVariable;
-    default: return fpDefault;
+    case FIXED_PITCH:
+        return fpFixed;
+    case VARIABLE_PITCH:
+        return fpVariable;
+    default:
+        return fpDefault;
     }
 }
 
 void TFont::SetPitch(TFontPitch pitch)
 {
-    const uint8_t p = pitch == fpFixed ? FIXED_PITCH : pitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+    const uint8_t p = pitch == fpFixed ? FIXED_PITCH
+        : pitch == fpVariable          ? VARIABLE_PITCH
+                                       : DEFAULT_PITCH;
     if (p == (log_.lfPitchAndFamily & 3)) return;
     log_.lfPitchAndFamily = uint8_t((log_.lfPitchAndFamily & ~3) | p);
     Changed();
@@ -493,8 +538,8 @@ void TFont::SetPitch(TFontPitch pitch)
 
 void TFont::SetQuality(TFontQuality quality)
 {
-    static const uint8_t map[] = {DEFAULT_QUALITY,  DRAFT_QUALITY,     PROOF_QUALITY,           NONANTIALIASED_QUALITY,
-                                  ANTIALIASED_QUALITY, CLEARTYPE_QUALITY, CLEARTYPE_NATURAL_QUALITY};
+    static const uint8_t map[] = {DEFAULT_QUALITY, DRAFT_QUALITY, PROOF_QUALITY,
+        NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY, CLEARTYPE_QUALITY, CLEARTYPE_NATURAL_QUALITY};
     const uint8_t q = map[int(quality)];
     if (q == log_.lfQuality) return;
     log_.lfQuality = q;

@@ -38,10 +38,10 @@ public:
     // Adds the outline of c with its origin at (x, y) (device space, y down) to contours.
     void AddOutline(char32_t c, double x, double y, std::vector<std::vector<PointF>>& contours);
     bool Antialiased() const { return antialiased_; }
-    double Escapement() const { return escapement_; }  // radians, counter-clockwise
+    double Escapement() const { return escapement_; }        // radians, counter-clockwise
     int UnderlinePosition() const { return underlinePos_; }  // pixels below the baseline
     int UnderlineThickness() const { return underlineThick_; }
-    int StrikeoutPosition() const { return strikePos_; }      // pixels above the baseline
+    int StrikeoutPosition() const { return strikePos_; }  // pixels above the baseline
     int StrikeoutThickness() const { return strikeThick_; }
     const std::string& FileName() const { return file_; }
 

@@ -47,11 +47,16 @@ HFONT CreateFontIndirect(const TLogFont& font) { return std::make_shared<const T
 HBRUSH GetStockBrush(int object)
 {
     switch (object) {
-    case WHITE_BRUSH: return CreateSolidBrush(RGB(255, 255, 255));
-    case LTGRAY_BRUSH: return CreateSolidBrush(RGB(192, 192, 192));
-    case GRAY_BRUSH: return CreateSolidBrush(RGB(128, 128, 128));
-    case DKGRAY_BRUSH: return CreateSolidBrush(RGB(64, 64, 64));
-    case BLACK_BRUSH: return CreateSolidBrush(0);
+    case WHITE_BRUSH:
+        return CreateSolidBrush(RGB(255, 255, 255));
+    case LTGRAY_BRUSH:
+        return CreateSolidBrush(RGB(192, 192, 192));
+    case GRAY_BRUSH:
+        return CreateSolidBrush(RGB(128, 128, 128));
+    case DKGRAY_BRUSH:
+        return CreateSolidBrush(RGB(64, 64, 64));
+    case BLACK_BRUSH:
+        return CreateSolidBrush(0);
     default: {
         auto b = std::make_shared<TLogBrush>();
         b->style = BS_NULL;
@@ -63,9 +68,12 @@ HBRUSH GetStockBrush(int object)
 HPEN GetStockPen(int object)
 {
     switch (object) {
-    case WHITE_PEN: return CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    case NULL_PEN: return CreatePen(PS_NULL, 1, 0);
-    default: return CreatePen(PS_SOLID, 1, 0);
+    case WHITE_PEN:
+        return CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    case NULL_PEN:
+        return CreatePen(PS_NULL, 1, 0);
+    default:
+        return CreatePen(PS_SOLID, 1, 0);
     }
 }
 
@@ -86,7 +94,8 @@ bool TRegion::Contains(TPoint p) const
 bool TRegion::Intersects(const TRect& r) const
 {
     TRect i;
-    return std::any_of(rects_.begin(), rects_.end(), [&](const TRect& q) { return ::IntersectRect(i, q, r); });
+    return std::any_of(
+        rects_.begin(), rects_.end(), [&](const TRect& q) { return ::IntersectRect(i, q, r); });
 }
 
 void TRegion::Offset(int dx, int dy)
@@ -169,7 +178,8 @@ void TRegion::CheckConsistency() const
         if (rects_[i].IsEmpty()) throw std::logic_error("TRegion invariant: empty rectangle");
         for (size_t j = i + 1; j < rects_.size(); ++j) {
             TRect x;
-            if (::IntersectRect(x, rects_[i], rects_[j])) throw std::logic_error("TRegion invariant: overlap");
+            if (::IntersectRect(x, rects_[i], rects_[j]))
+                throw std::logic_error("TRegion invariant: overlap");
         }
     }
 }
@@ -186,11 +196,16 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode)
     auto rgn = std::make_shared<TRegion>();
     if (!points || count < 3) return rgn;
     std::vector<std::vector<detail::PointF>> contour(1);
-    for (int i = 0; i < count; ++i) contour[0].push_back({double(points[i].X), double(points[i].Y)});
+    for (int i = 0; i < count; ++i)
+        contour[0].push_back({double(points[i].X), double(points[i].Y)});
     // Spans of one row never overlap, and rows are distinct; coordinates stay in GDI's
     // 16-bit range.
-    detail::FillPolygons(contour, fillMode == 2, [&](int y, int x0, int x1) { rgn->AppendDisjoint({x0, y, x1, y + 1}); },
-                         -32768, 32768);
+    detail::FillPolygons(
+        contour, fillMode == 2,
+        [&](int y, int x0, int x1) {
+            rgn->AppendDisjoint({x0, y, x1, y + 1});
+        },
+        -32768, 32768);
     return rgn;
 }
 
@@ -201,7 +216,8 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
     if (top > bottom) std::swap(top, bottom);
     for (int y = std::max(top, -32768); y < std::min(bottom, 32768); ++y) {
         int x0, x1;
-        if (detail::EllipseRow(left, top, right, bottom, y, x0, x1)) rgn->AppendDisjoint({x0, y, x1, y + 1});
+        if (detail::EllipseRow(left, top, right, bottom, y, x0, x1))
+            rgn->AppendDisjoint({x0, y, x1, y + 1});
     }
     return rgn;
 }

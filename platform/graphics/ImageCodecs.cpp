@@ -36,7 +36,7 @@ void JpegErrorExit(j_common_ptr cinfo)
     longjmp(err->jump, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
+void JpegSilence(j_common_ptr, int) { }
 
 }  // namespace
 
@@ -60,7 +60,8 @@ TBitmap DecodeJpeg(std::span<const uint8_t> bytes)
     cinfo.mem->max_memory_to_use = 512L * 1024 * 1024;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > unsigned(kMaxBitmapSide) ||
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+        cinfo.image_width > unsigned(kMaxBitmapSide) ||
         cinfo.image_height > unsigned(kMaxBitmapSide) ||
         int64_t(cinfo.image_width) * cinfo.image_height > kMaxBitmapPixels ||
         !Plausible(cinfo.image_width, cinfo.image_height, bytes.size())) {
@@ -154,7 +155,8 @@ TBitmap DecodePng(std::span<const uint8_t> bytes)
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         throw EInvalidGraphic(std::string("PNG error: ") + image.message);
     if (image.width == 0 || image.height == 0 || image.width > unsigned(kMaxBitmapSide) ||
-        image.height > unsigned(kMaxBitmapSide) || int64_t(image.width) * image.height > kMaxBitmapPixels ||
+        image.height > unsigned(kMaxBitmapSide) ||
+        int64_t(image.width) * image.height > kMaxBitmapPixels ||
         !Plausible(image.width, image.height, bytes.size())) {
         png_image_free(&image);
         throw EInvalidGraphic("PNG image is too large");
@@ -168,7 +170,8 @@ TBitmap DecodePng(std::span<const uint8_t> bytes)
         throw EInvalidGraphic("PNG error: " + msg);
     }
     const size_t rowBytes = size_t(image.width) * 4;
-    for (int y = 0; y < bmp.Height(); ++y) std::memcpy(bmp.ScanLine(y), buf.data() + size_t(y) * rowBytes, rowBytes);
+    for (int y = 0; y < bmp.Height(); ++y)
+        std::memcpy(bmp.ScanLine(y), buf.data() + size_t(y) * rowBytes, rowBytes);
     return bmp;
 }
 

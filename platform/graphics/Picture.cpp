@@ -18,7 +18,10 @@ std::vector<uint8_t> ReadRest(TStream& stream)
 
 }  // namespace
 
-void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) { canvas.StretchDrawBitmap(rect, bitmap_); }
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect)
+{
+    canvas.StretchDrawBitmap(rect, bitmap_);
+}
 
 void TJPEGImage::LoadFromStream(TStream& stream)
 {
@@ -39,7 +42,10 @@ void TJPEGImage::Assign(const TBitmap& bitmap)
     Changed();
 }
 
-void TPngImage::Draw(TCanvas& canvas, const TRect& rect) { canvas.StretchDrawBitmap(rect, bitmap_); }
+void TPngImage::Draw(TCanvas& canvas, const TRect& rect)
+{
+    canvas.StretchDrawBitmap(rect, bitmap_);
+}
 
 void TPngImage::LoadFromStream(TStream& stream)
 {
@@ -57,8 +63,10 @@ TBitmap& TPicture::Bitmap()
 {
     if (auto* b = dynamic_cast<TBitmap*>(graphic_.get())) return *b;
     auto bmp = std::make_unique<TBitmap>();
-    if (auto* j = dynamic_cast<TJPEGImage*>(graphic_.get())) *bmp = j->Bitmap();
-    else if (auto* p = dynamic_cast<TPngImage*>(graphic_.get())) *bmp = p->Bitmap();
+    if (auto* j = dynamic_cast<TJPEGImage*>(graphic_.get()))
+        *bmp = j->Bitmap();
+    else if (auto* p = dynamic_cast<TPngImage*>(graphic_.get()))
+        *bmp = p->Bitmap();
     graphic_ = std::move(bmp);
     return static_cast<TBitmap&>(*graphic_);
 }
@@ -70,10 +78,14 @@ void TPicture::LoadFromStream(TStream& stream)
     const int64_t got = stream.Read(magic, 8);
     stream.SetPosition(start);
     std::unique_ptr<TGraphic> g;
-    if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') g = std::make_unique<TBitmap>();
-    else if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) g = std::make_unique<TJPEGImage>();
-    else if (got >= 8 && magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G') g = std::make_unique<TPngImage>();
-    else throw EInvalidGraphic("Unknown picture file format");
+    if (got >= 2 && magic[0] == 'B' && magic[1] == 'M')
+        g = std::make_unique<TBitmap>();
+    else if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF)
+        g = std::make_unique<TJPEGImage>();
+    else if (got >= 8 && magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G')
+        g = std::make_unique<TPngImage>();
+    else
+        throw EInvalidGraphic("Unknown picture file format");
     g->LoadFromStream(stream);
     graphic_ = std::move(g);
 }

@@ -11,7 +11,8 @@ int NearestIndex(const TRGBQuad* palette, int count, COLORREF rgb)
     int best = 0;
     int bestDist = 1 << 30;
     for (int i = 0; i < count; ++i) {
-        const int dr = palette[i].rgbRed - r, dg = palette[i].rgbGreen - g, db = palette[i].rgbBlue - b;
+        const int dr = palette[i].rgbRed - r, dg = palette[i].rgbGreen - g,
+                  db = palette[i].rgbBlue - b;
         const int d = dr * dr + dg * dg + db * db;
         if (d < bestDist) {
             bestDist = d;
@@ -51,7 +52,12 @@ uint8_t Rop2ToRop3(int rop2)
 namespace {
 
 inline void Store32(uint8_t* row, int x, uint32_t v) { std::memcpy(row + 4 * x, &v, 4); }
-inline uint32_t Load32(const uint8_t* row, int x) { uint32_t v; std::memcpy(&v, row + 4 * x, 4); return v & 0x00FFFFFFu; }
+inline uint32_t Load32(const uint8_t* row, int x)
+{
+    uint32_t v;
+    std::memcpy(&v, row + 4 * x, 4);
+    return v & 0x00FFFFFFu;
+}
 
 }  // namespace
 
@@ -86,7 +92,8 @@ void FillSpan(const Surface& s, int y, int x0, int x1, const Ink& ink, uint8_t r
     }
 }
 
-void FillSpanClipped(const Surface& s, const ClipList& clip, int y, int x0, int x1, const Ink& ink, uint8_t rop)
+void FillSpanClipped(
+    const Surface& s, const ClipList& clip, int y, int x0, int x1, const Ink& ink, uint8_t rop)
 {
     for (const TRect& c : clip) {
         if (y < c.Top || y >= c.Bottom) continue;
@@ -94,7 +101,8 @@ void FillSpanClipped(const Surface& s, const ClipList& clip, int y, int x0, int 
     }
 }
 
-void FillRectClipped(const Surface& s, const ClipList& clip, const TRect& r, const Ink& ink, uint8_t rop)
+void FillRectClipped(
+    const Surface& s, const ClipList& clip, const TRect& r, const Ink& ink, uint8_t rop)
 {
     for (const TRect& c : clip) {
         TRect i;
@@ -103,7 +111,8 @@ void FillRectClipped(const Surface& s, const ClipList& clip, const TRect& r, con
     }
 }
 
-RowConverter::RowConverter(const Surface& src, const Surface& dst, const SourceMapping& map) : src_(src), dst_(dst)
+RowConverter::RowConverter(const Surface& src, const Surface& dst, const SourceMapping& map)
+    : src_(src), dst_(dst)
 {
     const bool srcMono = src.bpp == 1;
     const bool dstMono = dst.bpp == 1;
@@ -120,13 +129,14 @@ RowConverter::RowConverter(const Surface& src, const Surface& dst, const SourceM
         identity_ = true;
     } else if (src.bpp <= 8) {
         const bool samePalette = src.bpp == dst.bpp && src.paletteCount == dst.paletteCount &&
-                                 std::equal(src.palette, src.palette + src.paletteCount, dst.palette);
+            std::equal(src.palette, src.palette + src.paletteCount, dst.palette);
         if (samePalette) {
             identity_ = true;
         } else {
             lut_.resize(size_t(1) << src.bpp);
             for (size_t i = 0; i < lut_.size(); ++i)
-                lut_[i] = ColorToDevice(dst, int(i) < src.paletteCount ? QuadToColor(src.palette[i]) : 0);
+                lut_[i] =
+                    ColorToDevice(dst, int(i) < src.paletteCount ? QuadToColor(src.palette[i]) : 0);
         }
     }
 }
@@ -145,7 +155,8 @@ void RowConverter::Convert(int y, int x, int count, uint32_t* out) const
     const uint8_t* row = src_.Row(y);
     if (src_.bpp == 32 && (identity_ || colorToMono_ || dst_.bpp >= 24)) {
         for (int i = 0; i < count; ++i) out[i] = Load32(row, x + i);
-        if (!identity_) for (int i = 0; i < count; ++i) out[i] = ConvertValue(out[i]);
+        if (!identity_)
+            for (int i = 0; i < count; ++i) out[i] = ConvertValue(out[i]);
         return;
     }
     if (src_.bpp == 24 && dst_.bpp >= 24) {
@@ -162,7 +173,10 @@ void RowConverter::Convert(int y, int x, int count, uint32_t* out) const
     for (int i = 0; i < count; ++i) {
         const uint32_t v = GetDev(src_, row, x + i);
         if (!identity_ && !monoToColor_ && !colorToMono_ && lut_.empty()) {
-            if (v != lastIn) { lastIn = v; lastOut = ConvertValue(v); }
+            if (v != lastIn) {
+                lastIn = v;
+                lastOut = ConvertValue(v);
+            }
             out[i] = lastOut;
         } else {
             out[i] = ConvertValue(v);
@@ -173,16 +187,25 @@ void RowConverter::Convert(int y, int x, int count, uint32_t* out) const
 namespace {
 
 // Combines a row of converted source values with the destination under rop.
-void CombineRow(const Surface& d, int y, int x0, const uint32_t* srcVals, int count, uint8_t rop, const Ink& ink)
+void CombineRow(const Surface& d, int y, int x0, const uint32_t* srcVals, int count, uint8_t rop,
+    const Ink& ink)
 {
     uint8_t* row = d.Row(y);
     const uint32_t mask = d.Mask();
     if (d.bpp == 32 && !ink.pattern) {
         switch (rop) {
-        case 0xCC: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i]); return;
-        case 0x88: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] & Load32(row, x0 + i)); return;
-        case 0xEE: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] | Load32(row, x0 + i)); return;
-        case 0x66: for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] ^ Load32(row, x0 + i)); return;
+        case 0xCC:
+            for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i]);
+            return;
+        case 0x88:
+            for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] & Load32(row, x0 + i));
+            return;
+        case 0xEE:
+            for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] | Load32(row, x0 + i));
+            return;
+        case 0x66:
+            for (int i = 0; i < count; ++i) Store32(row, x0 + i, srcVals[i] ^ Load32(row, x0 + i));
+            return;
         default:
             for (int i = 0; i < count; ++i)
                 Store32(row, x0 + i, Rop3(rop, ink.value, srcVals[i], Load32(row, x0 + i)) & mask);
@@ -199,25 +222,34 @@ void CombineRow(const Surface& d, int y, int x0, const uint32_t* srcVals, int co
 
 // The common sprite and tile cases: 24- or 32-bit sources onto a 32-bit surface with a
 // source-only operation, in one pass without a row buffer.
-template <int SrcBpp>
-void DirectRow32(const uint8_t* src, uint8_t* dst, int count, uint8_t rop)
+template <int SrcBpp> void DirectRow32(const uint8_t* src, uint8_t* dst, int count, uint8_t rop)
 {
     auto load = [&](int i) -> uint32_t {
-        if constexpr (SrcBpp == 32) return Load32(src, i);
-        else return src[3 * i] | (src[3 * i + 1] << 8) | (src[3 * i + 2] << 16);
+        if constexpr (SrcBpp == 32)
+            return Load32(src, i);
+        else
+            return src[3 * i] | (src[3 * i + 1] << 8) | (src[3 * i + 2] << 16);
     };
     switch (rop) {
-    case 0xCC: for (int i = 0; i < count; ++i) Store32(dst, i, load(i)); break;
-    case 0x88: for (int i = 0; i < count; ++i) Store32(dst, i, load(i) & Load32(dst, i)); break;
-    case 0xEE: for (int i = 0; i < count; ++i) Store32(dst, i, load(i) | Load32(dst, i)); break;
-    default: for (int i = 0; i < count; ++i) Store32(dst, i, load(i) ^ Load32(dst, i)); break;
+    case 0xCC:
+        for (int i = 0; i < count; ++i) Store32(dst, i, load(i));
+        break;
+    case 0x88:
+        for (int i = 0; i < count; ++i) Store32(dst, i, load(i) & Load32(dst, i));
+        break;
+    case 0xEE:
+        for (int i = 0; i < count; ++i) Store32(dst, i, load(i) | Load32(dst, i));
+        break;
+    default:
+        for (int i = 0; i < count; ++i) Store32(dst, i, load(i) ^ Load32(dst, i));
+        break;
     }
 }
 
 }  // namespace
 
-void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const Surface& src, int sx, int sy,
-          uint8_t rop, const Ink& ink, const SourceMapping& map)
+void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const Surface& src,
+    int sx, int sy, uint8_t rop, const Ink& ink, const SourceMapping& map)
 {
     if (!dst.Valid()) return;
     const bool useSrc = RopUsesSource(rop);
@@ -230,7 +262,8 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
         if (!IntersectRect(target, target, srcBounds)) return;
     }
     const bool sameSurface = useSrc && src.bits == dst.bits;
-    if (useSrc && !ink.pattern && dst.bpp == 32 && (src.bpp == 24 || (src.bpp == 32 && !sameSurface)) &&
+    if (useSrc && !ink.pattern && dst.bpp == 32 &&
+        (src.bpp == 24 || (src.bpp == 32 && !sameSurface)) &&
         (rop == 0xCC || rop == 0x88 || rop == 0xEE || rop == 0x66)) {
         for (const TRect& c : clip) {
             TRect r;
@@ -239,8 +272,10 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
                 const int sxx = r.Left - dstRect.Left + sx;
                 const uint8_t* s = src.Row(y - dstRect.Top + sy) + (src.bpp / 8) * sxx;
                 uint8_t* d = dst.Row(y) + 4 * r.Left;
-                if (src.bpp == 24) DirectRow32<24>(s, d, r.Width(), rop);
-                else DirectRow32<32>(s, d, r.Width(), rop);
+                if (src.bpp == 24)
+                    DirectRow32<24>(s, d, r.Width(), rop);
+                else
+                    DirectRow32<32>(s, d, r.Width(), rop);
             }
         }
         return;
@@ -261,8 +296,9 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
             }
             if (!useSrc) std::fill(buf.begin(), buf.end(), 0u);
             if (useSrc && rop == 0xCC && dst.bpp == 32 && src.bpp == 32 && !ink.pattern) {
-                std::memmove(dst.Row(y) + 4 * r.Left, src.Row(y - dstRect.Top + sy) + 4 * (r.Left - dstRect.Left + sx),
-                             size_t(w) * 4);
+                std::memmove(dst.Row(y) + 4 * r.Left,
+                    src.Row(y - dstRect.Top + sy) + 4 * (r.Left - dstRect.Left + sx),
+                    size_t(w) * 4);
                 continue;
             }
             CombineRow(dst, y, r.Left, buf.data(), w, rop, ink);
@@ -270,18 +306,35 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
     }
 }
 
-void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int dw, int dh, const Surface& src, int sx,
-                 int sy, int sw, int sh, uint8_t rop, const Ink& ink, const SourceMapping& map)
+void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int dw, int dh,
+    const Surface& src, int sx, int sy, int sw, int sh, uint8_t rop, const Ink& ink,
+    const SourceMapping& map)
 {
     if (!dst.Valid() || dw == 0 || dh == 0) return;
     const bool useSrc = RopUsesSource(rop);
     if (useSrc && (!src.Valid() || sw == 0 || sh == 0)) return;
     // A negative extent on one side only mirrors.
     bool mirrorX = false, mirrorY = false;
-    if (dw < 0) { dx += dw; dw = -dw; mirrorX = !mirrorX; }
-    if (dh < 0) { dy += dh; dh = -dh; mirrorY = !mirrorY; }
-    if (sw < 0) { sx += sw; sw = -sw; mirrorX = !mirrorX; }
-    if (sh < 0) { sy += sh; sh = -sh; mirrorY = !mirrorY; }
+    if (dw < 0) {
+        dx += dw;
+        dw = -dw;
+        mirrorX = !mirrorX;
+    }
+    if (dh < 0) {
+        dy += dh;
+        dh = -dh;
+        mirrorY = !mirrorY;
+    }
+    if (sw < 0) {
+        sx += sw;
+        sw = -sw;
+        mirrorX = !mirrorX;
+    }
+    if (sh < 0) {
+        sy += sh;
+        sh = -sh;
+        mirrorY = !mirrorY;
+    }
     if (useSrc && sw == dw && sh == dh && !mirrorX && !mirrorY) {
         Blit(dst, clip, Bounds(dx, dy, dw, dh), src, sx, sy, rop, ink, map);
         return;
@@ -333,8 +386,11 @@ void BlendPixel(const Surface& s, uint8_t* row, int x, COLORREF c, uint32_t dev,
     if (s.bpp < 24) {
         // Palette surfaces take the entry nearest to the blended colour.
         const COLORREF d = DeviceToColor(s, GetDev(s, row, x));
-        auto mixc = [&](int src, int dstc) { return uint8_t((src * coverage + dstc * (255 - coverage) + 127) / 255); };
-        const COLORREF m = RGB(mixc(GetRValue(c), GetRValue(d)), mixc(GetGValue(c), GetGValue(d)), mixc(GetBValue(c), GetBValue(d)));
+        auto mixc = [&](int src, int dstc) {
+            return uint8_t((src * coverage + dstc * (255 - coverage) + 127) / 255);
+        };
+        const COLORREF m = RGB(mixc(GetRValue(c), GetRValue(d)), mixc(GetGValue(c), GetGValue(d)),
+            mixc(GetBValue(c), GetBValue(d)));
         SetDev(s, row, x, uint32_t(NearestIndex(s.palette, s.paletteCount, m)));
         return;
     }

@@ -23,7 +23,10 @@ struct Surface {
     const TRGBQuad* palette = nullptr;
     int paletteCount = 0;
 
-    uint8_t* Row(int y) const { return bits + static_cast<ptrdiff_t>(bottomUp ? height - 1 - y : y) * stride; }
+    uint8_t* Row(int y) const
+    {
+        return bits + static_cast<ptrdiff_t>(bottomUp ? height - 1 - y : y) * stride;
+    }
     bool Valid() const { return bits != nullptr && width > 0 && height > 0; }
     uint32_t Mask() const { return bpp >= 24 ? 0x00FFFFFFu : (1u << bpp) - 1u; }
 };
@@ -31,7 +34,10 @@ struct Surface {
 Surface SurfaceOf(TBitmap& bitmap);
 Surface SurfaceOf(const TBitmap& bitmap);
 
-inline uint32_t SwapRB(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline uint32_t SwapRB(uint32_t c)
+{
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 // Nearest palette entry by squared distance (first of equals).
 int NearestIndex(const TRGBQuad* palette, int count, COLORREF rgb);
@@ -42,23 +48,44 @@ COLORREF DeviceToColor(const Surface& s, uint32_t value);
 inline uint32_t GetDev(const Surface& s, const uint8_t* row, int x)
 {
     switch (s.bpp) {
-    case 32: { uint32_t v; std::memcpy(&v, row + 4 * x, 4); return v & 0x00FFFFFFu; }
-    case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
-    case 8: return row[x];
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-    default: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 32: {
+        uint32_t v;
+        std::memcpy(&v, row + 4 * x, 4);
+        return v & 0x00FFFFFFu;
+    }
+    case 24:
+        return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+    case 8:
+        return row[x];
+    case 4:
+        return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    default:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
 }
 
 inline void SetDev(const Surface& s, uint8_t* row, int x, uint32_t v)
 {
     switch (s.bpp) {
-    case 32: { v &= 0x00FFFFFFu; std::memcpy(row + 4 * x, &v, 4); return; }
-    case 24: row[3 * x] = uint8_t(v); row[3 * x + 1] = uint8_t(v >> 8); row[3 * x + 2] = uint8_t(v >> 16); return;
-    case 8: row[x] = uint8_t(v); return;
+    case 32: {
+        v &= 0x00FFFFFFu;
+        std::memcpy(row + 4 * x, &v, 4);
+        return;
+    }
+    case 24:
+        row[3 * x] = uint8_t(v);
+        row[3 * x + 1] = uint8_t(v >> 8);
+        row[3 * x + 2] = uint8_t(v >> 16);
+        return;
+    case 8:
+        row[x] = uint8_t(v);
+        return;
     case 4: {
         uint8_t& b = row[x >> 1];
-        if (x & 1) b = uint8_t((b & 0xF0) | (v & 0xF)); else b = uint8_t((b & 0x0F) | ((v & 0xF) << 4));
+        if (x & 1)
+            b = uint8_t((b & 0xF0) | (v & 0xF));
+        else
+            b = uint8_t((b & 0x0F) | ((v & 0xF) << 4));
         return;
     }
     default: {
@@ -75,27 +102,48 @@ inline void SetDev(const Surface& s, uint8_t* row, int x, uint32_t v)
 inline uint32_t Rop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d)
 {
     switch (rop) {
-    case 0x00: return 0;
-    case 0xFF: return ~0u;
-    case 0xCC: return s;
-    case 0x33: return ~s;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x66: return s ^ d;
-    case 0xF0: return p;
-    case 0x0F: return ~p;
-    case 0x5A: return p ^ d;
-    case 0x55: return ~d;
-    case 0xAA: return d;
-    case 0xC0: return p & s;
-    case 0xBB: return ~s | d;
-    case 0x44: return s & ~d;
-    case 0x11: return ~(s | d);
-    case 0xA0: return p & d;
-    case 0xFA: return p | d;
-    case 0xB8: return ((p ^ d) & s) ^ p;
-    case 0xE2: return ((p ^ d) & s) ^ d;
-    default: break;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return ~0u;
+    case 0xCC:
+        return s;
+    case 0x33:
+        return ~s;
+    case 0x88:
+        return s & d;
+    case 0xEE:
+        return s | d;
+    case 0x66:
+        return s ^ d;
+    case 0xF0:
+        return p;
+    case 0x0F:
+        return ~p;
+    case 0x5A:
+        return p ^ d;
+    case 0x55:
+        return ~d;
+    case 0xAA:
+        return d;
+    case 0xC0:
+        return p & s;
+    case 0xBB:
+        return ~s | d;
+    case 0x44:
+        return s & ~d;
+    case 0x11:
+        return ~(s | d);
+    case 0xA0:
+        return p & d;
+    case 0xFA:
+        return p | d;
+    case 0xB8:
+        return ((p ^ d) & s) ^ p;
+    case 0xE2:
+        return ((p ^ d) & s) ^ d;
+    default:
+        break;
     }
     uint32_t r = 0;
     for (int i = 0; i < 8; ++i) {
@@ -115,7 +163,7 @@ uint8_t Rop2ToRop3(int rop2);
 // origin (a hatch pattern may leave pixels out).
 struct Ink {
     uint32_t value = 0;
-    const uint32_t* pattern = nullptr;  // patternW x patternH device values
+    const uint32_t* pattern = nullptr;     // patternW x patternH device values
     const uint8_t* patternMask = nullptr;  // 1 where the pattern paints, or null
     int patternW = 0;
     int patternH = 0;
@@ -124,9 +172,14 @@ struct Ink {
 
     uint32_t At(int x, int y, bool& paints) const
     {
-        if (!pattern) { paints = true; return value; }
-        int px = (x - originX) % patternW; if (px < 0) px += patternW;
-        int py = (y - originY) % patternH; if (py < 0) py += patternH;
+        if (!pattern) {
+            paints = true;
+            return value;
+        }
+        int px = (x - originX) % patternW;
+        if (px < 0) px += patternW;
+        int py = (y - originY) % patternH;
+        if (py < 0) py += patternH;
         const int i = py * patternW + px;
         paints = !patternMask || patternMask[i];
         return pattern[i];
@@ -138,14 +191,16 @@ void FillSpan(const Surface& s, int y, int x0, int x1, const Ink& ink, uint8_t r
 
 // Clip rectangles in device space: disjoint, each inside the surface.
 using ClipList = std::vector<TRect>;
-void FillSpanClipped(const Surface& s, const ClipList& clip, int y, int x0, int x1, const Ink& ink, uint8_t rop);
-void FillRectClipped(const Surface& s, const ClipList& clip, const TRect& r, const Ink& ink, uint8_t rop);
+void FillSpanClipped(
+    const Surface& s, const ClipList& clip, int y, int x0, int x1, const Ink& ink, uint8_t rop);
+void FillRectClipped(
+    const Surface& s, const ClipList& clip, const TRect& r, const Ink& ink, uint8_t rop);
 
 // How source pixels become destination device values.
 struct SourceMapping {
     COLORREF srcBk = RGB(255, 255, 255);  // colour -> mono: this colour becomes 1
-    COLORREF dstText = 0;                  // mono -> colour: 0 becomes this
-    COLORREF dstBk = RGB(255, 255, 255);   // mono -> colour: 1 becomes this
+    COLORREF dstText = 0;                 // mono -> colour: 0 becomes this
+    COLORREF dstBk = RGB(255, 255, 255);  // mono -> colour: 1 becomes this
 };
 
 // Source row converter: reads source pixels and yields destination device values.
@@ -170,12 +225,13 @@ private:
 
 // Copies src rectangle (sx, sy, dst.Width x dst.Height) onto dst rectangle under rop,
 // clipped by the clip list. Source coordinates outside the source are left out too.
-void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const Surface& src, int sx, int sy,
-          uint8_t rop, const Ink& ink, const SourceMapping& map);
+void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const Surface& src,
+    int sx, int sy, uint8_t rop, const Ink& ink, const SourceMapping& map);
 
 // Stretched copy (nearest pixel); negative sizes mirror.
-void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int dw, int dh, const Surface& src,
-                 int sx, int sy, int sw, int sh, uint8_t rop, const Ink& ink, const SourceMapping& map);
+void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int dw, int dh,
+    const Surface& src, int sx, int sy, int sw, int sh, uint8_t rop, const Ink& ink,
+    const SourceMapping& map);
 
 // Alpha-blends coverage (0..255) of colour c onto the pixel; palette surfaces take the
 // nearest entry to the blend, 1-bit surfaces the colour where coverage is at least half.

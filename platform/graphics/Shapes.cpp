@@ -42,8 +42,11 @@ bool ClipLongLine(TPoint& a, TPoint& b, const TRect& box)
 {
     const int64_t len = std::max(std::abs(int64_t(b.X) - a.X), std::abs(int64_t(b.Y) - a.Y));
     const int margin = 4;
-    const double l = box.Left - margin, t = box.Top - margin, r = box.Right + margin, btm = box.Bottom + margin;
-    if (std::max(a.X, b.X) < l || std::min(a.X, b.X) > r || std::max(a.Y, b.Y) < t || std::min(a.Y, b.Y) > btm) return false;
+    const double l = box.Left - margin, t = box.Top - margin, r = box.Right + margin,
+                 btm = box.Bottom + margin;
+    if (std::max(a.X, b.X) < l || std::min(a.X, b.X) > r || std::max(a.Y, b.Y) < t ||
+        std::min(a.Y, b.Y) > btm)
+        return false;
     if (len <= 4 * int64_t(box.Width() + box.Height()) + 64) return true;
     // Liang-Barsky on the grown box; such lines are far outside any picture's scale, so
     // rounding the new end points is good enough.
@@ -56,8 +59,10 @@ bool ClipLongLine(TPoint& a, TPoint& b, const TRect& box)
             continue;
         }
         const double u = q[i] / p[i];
-        if (p[i] < 0) u0 = std::max(u0, u);
-        else u1 = std::min(u1, u);
+        if (p[i] < 0)
+            u0 = std::max(u0, u);
+        else
+            u1 = std::min(u1, u);
     }
     if (u0 > u1) return false;
     const TPoint na{int(std::lround(x0 + u0 * dx)), int(std::lround(y0 + u0 * dy))};
@@ -82,9 +87,12 @@ bool EllipseRow(double l, double t, double r, double b, int y, int& x0, int& x1)
 }
 
 void FillPolygons(const std::vector<std::vector<PointF>>& contours, bool winding,
-                  const std::function<void(int, int, int)>& emit, int rowMin, int rowMax)
+    const std::function<void(int, int, int)>& emit, int rowMin, int rowMax)
 {
-    struct Edge { double x0, y0, x1, y1; int dir; };
+    struct Edge {
+        double x0, y0, x1, y1;
+        int dir;
+    };
     std::vector<Edge> edges;
     double minY = 1e18, maxY = -1e18;
     for (const auto& c : contours) {
@@ -93,8 +101,10 @@ void FillPolygons(const std::vector<std::vector<PointF>>& contours, bool winding
         for (size_t i = 0; i < n; ++i) {
             const PointF a = c[i], b = c[(i + 1) % n];
             if (a.y == b.y) continue;
-            if (a.y < b.y) edges.push_back({a.x, a.y, b.x, b.y, 1});
-            else edges.push_back({b.x, b.y, a.x, a.y, -1});
+            if (a.y < b.y)
+                edges.push_back({a.x, a.y, b.x, b.y, 1});
+            else
+                edges.push_back({b.x, b.y, a.x, a.y, -1});
             minY = std::min({minY, a.y, b.y});
             maxY = std::max({maxY, a.y, b.y});
         }
@@ -102,7 +112,10 @@ void FillPolygons(const std::vector<std::vector<PointF>>& contours, bool winding
     if (edges.empty()) return;
     const int yStart = int(std::ceil(std::max(minY, double(rowMin))));
     const int yEnd = int(std::ceil(std::min(maxY, double(rowMax))));
-    struct Cross { double x; int dir; };
+    struct Cross {
+        double x;
+        int dir;
+    };
     std::vector<Cross> xs;
     for (int y = yStart; y < yEnd; ++y) {
         xs.clear();
@@ -140,8 +153,9 @@ void CoverageMask::SetSpan(int y, int x0, int x1)
     x0 = std::max(x0, bounds_.Left);
     x1 = std::min(x1, bounds_.Right);
     if (x0 >= x1) return;
-    std::fill_n(bits_.begin() + std::ptrdiff_t(size_t(y - bounds_.Top) * bounds_.Width() + size_t(x0 - bounds_.Left)),
-                x1 - x0, uint8_t(1));
+    std::fill_n(bits_.begin() +
+            std::ptrdiff_t(size_t(y - bounds_.Top) * bounds_.Width() + size_t(x0 - bounds_.Left)),
+        x1 - x0, uint8_t(1));
 }
 
 void CoverageMask::Capsule(PointF p0, PointF p1, int width)
@@ -149,8 +163,10 @@ void CoverageMask::Capsule(PointF p0, PointF p1, int width)
     const double shift = (width % 2) ? 0.5 : 0.0;
     const double ax = p0.x + shift, ay = p0.y + shift, bx = p1.x + shift, by = p1.y + shift;
     const double rad = width / 2.0;
-    const int y0 = int(std::floor(std::min(ay, by) - rad)) - 1, y1 = int(std::ceil(std::max(ay, by) + rad)) + 1;
-    const int x0 = int(std::floor(std::min(ax, bx) - rad)) - 1, x1 = int(std::ceil(std::max(ax, bx) + rad)) + 1;
+    const int y0 = int(std::floor(std::min(ay, by) - rad)) - 1,
+              y1 = int(std::ceil(std::max(ay, by) + rad)) + 1;
+    const int x0 = int(std::floor(std::min(ax, bx) - rad)) - 1,
+              x1 = int(std::ceil(std::max(ax, bx) + rad)) + 1;
     const double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
     for (int y = std::max(y0, bounds_.Top); y <= std::min(y1, bounds_.Bottom - 1); ++y) {
         for (int x = std::max(x0, bounds_.Left); x <= std::min(x1, bounds_.Right - 1); ++x) {

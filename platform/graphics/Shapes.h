@@ -28,7 +28,7 @@ bool EllipseRow(double l, double t, double r, double b, int y, int& x0, int& x1)
 // points with the top-left rule: emit(y, x0, x1) with x1 exclusive.
 // Only rows in [rowMin, rowMax) are visited.
 void FillPolygons(const std::vector<std::vector<PointF>>& contours, bool winding,
-                  const std::function<void(int, int, int)>& emit, int rowMin = -(1 << 24), int rowMax = 1 << 24);
+    const std::function<void(int, int, int)>& emit, int rowMin = -(1 << 24), int rowMax = 1 << 24);
 
 // Clips a line to box (grown by a margin) when it is too long to walk pixel by pixel;
 // false when nothing of it can be visible.

@@ -20,7 +20,8 @@ std::u32string DecodeUtf16(std::u16string_view s, std::vector<int>* unitIndex = 
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
         const size_t start = i;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
@@ -45,7 +46,7 @@ std::shared_ptr<FontInstance> FontOf(const TCanvas& c) { return FontInstance::Ge
 // Advances with character extra and justification (or the caller's dx). breakError is
 // the justification error term, moved on for each break.
 Run Layout(const TCanvas& canvas, FontInstance& font, std::u32string chars, const int* dx,
-           const std::vector<int>* unitIndex, int& breakError)
+    const std::vector<int>* unitIndex, int& breakError)
 {
     Run run;
     run.chars = std::move(chars);
@@ -56,7 +57,8 @@ Run Layout(const TCanvas& canvas, FontInstance& font, std::u32string chars, cons
             adv = 0;
             // A character made of two UTF-16 units takes both entries.
             const int from = unitIndex ? (*unitIndex)[i] : int(i);
-            const int to = unitIndex ? (i + 1 < unitIndex->size() ? (*unitIndex)[i + 1] : from + 1) : int(i) + 1;
+            const int to = unitIndex ? (i + 1 < unitIndex->size() ? (*unitIndex)[i + 1] : from + 1)
+                                     : int(i) + 1;
             for (int k = from; k < to; ++k) adv += dx[k];
         } else {
             adv = font.Advance(run.chars[i]) + st.charExtra;
@@ -76,8 +78,8 @@ Run Layout(const TCanvas& canvas, FontInstance& font, std::u32string chars, cons
     return run;
 }
 
-void DrawGlyphs(TCanvas& canvas, FontInstance& font, const Run& run, double ox, double oy, const ClipList& clip,
-                const Surface& surface)
+void DrawGlyphs(TCanvas& canvas, FontInstance& font, const Run& run, double ox, double oy,
+    const ClipList& clip, const Surface& surface)
 {
     const TDCState& st = canvas.State();
     const bool mono = surface.bpp == 1 || !font.Antialiased();
@@ -101,7 +103,8 @@ void DrawGlyphs(TCanvas& canvas, FontInstance& font, const Run& run, double ox, 
             for (int y = r.Top; y < r.Bottom; ++y) {
                 uint8_t* row = surface.Row(y);
                 const uint8_t* cov = g.coverage.data() + size_t(y - by) * g.width;
-                for (int x = r.Left; x < r.Right; ++x) BlendPixel(surface, row, x, color, dev, cov[x - bx]);
+                for (int x = r.Left; x < r.Right; ++x)
+                    BlendPixel(surface, row, x, color, dev, cov[x - bx]);
             }
         }
     }
@@ -109,24 +112,29 @@ void DrawGlyphs(TCanvas& canvas, FontInstance& font, const Run& run, double ox, 
 
 // Fills a rotated box (along the baseline from 0 to len, across from -up to down) in the
 // background or text colour.
-void FillBox(const PaintContext& pc, double ox, double oy, double cs, double sn, double len, double up, double down,
-             uint32_t dev, const ClipList& clip)
+void FillBox(const PaintContext& pc, double ox, double oy, double cs, double sn, double len,
+    double up, double down, uint32_t dev, const ClipList& clip)
 {
     Ink ink;
     ink.value = dev;
     if (std::abs(sn) < 1e-9 && cs > 0) {
-        const TRect r{int(std::lround(ox)), int(std::lround(oy - up)), int(std::lround(ox + len)), int(std::lround(oy + down))};
+        const TRect r{int(std::lround(ox)), int(std::lround(oy - up)), int(std::lround(ox + len)),
+            int(std::lround(oy + down))};
         FillRectClipped(pc.surface, clip, r, ink, 0xF0);
         return;
     }
-    auto at = [&](double a, double d) { return PointF{ox + a * cs + d * sn, oy - a * sn + d * cs}; };
+    auto at = [&](double a, double d) {
+        return PointF{ox + a * cs + d * sn, oy - a * sn + d * cs};
+    };
     std::vector<std::vector<PointF>> poly{{at(0, -up), at(len, -up), at(len, down), at(0, down)}};
-    FillPolygons(poly, false, [&](int y, int x0, int x1) { FillSpanClipped(pc.surface, clip, y, x0, x1, ink, 0xF0); }, 0,
-                 pc.surface.height);
+    FillPolygons(
+        poly, false,
+        [&](int y, int x0, int x1) { FillSpanClipped(pc.surface, clip, y, x0, x1, ink, 0xF0); }, 0,
+        pc.surface.height);
 }
 
-bool TextOutImpl(TCanvas& canvas, int x, int y, uint32_t options, const TRect* rect, std::u32string chars, const int* dx,
-                 const std::vector<int>* unitIndex)
+bool TextOutImpl(TCanvas& canvas, int x, int y, uint32_t options, const TRect* rect,
+    std::u32string chars, const int* dx, const std::vector<int>* unitIndex)
 {
     std::shared_ptr<FontInstance> font = FontOf(canvas);
     const TDCState& st = canvas.State();
@@ -140,19 +148,28 @@ bool TextOutImpl(TCanvas& canvas, int x, int y, uint32_t options, const TRect* r
     const TPoint dref = canvas.LogicalToDevice(ref);
     double along = 0;
     switch (align & 6) {
-    case TA_RIGHT: along = -run.width; break;
-    case TA_CENTER: along = -run.width / 2; break;
-    default: break;
+    case TA_RIGHT:
+        along = -run.width;
+        break;
+    case TA_CENTER:
+        along = -run.width / 2;
+        break;
+    default:
+        break;
     }
     double across = tm.tmAscent;  // baseline below the reference point
-    if ((align & TA_BASELINE) == TA_BASELINE) across = 0;
-    else if (align & TA_BOTTOM) across = -tm.tmDescent;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        across = 0;
+    else if (align & TA_BOTTOM)
+        across = -tm.tmDescent;
     const double cs = std::cos(font->Escapement()), sn = std::sin(font->Escapement());
     const double ox = dref.X + along * cs + across * sn, oy = dref.Y - along * sn + across * cs;
 
     if (updateCP) {
-        if ((align & 6) == TA_RIGHT) canvas.SetPenPos({ref.X - run.width, ref.Y});
-        else if ((align & 6) == TA_LEFT) canvas.SetPenPos({ref.X + run.width, ref.Y});
+        if ((align & 6) == TA_RIGHT)
+            canvas.SetPenPos({ref.X - run.width, ref.Y});
+        else if ((align & 6) == TA_LEFT)
+            canvas.SetPenPos({ref.X + run.width, ref.Y});
     }
 
     if (PathOpen(canvas)) {
@@ -188,34 +205,36 @@ bool TextOutImpl(TCanvas& canvas, int x, int y, uint32_t options, const TRect* r
         clip = std::move(c2);
     }
     if (st.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)) && run.width > 0)
-        FillBox(pc, ox, oy, cs, sn, run.width, tm.tmAscent, tm.tmDescent, ColorToDevice(pc.surface, st.bkColor & 0x00FFFFFF), clip);
+        FillBox(pc, ox, oy, cs, sn, run.width, tm.tmAscent, tm.tmDescent,
+            ColorToDevice(pc.surface, st.bkColor & 0x00FFFFFF), clip);
     DrawGlyphs(canvas, *font, run, ox, oy, clip, pc.surface);
     const uint32_t fg = ColorToDevice(pc.surface, st.textColor & 0x00FFFFFF);
     if (st.font.lfUnderline && run.width > 0)
-        FillBox(pc, ox, oy, cs, sn, run.width, -font->UnderlinePosition(), font->UnderlinePosition() + font->UnderlineThickness(), fg, clip);
+        FillBox(pc, ox, oy, cs, sn, run.width, -font->UnderlinePosition(),
+            font->UnderlinePosition() + font->UnderlineThickness(), fg, clip);
     if (st.font.lfStrikeOut && run.width > 0)
-        FillBox(pc, ox, oy, cs, sn, run.width, font->StrikeoutPosition(), -font->StrikeoutPosition() + font->StrikeoutThickness(), fg, clip);
+        FillBox(pc, ox, oy, cs, sn, run.width, font->StrikeoutPosition(),
+            -font->StrikeoutPosition() + font->StrikeoutThickness(), fg, clip);
     return true;
 }
 
 }  // namespace
 
-bool TCanvas::ExtTextOut(int x, int y, uint32_t options, const TRect* rect, std::string_view text, const int* dx)
+bool TCanvas::ExtTextOut(
+    int x, int y, uint32_t options, const TRect* rect, std::string_view text, const int* dx)
 {
     return TextOutImpl(*this, x, y, options, rect, DecodeUtf8(text), dx, nullptr);
 }
 
-bool TCanvas::ExtTextOutW(int x, int y, uint32_t options, const TRect* rect, std::u16string_view text, const int* dx)
+bool TCanvas::ExtTextOutW(
+    int x, int y, uint32_t options, const TRect* rect, std::u16string_view text, const int* dx)
 {
     std::vector<int> index;
     std::u32string chars = DecodeUtf16(text, &index);
     return TextOutImpl(*this, x, y, options, rect, std::move(chars), dx, &index);
 }
 
-void TCanvas::TextOut(int x, int y, std::string_view text)
-{
-    ExtTextOut(x, y, 0, nullptr, text);
-}
+void TCanvas::TextOut(int x, int y, std::string_view text) { ExtTextOut(x, y, 0, nullptr, text); }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text)
 {
@@ -232,9 +251,13 @@ TSize TCanvas::GetTextExtentPoint32W(std::u16string_view text)
     return {run.width, font->Metrics().tmHeight};
 }
 
-TSize TCanvas::GetTextExtentPoint32(std::string_view text) { return GetTextExtentPoint32W(Utf8ToUtf16(text)); }
+TSize TCanvas::GetTextExtentPoint32(std::string_view text)
+{
+    return GetTextExtentPoint32W(Utf8ToUtf16(text));
+}
 
-TSize TCanvas::GetTextExtentExPointW(std::u16string_view text, int maxExtent, int* fit, std::vector<int>* widths)
+TSize TCanvas::GetTextExtentExPointW(
+    std::u16string_view text, int maxExtent, int* fit, std::vector<int>* widths)
 {
     std::shared_ptr<FontInstance> font = FontOf(*this);
     std::vector<int> index;
@@ -247,7 +270,8 @@ TSize TCanvas::GetTextExtentExPointW(std::u16string_view text, int maxExtent, in
         if (sum <= maxExtent) fitted = int(i) + 1;
         if (widths) {
             // One entry per UTF-16 unit, as the wide call reports.
-            const size_t units = (i + 1 < index.size() ? size_t(index[i + 1]) : text.size()) - size_t(index[i]);
+            const size_t units =
+                (i + 1 < index.size() ? size_t(index[i + 1]) : text.size()) - size_t(index[i]);
             for (size_t k = 0; k < units; ++k) widths->push_back(sum);
         }
     }
@@ -279,19 +303,23 @@ struct DtLine {
     int width = 0;
 };
 
-int MeasureChars(FontInstance& font, const std::u32string& s, size_t from, size_t to, int extra, int tabWidth, int startX)
+int MeasureChars(FontInstance& font, const std::u32string& s, size_t from, size_t to, int extra,
+    int tabWidth, int startX)
 {
     int x = startX;
     for (size_t i = from; i < to; ++i) {
-        if (s[i] == U'\t' && tabWidth > 0) x = (x / tabWidth + 1) * tabWidth;
-        else x += font.Advance(s[i]) + extra;
+        if (s[i] == U'\t' && tabWidth > 0)
+            x = (x / tabWidth + 1) * tabWidth;
+        else
+            x += font.Advance(s[i]) + extra;
     }
     return x - startX;
 }
 
 }  // namespace
 
-int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TDrawTextParams* params)
+int TCanvas::DrawTextExW(
+    std::u16string_view text, TRect& r, uint32_t format, TDrawTextParams* params)
 {
     std::shared_ptr<FontInstance> font = FontOf(*this);
     const TTextMetric tm = font->Metrics();
@@ -341,7 +369,8 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
         size_t m = 0;
         for (size_t i = 0; i < chars.size(); ++i) {
             while (m < prefixMarks.size() && prefixMarks[m] < int(i)) ++m;
-            if (m < prefixMarks.size() && prefixMarks[m] == int(i)) marks.push_back(int(cleaned.size()));
+            if (m < prefixMarks.size() && prefixMarks[m] == int(i))
+                marks.push_back(int(cleaned.size()));
             if (chars[i] != U'\r' && chars[i] != U'\n') cleaned.push_back(chars[i]);
         }
         chars = cleaned;
@@ -362,8 +391,9 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
                     bool overflow = false;
                     int w = 0;
                     for (size_t k = s; k < paraEnd; ++k) {
-                        const int adv = (chars[k] == U'\t' && tabWidth > 0) ? (w / tabWidth + 1) * tabWidth - w
-                                                                           : font->Advance(chars[k]) + extra;
+                        const int adv = (chars[k] == U'\t' && tabWidth > 0)
+                            ? (w / tabWidth + 1) * tabWidth - w
+                            : font->Advance(chars[k]) + extra;
                         if (chars[k] == U' ' || chars[k] == U'\t') lastBreak = k;
                         if (w + adv > areaWidth && chars[k] != U' ') {
                             overflow = true;
@@ -374,7 +404,8 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
                     }
                     if (!overflow) break;  // the rest fits (trailing spaces may hang over)
                     size_t cut;
-                    if (lastBreak != std::u32string::npos && lastBreak >= s && lastBreak < fitEnd + 1 && lastBreak > s) {
+                    if (lastBreak != std::u32string::npos && lastBreak >= s &&
+                        lastBreak < fitEnd + 1 && lastBreak > s) {
                         cut = lastBreak;
                     } else if (format & DT_EDITCONTROL) {
                         cut = std::max(fitEnd, s + 1);
@@ -428,8 +459,10 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
     }
 
     int y = r.Top;
-    if (single && (format & DT_VCENTER)) y = r.Top + (r.Height() - lineHeight) / 2;
-    else if (single && (format & DT_BOTTOM)) y = r.Bottom - lineHeight;
+    if (single && (format & DT_VCENTER))
+        y = r.Top + (r.Height() - lineHeight) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y = r.Bottom - lineHeight;
 
     SaveDC();
     if (!(format & DT_NOCLIP)) IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
@@ -438,8 +471,10 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
     int lineY = y;
     for (const DtLine& l : lines) {
         int x = areaLeft;
-        if (format & DT_CENTER) x = areaLeft + (areaWidth - l.width) / 2;
-        else if (format & DT_RIGHT) x = areaLeft + areaWidth - l.width;
+        if (format & DT_CENTER)
+            x = areaLeft + (areaWidth - l.width) / 2;
+        else if (format & DT_RIGHT)
+            x = areaLeft + areaWidth - l.width;
         if (!(format & DT_PREFIXONLY)) {
             // Tabs split the line into pieces placed at the stops.
             size_t from = 0;
@@ -466,7 +501,8 @@ int TCanvas::DrawTextExW(std::u16string_view text, TRect& r, uint32_t format, TD
             }
         }
         if (l.prefixAt >= 0 && !(format & DT_HIDEPREFIX)) {
-            const int ux = x + MeasureChars(*font, l.chars, 0, size_t(l.prefixAt), extra, tabWidth, 0);
+            const int ux =
+                x + MeasureChars(*font, l.chars, 0, size_t(l.prefixAt), extra, tabWidth, 0);
             const int uw = font->Advance(l.chars[size_t(l.prefixAt)]);
             const int uy = lineY + tm.tmAscent + font->UnderlinePosition();
             const HBRUSH b = CreateSolidBrush(st_.textColor);
@@ -484,6 +520,12 @@ int TCanvas::DrawTextEx(std::string_view text, TRect& r, uint32_t format, TDrawT
     return DrawTextExW(Utf8ToUtf16(text), r, format, params);
 }
 
-int TCanvas::DrawTextW(std::u16string_view text, TRect& r, uint32_t format) { return DrawTextExW(text, r, format, nullptr); }
+int TCanvas::DrawTextW(std::u16string_view text, TRect& r, uint32_t format)
+{
+    return DrawTextExW(text, r, format, nullptr);
+}
 
-int TCanvas::DrawText(std::string_view text, TRect& r, uint32_t format) { return DrawTextExW(Utf8ToUtf16(text), r, format, nullptr); }
+int TCanvas::DrawText(std::string_view text, TRect& r, uint32_t format)
+{
+    return DrawTextExW(Utf8ToUtf16(text), r, format, nullptr);
+}

@@ -29,14 +29,32 @@ struct TRect {
     TPoint BottomRight() const { return {Right, Bottom}; }
     // True when the rectangle covers no pixel.
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
-    void Offset(int32_t dx, int32_t dy) { Left += dx; Right += dx; Top += dy; Bottom += dy; }
-    void Inflate(int32_t dx, int32_t dy) { Left -= dx; Right += dx; Top -= dy; Bottom += dy; }
+    bool Contains(TPoint p) const
+    {
+        return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
+    }
+    void Offset(int32_t dx, int32_t dy)
+    {
+        Left += dx;
+        Right += dx;
+        Top += dy;
+        Bottom += dy;
+    }
+    void Inflate(int32_t dx, int32_t dy)
+    {
+        Left -= dx;
+        Right += dx;
+        Top -= dy;
+        Bottom += dy;
+    }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }
-inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) { return {left, top, right, bottom}; }
+inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return {left, top, right, bottom};
+}
 inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height)
 {
     return {left, top, left + width, top + height};
@@ -46,7 +64,7 @@ inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height)
 inline bool IntersectRect(TRect& dst, const TRect& a, const TRect& b)
 {
     TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
+        std::min(a.Bottom, b.Bottom)};
     if (r.IsEmpty()) {
         dst = {};
         return false;
@@ -58,10 +76,16 @@ inline bool IntersectRect(TRect& dst, const TRect& a, const TRect& b)
 // Smallest rectangle holding both; an empty operand is ignored.
 inline bool UnionRect(TRect& dst, const TRect& a, const TRect& b)
 {
-    if (a.IsEmpty()) { dst = b.IsEmpty() ? TRect{} : b; return !dst.IsEmpty(); }
-    if (b.IsEmpty()) { dst = a; return true; }
+    if (a.IsEmpty()) {
+        dst = b.IsEmpty() ? TRect{} : b;
+        return !dst.IsEmpty();
+    }
+    if (b.IsEmpty()) {
+        dst = a;
+        return true;
+    }
     dst = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-           std::max(a.Bottom, b.Bottom)};
+        std::max(a.Bottom, b.Bottom)};
     return true;
 }
 

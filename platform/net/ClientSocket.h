@@ -46,18 +46,18 @@ class TClientSocket;
 class TCustomWinSocket;
 
 enum TErrorEvent : int {
-  eeGeneral = 0,
-  eeSend = 1,
-  eeReceive = 2,
-  eeConnect = 3,
-  eeDisconnect = 4,
-  eeAccept = 5,
-  eeLookup = 6,
+    eeGeneral = 0,
+    eeSend = 1,
+    eeReceive = 2,
+    eeConnect = 3,
+    eeDisconnect = 4,
+    eeAccept = 5,
+    eeLookup = 6,
 };
 
 using TSocketNotifyEvent = std::function<void(TClientSocket* Sender, TCustomWinSocket* Socket)>;
-using TSocketErrorEvent = std::function<void(TClientSocket* Sender, TCustomWinSocket* Socket,
-                                             TErrorEvent ErrorEvent, int& ErrorCode)>;
+using TSocketErrorEvent = std::function<void(
+    TClientSocket* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode)>;
 
 // Receives the ESocketError of an unsuppressed error that arose inside the loop, and any
 // exception that escapes a socket's event handler, so that neither ends the program.
@@ -67,107 +67,107 @@ void SetSocketExceptionHandler(std::function<void(const std::exception&)> handle
 // The connection's data side, as handed to every event. Calls on a socket that is not
 // connected do nothing and answer -1 (ReceiveBuf, SendBuf, SendText) or 0.
 class TCustomWinSocket {
- public:
-  TCustomWinSocket(const TCustomWinSocket&) = delete;
-  TCustomWinSocket& operator=(const TCustomWinSocket&) = delete;
+public:
+    TCustomWinSocket(const TCustomWinSocket&) = delete;
+    TCustomWinSocket& operator=(const TCustomWinSocket&) = delete;
 
-  // Bytes read into buf (at most count): 0 when none are waiting or the peer has
-  // closed, -1 after an error (OnError eeReceive first; raises ESocketError unless the
-  // handler cleared the code). Re-enables OnRead.
-  int ReceiveBuf(void* buf, int count);
-  // Bytes waiting to be read now (FIONREAD).
-  int ReceiveLength() const;
-  // Bytes the socket accepted (0 to count; fewer when its buffer is full, then OnWrite
-  // follows once it takes data again), or -1 after an error (OnError eeSend first;
-  // raises ESocketError unless the handler cleared the code).
-  int SendBuf(const void* buf, int count);
-  int SendText(const std::string& text);
+    // Bytes read into buf (at most count): 0 when none are waiting or the peer has
+    // closed, -1 after an error (OnError eeReceive first; raises ESocketError unless the
+    // handler cleared the code). Re-enables OnRead.
+    int ReceiveBuf(void* buf, int count);
+    // Bytes waiting to be read now (FIONREAD).
+    int ReceiveLength() const;
+    // Bytes the socket accepted (0 to count; fewer when its buffer is full, then OnWrite
+    // follows once it takes data again), or -1 after an error (OnError eeSend first;
+    // raises ESocketError unless the handler cleared the code).
+    int SendBuf(const void* buf, int count);
+    int SendText(const std::string& text);
 
-  bool Connected() const;
-  // The peer's numeric address and port while connected; empty and 0 otherwise.
-  std::string RemoteAddress() const;
-  int RemotePort() const;
+    bool Connected() const;
+    // The peer's numeric address and port while connected; empty and 0 otherwise.
+    std::string RemoteAddress() const;
+    int RemotePort() const;
 
- private:
-  friend class TClientSocket;
-  explicit TCustomWinSocket(TClientSocket& owner) : owner_(owner) {}
-  TClientSocket& owner_;
+private:
+    friend class TClientSocket;
+    explicit TCustomWinSocket(TClientSocket& owner) : owner_(owner) { }
+    TClientSocket& owner_;
 };
 
 class TClientSocket {
- public:
-  // Windows gives up on an unanswered connection after about 21 seconds.
-  static constexpr uint32_t kDefaultConnectTimeoutMs = 21000;
+public:
+    // Windows gives up on an unanswered connection after about 21 seconds.
+    static constexpr uint32_t kDefaultConnectTimeoutMs = 21000;
 
-  TClientSocket();
-  ~TClientSocket();  // closes without events
-  TClientSocket(const TClientSocket&) = delete;
-  TClientSocket& operator=(const TClientSocket&) = delete;
+    TClientSocket();
+    ~TClientSocket();  // closes without events
+    TClientSocket(const TClientSocket&) = delete;
+    TClientSocket& operator=(const TClientSocket&) = delete;
 
-  TCustomWinSocket Socket;
+    TCustomWinSocket Socket;
 
-  TSocketNotifyEvent OnConnecting;  // the connection attempt starts (after name lookup)
-  TSocketNotifyEvent OnConnect;
-  TSocketNotifyEvent OnDisconnect;
-  TSocketNotifyEvent OnRead;
-  TSocketNotifyEvent OnWrite;
-  TSocketErrorEvent OnError;
+    TSocketNotifyEvent OnConnecting;  // the connection attempt starts (after name lookup)
+    TSocketNotifyEvent OnConnect;
+    TSocketNotifyEvent OnDisconnect;
+    TSocketNotifyEvent OnRead;
+    TSocketNotifyEvent OnWrite;
+    TSocketErrorEvent OnError;
 
-  // Where to connect: Address when set, else Host; either may be a name or a numeric
-  // IPv4 or IPv6 address. Changing them while active raises ESocketError.
-  const std::string& Address() const { return address_; }
-  void SetAddress(const std::string& address);
-  const std::string& Host() const { return host_; }
-  void SetHost(const std::string& host);
-  int Port() const { return port_; }
-  void SetPort(int port);
-  // 0 waits as long as the system does.
-  uint32_t ConnectTimeout() const { return connectTimeoutMs_; }
-  void SetConnectTimeout(uint32_t ms) { connectTimeoutMs_ = ms; }
+    // Where to connect: Address when set, else Host; either may be a name or a numeric
+    // IPv4 or IPv6 address. Changing them while active raises ESocketError.
+    const std::string& Address() const { return address_; }
+    void SetAddress(const std::string& address);
+    const std::string& Host() const { return host_; }
+    void SetHost(const std::string& host);
+    int Port() const { return port_; }
+    void SetPort(int port);
+    // 0 waits as long as the system does.
+    uint32_t ConnectTimeout() const { return connectTimeoutMs_; }
+    void SetConnectTimeout(uint32_t ms) { connectTimeoutMs_ = ms; }
 
-  // True from activation until deactivation or the loss of the connection.
-  bool Active() const { return state_ != State::Closed; }
-  void SetActive(bool active);
-  void Open() { SetActive(true); }
-  void Close() { SetActive(false); }
+    // True from activation until deactivation or the loss of the connection.
+    bool Active() const { return state_ != State::Closed; }
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
 
-  bool CheckConsistency() const;
+    bool CheckConsistency() const;
 
- private:
-  friend class TCustomWinSocket;
-  enum class State { Closed, Connecting, Connected };
+private:
+    friend class TCustomWinSocket;
+    enum class State { Closed, Connecting, Connected };
 
-  void BeginConnect(uint64_t generation);
-  void TryNextAddress();
-  void FailConnect(int code);
-  void OnReady(unsigned ready);
-  void OnConnectReady(unsigned ready);
-  void OnConnectedReady(unsigned ready);
-  void OnConnectTimeout(uint64_t generation);
-  void BreakConnection(TErrorEvent kind, int code);
-  void UpdateWatch();
-  void CloseDescriptor();
-  void Teardown();
-  // Each gives its event when set and answers whether `this` survived it. An exception
-  // escaping the handler goes to the socket exception handler.
-  bool FireError(TErrorEvent kind, int& code);
-  bool FireNotify(const TSocketNotifyEvent& event);
+    void BeginConnect(uint64_t generation);
+    void TryNextAddress();
+    void FailConnect(int code);
+    void OnReady(unsigned ready);
+    void OnConnectReady(unsigned ready);
+    void OnConnectedReady(unsigned ready);
+    void OnConnectTimeout(uint64_t generation);
+    void BreakConnection(TErrorEvent kind, int code);
+    void UpdateWatch();
+    void CloseDescriptor();
+    void Teardown();
+    // Each gives its event when set and answers whether `this` survived it. An exception
+    // escaping the handler goes to the socket exception handler.
+    bool FireError(TErrorEvent kind, int& code);
+    bool FireNotify(const TSocketNotifyEvent& event);
 
-  std::string address_;
-  std::string host_;
-  int port_ = 0;
-  uint32_t connectTimeoutMs_ = kDefaultConnectTimeoutMs;
+    std::string address_;
+    std::string host_;
+    int port_ = 0;
+    uint32_t connectTimeoutMs_ = kDefaultConnectTimeoutMs;
 
-  State state_ = State::Closed;
-  int fd_ = -1;
-  int watchId_ = 0;
-  int timerId_ = 0;
-  uint64_t generation_ = 0;  // counts activations and closes; stale callbacks compare it
-  std::vector<sockaddr_storage> candidates_;
-  std::vector<socklen_t> candidateLengths_;
-  size_t nextCandidate_ = 0;
-  int lastConnectErrno_ = 0;
-  bool readArmed_ = true;     // OnRead may be given; cleared when given, set by a receive
-  bool writeWanted_ = false;  // a send came up short; OnWrite is due once room returns
-  std::shared_ptr<char> life_;  // expires with the object; callbacks check it
+    State state_ = State::Closed;
+    int fd_ = -1;
+    int watchId_ = 0;
+    int timerId_ = 0;
+    uint64_t generation_ = 0;  // counts activations and closes; stale callbacks compare it
+    std::vector<sockaddr_storage> candidates_;
+    std::vector<socklen_t> candidateLengths_;
+    size_t nextCandidate_ = 0;
+    int lastConnectErrno_ = 0;
+    bool readArmed_ = true;       // OnRead may be given; cleared when given, set by a receive
+    bool writeWanted_ = false;    // a send came up short; OnWrite is due once room returns
+    std::shared_ptr<char> life_;  // expires with the object; callbacks check it
 };

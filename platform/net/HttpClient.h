@@ -12,18 +12,18 @@
 inline constexpr const char* kDefaultWebHost = "http://web.kestrun.invalid";
 
 struct HttpOptions {
-  uint32_t ConnectTimeoutMs = 10000;
-  uint32_t TotalTimeoutMs = 30000;
-  // Bodies beyond this many bytes are refused (a failure), so that a wrong or hostile
-  // answer cannot exhaust memory or disk.
-  uint64_t MaxBodyBytes = 16u << 20;
+    uint32_t ConnectTimeoutMs = 10000;
+    uint32_t TotalTimeoutMs = 30000;
+    // Bodies beyond this many bytes are refused (a failure), so that a wrong or hostile
+    // answer cannot exhaust memory or disk.
+    uint64_t MaxBodyBytes = 16u << 20;
 };
 
 struct HttpResult {
-  long Status = 0;         // the HTTP status; 0 when no answer came
-  std::string Body;        // empty unless the fetch succeeded with a 2xx status
-  std::string Error;       // why the fetch failed; empty on success
-  bool Ok() const { return Error.empty(); }
+    long Status = 0;    // the HTTP status; 0 when no answer came
+    std::string Body;   // empty unless the fetch succeeded with a 2xx status
+    std::string Error;  // why the fetch failed; empty on success
+    bool Ok() const { return Error.empty(); }
 };
 
 // GET url into memory.
@@ -35,7 +35,7 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options = {});
 // On failure path is left as it was and the temporary file is removed: a caller that
 // must not read an older copy deletes path first or tests Ok(), not the file's presence.
 HttpResult HttpGetToFile(const std::string& url, const std::string& path,
-                         const std::string& trailer = {}, const HttpOptions& options = {});
+    const std::string& trailer = {}, const HttpOptions& options = {});
 
 // The base URL of the service's web host: KESTRUN_WEB_HOST without trailing slashes,
 // or kDefaultWebHost.

@@ -35,10 +35,10 @@ std::optional<int32_t> ParseRecordRequest(std::string_view text);
 std::string RecordRequestSocketPath();
 
 enum class RecordRequestResult {
-  Accepted,    // a running client took the request
-  Refused,     // a running client refused it (a malformed number)
-  NoInstance,  // nobody listens at the path
-  Failed,      // no usable answer (busy, timed out, or the path is unusable)
+    Accepted,    // a running client took the request
+    Refused,     // a running client refused it (a malformed number)
+    NoInstance,  // nobody listens at the path
+    Failed,      // no usable answer (busy, timed out, or the path is unusable)
 };
 
 // Asks the client listening at `path` to open record `number`; waits at most waitMs for

@@ -17,194 +17,214 @@ namespace {
 
 std::string Describe(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
-bool FillAddress(const std::string& path, sockaddr_un& sa) {
-  sa = sockaddr_un{};
-  sa.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof sa.sun_path) return false;
-  std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
-  return true;
+bool FillAddress(const std::string& path, sockaddr_un& sa)
+{
+    sa = sockaddr_un{};
+    sa.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof sa.sun_path) return false;
+    std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
+    return true;
 }
 
 // True when something accepts connections on the socket file at sa.
-bool SomeoneListens(const sockaddr_un& sa) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  bool listens = connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 || errno == EAGAIN;
-  close(fd);
-  return listens;
+bool SomeoneListens(const sockaddr_un& sa)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool listens =
+        connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0 || errno == EAGAIN;
+    close(fd);
+    return listens;
 }
 
 }  // namespace
 
 TRecordRequestEndpoint::TRecordRequestEndpoint(THandler onRequest)
-    : onRequest_(std::move(onRequest)), life_(std::make_shared<char>(0)) {}
+    : onRequest_(std::move(onRequest)), life_(std::make_shared<char>(0))
+{ }
 
-TRecordRequestEndpoint::~TRecordRequestEndpoint() {
-  life_.reset();
-  Close();
+TRecordRequestEndpoint::~TRecordRequestEndpoint()
+{
+    life_.reset();
+    Close();
 }
 
-EndpointOpenResult TRecordRequestEndpoint::Fail(const std::string& why) {
-  error_ = why;
-  Close();
-  return EndpointOpenResult::Failed;
+EndpointOpenResult TRecordRequestEndpoint::Fail(const std::string& why)
+{
+    error_ = why;
+    Close();
+    return EndpointOpenResult::Failed;
 }
 
-EndpointOpenResult TRecordRequestEndpoint::Open(const std::string& path) {
-  Close();
-  error_.clear();
-  path_ = path;
-  sockaddr_un sa{};
-  if (!FillAddress(path, sa)) return Fail("Unusable socket path \"" + path + "\"");
+EndpointOpenResult TRecordRequestEndpoint::Open(const std::string& path)
+{
+    Close();
+    error_.clear();
+    path_ = path;
+    sockaddr_un sa{};
+    if (!FillAddress(path, sa)) return Fail("Unusable socket path \"" + path + "\"");
 
-  std::string lockPath = path + ".lock";
-  lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd_ < 0) return Fail(Describe("Cannot open " + lockPath, errno));
-  if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    close(lockFd_);
-    lockFd_ = -1;
-    if (err == EWOULDBLOCK) {
-      error_ = "Another client listens at " + path;
-      return EndpointOpenResult::InstanceRunning;
+    std::string lockPath = path + ".lock";
+    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) return Fail(Describe("Cannot open " + lockPath, errno));
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        close(lockFd_);
+        lockFd_ = -1;
+        if (err == EWOULDBLOCK) {
+            error_ = "Another client listens at " + path;
+            return EndpointOpenResult::InstanceRunning;
+        }
+        return Fail(Describe("Cannot lock " + lockPath, err));
     }
-    return Fail(Describe("Cannot lock " + lockPath, err));
-  }
 
-  struct stat st{};
-  if (lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) return Fail(path + " exists and is not a socket");
-    if (SomeoneListens(sa)) {
-      Close();
-      error_ = "Another program listens at " + path;
-      return EndpointOpenResult::InstanceRunning;
+    struct stat st { };
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return Fail(path + " exists and is not a socket");
+        if (SomeoneListens(sa)) {
+            Close();
+            error_ = "Another program listens at " + path;
+            return EndpointOpenResult::InstanceRunning;
+        }
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            return Fail(Describe("Cannot remove " + path, errno));
     }
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) return Fail(Describe("Cannot remove " + path, errno));
-  }
 
-  listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0) return Fail(Describe("Cannot create a socket", errno));
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-    return Fail(Describe("Cannot bind " + path, errno));
-  // Bound files take the umask's mode; only this user may connect. The folder is
-  // private, so nobody can reach the file before the change.
-  if (chmod(path.c_str(), 0600) != 0 || lstat(path.c_str(), &st) != 0) {
-    int err = errno;
-    unlink(path.c_str());
-    return Fail(Describe("Cannot protect " + path, err));
-  }
-  socketDev_ = st.st_dev;
-  socketIno_ = st.st_ino;
-  if (listen(listenFd_, static_cast<int>(kMaxConnections)) != 0) {
-    int err = errno;
-    unlink(path.c_str());
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0) return Fail(Describe("Cannot create a socket", errno));
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return Fail(Describe("Cannot bind " + path, errno));
+    // Bound files take the umask's mode; only this user may connect. The folder is
+    // private, so nobody can reach the file before the change.
+    if (chmod(path.c_str(), 0600) != 0 || lstat(path.c_str(), &st) != 0) {
+        int err = errno;
+        unlink(path.c_str());
+        return Fail(Describe("Cannot protect " + path, err));
+    }
+    socketDev_ = st.st_dev;
+    socketIno_ = st.st_ino;
+    if (listen(listenFd_, static_cast<int>(kMaxConnections)) != 0) {
+        int err = errno;
+        unlink(path.c_str());
+        socketIno_ = 0;
+        return Fail(Describe("Cannot listen on " + path, err));
+    }
+    listenWatch_ =
+        EventLoop::Main().WatchFd(listenFd_, kFdRead, [this](unsigned) { OnAcceptReady(); });
+    return EndpointOpenResult::Listening;
+}
+
+void TRecordRequestEndpoint::Close()
+{
+    std::vector<int> fds;
+    for (const auto& [fd, c] : connections_) fds.push_back(fd);
+    for (int fd : fds) DropConnection(fd);
+    if (listenWatch_) {
+        EventLoop::Main().UnwatchFd(listenWatch_);
+        listenWatch_ = 0;
+    }
+    if (listenFd_ >= 0) {
+        close(listenFd_);
+        listenFd_ = -1;
+        // Remove the file only while it is still ours: never one a later client made.
+        struct stat st { };
+        if (socketIno_ != 0 && lstat(path_.c_str(), &st) == 0 && st.st_dev == socketDev_ &&
+            st.st_ino == socketIno_)
+            unlink(path_.c_str());
+    }
+    socketDev_ = 0;
     socketIno_ = 0;
-    return Fail(Describe("Cannot listen on " + path, err));
-  }
-  listenWatch_ = EventLoop::Main().WatchFd(listenFd_, kFdRead, [this](unsigned) { OnAcceptReady(); });
-  return EndpointOpenResult::Listening;
-}
-
-void TRecordRequestEndpoint::Close() {
-  std::vector<int> fds;
-  for (const auto& [fd, c] : connections_) fds.push_back(fd);
-  for (int fd : fds) DropConnection(fd);
-  if (listenWatch_) {
-    EventLoop::Main().UnwatchFd(listenWatch_);
-    listenWatch_ = 0;
-  }
-  if (listenFd_ >= 0) {
-    close(listenFd_);
-    listenFd_ = -1;
-    // Remove the file only while it is still ours: never one a later client made.
-    struct stat st{};
-    if (socketIno_ != 0 && lstat(path_.c_str(), &st) == 0 && st.st_dev == socketDev_ && st.st_ino == socketIno_)
-      unlink(path_.c_str());
-  }
-  socketDev_ = 0;
-  socketIno_ = 0;
-  if (lockFd_ >= 0) {
-    close(lockFd_);  // releases the lock; the lock file stays so that its lock is never split
-    lockFd_ = -1;
-  }
-}
-
-void TRecordRequestEndpoint::OnAcceptReady() {
-  for (;;) {
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;  // EAGAIN, or a connection that vanished before it was taken
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    bool sameUser = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
-    if (!sameUser || connections_.size() >= kMaxConnections) {
-      close(fd);
-      continue;
+    if (lockFd_ >= 0) {
+        close(lockFd_);  // releases the lock; the lock file stays so that its lock is never split
+        lockFd_ = -1;
     }
-    Connection& c = connections_[fd];
-    c.fd = fd;
-    c.watchId = EventLoop::Main().WatchFd(fd, kFdRead, [this, fd](unsigned) { OnConnectionReady(fd); });
-    c.timerId = EventLoop::Main().AddTimer(kConnectionTimeoutMs, [this, fd] { DropConnection(fd); });
-  }
 }
 
-void TRecordRequestEndpoint::OnConnectionReady(int fd) {
-  auto it = connections_.find(fd);
-  if (it == connections_.end()) return;
-  Connection& c = it->second;
-  char buf[kMaxRecordRequestLine + 1];
-  ssize_t r = recv(fd, buf, sizeof buf, 0);
-  if (r < 0) {
-    if (errno != EAGAIN && errno != EINTR) DropConnection(fd);
-    return;
-  }
-  if (r == 0) {
-    // The peer finished without a line end: what came is the whole request.
-    if (c.line.empty()) return DropConnection(fd);
-    return Answer(fd, std::string(c.line));
-  }
-  c.line.append(buf, static_cast<size_t>(r));
-  size_t end = c.line.find('\n');
-  if (end == std::string::npos) {
-    if (c.line.size() > kMaxRecordRequestDigits) Finish(fd, "ERR\n");
-    return;
-  }
-  // One request per connection; anything after its line end is ignored.
-  Answer(fd, c.line.substr(0, end));
+void TRecordRequestEndpoint::OnAcceptReady()
+{
+    for (;;) {
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;  // EAGAIN, or a connection that vanished before it was taken
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        bool sameUser =
+            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+        if (!sameUser || connections_.size() >= kMaxConnections) {
+            close(fd);
+            continue;
+        }
+        Connection& c = connections_[fd];
+        c.fd = fd;
+        c.watchId =
+            EventLoop::Main().WatchFd(fd, kFdRead, [this, fd](unsigned) { OnConnectionReady(fd); });
+        c.timerId =
+            EventLoop::Main().AddTimer(kConnectionTimeoutMs, [this, fd] { DropConnection(fd); });
+    }
 }
 
-void TRecordRequestEndpoint::Answer(int fd, const std::string& text) {
-  auto number = ParseRecordRequest(text);
-  if (!number) return Finish(fd, "ERR\n");
-  Finish(fd, "OK\n");
-  std::weak_ptr<char> alive = life_;
-  // Delivered later, as a posted message is: the handler may run a modal loop.
-  EventLoop::Main().Post([this, alive, n = *number] {
-    if (!alive.expired() && onRequest_) onRequest_(n);
-  });
+void TRecordRequestEndpoint::OnConnectionReady(int fd)
+{
+    auto it = connections_.find(fd);
+    if (it == connections_.end()) return;
+    Connection& c = it->second;
+    char buf[kMaxRecordRequestLine + 1];
+    ssize_t r = recv(fd, buf, sizeof buf, 0);
+    if (r < 0) {
+        if (errno != EAGAIN && errno != EINTR) DropConnection(fd);
+        return;
+    }
+    if (r == 0) {
+        // The peer finished without a line end: what came is the whole request.
+        if (c.line.empty()) return DropConnection(fd);
+        return Answer(fd, std::string(c.line));
+    }
+    c.line.append(buf, static_cast<size_t>(r));
+    size_t end = c.line.find('\n');
+    if (end == std::string::npos) {
+        if (c.line.size() > kMaxRecordRequestDigits) Finish(fd, "ERR\n");
+        return;
+    }
+    // One request per connection; anything after its line end is ignored.
+    Answer(fd, c.line.substr(0, end));
 }
 
-void TRecordRequestEndpoint::Finish(int fd, const char* reply) {
-  // The reply is a few bytes into an empty socket buffer; a peer that has gone away
-  // simply misses it.
-  send(fd, reply, std::strlen(reply), MSG_NOSIGNAL | MSG_DONTWAIT);
-  DropConnection(fd);
+void TRecordRequestEndpoint::Answer(int fd, const std::string& text)
+{
+    auto number = ParseRecordRequest(text);
+    if (!number) return Finish(fd, "ERR\n");
+    Finish(fd, "OK\n");
+    std::weak_ptr<char> alive = life_;
+    // Delivered later, as a posted message is: the handler may run a modal loop.
+    EventLoop::Main().Post([this, alive, n = *number] {
+        if (!alive.expired() && onRequest_) onRequest_(n);
+    });
 }
 
-void TRecordRequestEndpoint::DropConnection(int fd) {
-  auto it = connections_.find(fd);
-  if (it == connections_.end()) return;
-  EventLoop::Main().UnwatchFd(it->second.watchId);
-  EventLoop::Main().RemoveTimer(it->second.timerId);
-  close(fd);
-  connections_.erase(it);
+void TRecordRequestEndpoint::Finish(int fd, const char* reply)
+{
+    // The reply is a few bytes into an empty socket buffer; a peer that has gone away
+    // simply misses it.
+    send(fd, reply, std::strlen(reply), MSG_NOSIGNAL | MSG_DONTWAIT);
+    DropConnection(fd);
 }
 
-bool TRecordRequestEndpoint::CheckConsistency() const {
-  bool listening = listenFd_ >= 0;
-  if (listening != (listenWatch_ != 0) || listening != (lockFd_ >= 0)) return false;
-  if (connections_.size() > kMaxConnections) return false;
-  if (!listening && !connections_.empty()) return false;
-  for (const auto& [fd, c] : connections_)
-    if (c.fd != fd || c.watchId == 0 || c.timerId == 0) return false;
-  return true;
+void TRecordRequestEndpoint::DropConnection(int fd)
+{
+    auto it = connections_.find(fd);
+    if (it == connections_.end()) return;
+    EventLoop::Main().UnwatchFd(it->second.watchId);
+    EventLoop::Main().RemoveTimer(it->second.timerId);
+    close(fd);
+    connections_.erase(it);
+}
+
+bool TRecordRequestEndpoint::CheckConsistency() const
+{
+    bool listening = listenFd_ >= 0;
+    if (listening != (listenWatch_ != 0) || listening != (lockFd_ >= 0)) return false;
+    if (connections_.size() > kMaxConnections) return false;
+    if (!listening && !connections_.empty()) return false;
+    for (const auto& [fd, c] : connections_)
+        if (c.fd != fd || c.watchId == 0 || c.timerId == 0) return false;
+    return true;
 }

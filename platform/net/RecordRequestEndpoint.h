@@ -25,58 +25,58 @@
 #include "platform/net/RecordRequest.h"
 
 enum class EndpointOpenResult {
-  Listening,
-  InstanceRunning,  // another client already listens at the path
-  Failed,           // the path cannot be used; see Error()
+    Listening,
+    InstanceRunning,  // another client already listens at the path
+    Failed,           // the path cannot be used; see Error()
 };
 
 class TRecordRequestEndpoint {
- public:
-  static constexpr size_t kMaxConnections = 8;
-  // A connection that has not sent its line by then is dropped.
-  static constexpr uint32_t kConnectionTimeoutMs = 5000;
+public:
+    static constexpr size_t kMaxConnections = 8;
+    // A connection that has not sent its line by then is dropped.
+    static constexpr uint32_t kConnectionTimeoutMs = 5000;
 
-  using THandler = std::function<void(int32_t number)>;
+    using THandler = std::function<void(int32_t number)>;
 
-  explicit TRecordRequestEndpoint(THandler onRequest);
-  ~TRecordRequestEndpoint();  // Close()
-  TRecordRequestEndpoint(const TRecordRequestEndpoint&) = delete;
-  TRecordRequestEndpoint& operator=(const TRecordRequestEndpoint&) = delete;
+    explicit TRecordRequestEndpoint(THandler onRequest);
+    ~TRecordRequestEndpoint();  // Close()
+    TRecordRequestEndpoint(const TRecordRequestEndpoint&) = delete;
+    TRecordRequestEndpoint& operator=(const TRecordRequestEndpoint&) = delete;
 
-  EndpointOpenResult Open(const std::string& path);
-  EndpointOpenResult Open() { return Open(RecordRequestSocketPath()); }
-  // Stops listening, drops open connections and removes the socket file if it is still
-  // the one this endpoint made. Requests already accepted are still delivered.
-  void Close();
+    EndpointOpenResult Open(const std::string& path);
+    EndpointOpenResult Open() { return Open(RecordRequestSocketPath()); }
+    // Stops listening, drops open connections and removes the socket file if it is still
+    // the one this endpoint made. Requests already accepted are still delivered.
+    void Close();
 
-  bool Listening() const { return listenFd_ >= 0; }
-  const std::string& Path() const { return path_; }
-  const std::string& Error() const { return error_; }
-  bool CheckConsistency() const;
+    bool Listening() const { return listenFd_ >= 0; }
+    const std::string& Path() const { return path_; }
+    const std::string& Error() const { return error_; }
+    bool CheckConsistency() const;
 
- private:
-  struct Connection {
-    int fd = -1;
-    int watchId = 0;
-    int timerId = 0;
-    std::string line;
-  };
+private:
+    struct Connection {
+        int fd = -1;
+        int watchId = 0;
+        int timerId = 0;
+        std::string line;
+    };
 
-  EndpointOpenResult Fail(const std::string& why);
-  void OnAcceptReady();
-  void OnConnectionReady(int fd);
-  void Answer(int fd, const std::string& text);
-  void Finish(int fd, const char* reply);
-  void DropConnection(int fd);
+    EndpointOpenResult Fail(const std::string& why);
+    void OnAcceptReady();
+    void OnConnectionReady(int fd);
+    void Answer(int fd, const std::string& text);
+    void Finish(int fd, const char* reply);
+    void DropConnection(int fd);
 
-  THandler onRequest_;
-  std::string path_;
-  std::string error_;
-  int listenFd_ = -1;
-  int listenWatch_ = 0;
-  int lockFd_ = -1;
-  dev_t socketDev_ = 0;
-  ino_t socketIno_ = 0;
-  std::map<int, Connection> connections_;  // by descriptor
-  std::shared_ptr<char> life_;             // expires with the object; posted work checks it
+    THandler onRequest_;
+    std::string path_;
+    std::string error_;
+    int listenFd_ = -1;
+    int listenWatch_ = 0;
+    int lockFd_ = -1;
+    dev_t socketDev_ = 0;
+    ino_t socketIno_ = 0;
+    std::map<int, Connection> connections_;  // by descriptor
+    std::shared_ptr<char> life_;             // expires with the object; posted work checks it
 };

@@ -9,9 +9,9 @@
 namespace {
 
 struct ErrnoCode {
-  int err;
-  int code;
-  const char* text;
+    int err;
+    int code;
+    const char* text;
 };
 
 // EAGAIN and EWOULDBLOCK share a value on Linux; listing both would only repeat it.
@@ -61,8 +61,8 @@ constexpr ErrnoCode kErrnoCodes[] = {
 };
 
 struct LookupText {
-  int code;
-  const char* text;
+    int code;
+    const char* text;
 };
 
 constexpr LookupText kLookupTexts[] = {
@@ -74,16 +74,19 @@ constexpr LookupText kLookupTexts[] = {
 
 }  // namespace
 
-int WinSockErrorFromErrno(int err) {
-  if (err == 0) return 0;
-  for (const auto& e : kErrnoCodes)
-    if (e.err == err) return e.code;
-  return WSAEINVAL;
+int WinSockErrorFromErrno(int err)
+{
+    if (err == 0) return 0;
+    for (const auto& e : kErrnoCodes)
+        if (e.err == err) return e.code;
+    return WSAEINVAL;
 }
 
-int WinSockErrorFromLookup(int gaiResult, int err) {
-  switch (gaiResult) {
-    case 0: return 0;
+int WinSockErrorFromLookup(int gaiResult, int err)
+{
+    switch (gaiResult) {
+    case 0:
+        return 0;
     case EAI_NONAME:
 #ifdef EAI_NODATA
     case EAI_NODATA:
@@ -91,31 +94,40 @@ int WinSockErrorFromLookup(int gaiResult, int err) {
 #ifdef EAI_ADDRFAMILY
     case EAI_ADDRFAMILY:
 #endif
-      return WSAHOST_NOT_FOUND;
-    case EAI_AGAIN: return WSATRY_AGAIN;
+        return WSAHOST_NOT_FOUND;
+    case EAI_AGAIN:
+        return WSATRY_AGAIN;
     case EAI_SERVICE:
-    case EAI_SOCKTYPE: return WSAEINVAL;
-    case EAI_FAMILY: return WSAEAFNOSUPPORT;
-    case EAI_MEMORY: return WSAENOBUFS;
-    case EAI_SYSTEM: return err ? WinSockErrorFromErrno(err) : WSANO_RECOVERY;
-    default: return WSANO_RECOVERY;
-  }
+    case EAI_SOCKTYPE:
+        return WSAEINVAL;
+    case EAI_FAMILY:
+        return WSAEAFNOSUPPORT;
+    case EAI_MEMORY:
+        return WSAENOBUFS;
+    case EAI_SYSTEM:
+        return err ? WinSockErrorFromErrno(err) : WSANO_RECOVERY;
+    default:
+        return WSANO_RECOVERY;
+    }
 }
 
-std::string WinSockErrorText(int code) {
-  for (const auto& e : kErrnoCodes)
-    if (e.code == code) return e.text;
-  for (const auto& e : kLookupTexts)
-    if (e.code == code) return e.text;
-  return "Unknown error";
+std::string WinSockErrorText(int code)
+{
+    for (const auto& e : kErrnoCodes)
+        if (e.code == code) return e.text;
+    for (const auto& e : kLookupTexts)
+        if (e.code == code) return e.text;
+    return "Unknown error";
 }
 
-bool IsReservedInvalidName(const std::string& host) {
-  std::string h = host;
-  while (!h.empty() && h.back() == '.') h.pop_back();  // a fully qualified form counts too
-  std::transform(h.begin(), h.end(), h.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  static const std::string kSuffix = ".invalid";
-  return h == "invalid" ||
-         (h.size() >= kSuffix.size() && h.compare(h.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0);
+bool IsReservedInvalidName(const std::string& host)
+{
+    std::string h = host;
+    while (!h.empty() && h.back() == '.') h.pop_back();  // a fully qualified form counts too
+    std::transform(h.begin(), h.end(), h.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const std::string kSuffix = ".invalid";
+    return h == "invalid" ||
+        (h.size() >= kSuffix.size() &&
+            h.compare(h.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0);
 }

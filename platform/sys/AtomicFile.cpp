@@ -34,13 +34,15 @@ bool Fail(std::string* error, const std::string& what)
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error, unsigned mode)
+bool WriteFileAtomically(
+    const std::string& path, std::string_view data, std::string* error, unsigned mode)
 {
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(path);
-    const std::string temp = folder + "/." + BaseOf(path) + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    const std::string temp = folder + "/." + BaseOf(path) + ".tmp-" + std::to_string(::getpid()) +
+        "-" + std::to_string(counter++);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return Fail(error, "Cannot write \"" + path + "\"");
     size_t done = 0;
     bool ok = true;
@@ -85,7 +87,8 @@ void RemoveStaleTemporaries(const std::string& path)
         const std::string name = e->d_name;
         if (name.rfind(prefix, 0) != 0) continue;
         const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+            errno == ESRCH)
             ::unlink((folder + "/" + name).c_str());
     }
     ::closedir(dir);
@@ -96,7 +99,7 @@ bool ReadFileToString(const std::string& path, std::string& data, size_t maxByte
     data.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;

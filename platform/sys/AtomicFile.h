@@ -8,8 +8,8 @@
 
 // False with a reason in error (when given) on failure; the old file is then untouched
 // and no temporary file is left behind.
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error = nullptr,
-                         unsigned mode = 0600);
+bool WriteFileAtomically(const std::string& path, std::string_view data,
+    std::string* error = nullptr, unsigned mode = 0600);
 
 // Removes leftover temporary files of path whose writing process no longer runs.
 void RemoveStaleTemporaries(const std::string& path);

@@ -55,7 +55,8 @@ bool NeedsQuoting(const std::string& arg)
 std::string SafeName(const std::string& s)
 {
     std::string out;
-    for (char c : LowerCase(s)) out += ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') ? c : '-';
+    for (char c : LowerCase(s))
+        out += ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') ? c : '-';
     return out;
 }
 
@@ -80,7 +81,8 @@ bool MimeTypeDefined(const std::string& mimeType)
             const std::string name = e->d_name;
             if (name.size() < 5 || name.substr(name.size() - 4) != ".xml") continue;
             std::string text;
-            if (ReadFileToString(JoinPath(folder, name), text, 16u << 20) && text.find(needle) != std::string::npos) {
+            if (ReadFileToString(JoinPath(folder, name), text, 16u << 20) &&
+                text.find(needle) != std::string::npos) {
                 found = true;
                 break;
             }
@@ -96,11 +98,20 @@ std::string XmlEscape(const std::string& s)
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -115,8 +126,8 @@ std::string OneLine(const std::string& s)
 }
 
 // Sets "<type>=<desktop>;" in a group of mimeapps.list, keeping every other line.
-std::string SetMimeAppsEntry(const std::string& text, const std::string& group, const std::string& mimeType,
-                             const std::string& desktopId)
+std::string SetMimeAppsEntry(const std::string& text, const std::string& group,
+    const std::string& mimeType, const std::string& desktopId)
 {
     std::vector<std::string> lines;
     size_t pos = 0;
@@ -206,7 +217,8 @@ struct Exporter {
         if (mimeType.empty()) return;
         const std::string progId = ReadString(HKEY_CLASSES_ROOT, extension, "");
         if (progId.empty()) return;
-        const std::string command = ReadString(HKEY_CLASSES_ROOT, progId + "\\shell\\open\\command", "");
+        const std::string command =
+            ReadString(HKEY_CLASSES_ROOT, progId + "\\shell\\open\\command", "");
         const std::string exec = DesktopExecFromCommand(command);
         if (exec.empty()) return;
         std::string name = ReadString(HKEY_CLASSES_ROOT, progId, "");
@@ -216,21 +228,34 @@ struct Exporter {
         const std::string appsDir = JoinPath(XdgDataHome(), "applications");
         const std::string desktop = "[Desktop Entry]\n"
                                     "Type=Application\n"
-                                    "Name=" + OneLine(name) + "\n"
-                                    "Exec=" + exec + "\n"
-                                    "MimeType=" + mimeType + ";\n"
-                                    "NoDisplay=true\n"
-                                    "Terminal=false\n";
+                                    "Name=" +
+            OneLine(name) +
+            "\n"
+            "Exec=" +
+            exec +
+            "\n"
+            "MimeType=" +
+            mimeType +
+            ";\n"
+            "NoDisplay=true\n"
+            "Terminal=false\n";
         if (Update(JoinPath(appsDir, desktopId), desktop)) desktopChanged = true;
 
         if (!MimeTypeDefined(mimeType)) {
-            const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                                    "  <mime-type type=\"" + mimeType + "\">\n"
-                                    "    <comment>" + XmlEscape(OneLine(name)) + "</comment>\n"
-                                    "    <glob pattern=\"*" + XmlEscape(LowerCase(extension)) + "\"/>\n"
-                                    "  </mime-type>\n"
-                                    "</mime-info>\n";
+            const std::string xml =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                "  <mime-type type=\"" +
+                mimeType +
+                "\">\n"
+                "    <comment>" +
+                XmlEscape(OneLine(name)) +
+                "</comment>\n"
+                "    <glob pattern=\"*" +
+                XmlEscape(LowerCase(extension)) +
+                "\"/>\n"
+                "  </mime-type>\n"
+                "</mime-info>\n";
             const std::string file = "kestrun-" + SafeName(mimeType) + ".xml";
             if (Update(JoinPath(XdgDataHome(), "mime/packages/" + file), xml)) mimeChanged = true;
         }
@@ -248,7 +273,8 @@ struct Exporter {
         // The caches only speed up lookups; their tools are optional.
         if (desktopChanged) {
             const std::string tool = FindProgram("update-desktop-database");
-            if (!tool.empty()) RunProcess({tool, "-q", JoinPath(XdgDataHome(), "applications")}, {}, 20000);
+            if (!tool.empty())
+                RunProcess({tool, "-q", JoinPath(XdgDataHome(), "applications")}, {}, 20000);
         }
         if (mimeChanged) {
             const std::string tool = FindProgram("update-mime-database");

@@ -43,7 +43,10 @@ inline constexpr uint16_t LANG_VIETNAMESE = 0x2A;
 inline constexpr uint16_t SUBLANG_NEUTRAL = 0x00;
 inline constexpr uint16_t SUBLANG_DEFAULT = 0x01;
 
-constexpr LANGID MAKELANGID(uint16_t primary, uint16_t sub) { return static_cast<LANGID>((sub << 10) | primary); }
+constexpr LANGID MAKELANGID(uint16_t primary, uint16_t sub)
+{
+    return static_cast<LANGID>((sub << 10) | primary);
+}
 constexpr uint16_t PRIMARYLANGID(LANGID id) { return id & 0x3FF; }
 constexpr uint16_t SUBLANGID(LANGID id) { return id >> 10; }
 

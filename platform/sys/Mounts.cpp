@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 22> kVirtual = {
-    "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs", "tracefs", "securityfs",
-    "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs",
-    "nsfs", "selinuxfs", "overlay"};
+constexpr std::array<std::string_view, 22> kVirtual = {"proc", "sysfs", "cgroup", "cgroup2",
+    "devpts", "devtmpfs", "mqueue", "debugfs", "tracefs", "securityfs", "pstore", "bpf", "configfs",
+    "fusectl", "hugetlbfs", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs",
+    "overlay"};
 
 std::string Unescape(std::string_view field)
 {
@@ -41,18 +41,20 @@ bool StartsWith(std::string_view s, std::string_view prefix)
 
 TDriveKind DriveKind(std::string_view fs, std::string_view device, std::string_view mountPoint)
 {
-    if (fs == "nfs" || fs == "nfs4" || fs == "cifs" || fs == "smb3" || fs == "smbfs" || fs == "sshfs" ||
-        fs == "fuse.sshfs" || fs == "9p" || fs == "afs" || fs == "ceph" || fs == "glusterfs" || fs == "davfs" ||
-        fs == "fuse.rclone")
+    if (fs == "nfs" || fs == "nfs4" || fs == "cifs" || fs == "smb3" || fs == "smbfs" ||
+        fs == "sshfs" || fs == "fuse.sshfs" || fs == "9p" || fs == "afs" || fs == "ceph" ||
+        fs == "glusterfs" || fs == "davfs" || fs == "fuse.rclone")
         return DRIVE_REMOTE;
-    if (fs == "iso9660" || fs == "udf" || StartsWith(device, "/dev/sr") || StartsWith(device, "/dev/cdrom"))
+    if (fs == "iso9660" || fs == "udf" || StartsWith(device, "/dev/sr") ||
+        StartsWith(device, "/dev/cdrom"))
         return DRIVE_CDROM;
     if (fs == "tmpfs" || fs == "ramfs") return DRIVE_RAMDISK;
-    if (StartsWith(mountPoint, "/media/") || StartsWith(mountPoint, "/run/media/") || StartsWith(mountPoint, "/mnt/usb"))
+    if (StartsWith(mountPoint, "/media/") || StartsWith(mountPoint, "/run/media/") ||
+        StartsWith(mountPoint, "/mnt/usb"))
         return DRIVE_REMOVABLE;
-    if (StartsWith(device, "/dev/") || fs == "ext4" || fs == "ext3" || fs == "ext2" || fs == "xfs" || fs == "btrfs" ||
-        fs == "zfs" || fs == "f2fs" || fs == "vfat" || fs == "exfat" || fs == "ntfs" || fs == "ntfs3" ||
-        fs == "overlay")
+    if (StartsWith(device, "/dev/") || fs == "ext4" || fs == "ext3" || fs == "ext2" ||
+        fs == "xfs" || fs == "btrfs" || fs == "zfs" || fs == "f2fs" || fs == "vfat" ||
+        fs == "exfat" || fs == "ntfs" || fs == "ntfs3" || fs == "overlay")
         return DRIVE_FIXED;
     return DRIVE_UNKNOWN;
 }
@@ -81,8 +83,9 @@ std::vector<TMountInfo> ParseMounts(std::string_view table, bool includeVirtual)
         m.MountPoint = Unescape(fields[1]);
         m.FileSystem = std::string(fields[2]);
         if (m.MountPoint.empty() || m.MountPoint[0] != '/') continue;
-        const bool isVirtual = std::find(kVirtual.begin(), kVirtual.end(), m.FileSystem) != kVirtual.end() &&
-                               !(m.FileSystem == "overlay" && m.MountPoint == "/");
+        const bool isVirtual =
+            std::find(kVirtual.begin(), kVirtual.end(), m.FileSystem) != kVirtual.end() &&
+            !(m.FileSystem == "overlay" && m.MountPoint == "/");
         if (isVirtual && !includeVirtual) continue;
         m.Kind = DriveKind(m.FileSystem, m.Device, m.MountPoint);
         mounts.push_back(std::move(m));
@@ -100,7 +103,8 @@ std::vector<TMountInfo> ListMounts(bool includeVirtual)
 std::string MountPointOf(const std::string& path)
 {
     std::error_code ec;
-    std::string absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec).string();
+    std::string absolute =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec).string();
     if (absolute.empty()) absolute = path;
     std::string best;
     for (const auto& m : ListMounts(true)) {
@@ -113,7 +117,7 @@ std::string MountPointOf(const std::string& path)
 
 bool GetDiskSpace(const std::string& path, TDiskSpace& space)
 {
-    struct statvfs st {};
+    struct statvfs st { };
     if (path.empty() || ::statvfs(path.c_str(), &st) != 0) return false;
     const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
     space.Total = static_cast<uint64_t>(st.f_blocks) * unit;

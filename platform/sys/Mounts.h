@@ -33,7 +33,8 @@ std::vector<TMountInfo> ParseMounts(std::string_view table, bool includeVirtual 
 std::vector<TMountInfo> ListMounts(bool includeVirtual = false);
 
 // The kind of a mount from its file system type, device and mount point.
-TDriveKind DriveKind(std::string_view fileSystem, std::string_view device, std::string_view mountPoint);
+TDriveKind DriveKind(
+    std::string_view fileSystem, std::string_view device, std::string_view mountPoint);
 
 // The mount point holding path (the longest mount point that is a prefix); "" if none.
 std::string MountPointOf(const std::string& path);

@@ -18,9 +18,10 @@ std::string LockFolder()
     if (!runtime.empty()) return runtime;
     const std::string folder = "/tmp/kestrun-" + std::to_string(::getuid());
     ::mkdir(folder.c_str(), 0700);
-    struct stat st {};
+    struct stat st { };
     // A folder someone else made could be used against us; only our own will do.
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return {};
     return folder;
 }
 
@@ -29,8 +30,8 @@ std::string SafeName(const std::string& name)
     std::string out;
     for (char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '-' || c == '_';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         if (plain) {
             out += ch;
         } else {

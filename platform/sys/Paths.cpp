@@ -39,7 +39,8 @@ std::string HomeDir()
 {
     std::string home = AbsoluteEnv("HOME");
     if (!home.empty()) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
     return "/";
 }
 
@@ -61,10 +62,7 @@ std::string XdgCacheHome()
     return v.empty() ? JoinPath(HomeDir(), ".cache") : v;
 }
 
-std::string XdgRuntimeDir()
-{
-    return AbsoluteEnv("XDG_RUNTIME_DIR");
-}
+std::string XdgRuntimeDir() { return AbsoluteEnv("XDG_RUNTIME_DIR"); }
 
 std::vector<std::string> XdgDataDirs()
 {
@@ -86,16 +84,22 @@ std::vector<std::string> XdgDataDirs()
 std::string SpecialFolderPath(TSpecialFolder folder)
 {
     switch (folder) {
-    case TSpecialFolder::Home: return HomeDir();
+    case TSpecialFolder::Home:
+        return HomeDir();
     case TSpecialFolder::Desktop: {
         std::string d = UserDirsDesktop();
         return d.empty() ? JoinPath(HomeDir(), "Desktop") : d;
     }
-    case TSpecialFolder::Data: return XdgDataHome();
-    case TSpecialFolder::Config: return XdgConfigHome();
-    case TSpecialFolder::SendTo: return JoinPath(XdgDataHome(), "Vesk2000/SendTo");
-    case TSpecialFolder::InstallDefault: return JoinPath(XdgDataHome(), "Vesk2000/MorvaneLive");
-    case TSpecialFolder::Trash: return JoinPath(XdgDataHome(), "Trash");
+    case TSpecialFolder::Data:
+        return XdgDataHome();
+    case TSpecialFolder::Config:
+        return XdgConfigHome();
+    case TSpecialFolder::SendTo:
+        return JoinPath(XdgDataHome(), "Vesk2000/SendTo");
+    case TSpecialFolder::InstallDefault:
+        return JoinPath(XdgDataHome(), "Vesk2000/MorvaneLive");
+    case TSpecialFolder::Trash:
+        return JoinPath(XdgDataHome(), "Trash");
     }
     return HomeDir();
 }
@@ -131,7 +135,7 @@ std::string JoinPath(std::string_view dir, std::string_view name)
 bool ForceDirectories(const std::string& path, unsigned mode)
 {
     if (path.empty()) return false;
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     std::string prefix;
     size_t pos = 0;
@@ -139,7 +143,9 @@ bool ForceDirectories(const std::string& path, unsigned mode)
         size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
         prefix = path.substr(0, end);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0 &&
+            errno != EEXIST)
+            return false;
         pos = end + 1;
     }
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -20,10 +20,10 @@ std::vector<std::string> XdgDataDirs();
 
 enum class TSpecialFolder {
     Home,
-    Desktop,         // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
-    Data,            // $XDG_DATA_HOME
-    Config,          // $XDG_CONFIG_HOME
-    SendTo,          // the Send To folder of the explorer components: $XDG_DATA_HOME/Vesk2000/SendTo
+    Desktop,  // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
+    Data,     // $XDG_DATA_HOME
+    Config,   // $XDG_CONFIG_HOME
+    SendTo,   // the Send To folder of the explorer components: $XDG_DATA_HOME/Vesk2000/SendTo
     InstallDefault,  // the installation folder's default: $XDG_DATA_HOME/Vesk2000/MorvaneLive
     Trash,           // the home trash: $XDG_DATA_HOME/Trash
 };

@@ -36,15 +36,17 @@ void ReapReleased()
 
 bool IsExecutableFile(const std::string& path)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(path.c_str(), X_OK) == 0;
 }
 
 TProcessStart Failure(const std::string& program, int error, const std::string& detail = {})
 {
     TProcessStart r;
     r.Error = error;
-    r.Message = "Cannot start \"" + program + "\": " + (detail.empty() ? std::strerror(error) : detail);
+    r.Message =
+        "Cannot start \"" + program + "\": " + (detail.empty() ? std::strerror(error) : detail);
     return r;
 }
 
@@ -81,14 +83,16 @@ TProcessStart StartProcess(const std::vector<std::string>& argv, const std::stri
     if (argv.empty() || argv[0].empty()) return Failure("", EINVAL, "no program given");
     const std::string& program = argv[0];
     if (!workDir.empty()) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(workDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return Failure(program, ENOENT, "the working folder \"" + workDir + "\" does not exist");
+            return Failure(
+                program, ENOENT, "the working folder \"" + workDir + "\" does not exist");
     }
     const std::string resolved = FindProgram(program);
     if (resolved.empty()) {
-        struct stat st {};
-        const bool exists = program.find('/') != std::string::npos && ::stat(program.c_str(), &st) == 0;
+        struct stat st { };
+        const bool exists =
+            program.find('/') != std::string::npos && ::stat(program.c_str(), &st) == 0;
         return Failure(program, exists ? EACCES : ENOENT);
     }
 
@@ -150,7 +154,8 @@ TProcessExit WaitProcess(pid_t pid, int timeoutMs)
             return {};
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+            deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0) {
             if (pidfd >= 0) ::close(pidfd);
             return {TWaitResult::TimedOut, -1};
@@ -176,10 +181,7 @@ void ReleaseProcess(pid_t pid)
     ReapReleased();
 }
 
-bool KillProcess(pid_t pid, int signal)
-{
-    return pid > 0 && ::kill(pid, signal) == 0;
-}
+bool KillProcess(pid_t pid, int signal) { return pid > 0 && ::kill(pid, signal) == 0; }
 
 int RunProcess(const std::vector<std::string>& argv, const std::string& workDir, int timeoutMs)
 {

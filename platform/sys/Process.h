@@ -42,7 +42,8 @@ bool KillProcess(pid_t pid, int signal = 15);
 
 // Starts and waits; the exit status, or -1 when it could not start, ended by a signal or
 // outlived the timeout (then it is killed).
-int RunProcess(const std::vector<std::string>& argv, const std::string& workDir = {}, int timeoutMs = -1);
+int RunProcess(
+    const std::vector<std::string>& argv, const std::string& workDir = {}, int timeoutMs = -1);
 
 // The full path of a program found in PATH (or the path itself when it holds a '/' and
 // is executable); empty when there is none.

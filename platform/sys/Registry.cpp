@@ -30,10 +30,14 @@ constexpr size_t kMaxFileBytes = 4u << 20;
 std::string RootName(HKEY root)
 {
     switch (root) {
-    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    default: throw ERegistryException("Invalid root key " + IntToHex(root, 8));
+    case HKEY_CLASSES_ROOT:
+        return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER:
+        return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE:
+        return "HKEY_LOCAL_MACHINE";
+    default:
+        throw ERegistryException("Invalid root key " + IntToHex(root, 8));
     }
 }
 
@@ -44,8 +48,8 @@ std::string FileNameForUnit(const std::string& unit)
     std::string name;
     for (size_t i = 0; i < unit.size(); ++i) {
         const auto c = static_cast<unsigned char>(unit[i]);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
-                           c == '_' || (c == '.' && i > 0);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+            c == '-' || c == '_' || (c == '.' && i > 0);
         if (c >= 'A' && c <= 'Z') {
             name += static_cast<char>(c - 'A' + 'a');
         } else if (plain) {
@@ -78,7 +82,7 @@ struct FileStamp {
 FileStamp Stamp(const std::string& path)
 {
     FileStamp s;
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
     s.exists = true;
     s.dev = st.st_dev;
@@ -101,10 +105,7 @@ void FsyncFolder(const std::string& folder)
     ::close(dfd);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    return path.substr(0, path.rfind('/'));
-}
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 // ---------------------------------------------------------------- the store
 
@@ -180,7 +181,8 @@ private:
 void CommitOps(const std::string& path, const std::vector<Op>& ops)
 {
     const std::string folder = FolderOf(path);
-    if (!ForceDirectories(folder, 0700)) ThrowSystem("Cannot create the registry folder \"" + folder + "\"");
+    if (!ForceDirectories(folder, 0700))
+        ThrowSystem("Cannot create the registry folder \"" + folder + "\"");
     {
         FolderLock lock(folder);
         Hive hive = LoadHive(path, true);
@@ -191,7 +193,8 @@ void CommitOps(const std::string& path, const std::vector<Op>& ops)
             g_cache.erase(path);
         } else {
             std::string error;
-            if (!WriteFileAtomically(path, Serialize(hive), &error)) throw ERegistryException(error);
+            if (!WriteFileAtomically(path, Serialize(hive), &error))
+                throw ERegistryException(error);
             g_cache[path] = CacheEntry{Stamp(path), hive};
         }
     }
@@ -204,8 +207,7 @@ void AfterCommit(HKEY root)
     // to callers who ask, and never undoes the write.
     try {
         ExportFileAssociations();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void Mutate(HKEY root, const std::string& path, Op op)
@@ -242,7 +244,8 @@ void FlushPending()
 
 std::string FileForKey(HKEY root, const std::vector<std::string>& parts)
 {
-    return RegistryStore::RootFolder(root) + "/" + FileNameForUnit(JoinKey(parts, UnitDepth(parts)));
+    return RegistryStore::RootFolder(root) + "/" +
+        FileNameForUnit(JoinKey(parts, UnitDepth(parts)));
 }
 
 // Every file of a root (for keys above the file level).
@@ -253,14 +256,16 @@ std::vector<std::string> RootFiles(HKEY root)
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
-            if (name.empty() || name[0] == '.' || name.size() < 5 || name.substr(name.size() - 4) != ".reg")
+            if (name.empty() || name[0] == '.' || name.size() < 5 ||
+                name.substr(name.size() - 4) != ".reg")
                 continue;
             files.push_back(folder + "/" + name);
         }
         ::closedir(dir);
     }
     for (const auto& [path, p] : g_pending)
-        if (p.root == root && std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+        if (p.root == root && std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -319,7 +324,8 @@ bool DeleteKey(HKEY root, const std::string& key)
     std::vector<std::string> files;
     {
         std::lock_guard lock(g_mutex);
-        if (parts.size() >= UnitDepth(parts) && !(parts.size() == 1 && SameText(parts[0], "Software"))) {
+        if (parts.size() >= UnitDepth(parts) &&
+            !(parts.size() == 1 && SameText(parts[0], "Software"))) {
             files.push_back(FileForKey(root, parts));
         } else {
             files = RootFiles(root);
@@ -349,7 +355,8 @@ void WriteValue(HKEY root, const std::string& key, const std::string& name, cons
     const auto parts = SplitKey(key);
     if (parts.empty()) throw ERegistryException("Failed to set data for '" + name + "'");
     const std::string path = JoinKey(parts, parts.size());
-    Mutate(root, FileForKey(root, parts), [path, name, value](Hive& h) { h.SetValue(path, name, value); });
+    Mutate(root, FileForKey(root, parts),
+        [path, name, value](Hive& h) { h.SetValue(path, name, value); });
 }
 
 bool DeleteValue(HKEY root, const std::string& key, const std::string& name)
@@ -398,7 +405,8 @@ std::vector<std::string> SubKeyNames(HKEY root, const std::string& key)
             const auto kp = SplitKey(k.path);
             if (kp.size() <= depth) continue;
             const std::string& child = kp[depth];
-            if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, child); }))
+            if (std::none_of(names.begin(), names.end(),
+                    [&](const std::string& n) { return SameText(n, child); }))
                 names.push_back(child);
         }
     }
@@ -427,10 +435,7 @@ TRegistryBatch::~TRegistryBatch()
     }
 }
 
-void TRegistryBatch::Commit()
-{
-    FlushPending();
-}
+void TRegistryBatch::Commit() { FlushPending(); }
 
 // ---------------------------------------------------------------- TRegistry
 
@@ -499,10 +504,7 @@ bool TRegistry::KeyExists(const std::string& key) const
     return RegistryStore::KeyExists(root_, Resolve(key));
 }
 
-bool TRegistry::HasSubKeys() const
-{
-    return !RegistryStore::SubKeyNames(root_, path_).empty();
-}
+bool TRegistry::HasSubKeys() const { return !RegistryStore::SubKeyNames(root_, path_).empty(); }
 
 void TRegistry::GetKeyNames(TStrings& strings) const
 {
@@ -537,9 +539,12 @@ int TRegistry::GetDataSize(const std::string& name) const
     if (!v) return -1;
     switch (v->Type) {
     case rdString:
-    case rdExpandString: return static_cast<int>(v->Data.size()) + 1;
-    case rdInteger: return 4;
-    default: return static_cast<int>(v->Data.size());
+    case rdExpandString:
+        return static_cast<int>(v->Data.size()) + 1;
+    case rdInteger:
+        return 4;
+    default:
+        return static_cast<int>(v->Data.size());
     }
 }
 
@@ -577,7 +582,8 @@ std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& name) const
 int TRegistry::ReadBinaryData(const std::string& name, void* buffer, int size) const
 {
     const std::vector<uint8_t> data = ReadBinaryData(name);
-    if (static_cast<int64_t>(data.size()) > size) throw ERegistryException("Failed to get data for '" + name + "'");
+    if (static_cast<int64_t>(data.size()) > size)
+        throw ERegistryException("Failed to get data for '" + name + "'");
     if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
     return static_cast<int>(data.size());
 }
@@ -609,13 +615,17 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value)
 
 void TRegistry::WriteBinaryData(const std::string& name, const void* buffer, int size)
 {
-    if (size < 0 || (size > 0 && !buffer)) throw ERegistryException("Failed to set data for '" + name + "'");
-    PutValue(name, TRegValue{rdBinary, std::string(static_cast<const char*>(buffer), static_cast<size_t>(size)), 0});
+    if (size < 0 || (size > 0 && !buffer))
+        throw ERegistryException("Failed to set data for '" + name + "'");
+    PutValue(name,
+        TRegValue{
+            rdBinary, std::string(static_cast<const char*>(buffer), static_cast<size_t>(size)), 0});
 }
 
 // ---------------------------------------------------------------- TRegIniFile
 
-TRegIniFile::TRegIniFile(const std::string& fileName, HKEY root) : fileName_(NormalizeKey(fileName)), root_(root)
+TRegIniFile::TRegIniFile(const std::string& fileName, HKEY root)
+    : fileName_(NormalizeKey(fileName)), root_(root)
 {
     CheckKey(fileName);
     RootName(root);
@@ -630,8 +640,8 @@ std::string TRegIniFile::SectionPath(const std::string& section) const
     return fileName_.empty() ? s : fileName_ + "\\" + s;
 }
 
-std::string TRegIniFile::ReadString(const std::string& section, const std::string& ident,
-                                    const std::string& defaultValue) const
+std::string TRegIniFile::ReadString(
+    const std::string& section, const std::string& ident, const std::string& defaultValue) const
 {
     const auto v = RegistryStore::ReadValue(root_, SectionPath(section), ident);
     if (!v) return defaultValue;
@@ -640,7 +650,8 @@ std::string TRegIniFile::ReadString(const std::string& section, const std::strin
     return defaultValue;
 }
 
-int32_t TRegIniFile::ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue) const
+int32_t TRegIniFile::ReadInteger(
+    const std::string& section, const std::string& ident, int32_t defaultValue) const
 {
     const auto v = RegistryStore::ReadValue(root_, SectionPath(section), ident);
     if (!v) return defaultValue;
@@ -649,12 +660,14 @@ int32_t TRegIniFile::ReadInteger(const std::string& section, const std::string& 
     return defaultValue;
 }
 
-bool TRegIniFile::ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const
+bool TRegIniFile::ReadBool(
+    const std::string& section, const std::string& ident, bool defaultValue) const
 {
     return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
-void TRegIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value)
+void TRegIniFile::WriteString(
+    const std::string& section, const std::string& ident, const std::string& value)
 {
     RegistryStore::WriteValue(root_, SectionPath(section), ident, TRegValue{rdString, value, 0});
 }
@@ -700,7 +713,8 @@ void TRegIniFile::ReadSectionValues(const std::string& section, TStrings& string
     strings.BeginUpdate();
     strings.Clear();
     const std::string path = SectionPath(section);
-    for (const auto& n : RegistryStore::ValueNames(root_, path)) strings.Add(n + "=" + ReadString(section, n, ""));
+    for (const auto& n : RegistryStore::ValueNames(root_, path))
+        strings.Add(n + "=" + ReadString(section, n, ""));
     strings.EndUpdate();
 }
 

@@ -51,8 +51,8 @@ enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
 struct TRegValue {
     TRegDataType Type = rdUnknown;
-    std::string Data;       // the text of rdString/rdExpandString, the bytes of rdBinary
-    int32_t Integer = 0;    // the value of rdInteger
+    std::string Data;     // the text of rdString/rdExpandString, the bytes of rdBinary
+    int32_t Integer = 0;  // the value of rdInteger
 
     bool operator==(const TRegValue&) const = default;
 };
@@ -95,7 +95,7 @@ public:
 class TRegistry {
 public:
     TRegistry() = default;
-    explicit TRegistry(uint32_t access) : access_(access) {}
+    explicit TRegistry(uint32_t access) : access_(access) { }
     ~TRegistry() { CloseKey(); }
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
@@ -166,10 +166,12 @@ public:
     const std::string& FileName() const { return fileName_; }
 
     std::string ReadString(const std::string& section, const std::string& ident,
-                           const std::string& defaultValue) const;
-    int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue) const;
+        const std::string& defaultValue) const;
+    int32_t ReadInteger(
+        const std::string& section, const std::string& ident, int32_t defaultValue) const;
     bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const;
-    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    void WriteString(
+        const std::string& section, const std::string& ident, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
     void WriteBool(const std::string& section, const std::string& ident, bool value);
 

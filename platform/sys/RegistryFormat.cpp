@@ -38,7 +38,8 @@ std::string NormalizeKey(const std::string& path)
 
 bool ValidKey(const std::string& path)
 {
-    return std::none_of(path.begin(), path.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+    return std::none_of(
+        path.begin(), path.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
 }
 
 // Levels of a key path that name its file: one, or two under "Software".
@@ -64,11 +65,21 @@ std::string EscapeString(const std::string& s)
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 out += "\\x";
@@ -106,9 +117,15 @@ bool ParseQuoted(const std::string& line, size_t& pos, std::string& out)
         if (pos >= line.size()) return false;
         const char e = line[pos++];
         switch (e) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             if (pos + 2 > line.size()) return false;
             const int hi = HexDigit(line[pos]), lo = HexDigit(line[pos + 1]);
@@ -117,7 +134,9 @@ bool ParseQuoted(const std::string& line, size_t& pos, std::string& out)
             pos += 2;
             break;
         }
-        default: out += e; break;
+        default:
+            out += e;
+            break;
         }
     }
     return false;
@@ -169,8 +188,10 @@ bool ParseValueData(const std::string& text, TRegValue& value)
 std::string SerializeValue(const TRegValue& v)
 {
     switch (v.Type) {
-    case rdString: return std::string("\"").append(EscapeString(v.Data)).append("\"");
-    case rdInteger: return "dword:" + LowerCase(IntToHex(static_cast<uint32_t>(v.Integer), 8));
+    case rdString:
+        return std::string("\"").append(EscapeString(v.Data)).append("\"");
+    case rdInteger:
+        return "dword:" + LowerCase(IntToHex(static_cast<uint32_t>(v.Integer), 8));
     case rdExpandString:
     case rdBinary:
     default: {
@@ -208,19 +229,22 @@ KeyData& Hive::Ensure(const std::string& path)
 void Hive::EnsureWithParents(const std::string& path)
 {
     const auto parts = SplitKey(path);
-    for (size_t n = std::max<size_t>(UnitDepth(parts), 1); n <= parts.size(); ++n) Ensure(JoinKey(parts, n));
+    for (size_t n = std::max<size_t>(UnitDepth(parts), 1); n <= parts.size(); ++n)
+        Ensure(JoinKey(parts, n));
 }
 
 bool Hive::AnyAtOrBelow(const std::string& path) const
 {
-    return std::any_of(keys.begin(), keys.end(), [&](const KeyData& k) { return IsSameOrBelow(k.path, path); });
+    return std::any_of(
+        keys.begin(), keys.end(), [&](const KeyData& k) { return IsSameOrBelow(k.path, path); });
 }
 
 namespace {
 
 void SetIn(KeyData& k, const std::string& name, const TRegValue& value)
 {
-    auto it = std::find_if(k.values.begin(), k.values.end(), [&](const auto& nv) { return SameText(nv.first, name); });
+    auto it = std::find_if(
+        k.values.begin(), k.values.end(), [&](const auto& nv) { return SameText(nv.first, name); });
     if (it != k.values.end()) {
         it->second = value;
     } else {
@@ -243,7 +267,8 @@ void Hive::CheckConsistency() const
         if (k.path.empty() || k.path != NormalizeKey(k.path) || !ValidKey(k.path))
             throw ERegistryException("Badly formed key path \"" + k.path + "\"");
         for (size_t j = 0; j < i; ++j)
-            if (SameText(keys[j].path, k.path)) throw ERegistryException("Key \"" + k.path + "\" held twice");
+            if (SameText(keys[j].path, k.path))
+                throw ERegistryException("Key \"" + k.path + "\" held twice");
         for (size_t a = 0; a < k.values.size(); ++a)
             for (size_t b = 0; b < a; ++b)
                 if (SameText(k.values[a].first, k.values[b].first))
@@ -293,7 +318,8 @@ Hive Parse(const std::string& text)
 
 std::string Serialize(const Hive& hive)
 {
-    std::string out = "; Kestrun registry store. Written atomically by the program; keep the format when editing.\n";
+    std::string out = "; Kestrun registry store. Written atomically by the program; keep the "
+                      "format when editing.\n";
     for (const auto& key : hive.keys) {
         out += "\n[" + key.path + "]\n";
         for (const auto& [name, value] : key.values) {

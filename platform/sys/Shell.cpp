@@ -37,13 +37,13 @@ TShellResult Failed(int error, const std::string& message)
 
 bool Exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool IsDirectory(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -89,7 +89,7 @@ std::string EncodePath(const std::string& path)
 std::string DeletionDate()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&now, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
@@ -98,12 +98,13 @@ std::string DeletionDate()
 
 dev_t DeviceOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0 ? st.st_dev : static_cast<dev_t>(-1);
 }
 
 // Moves path into trash folder `trash` (with files/ and info/), recording originalPath.
-TShellResult TrashInto(const std::string& trash, const std::string& path, const std::string& originalPath)
+TShellResult TrashInto(
+    const std::string& trash, const std::string& path, const std::string& originalPath)
 {
     const std::string files = trash + "/files", info = trash + "/info";
     if (!ForceDirectories(files, 0700) || !ForceDirectories(info, 0700))
@@ -123,10 +124,11 @@ TShellResult TrashInto(const std::string& trash, const std::string& path, const 
             ::unlink(infoPath.c_str());
             continue;
         }
-        const std::string text =
-            "[Trash Info]\nPath=" + EncodePath(originalPath) + "\nDeletionDate=" + DeletionDate() + "\n";
-        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                             ::fsync(fd) == 0;
+        const std::string text = "[Trash Info]\nPath=" + EncodePath(originalPath) +
+            "\nDeletionDate=" + DeletionDate() + "\n";
+        const bool written =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fsync(fd) == 0;
         const int e = errno;
         ::close(fd);
         if (!written) {
@@ -187,8 +189,8 @@ TShellResult ShellOpen(const std::string& target)
     return Ok();
 }
 
-TShellResult ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
-                          const std::string& directory)
+TShellResult ShellExecute(const std::string& operation, const std::string& file,
+    const std::string& parameters, const std::string& directory)
 {
     if (!operation.empty() && !SameText(operation, "open")) {
         TShellResult r;
@@ -196,9 +198,9 @@ TShellResult ShellExecute(const std::string& operation, const std::string& file,
         r.Message = "The operation \"" + operation + "\" is not supported";
         return r;
     }
-    struct stat st {};
+    struct stat st { };
     const bool executable = file.find('/') != std::string::npos && ::stat(file.c_str(), &st) == 0 &&
-                            S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
+        S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
     if (!executable) return ShellOpen(file);
     std::vector<std::string> argv = {file};
     for (auto& a : SplitCommandLine(parameters)) argv.push_back(a);
@@ -216,7 +218,8 @@ TShellResult ShellExecute(const std::string& operation, const std::string& file,
 TShellResult RenameNoReplace(const std::string& from, const std::string& to)
 {
     if (!Exists(from)) return Failed(ENOENT, "\"" + from + "\" does not exist");
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Ok();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return Ok();
     if (errno == EINVAL || errno == ENOSYS) {
         // File systems without the no-replace flag: check, then rename (a small race
         // remains only there).
@@ -228,19 +231,23 @@ TShellResult RenameNoReplace(const std::string& from, const std::string& to)
 
 TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(source.c_str(), &st) != 0) return Failed(errno, "Cannot copy \"" + source + "\"");
     if (!S_ISREG(st.st_mode)) return Failed(EISDIR, "\"" + source + "\" is not a file");
-    if (failIfExists && Exists(destination)) return Failed(EEXIST, "\"" + destination + "\" already exists");
-    struct stat dst {};
-    if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == st.st_dev && dst.st_ino == st.st_ino)
+    if (failIfExists && Exists(destination))
+        return Failed(EEXIST, "\"" + destination + "\" already exists");
+    struct stat dst { };
+    if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == st.st_dev &&
+        dst.st_ino == st.st_ino)
         return Failed(EINVAL, "\"" + source + "\" cannot be copied onto itself");
     std::string data;
-    if (!ReadFileToString(source, data, static_cast<size_t>(-1) / 2)) return Failed(errno, "Cannot read \"" + source + "\"");
+    if (!ReadFileToString(source, data, static_cast<size_t>(-1) / 2))
+        return Failed(errno, "Cannot read \"" + source + "\"");
     // Written whole beside the destination first, so a failed copy never leaves half a file.
     static int counter = 0;
-    const std::string temp = JoinPath(ParentOf(destination), std::string(".").append(BaseName(destination)).append(".copy-") +
-                                                               std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const std::string temp = JoinPath(ParentOf(destination),
+        std::string(".").append(BaseName(destination)).append(".copy-") +
+            std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::string error;
     if (!WriteFileAtomically(temp, data, &error, st.st_mode & 0777)) {
         TShellResult r;
@@ -278,14 +285,16 @@ TShellResult MoveToTrash(const std::string& path)
     return TrashInto(trash, absolute, relative);
 }
 
-TFileOpResult ShellFileOperation(TFileOperation operation, const std::vector<std::string>& from, const std::string& to)
+TFileOpResult ShellFileOperation(
+    TFileOperation operation, const std::vector<std::string>& from, const std::string& to)
 {
     TFileOpResult result;
     if (from.empty()) {
         result.Error = "No files given";
         return result;
     }
-    if ((operation == FO_RENAME || ((operation == FO_COPY || operation == FO_MOVE) && !IsDirectory(to))) &&
+    if ((operation == FO_RENAME ||
+            ((operation == FO_COPY || operation == FO_MOVE) && !IsDirectory(to))) &&
         from.size() != 1) {
         result.Error = "Several files need a destination folder";
         return result;
@@ -304,20 +313,26 @@ TFileOpResult ShellFileOperation(TFileOperation operation, const std::vector<std
                 r = Failed(EINVAL, "\"" + source + "\" is already there");
                 break;
             }
-            if (IsDirectory(source) && (Absolute(target) + "/").rfind(Absolute(source) + "/", 0) == 0) {
+            if (IsDirectory(source) &&
+                (Absolute(target) + "/").rfind(Absolute(source) + "/", 0) == 0) {
                 r = Failed(EINVAL, "\"" + source + "\" cannot go into itself");
                 break;
             }
             r = operation == FO_COPY ? CopyTree(source, target) : MoveOne(source, target);
             break;
         }
-        case FO_DELETE: r = MoveToTrash(source); break;
+        case FO_DELETE:
+            r = MoveToTrash(source);
+            break;
         case FO_RENAME: {
-            const std::string target = to.find('/') == std::string::npos ? JoinPath(ParentOf(source), to) : to;
+            const std::string target =
+                to.find('/') == std::string::npos ? JoinPath(ParentOf(source), to) : to;
             r = RenameNoReplace(source, target);
             break;
         }
-        default: r = Failed(EINVAL, "Unknown file operation"); break;
+        default:
+            r = Failed(EINVAL, "Unknown file operation");
+            break;
         }
         if (!r.Ok) {
             result.Error = r.Message;

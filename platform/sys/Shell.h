@@ -22,17 +22,17 @@ TShellResult ShellOpen(const std::string& target);
 // The shell's execute call: operation "open" (or empty) starts an executable file with
 // the parameters (split like a command line) in directory, and opens anything else with
 // ShellOpen (parameters are then not used). Other operations are not supported here.
-TShellResult ShellExecute(const std::string& operation, const std::string& file, const std::string& parameters,
-                          const std::string& directory);
+TShellResult ShellExecute(const std::string& operation, const std::string& file,
+    const std::string& parameters, const std::string& directory);
 
 // Function codes of the shell's file operation.
 enum TFileOperation { FO_MOVE = 1, FO_COPY = 2, FO_DELETE = 3, FO_RENAME = 4 };
 
 struct TFileOpResult {
     bool Ok = false;
-    bool Aborted = false;            // stopped after a failure; Done lists what was done
+    bool Aborted = false;  // stopped after a failure; Done lists what was done
     std::string Error;
-    std::vector<std::string> Done;   // sources handled, in order
+    std::vector<std::string> Done;  // sources handled, in order
 };
 
 // Runs one operation on every source in turn, stopping at the first failure:
@@ -41,8 +41,8 @@ struct TFileOpResult {
 //    move across file systems copies, then removes the source only after a whole copy;
 //  - FO_DELETE: to the trash (see MoveToTrash); `to` is not used;
 //  - FO_RENAME: one source to the path `to` (a bare name stays in the same folder).
-TFileOpResult ShellFileOperation(TFileOperation operation, const std::vector<std::string>& from,
-                                 const std::string& to);
+TFileOpResult ShellFileOperation(
+    TFileOperation operation, const std::vector<std::string>& from, const std::string& to);
 
 // Moves a file or folder to the freedesktop trash: the home trash when it is on the same
 // file system, else the trash at the top of its own file system; never deletes outright.

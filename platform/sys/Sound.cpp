@@ -17,12 +17,10 @@ bool Reject(std::string* error, const char* why)
     return false;
 }
 
-bool ChunkIs(const uint8_t* p, const char* id)
-{
-    return std::memcmp(p, id, 4) == 0;
-}
+bool ChunkIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
-bool PlayParsed(const std::shared_ptr<ISoundOutput>& out, std::shared_ptr<const TWaveSound> sound, uint32_t flags)
+bool PlayParsed(const std::shared_ptr<ISoundOutput>& out, std::shared_ptr<const TWaveSound> sound,
+    uint32_t flags)
 {
     const bool loop = (flags & SND_LOOP) != 0;
     if (!out->Play(std::move(sound), loop)) return false;
@@ -79,11 +77,14 @@ bool ParseWave(std::span<const uint8_t> data, TWaveSound& sound, std::string* er
     if (!haveFormat) return Reject(error, "no format chunk");
     if (!haveData) return Reject(error, "no data chunk");
     if (format.FormatTag != WAVE_FORMAT_PCM) return Reject(error, "not PCM");
-    if (format.Channels != 1 && format.Channels != 2) return Reject(error, "unsupported channel count");
-    if (format.BitsPerSample != 8 && format.BitsPerSample != 16) return Reject(error, "unsupported sample size");
+    if (format.Channels != 1 && format.Channels != 2)
+        return Reject(error, "unsupported channel count");
+    if (format.BitsPerSample != 8 && format.BitsPerSample != 16)
+        return Reject(error, "unsupported sample size");
     if (format.BlockAlign != format.Channels * format.BitsPerSample / 8)
         return Reject(error, "block alignment does not match the format");
-    if (format.SamplesPerSec == 0 || format.SamplesPerSec > 384000) return Reject(error, "unsupported sample rate");
+    if (format.SamplesPerSec == 0 || format.SamplesPerSec > 384000)
+        return Reject(error, "unsupported sample rate");
     const size_t whole = samples.size() - samples.size() % format.BlockAlign;
     sound.Format = format;
     sound.Samples.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(whole));
@@ -94,7 +95,9 @@ bool ParseWave(std::span<const uint8_t> data, TWaveSound& sound, std::string* er
 
 void TRecordingSoundOutput::Record(TEntry entry)
 {
-    if (entries_.size() >= capacity_) entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - capacity_ + 1));
+    if (entries_.size() >= capacity_)
+        entries_.erase(entries_.begin(),
+            entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - capacity_ + 1));
     entries_.push_back(std::move(entry));
 }
 
@@ -192,7 +195,9 @@ bool sndPlaySound(const std::string& fileName, uint32_t flags)
         if (!(flags & SND_NODEFAULT)) out->Beep(kDefaultSoundBeep);
         return false;
     }
-    return PlayData(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), flags);
+    return PlayData(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+        flags);
 }
 
 bool sndPlaySound(std::nullptr_t, uint32_t)

@@ -35,7 +35,7 @@ inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
 struct TWaveFormat {
     uint16_t FormatTag = 0;
-    uint16_t Channels = 0;       // 1 or 2
+    uint16_t Channels = 0;  // 1 or 2
     uint32_t SamplesPerSec = 0;
     uint32_t AvgBytesPerSec = 0;
     uint16_t BlockAlign = 0;     // Channels * BitsPerSample / 8
@@ -87,15 +87,15 @@ public:
 // `capacity` requests are kept, so a long run without a device does not grow without end.
 class TRecordingSoundOutput : public ISoundOutput {
 public:
-    explicit TRecordingSoundOutput(size_t capacity = 256) : capacity_(capacity ? capacity : 1) {}
+    explicit TRecordingSoundOutput(size_t capacity = 256) : capacity_(capacity ? capacity : 1) { }
 
     enum class TKind { Play, Stop, Beep };
     struct TEntry {
         TKind Kind = TKind::Stop;
         std::shared_ptr<const TWaveSound> Sound;  // Play only
         bool Loop = false;
-        bool Waited = false;   // Play only: the caller waited for its end
-        uint32_t BeepType = 0; // Beep only
+        bool Waited = false;    // Play only: the caller waited for its end
+        uint32_t BeepType = 0;  // Beep only
     };
 
     bool Play(std::shared_ptr<const TWaveSound> sound, bool loop) override;

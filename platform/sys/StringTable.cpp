@@ -17,11 +17,24 @@ std::string Unescape(std::string_view s)
         char c = s[i];
         if (c == '\\' && i + 1 < s.size()) {
             switch (s[i + 1]) {
-            case 't': out += '\t'; ++i; continue;
-            case 'n': out += '\n'; ++i; continue;
-            case 'r': out += '\r'; ++i; continue;
-            case '\\': out += '\\'; ++i; continue;
-            default: break;
+            case 't':
+                out += '\t';
+                ++i;
+                continue;
+            case 'n':
+                out += '\n';
+                ++i;
+                continue;
+            case 'r':
+                out += '\r';
+                ++i;
+                continue;
+            case '\\':
+                out += '\\';
+                ++i;
+                continue;
+            default:
+                break;
             }
         }
         out += c;
@@ -40,10 +53,7 @@ TRegistry& Registry()
     return registry;
 }
 
-size_t Slot(TStringLanguage language)
-{
-    return language == TStringLanguage::Korean ? 0 : 1;
-}
+size_t Slot(TStringLanguage language) { return language == TStringLanguage::Korean ? 0 : 1; }
 
 bool IsNeutralLocaleName(std::string_view v)
 {
@@ -57,23 +67,19 @@ TStringTable TStringTable::Parse(std::string_view text, std::vector<TParseIssue>
 {
     TStringTable table;
     auto report = [&](int line, std::string what) {
-        if (issues)
-            issues->push_back({line, std::move(what)});
+        if (issues) issues->push_back({line, std::move(what)});
     };
 
     int lineNo = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == '#')
-            continue;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
 
         size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
@@ -100,13 +106,12 @@ TStringTable TStringTable::Parse(std::string_view text, std::vector<TParseIssue>
 
 const std::string& TStringTable::Text(int id) const
 {
-    if (id < 0 || static_cast<size_t>(id) >= texts_.size())
-        return kEmpty;
+    if (id < 0 || static_cast<size_t>(id) >= texts_.size()) return kEmpty;
     return texts_[static_cast<size_t>(id)];
 }
 
-TStringLanguage StringLanguageFromLocale(const char* lcAll, const char* lcMessages,
-                                         const char* lang)
+TStringLanguage StringLanguageFromLocale(
+    const char* lcAll, const char* lcMessages, const char* lang)
 {
     const char* chosen = nullptr;
     for (const char* v : {lcAll, lcMessages, lang}) {
@@ -115,20 +120,17 @@ TStringLanguage StringLanguageFromLocale(const char* lcAll, const char* lcMessag
             break;
         }
     }
-    if (!chosen)
-        return TStringLanguage::Korean;
+    if (!chosen) return TStringLanguage::Korean;
     std::string_view v(chosen);
-    if (IsNeutralLocaleName(v))
-        return TStringLanguage::Korean;
-    if (v.starts_with("ko"))
-        return TStringLanguage::Korean;
+    if (IsNeutralLocaleName(v)) return TStringLanguage::Korean;
+    if (v.starts_with("ko")) return TStringLanguage::Korean;
     return TStringLanguage::Neutral;
 }
 
 TStringLanguage UserStringLanguage()
 {
-    return StringLanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                                    std::getenv("LANG"));
+    return StringLanguageFromLocale(
+        std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 void RegisterStringTable(TStringLanguage language, std::string_view text)
@@ -144,24 +146,18 @@ bool IsStringTableRegistered(TStringLanguage language)
 TStringLanguage SelectedStringLanguage()
 {
     TRegistry& r = Registry();
-    if (!r.Selected)
-        r.Selected = UserStringLanguage();
+    if (!r.Selected) r.Selected = UserStringLanguage();
     return *r.Selected;
 }
 
-void SelectStringLanguage(TStringLanguage language)
-{
-    Registry().Selected = language;
-}
+void SelectStringLanguage(TStringLanguage language) { Registry().Selected = language; }
 
 std::string LoadResString(int id)
 {
     TRegistry& r = Registry();
     const auto& selected = r.Tables[Slot(SelectedStringLanguage())];
-    if (selected)
-        return selected->Text(id);
+    if (selected) return selected->Text(id);
     const auto& korean = r.Tables[Slot(TStringLanguage::Korean)];
-    if (korean)
-        return korean->Text(id);
+    if (korean) return korean->Text(id);
     return {};
 }

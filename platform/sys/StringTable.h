@@ -55,8 +55,8 @@ enum class TStringLanguage { Korean, Neutral };
 // set and non-empty of LC_ALL, LC_MESSAGES and LANG as POSIX does for messages.
 // Unset, "C" and "POSIX" tell nothing about the user, so they keep the Korean default;
 // a setting that begins with "ko" is Korean; any other language is neutral.
-TStringLanguage StringLanguageFromLocale(const char* lcAll, const char* lcMessages,
-                                         const char* lang);
+TStringLanguage StringLanguageFromLocale(
+    const char* lcAll, const char* lcMessages, const char* lang);
 
 // StringLanguageFromLocale over this process's environment.
 TStringLanguage UserStringLanguage();

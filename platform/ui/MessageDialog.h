@@ -9,35 +9,36 @@
 #include "platform/ui/Forms.h"
 
 class TMessageButton : public TCustomControl {
- public:
-  TMessageButton(TComponent* owner, int result);
-  int Result() const { return result_; }
-  bool IsDefault = false;
-  bool IsCancel = false;
+public:
+    TMessageButton(TComponent* owner, int result);
+    int Result() const { return result_; }
+    bool IsDefault = false;
+    bool IsCancel = false;
 
- protected:
-  void Paint() override;
-  void Click() override;
-  void Dispatch(TMessage& message) override;
+protected:
+    void Paint() override;
+    void Click() override;
+    void Dispatch(TMessage& message) override;
 
- private:
-  int result_;
+private:
+    int result_;
 };
 
 class TMessageForm : public TForm {
- public:
-  // Builds the box for MessageBox's text, caption and MB_ flags.
-  TMessageForm(TComponent* owner, const std::string& text, const std::string& caption, uint32_t flags);
-  const std::string& MessageText() const { return message_; }
-  const std::vector<TMessageButton*>& Buttons() const { return buttons_; }
+public:
+    // Builds the box for MessageBox's text, caption and MB_ flags.
+    TMessageForm(
+        TComponent* owner, const std::string& text, const std::string& caption, uint32_t flags);
+    const std::string& MessageText() const { return message_; }
+    const std::vector<TMessageButton*>& Buttons() const { return buttons_; }
 
- protected:
-  void Paint() override;
+protected:
+    void Paint() override;
 
- private:
-  std::string message_;
-  TRect textRect_{};
-  std::vector<TMessageButton*> buttons_;
+private:
+    std::string message_;
+    TRect textRect_{};
+    std::vector<TMessageButton*> buttons_;
 };
 
 // Shows the box modally and returns the button's answer (IDOK, IDYES, ...); closing it

@@ -11,7 +11,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScrollBars.h"
 
-
 // One notch of a mouse wheel.
 constexpr int kWheelDelta = 120;
 
@@ -19,93 +18,93 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 
 // Range, page and position of one bar, and the geometry of its parts.
 class TScrollModel {
- public:
-  enum Part { spNone, spLineUp, spPageUp, spThumb, spPageDown, spLineDown };
-  int Min() const { return min_; }
-  int Max() const { return max_; }
-  int Page() const { return page_; }
-  int Position() const { return pos_; }
-  int MaxPosition() const;
-  // Takes the fields the mask names; the rest stay. Bad ranges are mended (max below min
-  // becomes min, the page is cut to the range). Returns the new position.
-  int SetInfo(const SCROLLINFO& info);
-  SCROLLINFO Info() const;
-  // Clamped; true when the position changed.
-  bool SetPosition(int pos);
-  // The position a scroll code asks for (line = `line` units, page = the page or `line`).
-  int PositionFor(uint16_t code, int line = 1, int thumb = 0) const;
-  // Can the bar scroll at all (a range larger than the page)?
-  bool Scrollable() const { return MaxPosition() > min_; }
+public:
+    enum Part { spNone, spLineUp, spPageUp, spThumb, spPageDown, spLineDown };
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Page() const { return page_; }
+    int Position() const { return pos_; }
+    int MaxPosition() const;
+    // Takes the fields the mask names; the rest stay. Bad ranges are mended (max below min
+    // becomes min, the page is cut to the range). Returns the new position.
+    int SetInfo(const SCROLLINFO& info);
+    SCROLLINFO Info() const;
+    // Clamped; true when the position changed.
+    bool SetPosition(int pos);
+    // The position a scroll code asks for (line = `line` units, page = the page or `line`).
+    int PositionFor(uint16_t code, int line = 1, int thumb = 0) const;
+    // Can the bar scroll at all (a range larger than the page)?
+    bool Scrollable() const { return MaxPosition() > min_; }
 
-  // Geometry along a bar of `length` pixels with square arrow buttons of `button` pixels.
-  TRect ThumbRect(const TRect& bar, TScrollBarKind kind) const;
-  Part HitTest(const TRect& bar, TScrollBarKind kind, TPoint p) const;
-  // The position for a thumb dragged so that its leading edge is at `offset` pixels along the track.
-  int PositionAtThumbOffset(const TRect& bar, TScrollBarKind kind, int offset) const;
-  void Paint(TCanvas& c, const TRect& bar, TScrollBarKind kind, Part pressed, bool enabled) const;
-  bool CheckConsistency() const;
+    // Geometry along a bar of `length` pixels with square arrow buttons of `button` pixels.
+    TRect ThumbRect(const TRect& bar, TScrollBarKind kind) const;
+    Part HitTest(const TRect& bar, TScrollBarKind kind, TPoint p) const;
+    // The position for a thumb dragged so that its leading edge is at `offset` pixels along the track.
+    int PositionAtThumbOffset(const TRect& bar, TScrollBarKind kind, int offset) const;
+    void Paint(TCanvas& c, const TRect& bar, TScrollBarKind kind, Part pressed, bool enabled) const;
+    bool CheckConsistency() const;
 
- private:
-  int min_ = 0, max_ = 100, page_ = 0, pos_ = 0;
+private:
+    int min_ = 0, max_ = 100, page_ = 0, pos_ = 0;
 };
 
 // A scroll bar drawn inside a control's client area: mouse handling (arrows and track
 // repeat on a timer, thumb dragging) that reports SB_* codes through `OnScroll`.
 class TScrollTracker {
- public:
-  TScrollModel Model;
-  TScrollBarKind Kind = sbVertical;
-  TRect Bar{};  // in the owner's client coordinates
-  // Called with a code and, for thumb codes, the position asked for.
-  std::function<void(uint16_t code, int thumbPos)> OnScroll;
-  // True when the press was on the bar (the owner should capture the mouse).
-  bool MouseDown(TPoint p, HWND timerOwner);
-  void MouseMove(TPoint p);
-  void MouseUp(TPoint p, HWND timerOwner);
-  void Timer();  // repeat while an arrow or the track is held
-  bool Tracking() const { return pressed_ != TScrollModel::spNone; }
-  TScrollModel::Part Pressed() const { return pressed_; }
-  static constexpr UINT_PTR kTimerId = 0x5CB0;
+public:
+    TScrollModel Model;
+    TScrollBarKind Kind = sbVertical;
+    TRect Bar{};  // in the owner's client coordinates
+    // Called with a code and, for thumb codes, the position asked for.
+    std::function<void(uint16_t code, int thumbPos)> OnScroll;
+    // True when the press was on the bar (the owner should capture the mouse).
+    bool MouseDown(TPoint p, HWND timerOwner);
+    void MouseMove(TPoint p);
+    void MouseUp(TPoint p, HWND timerOwner);
+    void Timer();  // repeat while an arrow or the track is held
+    bool Tracking() const { return pressed_ != TScrollModel::spNone; }
+    TScrollModel::Part Pressed() const { return pressed_; }
+    static constexpr UINT_PTR kTimerId = 0x5CB0;
 
- private:
-  void Fire(TScrollModel::Part part);
-  TScrollModel::Part pressed_ = TScrollModel::spNone;
-  TPoint last_{};
-  int grabOffset_ = 0;
+private:
+    void Fire(TScrollModel::Part part);
+    TScrollModel::Part pressed_ = TScrollModel::spNone;
+    TPoint last_{};
+    int grabOffset_ = 0;
 };
 
 using TScrollEvent = std::function<void(TObject* sender, uint16_t scrollCode, int& scrollPos)>;
 
 class TScrollBar : public TCustomControl {
- public:
-  explicit TScrollBar(TComponent* owner);
-  ~TScrollBar() override;
-  TScrollBarKind Kind() const { return tracker_.Kind; }
-  void SetKind(TScrollBarKind kind);
-  int Min() const { return tracker_.Model.Min(); }
-  int Max() const { return tracker_.Model.Max(); }
-  int Position() const { return tracker_.Model.Position(); }
-  int PageSize() const { return tracker_.Model.Page(); }
-  int SmallChange() const { return smallChange_; }
-  int LargeChange() const { return largeChange_; }
-  void SetMin(int v) { SetParams(Position(), v, Max()); }
-  void SetMax(int v) { SetParams(Position(), Min(), v); }
-  void SetPosition(int v) { SetParams(v, Min(), Max()); }
-  void SetPageSize(int v);
-  void SetSmallChange(int v) { smallChange_ = v < 1 ? 1 : v; }
-  void SetLargeChange(int v) { largeChange_ = v < 1 ? 1 : v; }
-  void SetParams(int position, int min, int max);
+public:
+    explicit TScrollBar(TComponent* owner);
+    ~TScrollBar() override;
+    TScrollBarKind Kind() const { return tracker_.Kind; }
+    void SetKind(TScrollBarKind kind);
+    int Min() const { return tracker_.Model.Min(); }
+    int Max() const { return tracker_.Model.Max(); }
+    int Position() const { return tracker_.Model.Position(); }
+    int PageSize() const { return tracker_.Model.Page(); }
+    int SmallChange() const { return smallChange_; }
+    int LargeChange() const { return largeChange_; }
+    void SetMin(int v) { SetParams(Position(), v, Max()); }
+    void SetMax(int v) { SetParams(Position(), Min(), v); }
+    void SetPosition(int v) { SetParams(v, Min(), Max()); }
+    void SetPageSize(int v);
+    void SetSmallChange(int v) { smallChange_ = v < 1 ? 1 : v; }
+    void SetLargeChange(int v) { largeChange_ = v < 1 ? 1 : v; }
+    void SetParams(int position, int min, int max);
 
-  TScrollEvent OnScroll;  // before the position moves; the handler may change it
-  TNotifyEvent OnChange;  // after the position moved
+    TScrollEvent OnScroll;  // before the position moves; the handler may change it
+    TNotifyEvent OnChange;  // after the position moved
 
- protected:
-  void Paint() override;
-  void Dispatch(TMessage& message) override;
+protected:
+    void Paint() override;
+    void Dispatch(TMessage& message) override;
 
- private:
-  void Scroll(uint16_t code, int thumbPos);
-  TScrollTracker tracker_;
-  int smallChange_ = 1;
-  int largeChange_ = 1;
+private:
+    void Scroll(uint16_t code, int thumbPos);
+    TScrollTracker tracker_;
+    int smallChange_ = 1;
+    int largeChange_ = 1;
 };

@@ -5,28 +5,28 @@
 #include "platform/ui/StdCtrls.h"
 
 class TSpinEdit : public TCustomEdit {
- public:
-  explicit TSpinEdit(TComponent* owner);
-  int MinValue() const { return min_; }
-  void SetMinValue(int v);
-  int MaxValue() const { return max_; }
-  void SetMaxValue(int v);
-  int Increment() const { return increment_; }
-  void SetIncrement(int v) { increment_ = v; }
-  int Value() const;
-  void SetValue(int v);
+public:
+    explicit TSpinEdit(TComponent* owner);
+    int MinValue() const { return min_; }
+    void SetMinValue(int v);
+    int MaxValue() const { return max_; }
+    void SetMaxValue(int v);
+    int Increment() const { return increment_; }
+    void SetIncrement(int v) { increment_ = v; }
+    int Value() const;
+    void SetValue(int v);
 
- protected:
-  void Dispatch(TMessage& message) override;
-  void Paint() override;
-  TRect TextArea() const override;
+protected:
+    void Dispatch(TMessage& message) override;
+    void Paint() override;
+    TRect TextArea() const override;
 
- private:
-  int Clamp(int v) const;
-  TRect Buttons() const;
-  void Step(int direction);
-  int min_ = 0;
-  int max_ = 0;
-  int increment_ = 1;
-  int pressed_ = 0;  // +1 up, -1 down while held
+private:
+    int Clamp(int v) const;
+    TRect Buttons() const;
+    void Step(int direction);
+    int min_ = 0;
+    int max_ = 0;
+    int increment_ = 1;
+    int pressed_ = 0;  // +1 up, -1 down while held
 };

@@ -22,19 +22,24 @@ Rgb WoodAt(int x, int y)
     const double t = double(x) / kTextureSide;
     const double v = double(y) / kTextureSide;
     // Every frequency is a whole number of cycles over the tile, so the tile wraps.
-    const double warp = 0.004 * std::sin(kTau * (v + 0.13)) + 0.002 * std::sin(kTau * (2 * v + t + 0.71)) +
-                        0.005 * (PeriodicNoise(t * 6, v * 3, 6, 3, 11) - 0.5);
+    const double warp = 0.004 * std::sin(kTau * (v + 0.13)) +
+        0.002 * std::sin(kTau * (2 * v + t + 0.71)) +
+        0.005 * (PeriodicNoise(t * 6, v * 3, 6, 3, 11) - 0.5);
     const double u = t + warp;
-    const double wander = 0.35 * std::sin(kTau * (3 * u + 0.2)) + 0.2 * std::sin(kTau * (7 * u + 0.55));
+    const double wander =
+        0.35 * std::sin(kTau * (3 * u + 0.2)) + 0.2 * std::sin(kTau * (7 * u + 0.55));
     const double line = std::pow(0.5 + 0.5 * std::cos(kTau * 31 * u + wander), 10);
     const double strength = 0.45 + 0.55 * PeriodicNoise(u * 24, v * 2, 24, 2, 23);
-    const double fine = std::pow(0.5 + 0.5 * std::cos(kTau * 113 * u + 2.0 * std::sin(kTau * (5 * u + 0.4))), 4);
-    const double band = 0.5 + 0.5 * std::sin(kTau * (2 * u + 0.3)) + 0.35 * (PeriodicNoise(u * 8, v * 1, 8, 1, 37) - 0.5);
+    const double fine =
+        std::pow(0.5 + 0.5 * std::cos(kTau * 113 * u + 2.0 * std::sin(kTau * (5 * u + 0.4))), 4);
+    const double band = 0.5 + 0.5 * std::sin(kTau * (2 * u + 0.3)) +
+        0.35 * (PeriodicNoise(u * 8, v * 1, 8, 1, 37) - 0.5);
     const double speck = (Hash01(uint32_t(x), uint32_t(y), 5) - 0.5) * 0.022;
     const double shade = 1.0 - 0.11 * line * strength - 0.045 * fine - 0.055 * band + speck +
-                         0.015 * std::sin(kTau * v);
+        0.015 * std::sin(kTau * v);
     // Darker wood is also deeper in colour: blue falls faster than red.
-    return {kWoodLight.r * shade, kWoodLight.g * std::pow(shade, 1.18), kWoodLight.b * std::pow(shade, 1.5)};
+    return {kWoodLight.r * shade, kWoodLight.g * std::pow(shade, 1.18),
+        kWoodLight.b * std::pow(shade, 1.5)};
 }
 
 struct TextureCache {
@@ -54,7 +59,9 @@ TextureCache& Texture()
             for (int x = 0; x < kTextureSide; ++x) {
                 const Rgb c = WoodAt(x, y);
                 PutRgb(bmp, x, y, c);
-                sr += c.r; sg += c.g; sb += c.b;
+                sr += c.r;
+                sg += c.g;
+                sb += c.b;
             }
         const double n = double(kTextureSide) * kTextureSide;
         cache.mean = RGB(ToByte(sr / n), ToByte(sg / n), ToByte(sb / n));
@@ -75,15 +82,9 @@ double BoxDistance(double px, double py, double left, double top, double right, 
 
 }  // namespace
 
-TBitmap MakeBoardTexture()
-{
-    return Texture().texture;
-}
+TBitmap MakeBoardTexture() { return Texture().texture; }
 
-COLORREF BoardTextureMean()
-{
-    return Texture().mean;
-}
+COLORREF BoardTextureMean() { return Texture().mean; }
 
 // The strips show the board's side faces and its shadow on the surrounding panel. The
 // painter takes the right strip from columns 3..9 (rows 0..4 as its top, row 4
@@ -107,10 +108,12 @@ TBitmap MakeEdgeStrip(bool review)
     // along the strips, from the board's top or left end.
     auto shade = [&](double x, double y, bool solid, bool rightSide, int faceIndex, double d) {
         if (solid) {
-            const double k = review ? (rightSide ? 0.55 : 0.68) : (rightSide ? rightFace[faceIndex] : bottomFace[faceIndex]);
+            const double k = review ? (rightSide ? 0.55 : 0.68)
+                                    : (rightSide ? rightFace[faceIndex] : bottomFace[faceIndex]);
             return Scale(wood, k);
         }
-        (void)x; (void)y;
+        (void)x;
+        (void)y;
         const double s = 0.46 * SmoothStep(4.8, -0.8, d);
         return Scale(surround, 1.0 - s);
     };

@@ -48,8 +48,10 @@ void Box(TCanvas& c, int l, int t, int r, int b, TColor ink)
 void Arrow(TCanvas& c, int x, int top, int h, bool right, TColor ink)
 {
     const int w = h / 2;
-    if (right) Poly(c, {{x, top}, {x + w, top + w}, {x, top + 2 * w}}, ink);
-    else Poly(c, {{x + w, top}, {x, top + w}, {x + w, top + 2 * w}}, ink);
+    if (right)
+        Poly(c, {{x, top}, {x + w, top + w}, {x, top + 2 * w}}, ink);
+    else
+        Poly(c, {{x + w, top}, {x, top + w}, {x + w, top + 2 * w}}, ink);
 }
 
 // Navigation: to the start, back 5, back 1, forward 1, forward 5, to the end.
@@ -59,12 +61,30 @@ TBitmap Navigation(int which)
     TCanvas& c = *bmp.Canvas();
     const int top = 1, h = 10;
     switch (which) {
-    case 0: Box(c, 3, top, 5, top + h + 1, kInk); Arrow(c, 5, top, h, false, kInk); Arrow(c, 9, top, h, false, kInk); break;
-    case 1: Arrow(c, 3, top, h, false, kInk); Arrow(c, 8, top, h, false, kInk); break;
-    case 2: Arrow(c, 6, top, h, false, kInk); break;
-    case 3: Arrow(c, 6, top, h, true, kInk); break;
-    case 4: Arrow(c, 3, top, h, true, kInk); Arrow(c, 8, top, h, true, kInk); break;
-    case 5: Arrow(c, 2, top, h, true, kInk); Arrow(c, 6, top, h, true, kInk); Box(c, 11, top, 13, top + h + 1, kInk); break;
+    case 0:
+        Box(c, 3, top, 5, top + h + 1, kInk);
+        Arrow(c, 5, top, h, false, kInk);
+        Arrow(c, 9, top, h, false, kInk);
+        break;
+    case 1:
+        Arrow(c, 3, top, h, false, kInk);
+        Arrow(c, 8, top, h, false, kInk);
+        break;
+    case 2:
+        Arrow(c, 6, top, h, false, kInk);
+        break;
+    case 3:
+        Arrow(c, 6, top, h, true, kInk);
+        break;
+    case 4:
+        Arrow(c, 3, top, h, true, kInk);
+        Arrow(c, 8, top, h, true, kInk);
+        break;
+    case 5:
+        Arrow(c, 2, top, h, true, kInk);
+        Arrow(c, 6, top, h, true, kInk);
+        Box(c, 11, top, 13, top + h + 1, kInk);
+        break;
     }
     return bmp;
 }
@@ -117,13 +137,20 @@ TBitmap SystemButton(int which)
     TBitmap bmp = Blank(12, 11);
     TCanvas& c = *bmp.Canvas();
     switch (which) {
-    case 20: Box(c, 2, 7, 9, 9, kInk); break;                                  // minimise
-    case 21: Box(c, 1, 1, 10, 10, kInk); Box(c, 2, 3, 9, 9, kKey); break;      // maximise
-    case 22:                                                                  // restore
-        Box(c, 3, 0, 11, 7, kInk); Box(c, 4, 2, 10, 6, kKey);
-        Box(c, 0, 3, 8, 10, kInk); Box(c, 1, 5, 7, 9, kKey);
+    case 20:
+        Box(c, 2, 7, 9, 9, kInk);
+        break;  // minimise
+    case 21:
+        Box(c, 1, 1, 10, 10, kInk);
+        Box(c, 2, 3, 9, 9, kKey);
+        break;  // maximise
+    case 22:    // restore
+        Box(c, 3, 0, 11, 7, kInk);
+        Box(c, 4, 2, 10, 6, kKey);
+        Box(c, 0, 3, 8, 10, kInk);
+        Box(c, 1, 5, 7, 9, kKey);
         break;
-    case 23:                                                                  // close
+    case 23:  // close
         Fill(c, kInk);
         for (int i = 0; i < 8; ++i) {
             c.FillRect(Rect(2 + i, 1 + i, 4 + i, 2 + i));
@@ -140,22 +167,30 @@ TBitmap SideButton(int which)
     TBitmap bmp = Blank(24, 24);
     TCanvas& c = *bmp.Canvas();
     switch (which) {
-    case 1: MiniBoard(c, 4, 0x5AA8D8, 0x2A4A60, 0x202020, 0xF4F4F4); break;
+    case 1:
+        MiniBoard(c, 4, 0x5AA8D8, 0x2A4A60, 0x202020, 0xF4F4F4);
+        break;
     case 2:
-        Fill(c, 0x202020); c.Ellipse(3, 3, 15, 15);
-        Fill(c, 0xF4F4F4); c.Pen().SetColor(0x606060); c.Ellipse(9, 9, 21, 21);
+        Fill(c, 0x202020);
+        c.Ellipse(3, 3, 15, 15);
+        Fill(c, 0xF4F4F4);
+        c.Pen().SetColor(0x606060);
+        c.Ellipse(9, 9, 21, 21);
         break;
     case 3:
         Box(c, 2, 4, 22, 17, 0xC08040);
         Poly(c, {{6, 16}, {6, 21}, {11, 16}}, 0xC08040);
         break;
     case 4:
-        Box(c, 5, 2, 19, 22, 0x606060); Box(c, 6, 3, 18, 21, 0xFFFFFF);
+        Box(c, 5, 2, 19, 22, 0x606060);
+        Box(c, 6, 3, 18, 21, 0xFFFFFF);
         for (int i = 0; i < 5; ++i) Box(c, 8, 6 + i * 3, 16, 7 + i * 3, 0x808080);
         break;
     case 5:
-        Fill(c, 0xC07030); c.Ellipse(2, 2, 22, 22);
-        Box(c, 11, 6, 13, 14, 0xFFFFFF); Box(c, 11, 16, 13, 18, 0xFFFFFF);
+        Fill(c, 0xC07030);
+        c.Ellipse(2, 2, 22, 22);
+        Box(c, 11, 6, 13, 14, 0xFFFFFF);
+        Box(c, 11, 16, 13, 18, 0xFFFFFF);
         break;
     }
     return bmp;
@@ -166,8 +201,10 @@ TBitmap Coin()
 {
     TBitmap bmp = Blank(24, 24);
     TCanvas& c = *bmp.Canvas();
-    Fill(c, 0x1C8CC8); c.Ellipse(2, 2, 22, 22);
-    Fill(c, 0x30C0F0); c.Ellipse(4, 4, 20, 20);
+    Fill(c, 0x1C8CC8);
+    c.Ellipse(2, 2, 22, 22);
+    Fill(c, 0x30C0F0);
+    c.Ellipse(4, 4, 20, 20);
     Box(c, 11, 7, 13, 17, 0x1C8CC8);
     return bmp;
 }
@@ -187,7 +224,7 @@ TBitmap Forward()
 bool HasGlyph(int n)
 {
     return n == 0 || (n >= 1 && n <= 5) || (n >= 20 && n <= 23) || (n >= 29 && n <= 31) ||
-           (n >= 50 && n <= 55);
+        (n >= 50 && n <= 55);
 }
 
 TBitmap MakeGlyph(int n)

@@ -50,7 +50,8 @@ std::function<TBitmap()> GeneratorFor(const std::string& name)
         const int c = *cell;
         if (kind == "bs") return [c] { return pictures::MakeStoneSprite(StoneKind::Black, c); };
         if (kind == "ws") return [c] { return pictures::MakeStoneSprite(StoneKind::White, c); };
-        if (kind == "ts") return [c] { return pictures::MakeStoneSprite(StoneKind::Translucent, c); };
+        if (kind == "ts")
+            return [c] { return pictures::MakeStoneSprite(StoneKind::Translucent, c); };
         if (kind == "bm") return [c] { return pictures::MakeStoneMask(StoneKind::Black, c); };
         if (kind == "wm") return [c] { return pictures::MakeStoneMask(StoneKind::White, c); };
         if (kind == "tm") return [c] { return pictures::MakeStoneMask(StoneKind::Translucent, c); };
@@ -89,10 +90,7 @@ const TBitmap& SharedResourceBitmap(std::string_view name)
     return *cache.pictures.emplace(key, std::move(picture)).first->second;
 }
 
-TBitmap ResourceBitmap(std::string_view name)
-{
-    return SharedResourceBitmap(name);
-}
+TBitmap ResourceBitmap(std::string_view name) { return SharedResourceBitmap(name); }
 
 void LoadResourceBitmap(TBitmap& bitmap, std::string_view name)
 {

@@ -19,7 +19,10 @@ inline double SmoothStep(double edge0, double edge1, double x)
     return t * t * (3.0 - 2.0 * t);
 }
 
-inline uint8_t ToByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+inline uint8_t ToByte(double v)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
 
 // A linear colour with channels 0..255 (kept as doubles while shading).
 struct Rgb {
@@ -31,7 +34,10 @@ inline Rgb Mix(const Rgb& a, const Rgb& b, double t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 inline Rgb Scale(const Rgb& a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-inline Rgb FromColorRef(COLORREF c) { return {double(GetRValue(c)), double(GetGValue(c)), double(GetBValue(c))}; }
+inline Rgb FromColorRef(COLORREF c)
+{
+    return {double(GetRValue(c)), double(GetGValue(c)), double(GetBValue(c))};
+}
 
 // Writes one pixel of a 32-bit top-down or bottom-up bitmap; the fourth byte is 0.
 inline void PutRgb(TBitmap& bmp, int x, int y, const Rgb& c)

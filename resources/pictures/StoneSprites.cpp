@@ -65,7 +65,9 @@ Rgb StoneColour(StoneKind kind, const StoneGeometry& g, double px, double py)
     double r2 = nx * nx + ny * ny;
     if (r2 > 1.0) {
         const double r = std::sqrt(r2);
-        nx /= r; ny /= r; r2 = 1.0;
+        nx /= r;
+        ny /= r;
+        r2 = 1.0;
     }
     // A go stone is a flattened lens: its normal tips outward faster than a sphere's.
     const double h = std::sqrt(1.0 - r2);
@@ -82,9 +84,11 @@ Rgb StoneColour(StoneKind kind, const StoneGeometry& g, double px, double py)
     }
     case StoneKind::White: {
         // Clamshell: warm white with faint curved growth bands and a gentle highlight.
-        const double bands = 0.5 + 0.5 * std::sin(kTau * std::hypot(px - (g.cx - 0.35 * g.radius),
-                                                                   py - (g.cy + 1.9 * g.radius)) /
-                                                     std::max(2.2, g.radius * 0.16));
+        const double bands = 0.5 +
+            0.5 *
+                std::sin(kTau *
+                    std::hypot(px - (g.cx - 0.35 * g.radius), py - (g.cy + 1.9 * g.radius)) /
+                    std::max(2.2, g.radius * 0.16));
         const double light = 0.77 + 0.22 * diffuse - 0.022 * bands;
         const double glint = 40 * std::pow(nh, 24);
         const Rgb shell{246, 245, 238};
@@ -114,8 +118,7 @@ double ShadowAt(StoneKind kind, const StoneGeometry& g, int cell, double px, dou
 }
 
 // Calls f(x, y, owned, colour) for every pixel of the cell.
-template <typename F>
-void ForEachPixel(StoneKind kind, int cell, F f)
+template <typename F> void ForEachPixel(StoneKind kind, int cell, F f)
 {
     const StoneGeometry g = Geometry(cell);
     const Rgb wood = FromColorRef(BoardTextureMean());
@@ -139,9 +142,8 @@ void ForEachPixel(StoneKind kind, int cell, F f)
 TBitmap MakeStoneSprite(StoneKind kind, int cell)
 {
     TBitmap bmp(cell, cell);
-    ForEachPixel(kind, cell, [&](int x, int y, bool owned, const Rgb& c) {
-        PutRgb(bmp, x, y, owned ? c : Rgb{});
-    });
+    ForEachPixel(kind, cell,
+        [&](int x, int y, bool owned, const Rgb& c) { PutRgb(bmp, x, y, owned ? c : Rgb{}); });
     return bmp;
 }
 

@@ -21,8 +21,8 @@ TEvalBoard EvalBoardOf(const TGtpEngine& engine)
 }
 
 // The vertex of a stone whose string has exactly two liberties, or a failure text.
-bool TwoLibertyString(TGtpEngine& engine, const TGtpArgs& args, const TEvalBoard& board,
-                      int& row, int& col, std::string& error)
+bool TwoLibertyString(TGtpEngine& engine, const TGtpArgs& args, const TEvalBoard& board, int& row,
+    int& col, std::string& error)
 {
     int32_t x = 0, y = 0;
     if (args.size() != 1 || !engine.ParseVertex(args[0], x, y) || (x == 0 && y == 0)) {
@@ -51,8 +51,7 @@ std::string FramedRows(const TLinkMap& map, int size)
     std::string text;
     for (int r = 1; r <= size; ++r) {
         text += '\n';
-        for (int c = 1; c <= size; ++c)
-            text += map[FramedIndex(r, c)];
+        for (int c = 1; c <= size; ++c) text += map[FramedIndex(r, c)];
     }
     return text;
 }
@@ -62,8 +61,7 @@ std::string PointRows(const TPointMap& map, int size)
     std::string text;
     for (int r = 1; r <= size; ++r) {
         text += '\n';
-        for (int c = 1; c <= size; ++c)
-            text += map[EvalIndex(r, c)];
+        for (int c = 1; c <= size; ++c) text += map[EvalIndex(r, c)];
     }
     return text;
 }
@@ -71,8 +69,7 @@ std::string PointRows(const TPointMap& map, int size)
 bool ParseColourArg(const TGtpArgs& args, size_t i, char& colour)
 {
     uint8_t c = 0;
-    if (i >= args.size() || !TGtpEngine::ParseColour(args[i], c))
-        return false;
+    if (i >= args.size() || !TGtpEngine::ParseColour(args[i], c)) return false;
     colour = c == 1 ? kEvalBlack : kEvalWhite;
     return true;
 }
@@ -91,7 +88,7 @@ TPositionEstimator& Regions(TGtpEngine& engine)
     return est;
 }
 
-} // namespace
+}  // namespace
 
 // "= 0", or "= 1 VERTEX" with the attacker's first move.
 GTP_COMMAND("ladder_attack")
@@ -99,12 +96,10 @@ GTP_COMMAND("ladder_attack")
     const TEvalBoard board = EvalBoardOf(engine);
     int row = 0, col = 0;
     std::string error;
-    if (!TwoLibertyString(engine, args, board, row, col, error))
-        return TGtpReply::Failure(error);
+    if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
     TTacticalReader& reader = DefaultEstimator().Reader();
     const TLadderAnswer answer = reader.LadderAttack(row, col, board);
-    if (!answer.Captured)
-        return TGtpReply::Success("0");
+    if (!answer.Captured) return TGtpReply::Success("0");
     return TGtpReply::Success("1 " + engine.FormatVertex(answer.AttackCol, answer.AttackRow));
 }
 
@@ -114,8 +109,7 @@ GTP_COMMAND("ladder_detail")
     const TEvalBoard board = EvalBoardOf(engine);
     int row = 0, col = 0;
     std::string error;
-    if (!TwoLibertyString(engine, args, board, row, col, error))
-        return TGtpReply::Failure(error);
+    if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
     TTacticalReader& reader = DefaultEstimator().Reader();
     const TLadderAnswer a = reader.LadderAttack(row, col, board);
     std::string text = a.Captured ? "1 " + engine.FormatVertex(a.AttackCol, a.AttackRow) : "0 -";
@@ -128,8 +122,7 @@ GTP_COMMAND("ladder_detail")
 GTP_COMMAND("dump_links")
 {
     char colour = 0;
-    if (!ParseColourArg(args, 0, colour))
-        return TGtpReply::Failure("invalid color");
+    if (!ParseColourArg(args, 0, colour)) return TGtpReply::Failure("invalid color");
     return TGtpReply::Success(FramedRows(Regions(engine).LinkMap(colour), engine.BoardSize()));
 }
 
@@ -137,8 +130,7 @@ GTP_COMMAND("dump_links")
 GTP_COMMAND("dump_regions")
 {
     char colour = 0;
-    if (!ParseColourArg(args, 0, colour))
-        return TGtpReply::Failure("invalid color");
+    if (!ParseColourArg(args, 0, colour)) return TGtpReply::Failure("invalid color");
     return TGtpReply::Success(PointRows(Regions(engine).RegionMap(colour), engine.BoardSize()));
 }
 
@@ -154,8 +146,7 @@ GTP_COMMAND("estimate")
 {
     char side = kEvalBlack;
     if (!args.empty()) {
-        if (!ParseColourArg(args, 0, side))
-            return TGtpReply::Failure("invalid color");
+        if (!ParseColourArg(args, 0, side)) return TGtpReply::Failure("invalid color");
     } else {
         const TGoBoard& b = engine.Board();
         if (b.MoveCount() > 0)
@@ -171,8 +162,7 @@ GTP_COMMAND("estimate")
     for (int r = 1; r <= size; ++r) {
         text += '\n';
         for (int c = 1; c <= size; ++c) {
-            if (c > 1)
-                text += ' ';
+            if (c > 1) text += ' ';
             text += std::to_string(map[EvalIndex(r, c)]);
         }
     }

@@ -7,188 +7,202 @@
 
 namespace {
 
-const TGoBoardState& EmptyState19() {
-  static TGoBoardState state;
-  InitBoardState(19, state);
-  return state;
+const TGoBoardState& EmptyState19()
+{
+    static TGoBoardState state;
+    InitBoardState(19, state);
+    return state;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return s;
+std::string Lower(std::string s)
+{
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
 }
 
-} // namespace
+}  // namespace
 
-std::map<std::string, TGtpCommand>& GtpCommands() {
-  static std::map<std::string, TGtpCommand> table;
-  return table;
+std::map<std::string, TGtpCommand>& GtpCommands()
+{
+    static std::map<std::string, TGtpCommand> table;
+    return table;
 }
 
-bool RegisterGtpCommand(const std::string& name, TGtpCommand command) {
-  return GtpCommands().emplace(name, std::move(command)).second;
+bool RegisterGtpCommand(const std::string& name, TGtpCommand command)
+{
+    return GtpCommands().emplace(name, std::move(command)).second;
 }
 
-TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{}) {}
+TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{}) { }
 
-void TGtpEngine::Reset(int32_t size) {
-  FBoard.NewGame(size);
-  FSwapped.clear();
+void TGtpEngine::Reset(int32_t size)
+{
+    FBoard.NewGame(size);
+    FSwapped.clear();
 }
 
-bool TGtpEngine::PlayFor(uint8_t colour, int32_t x, int32_t y) {
-  const bool swap = !FBoard.IsToMove(colour);
-  if (swap) {
-    FBoard.SwapTurn();
-  }
-  const int32_t before = FBoard.MoveCount();
-  if (x == 0 && y == 0) {
-    FBoard.Pass();
-  } else {
-    FBoard.PlayMove(x, y);
-  }
-  if (FBoard.MoveCount() == before) {
+bool TGtpEngine::PlayFor(uint8_t colour, int32_t x, int32_t y)
+{
+    const bool swap = !FBoard.IsToMove(colour);
     if (swap) {
-      FBoard.SwapTurn();
+        FBoard.SwapTurn();
     }
-    return false;
-  }
-  FSwapped.push_back(swap);
-  return true;
-}
-
-bool TGtpEngine::IsLegalFor(uint8_t colour, int32_t x, int32_t y) {
-  const bool swap = !FBoard.IsToMove(colour);
-  if (swap) {
-    FBoard.SwapTurn();
-  }
-  const bool legal = FBoard.IsLegal(x, y);
-  if (swap) {
-    FBoard.SwapTurn();
-  }
-  return legal;
-}
-
-bool TGtpEngine::UndoMove() {
-  if (FSwapped.empty() || !FBoard.Undo()) {
-    return false;
-  }
-  if (FSwapped.back()) {
-    FBoard.SwapTurn();
-  }
-  FSwapped.pop_back();
-  return true;
-}
-
-bool TGtpEngine::ParseColour(const std::string& text, uint8_t& colour) {
-  const std::string t = Lower(text);
-  if (t == "b" || t == "black") {
-    colour = GoBlack;
-    return true;
-  }
-  if (t == "w" || t == "white") {
-    colour = GoWhite;
-    return true;
-  }
-  return false;
-}
-
-bool TGtpEngine::ParseVertex(const std::string& text, int32_t& x, int32_t& y) const {
-  const std::string t = Lower(text);
-  if (t == "pass") {
-    x = y = 0;
-    return true;
-  }
-  if (t.size() < 2 || t.size() > 3 || t[0] < 'a' || t[0] > 'z' || t[0] == 'i') {
-    return false;
-  }
-  int32_t col = t[0] - 'a' + 1;
-  if (t[0] > 'i') {
-    --col;
-  }
-  int32_t row = 0;
-  for (size_t i = 1; i < t.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(t[i]))) {
-      return false;
-    }
-    row = row * 10 + (t[i] - '0');
-  }
-  const int32_t size = FBoard.BoardSize();
-  if (col < 1 || col > size || row < 1 || row > size) {
-    return false;
-  }
-  x = col;
-  y = size - row + 1;
-  return true;
-}
-
-std::string TGtpEngine::FormatVertex(int32_t x, int32_t y) const {
-  if (x == 0 && y == 0) {
-    return "PASS";
-  }
-  char letter = static_cast<char>('A' + x - 1);
-  if (letter >= 'I') {
-    ++letter;
-  }
-  return std::string(1, letter) + std::to_string(FBoard.BoardSize() - y + 1);
-}
-
-std::string TGtpEngine::Execute(const std::string& rawLine) {
-  // Control characters other than tab and line feed are dropped, tabs become spaces and
-  // everything after '#' is a comment.
-  std::string line;
-  for (char c : rawLine) {
-    if (c == '#') {
-      break;
-    }
-    if (c == '\t') {
-      line += ' ';
-    } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
-      line += c;
-    }
-  }
-  std::istringstream words(line);
-  std::vector<std::string> parts;
-  for (std::string w; words >> w;) {
-    parts.push_back(w);
-  }
-  if (parts.empty()) {
-    return {};
-  }
-  std::string id;
-  size_t first = 0;
-  if (std::isdigit(static_cast<unsigned char>(parts[0][0]))) {
-    id = parts[0];
-    first = 1;
-  }
-  TGtpReply reply;
-  if (first >= parts.size()) {
-    reply = TGtpReply::Failure("missing command");
-  } else {
-    const auto found = GtpCommands().find(parts[first]);
-    if (found == GtpCommands().end()) {
-      reply = TGtpReply::Failure("unknown command");
+    const int32_t before = FBoard.MoveCount();
+    if (x == 0 && y == 0) {
+        FBoard.Pass();
     } else {
-      const TGtpArgs args(parts.begin() + static_cast<std::ptrdiff_t>(first) + 1, parts.end());
-      reply = found->second(*this, args);
+        FBoard.PlayMove(x, y);
     }
-  }
-  std::string out = (reply.Ok ? "=" : "?") + id;
-  if (!reply.Text.empty()) {
-    out += ' ';
-    out += reply.Text;
-  }
-  out += "\n\n";
-  return out;
+    if (FBoard.MoveCount() == before) {
+        if (swap) {
+            FBoard.SwapTurn();
+        }
+        return false;
+    }
+    FSwapped.push_back(swap);
+    return true;
 }
 
-void TGtpEngine::Run(std::istream& in, std::ostream& out) {
-  for (std::string line; !FQuit && std::getline(in, line);) {
-    const std::string response = Execute(line);
-    if (!response.empty()) {
-      out << response << std::flush;
+bool TGtpEngine::IsLegalFor(uint8_t colour, int32_t x, int32_t y)
+{
+    const bool swap = !FBoard.IsToMove(colour);
+    if (swap) {
+        FBoard.SwapTurn();
     }
-  }
+    const bool legal = FBoard.IsLegal(x, y);
+    if (swap) {
+        FBoard.SwapTurn();
+    }
+    return legal;
+}
+
+bool TGtpEngine::UndoMove()
+{
+    if (FSwapped.empty() || !FBoard.Undo()) {
+        return false;
+    }
+    if (FSwapped.back()) {
+        FBoard.SwapTurn();
+    }
+    FSwapped.pop_back();
+    return true;
+}
+
+bool TGtpEngine::ParseColour(const std::string& text, uint8_t& colour)
+{
+    const std::string t = Lower(text);
+    if (t == "b" || t == "black") {
+        colour = GoBlack;
+        return true;
+    }
+    if (t == "w" || t == "white") {
+        colour = GoWhite;
+        return true;
+    }
+    return false;
+}
+
+bool TGtpEngine::ParseVertex(const std::string& text, int32_t& x, int32_t& y) const
+{
+    const std::string t = Lower(text);
+    if (t == "pass") {
+        x = y = 0;
+        return true;
+    }
+    if (t.size() < 2 || t.size() > 3 || t[0] < 'a' || t[0] > 'z' || t[0] == 'i') {
+        return false;
+    }
+    int32_t col = t[0] - 'a' + 1;
+    if (t[0] > 'i') {
+        --col;
+    }
+    int32_t row = 0;
+    for (size_t i = 1; i < t.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) {
+            return false;
+        }
+        row = row * 10 + (t[i] - '0');
+    }
+    const int32_t size = FBoard.BoardSize();
+    if (col < 1 || col > size || row < 1 || row > size) {
+        return false;
+    }
+    x = col;
+    y = size - row + 1;
+    return true;
+}
+
+std::string TGtpEngine::FormatVertex(int32_t x, int32_t y) const
+{
+    if (x == 0 && y == 0) {
+        return "PASS";
+    }
+    char letter = static_cast<char>('A' + x - 1);
+    if (letter >= 'I') {
+        ++letter;
+    }
+    return std::string(1, letter) + std::to_string(FBoard.BoardSize() - y + 1);
+}
+
+std::string TGtpEngine::Execute(const std::string& rawLine)
+{
+    // Control characters other than tab and line feed are dropped, tabs become spaces and
+    // everything after '#' is a comment.
+    std::string line;
+    for (char c : rawLine) {
+        if (c == '#') {
+            break;
+        }
+        if (c == '\t') {
+            line += ' ';
+        } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
+            line += c;
+        }
+    }
+    std::istringstream words(line);
+    std::vector<std::string> parts;
+    for (std::string w; words >> w;) {
+        parts.push_back(w);
+    }
+    if (parts.empty()) {
+        return {};
+    }
+    std::string id;
+    size_t first = 0;
+    if (std::isdigit(static_cast<unsigned char>(parts[0][0]))) {
+        id = parts[0];
+        first = 1;
+    }
+    TGtpReply reply;
+    if (first >= parts.size()) {
+        reply = TGtpReply::Failure("missing command");
+    } else {
+        const auto found = GtpCommands().find(parts[first]);
+        if (found == GtpCommands().end()) {
+            reply = TGtpReply::Failure("unknown command");
+        } else {
+            const TGtpArgs args(
+                parts.begin() + static_cast<std::ptrdiff_t>(first) + 1, parts.end());
+            reply = found->second(*this, args);
+        }
+    }
+    std::string out = (reply.Ok ? "=" : "?") + id;
+    if (!reply.Text.empty()) {
+        out += ' ';
+        out += reply.Text;
+    }
+    out += "\n\n";
+    return out;
+}
+
+void TGtpEngine::Run(std::istream& in, std::ostream& out)
+{
+    for (std::string line; !FQuit && std::getline(in, line);) {
+        const std::string response = Execute(line);
+        if (!response.empty()) {
+            out << response << std::flush;
+        }
+    }
 }

@@ -13,10 +13,10 @@
 #include "board/GoBoard.h"
 
 struct TGtpReply {
-  bool Ok = true;
-  std::string Text;
-  static TGtpReply Success(std::string text = {}) { return {true, std::move(text)}; }
-  static TGtpReply Failure(std::string text) { return {false, std::move(text)}; }
+    bool Ok = true;
+    std::string Text;
+    static TGtpReply Success(std::string text = {}) { return {true, std::move(text)}; }
+    static TGtpReply Failure(std::string text) { return {false, std::move(text)}; }
 };
 
 class TGtpEngine;
@@ -30,51 +30,51 @@ bool RegisterGtpCommand(const std::string& name, TGtpCommand command);
 #define GTP_CONCAT2(a, b) a##b
 #define GTP_CONCAT(a, b) GTP_CONCAT2(a, b)
 // GTP_COMMAND("name") { ...; return TGtpReply::Success(...); }  with `engine` and `args`.
-#define GTP_COMMAND(name)                                                                  \
-  static TGtpReply GTP_CONCAT(GtpCommand_, __LINE__)(TGtpEngine & engine, const TGtpArgs& args); \
-  static const bool GTP_CONCAT(GtpRegistered_, __LINE__) =                                 \
-      RegisterGtpCommand(name, GTP_CONCAT(GtpCommand_, __LINE__));                         \
-  static TGtpReply GTP_CONCAT(GtpCommand_, __LINE__)([[maybe_unused]] TGtpEngine & engine, \
-                                                     [[maybe_unused]] const TGtpArgs& args)
+#define GTP_COMMAND(name)                                                                          \
+    static TGtpReply GTP_CONCAT(GtpCommand_, __LINE__)(TGtpEngine & engine, const TGtpArgs& args); \
+    static const bool GTP_CONCAT(GtpRegistered_, __LINE__) =                                       \
+        RegisterGtpCommand(name, GTP_CONCAT(GtpCommand_, __LINE__));                               \
+    static TGtpReply GTP_CONCAT(GtpCommand_, __LINE__)(                                            \
+        [[maybe_unused]] TGtpEngine & engine, [[maybe_unused]] const TGtpArgs& args)
 
 class TGtpEngine {
 public:
-  TGtpEngine();
+    TGtpEngine();
 
-  TGoBoard& Board() { return FBoard; }
-  const TGoBoard& Board() const { return FBoard; }
-  int32_t BoardSize() const { return FBoard.BoardSize(); }
+    TGoBoard& Board() { return FBoard; }
+    const TGoBoard& Board() const { return FBoard; }
+    int32_t BoardSize() const { return FBoard.BoardSize(); }
 
-  // A fresh empty board of `size` lines (1..19).
-  void Reset(int32_t size);
-  // Plays for `colour` whoever is to move, as GTP allows; (0, 0) is a pass. Returns
-  // whether the board took the move; a refused move leaves the turn as it was.
-  bool PlayFor(uint8_t colour, int32_t x, int32_t y);
-  // Legality for `colour` at (x, y), leaving the turn as it was.
-  bool IsLegalFor(uint8_t colour, int32_t x, int32_t y);
-  // Takes back the last move played through PlayFor, restoring the turn it found.
-  bool UndoMove();
+    // A fresh empty board of `size` lines (1..19).
+    void Reset(int32_t size);
+    // Plays for `colour` whoever is to move, as GTP allows; (0, 0) is a pass. Returns
+    // whether the board took the move; a refused move leaves the turn as it was.
+    bool PlayFor(uint8_t colour, int32_t x, int32_t y);
+    // Legality for `colour` at (x, y), leaving the turn as it was.
+    bool IsLegalFor(uint8_t colour, int32_t x, int32_t y);
+    // Takes back the last move played through PlayFor, restoring the turn it found.
+    bool UndoMove();
 
-  // "b", "black", "w", "white" (any case).
-  static bool ParseColour(const std::string& text, uint8_t& colour);
-  // GTP vertex ("D4", "pass") to board point: column letters skip I, rows count from the
-  // bottom while the board's y counts from the top. A pass is (0, 0).
-  bool ParseVertex(const std::string& text, int32_t& x, int32_t& y) const;
-  std::string FormatVertex(int32_t x, int32_t y) const;
+    // "b", "black", "w", "white" (any case).
+    static bool ParseColour(const std::string& text, uint8_t& colour);
+    // GTP vertex ("D4", "pass") to board point: column letters skip I, rows count from the
+    // bottom while the board's y counts from the top. A pass is (0, 0).
+    bool ParseVertex(const std::string& text, int32_t& x, int32_t& y) const;
+    std::string FormatVertex(int32_t x, int32_t y) const;
 
-  // One command line to its full response ("= ...\n\n" or "? ...\n\n"); empty for a line
-  // that holds no command.
-  std::string Execute(const std::string& line);
-  // Reads commands until quit or end of input.
-  void Run(std::istream& in, std::ostream& out);
+    // One command line to its full response ("= ...\n\n" or "? ...\n\n"); empty for a line
+    // that holds no command.
+    std::string Execute(const std::string& line);
+    // Reads commands until quit or end of input.
+    void Run(std::istream& in, std::ostream& out);
 
-  bool QuitRequested() const { return FQuit; }
-  void RequestQuit() { FQuit = true; }
-  double Komi = 0.0;
+    bool QuitRequested() const { return FQuit; }
+    void RequestQuit() { FQuit = true; }
+    double Komi = 0.0;
 
 private:
-  TGoBoard FBoard;
-  // For each move on the board: whether the turn was swapped so that it could be played.
-  std::vector<bool> FSwapped;
-  bool FQuit = false;
+    TGoBoard FBoard;
+    // For each move on the board: whether the turn was swapped so that it could be played.
+    std::vector<bool> FSwapped;
+    bool FQuit = false;
 };

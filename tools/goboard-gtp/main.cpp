@@ -3,9 +3,10 @@
 
 #include "tools/goboard-gtp/GtpEngine.h"
 
-int main() {
-  std::ios::sync_with_stdio(false);
-  TGtpEngine engine;
-  engine.Run(std::cin, std::cout);
-  return 0;
+int main()
+{
+    std::ios::sync_with_stdio(false);
+    TGtpEngine engine;
+    engine.Run(std::cin, std::cout);
+    return 0;
 }

@@ -18,37 +18,38 @@ class TBitmap;
 // Pictures of cursors registered from resources (TScreen::RegisterCursor): given the
 // resource name, fills a 32-bit picture, whose bottom-left pixel's colour is transparent,
 // and the hot spot. False when there is none: the arrow stands in.
-using TCursorImageProvider = std::function<bool(const std::string& name, TBitmap& image, TPoint& hotSpot)>;
+using TCursorImageProvider =
+    std::function<bool(const std::string& name, TBitmap& image, TPoint& hotSpot)>;
 
 class SdlBackend : public Backend {
- public:
-  SdlBackend();
-  ~SdlBackend() override;
-  // False (with the reason) when SDL's video cannot start (no display).
-  bool Init(std::string* error = nullptr);
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+    // False (with the reason) when SDL's video cannot start (no display).
+    bool Init(std::string* error = nullptr);
 
-  std::unique_ptr<BackendWindow> CreateWindow(IWindowEvents* events, const TRect& clientOnScreen,
-                                              const TWindowFlags& flags, const std::string& title) override;
-  TSize ScreenSize() override;
-  TRect WorkArea() override;
-  void SetCapture(BackendWindow* window) override;
-  void ReleaseCapture() override;
-  void SetCursorShape(TCursor cursor) override;
-  void StartTextInput(BackendWindow* window, const TRect& caretRect) override;
-  void StopTextInput() override;
-  std::string ClipboardText() override;
-  void SetClipboardText(const std::string& utf8) override;
-  TPoint CursorPos() override;
-  void Beep(uint32_t kind) override;  // through the program's sound output
-  void SetCursorImageProvider(TCursorImageProvider provider);
+    std::unique_ptr<BackendWindow> CreateWindow(IWindowEvents* events, const TRect& clientOnScreen,
+        const TWindowFlags& flags, const std::string& title) override;
+    TSize ScreenSize() override;
+    TRect WorkArea() override;
+    void SetCapture(BackendWindow* window) override;
+    void ReleaseCapture() override;
+    void SetCursorShape(TCursor cursor) override;
+    void StartTextInput(BackendWindow* window, const TRect& caretRect) override;
+    void StopTextInput() override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& utf8) override;
+    TPoint CursorPos() override;
+    void Beep(uint32_t kind) override;  // through the program's sound output
+    void SetCursorImageProvider(TCursorImageProvider provider);
 
-  int Wait(pollfd* fds, size_t count, int timeoutMs) override;
-  bool HasPendingEvents() override;
-  bool DispatchEvents() override;
-  void Wake() override;
+    int Wait(pollfd* fds, size_t count, int timeoutMs) override;
+    bool HasPendingEvents() override;
+    bool DispatchEvents() override;
+    void Wake() override;
 
- private:
-  std::unique_ptr<SdlBackendImpl> impl_;
+private:
+    std::unique_ptr<SdlBackendImpl> impl_;
 };
 
 // Makes an SdlBackend the current backend and installs SDL audio as the sound output.

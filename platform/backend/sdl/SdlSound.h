@@ -8,17 +8,17 @@
 #include "platform/sys/Sound.h"
 
 class SdlSoundOutput : public ISoundOutput {
- public:
-  SdlSoundOutput();
-  ~SdlSoundOutput() override;
-  bool Play(std::shared_ptr<const TWaveSound> sound, bool loop) override;
-  void Stop() override;
-  bool IsPlaying() override;
-  void WaitUntilDone() override;
-  void Beep(uint32_t type) override;
+public:
+    SdlSoundOutput();
+    ~SdlSoundOutput() override;
+    bool Play(std::shared_ptr<const TWaveSound> sound, bool loop) override;
+    void Stop() override;
+    bool IsPlaying() override;
+    void WaitUntilDone() override;
+    void Beep(uint32_t type) override;
 
-  struct State;
+    struct State;
 
- private:
-  std::unique_ptr<State> s_;
+private:
+    std::unique_ptr<State> s_;
 };

@@ -20,12 +20,12 @@ TEST(DateTime, FormatPatterns)
         const char* text;
     } cases[] = {
         {"yyyy-MM-dd", "2026-03-07"},
-        {"MM/dd/yyyy", "03-07-2026"},     // '/' is the date separator
+        {"MM/dd/yyyy", "03-07-2026"},  // '/' is the date separator
         {"dd.MM.yy", "07.03.26"},
         {"yy-MM-dd", "26-03-07"},
         {"d/m/yyyy", "7-3-2026"},
         {"hh:nn:ss", "14:05:09"},
-        {"hh:mm", "14:05"},               // mm after an hour token is minutes
+        {"hh:mm", "14:05"},  // mm after an hour token is minutes
         {"h:mm:ss AM/PM", "2:05:09 PM"},
         {"hh:nn am/pm", "02:05 pm"},
         {"h a/p", "2 p"},

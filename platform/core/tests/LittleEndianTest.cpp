@@ -40,16 +40,24 @@ TEST(LittleEndian, ReaderOverrunRaisesWithoutMoving)
         int width;
         bool ok;
     } cases[] = {{0, 4, true}, {1, 4, true}, {2, 4, false}, {4, 1, true}, {5, 1, false},
-                 {4, 2, false}, {0, 8, false}};
+        {4, 2, false}, {0, 8, false}};
     for (const auto& c : cases) {
         TLEReader r(data, sizeof data);
         r.Seek(c.start);
         const auto read = [&] {
             switch (c.width) {
-            case 1: r.U8(); break;
-            case 2: r.U16(); break;
-            case 4: r.U32(); break;
-            default: r.U64(); break;
+            case 1:
+                r.U8();
+                break;
+            case 2:
+                r.U16();
+                break;
+            case 4:
+                r.U32();
+                break;
+            default:
+                r.U64();
+                break;
             }
         };
         if (c.ok) {

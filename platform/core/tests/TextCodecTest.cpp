@@ -62,7 +62,7 @@ TEST(TextCodec, MalformedUtf8BecomesReplacement)
     } cases[] = {
         {Bytes({0xFF}), u"\uFFFD"},
         {Bytes({0x80, 0x41}), u"\uFFFDA"},
-        {Bytes({0xC0, 0xAF}), u"\uFFFD\uFFFD"},            // overlong '/'
+        {Bytes({0xC0, 0xAF}), u"\uFFFD\uFFFD"},              // overlong '/'
         {Bytes({0xE0, 0x80, 0xAF}), u"\uFFFD\uFFFD\uFFFD"},  // overlong, bad second byte
         {Bytes({0xED, 0xA0, 0x80}), u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
         {Bytes({0xEC, 0x95}), u"\uFFFD"},                    // truncated 안
@@ -80,8 +80,12 @@ TEST(TextCodec, MalformedUtf8BecomesReplacement)
 TEST(TextCodec, UnpairedSurrogatesBecomeReplacement)
 {
     EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800}), "\xEF\xBF\xBD");
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDC00, u'a'}), "\xEF\xBF\xBD" "a");
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'a'}), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDC00, u'a'}),
+        "\xEF\xBF\xBD"
+        "a");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'a'}),
+        "\xEF\xBF\xBD"
+        "a");
 }
 
 TEST(TextCodec, InvalidCp949DecodesToReplacement)
@@ -92,9 +96,9 @@ TEST(TextCodec, InvalidCp949DecodesToReplacement)
     } cases[] = {
         {Bytes({0x80}), u"\uFFFD"},
         {Bytes({0xFF}), u"\uFFFD"},
-        {Bytes({0xBE}), u"\uFFFD"},                 // lead byte at the end
-        {Bytes({0xBE, 0x20, 0x41}), u"\uFFFD A"},   // lead byte without trail keeps what follows
-        {Bytes({0xC9, 0xA1}), u"\uFFFD"},           // user-defined area, undefined
+        {Bytes({0xBE}), u"\uFFFD"},                // lead byte at the end
+        {Bytes({0xBE, 0x20, 0x41}), u"\uFFFD A"},  // lead byte without trail keeps what follows
+        {Bytes({0xC9, 0xA1}), u"\uFFFD"},          // user-defined area, undefined
         {Bytes({0x41, 0xBE, 0xC8}), u"A안"},
     };
     for (const auto& c : cases) EXPECT_EQ(Cp949ToUtf16(c.in), c.out);

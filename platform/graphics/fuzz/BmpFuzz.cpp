@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         target.Canvas()->StretchDraw(Rect(0, 0, 16, 16), b);
         (void)EncodeBmp(b);
     } catch (const EInvalidGraphic&) {
-    } catch (const EOutOfResources&) {
-    }
+    } catch (const EOutOfResources&) { }
     return 0;
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(&flags, data, 4);
     std::memcpy(v, data + 4, 12);
     std::u16string text;
-    for (size_t i = 16; i + 1 < size && text.size() < 4096; i += 2) text.push_back(char16_t(data[i] | (data[i + 1] << 8)));
+    for (size_t i = 16; i + 1 < size && text.size() < 4096; i += 2)
+        text.push_back(char16_t(data[i] | (data[i + 1] << 8)));
     static TBitmap surface(64, 32, pf32bit);
     TCanvas& c = *surface.Canvas();
     c.Font().SetName((flags & 0x80000000u) ? "굴림체" : "Arial");

@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TBitmap b = DecodeJpeg(std::span<const uint8_t>(data, size));
         b.CheckConsistency();
     } catch (const EInvalidGraphic&) {
-    } catch (const EOutOfResources&) {
-    }
+    } catch (const EOutOfResources&) { }
     return 0;
 }

@@ -18,31 +18,58 @@ TEST(ClipProperty, NothingOutsideTheClipRegionChanges)
 {
     TBitmap source(12, 9, pf24bit);
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 12; ++x) source.SetPixel(x, y, RGB(uint8_t(x * 20), uint8_t(y * 25), 77));
+        for (int x = 0; x < 12; ++x)
+            source.SetPixel(x, y, RGB(uint8_t(x * 20), uint8_t(y * 25), 77));
     TBitmap mono(12, 9, pf1bit);
     mono.SetPixel(3, 3, 0);
     const std::vector<std::pair<const char*, Op>> ops = {
-        {"FillRect", [](TCanvas& c, std::mt19937& g) { c.FillRect(Rect(R(g, -5, 40), R(g, -5, 30), R(g, -5, 40), R(g, -5, 30))); }},
-        {"Rectangle", [](TCanvas& c, std::mt19937& g) { c.Rectangle(R(g, -5, 40), R(g, -5, 30), R(g, -5, 40), R(g, -5, 30)); }},
-        {"Ellipse", [](TCanvas& c, std::mt19937& g) { c.Ellipse(R(g, -5, 40), R(g, -5, 30), R(g, -5, 40), R(g, -5, 30)); }},
-        {"Line", [](TCanvas& c, std::mt19937& g) { c.MoveTo(R(g, -5, 40), R(g, -5, 30)); c.LineTo(R(g, -5, 40), R(g, -5, 30)); }},
-        {"Polygon", [](TCanvas& c, std::mt19937& g) {
-             std::vector<TPoint> p;
-             for (int i = 0; i < 5; ++i) p.push_back({R(g, -5, 40), R(g, -5, 30)});
-             c.Polygon(p);
-         }},
-        {"InvertRect", [](TCanvas& c, std::mt19937& g) { c.InvertRect(Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30))); }},
-        {"FocusRect", [](TCanvas& c, std::mt19937& g) { c.DrawFocusRect(Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30))); }},
-        {"DrawEdge", [](TCanvas& c, std::mt19937& g) {
-             TRect r = Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30));
-             c.DrawEdge(r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
-         }},
-        {"PatBlt", [](TCanvas& c, std::mt19937& g) { c.PatBlt(R(g, -5, 30), R(g, -5, 20), R(g, -20, 20), R(g, -20, 20), PATINVERT); }},
-        {"Text", [](TCanvas& c, std::mt19937& g) { c.TextOut(R(g, -10, 30), R(g, -10, 25), "가W&g"); }},
-        {"DrawText", [](TCanvas& c, std::mt19937& g) {
-             TRect r = Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30));
-             c.DrawText("Hello &world 한글", r, DT_WORDBREAK | DT_CENTER);
-         }},
+        {"FillRect",
+            [](TCanvas& c, std::mt19937& g) {
+                c.FillRect(Rect(R(g, -5, 40), R(g, -5, 30), R(g, -5, 40), R(g, -5, 30)));
+            }},
+        {"Rectangle",
+            [](TCanvas& c, std::mt19937& g) {
+                c.Rectangle(R(g, -5, 40), R(g, -5, 30), R(g, -5, 40), R(g, -5, 30));
+            }},
+        {"Ellipse",
+            [](TCanvas& c, std::mt19937& g) {
+                c.Ellipse(R(g, -5, 40), R(g, -5, 30), R(g, -5, 40), R(g, -5, 30));
+            }},
+        {"Line",
+            [](TCanvas& c, std::mt19937& g) {
+                c.MoveTo(R(g, -5, 40), R(g, -5, 30));
+                c.LineTo(R(g, -5, 40), R(g, -5, 30));
+            }},
+        {"Polygon",
+            [](TCanvas& c, std::mt19937& g) {
+                std::vector<TPoint> p;
+                for (int i = 0; i < 5; ++i) p.push_back({R(g, -5, 40), R(g, -5, 30)});
+                c.Polygon(p);
+            }},
+        {"InvertRect",
+            [](TCanvas& c, std::mt19937& g) {
+                c.InvertRect(Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30)));
+            }},
+        {"FocusRect",
+            [](TCanvas& c, std::mt19937& g) {
+                c.DrawFocusRect(Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30)));
+            }},
+        {"DrawEdge",
+            [](TCanvas& c, std::mt19937& g) {
+                TRect r = Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30));
+                c.DrawEdge(r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
+            }},
+        {"PatBlt",
+            [](TCanvas& c, std::mt19937& g) {
+                c.PatBlt(R(g, -5, 30), R(g, -5, 20), R(g, -20, 20), R(g, -20, 20), PATINVERT);
+            }},
+        {"Text",
+            [](TCanvas& c, std::mt19937& g) { c.TextOut(R(g, -10, 30), R(g, -10, 25), "가W&g"); }},
+        {"DrawText",
+            [](TCanvas& c, std::mt19937& g) {
+                TRect r = Rect(R(g, -5, 20), R(g, -5, 15), R(g, 10, 40), R(g, 10, 30));
+                c.DrawText("Hello &world 한글", r, DT_WORDBREAK | DT_CENTER);
+            }},
     };
     std::mt19937 g(12345);
     for (int round = 0; round < 300; ++round) {
@@ -60,17 +87,21 @@ TEST(ClipProperty, NothingOutsideTheClipRegionChanges)
         TRegion clip(Rect(R(g, 0, 16), R(g, 0, 12), R(g, 8, 32), R(g, 6, 24)));
         clip.Add(Rect(R(g, 0, 24), R(g, 0, 18), R(g, 4, 32), R(g, 4, 24)));
         c.SelectClipRgn(&clip);
-        if (R(g, 0, 2) == 0) c.ExcludeClipRect(R(g, -5, 20), R(g, -5, 15), R(g, 0, 40), R(g, 0, 30));
+        if (R(g, 0, 2) == 0)
+            c.ExcludeClipRect(R(g, -5, 20), R(g, -5, 15), R(g, 0, 40), R(g, 0, 30));
         const TRegion effective = *c.State().clip;
         const TBitmap before = b;
         op(c, g);
-        if (round % 7 == 0) c.BitBlt(R(g, -5, 20), R(g, -5, 15), 12, 9, source.Canvas(), 0, 0, SRCINVERT);
-        if (round % 11 == 0) c.StretchBlt(R(g, -5, 20), R(g, -5, 15), 25, 17, mono.Canvas(), 0, 0, 12, 9, SRCAND);
+        if (round % 7 == 0)
+            c.BitBlt(R(g, -5, 20), R(g, -5, 15), 12, 9, source.Canvas(), 0, 0, SRCINVERT);
+        if (round % 11 == 0)
+            c.StretchBlt(R(g, -5, 20), R(g, -5, 15), 25, 17, mono.Canvas(), 0, 0, 12, 9, SRCAND);
         c.CheckConsistency();
         for (int y = 0; y < 24; ++y) {
             for (int x = 0; x < 32; ++x) {
                 if (!effective.Contains({x, y})) {
-                    ASSERT_EQ(b.GetPixel(x, y), before.GetPixel(x, y)) << name << " round " << round << " at " << x << "," << y;
+                    ASSERT_EQ(b.GetPixel(x, y), before.GetPixel(x, y))
+                        << name << " round " << round << " at " << x << "," << y;
                 }
             }
         }

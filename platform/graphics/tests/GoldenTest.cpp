@@ -32,8 +32,8 @@ void ExpectGolden(const TBitmap& b, const std::string& name, int tolerance, int 
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x) {
             const COLORREF p = b.GetPixel(x, y), q = g.GetPixel(x, y);
-            const int d = std::max({std::abs(GetRValue(p) - GetRValue(q)), std::abs(GetGValue(p) - GetGValue(q)),
-                                    std::abs(GetBValue(p) - GetBValue(q))});
+            const int d = std::max({std::abs(GetRValue(p) - GetRValue(q)),
+                std::abs(GetGValue(p) - GetGValue(q)), std::abs(GetBValue(p) - GetBValue(q))});
             bad += d > tolerance;
         }
     EXPECT_LE(bad, maxBad) << name << ": " << bad << " pixels differ";

@@ -15,9 +15,16 @@ namespace gtest_util {
 inline char ColorChar(COLORREF c)
 {
     static const std::map<COLORREF, char> table = {
-        {RGB(255, 255, 255), '.'}, {RGB(0, 0, 0), '#'},       {RGB(255, 0, 0), 'r'},     {RGB(0, 255, 0), 'g'},
-        {RGB(0, 0, 255), 'b'},     {RGB(128, 128, 128), 'm'}, {RGB(192, 192, 192), 's'}, {RGB(255, 255, 0), 'y'},
-        {RGB(0, 255, 255), 'c'},   {RGB(255, 0, 255), 'p'},
+        {RGB(255, 255, 255), '.'},
+        {RGB(0, 0, 0), '#'},
+        {RGB(255, 0, 0), 'r'},
+        {RGB(0, 255, 0), 'g'},
+        {RGB(0, 0, 255), 'b'},
+        {RGB(128, 128, 128), 'm'},
+        {RGB(192, 192, 192), 's'},
+        {RGB(255, 255, 0), 'y'},
+        {RGB(0, 255, 255), 'c'},
+        {RGB(255, 0, 255), 'p'},
     };
     auto it = table.find(c & 0x00FFFFFF);
     return it == table.end() ? '?' : it->second;

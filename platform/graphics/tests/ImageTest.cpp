@@ -12,7 +12,10 @@
 
 namespace {
 
-std::string Data(const char* name) { return std::string(KESTRUN_SOURCE_DIR) + "/platform/graphics/tests/data/" + name; }
+std::string Data(const char* name)
+{
+    return std::string(KESTRUN_SOURCE_DIR) + "/platform/graphics/tests/data/" + name;
+}
 
 // A picture with distinct colours in every corner.
 TBitmap Sample(TPixelFormat pf, int w = 5, int h = 3)
@@ -29,10 +32,21 @@ TBitmap Sample(TPixelFormat pf, int w = 5, int h = 3)
 
 TEST(Bitmap, LayoutOfEveryDepth)
 {
-    struct Case { TPixelFormat pf; int width; int stride; size_t palette; };
+    struct Case {
+        TPixelFormat pf;
+        int width;
+        int stride;
+        size_t palette;
+    };
     const Case cases[] = {
-        {pf1bit, 9, 4, 2}, {pf1bit, 33, 8, 2}, {pf4bit, 9, 8, 16}, {pf8bit, 5, 8, 256},
-        {pf24bit, 5, 16, 0}, {pf24bit, 4, 12, 0}, {pf24bit, 1, 4, 0}, {pf32bit, 3, 12, 0},
+        {pf1bit, 9, 4, 2},
+        {pf1bit, 33, 8, 2},
+        {pf4bit, 9, 8, 16},
+        {pf8bit, 5, 8, 256},
+        {pf24bit, 5, 16, 0},
+        {pf24bit, 4, 12, 0},
+        {pf24bit, 1, 4, 0},
+        {pf32bit, 3, 12, 0},
     };
     for (const Case& c : cases) {
         TBitmap b(c.width, 2, c.pf);
@@ -103,7 +117,8 @@ TEST(Bmp, RoundTripEveryDepth)
             EXPECT_EQ(back.PixelFormat(), pf);
             ASSERT_EQ(back.Width(), w);
             for (int y = 0; y < 3; ++y)
-                for (int x = 0; x < w; ++x) EXPECT_EQ(back.GetPixel(x, y), b.GetPixel(x, y)) << pf << " " << x << "," << y;
+                for (int x = 0; x < w; ++x)
+                    EXPECT_EQ(back.GetPixel(x, y), b.GetPixel(x, y)) << pf << " " << x << "," << y;
         }
     }
 }
@@ -137,12 +152,22 @@ TEST(Bmp, TopDownAndBitFields)
     std::vector<uint8_t> f(14 + 40 + 12 + 8, 0);
     auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
     auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&f[at], &v, 2); };
-    f[0] = 'B'; f[1] = 'M';
+    f[0] = 'B';
+    f[1] = 'M';
     put32(10, 14 + 40 + 12);
-    put32(14, 40); put32(18, 2); put32(22, uint32_t(-2)); put16(26, 1); put16(28, 16); put32(30, 3);
-    put32(54, 0xF800); put32(58, 0x07E0); put32(62, 0x001F);
-    put16(66, 0xF800); put16(68, 0x07E0);  // top row: red, green
-    put16(70, 0x001F); put16(72, 0xFFFF);  // bottom row: blue, white
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, uint32_t(-2));
+    put16(26, 1);
+    put16(28, 16);
+    put32(30, 3);
+    put32(54, 0xF800);
+    put32(58, 0x07E0);
+    put32(62, 0x001F);
+    put16(66, 0xF800);
+    put16(68, 0x07E0);  // top row: red, green
+    put16(70, 0x001F);
+    put16(72, 0xFFFF);  // bottom row: blue, white
     const TBitmap b = DecodeBmp(f);
     EXPECT_EQ(b.GetPixel(0, 0), RGB(255, 0, 0));
     EXPECT_EQ(b.GetPixel(1, 0), RGB(0, 255, 0));
@@ -153,7 +178,11 @@ TEST(Bmp, TopDownAndBitFields)
 TEST(Bmp, CorruptFilesAreErrors)
 {
     const std::vector<uint8_t> good = Sample(pf8bit).SaveToBytes();
-    struct Case { const char* what; size_t at; std::vector<uint8_t> bytes; };
+    struct Case {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
     const Case cases[] = {
         {"signature", 0, {'X'}},
         {"header size", 14, {13, 0, 0, 0}},
@@ -281,7 +310,8 @@ TEST(Bmp, Rle4)
     ASSERT_EQ(b.PixelFormat(), pf4bit);
     const uint8_t expected[2][4] = {{48, 64, 80, 96}, {16, 32, 16, 32}};
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(GetRValue(b.GetPixel(x, y)), expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(GetRValue(b.GetPixel(x, y)), expected[y][x]) << x << "," << y;
 }
 
 TEST(Picture, LoadsEachFormatAndSaves)

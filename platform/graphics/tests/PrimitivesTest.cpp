@@ -47,7 +47,8 @@ TEST(Canvas, LineToLeavesOutTheEndPoint)
         EXPECT_EQ(cv.PenPos(), c.b);
         int black = 0;
         for (const TPoint& p : c.expected) {
-            EXPECT_EQ(b.GetPixel(p.X, p.Y), 0u) << c.a.X << "," << c.a.Y << "->" << c.b.X << "," << c.b.Y << " at " << p.X << "," << p.Y;
+            EXPECT_EQ(b.GetPixel(p.X, p.Y), 0u) << c.a.X << "," << c.a.Y << "->" << c.b.X << ","
+                                                << c.b.Y << " at " << p.X << "," << p.Y;
         }
         black = gtest_util::CountColor(b, 0);
         EXPECT_EQ(black, int(c.expected.size()));
@@ -87,8 +88,11 @@ TEST(Canvas, FillRectAndFrameRectAreExclusive)
 
 TEST(Canvas, EllipseStaysInsideItsBox)
 {
-    struct Case { TRect box; };
-    for (const TRect box : {Rect(0, 0, 7, 5), Rect(1, 1, 9, 9), Rect(0, 0, 2, 2), Rect(2, 1, 13, 6), Rect(0, 0, 20, 20)}) {
+    struct Case {
+        TRect box;
+    };
+    for (const TRect box : {Rect(0, 0, 7, 5), Rect(1, 1, 9, 9), Rect(0, 0, 2, 2), Rect(2, 1, 13, 6),
+             Rect(0, 0, 20, 20)}) {
         TBitmap b = White(22, 22);
         TCanvas& c = *b.Canvas();
         c.Brush().SetColor(clRed);
@@ -97,8 +101,10 @@ TEST(Canvas, EllipseStaysInsideItsBox)
         for (int y = 0; y < 22; ++y)
             for (int x = 0; x < 22; ++x)
                 if (b.GetPixel(x, y) != RGB(255, 255, 255)) {
-                    minX = std::min(minX, x); maxX = std::max(maxX, x);
-                    minY = std::min(minY, y); maxY = std::max(maxY, y);
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
                 }
         EXPECT_EQ(minX, box.Left);
         EXPECT_EQ(maxX, box.Right - 1);
@@ -117,7 +123,8 @@ TEST(Canvas, SmallEllipsePicture)
     TCanvas& c = *b.Canvas();
     c.Brush().SetColor(clRed);
     c.Ellipse(1, 1, 6, 6);
-    EXPECT_EQ(Picture(b), (Pic{".......", "..###..", ".#rrr#.", ".#rrr#.", ".#rrr#.", "..###..", "......."}));
+    EXPECT_EQ(Picture(b),
+        (Pic{".......", "..###..", ".#rrr#.", ".#rrr#.", ".#rrr#.", "..###..", "......."}));
 }
 
 TEST(Canvas, PolygonFillsByTopLeftRule)
@@ -229,7 +236,8 @@ TEST(Canvas, ClippingRectanglesAndRegions)
 
     TBitmap u = White(6, 2);
     TCanvas& uc = *u.Canvas();
-    HRGN a = CreateRectRgn(0, 0, 2, 2), bb = CreateRectRgn(4, 0, 6, 1), both = CreateRectRgn(0, 0, 0, 0);
+    HRGN a = CreateRectRgn(0, 0, 2, 2), bb = CreateRectRgn(4, 0, 6, 1),
+         both = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(CombineRgn(both, a, bb, RGN_OR), COMPLEXREGION);
     SelectClipRgn(&uc, both);
     uc.Brush().SetColor(clRed);
@@ -375,7 +383,12 @@ TEST(Canvas, ScrollWithinASurface)
 {
     TBitmap b = White(4, 4);
     TCanvas& c = *b.Canvas();
-    for (int y = 0; y < 4; ++y) b.SetPixel(0, y, y == 0 ? RGB(255, 0, 0) : y == 1 ? RGB(0, 255, 0) : y == 2 ? RGB(0, 0, 255) : 0);
+    for (int y = 0; y < 4; ++y)
+        b.SetPixel(0, y,
+            y == 0       ? RGB(255, 0, 0)
+                : y == 1 ? RGB(0, 255, 0)
+                : y == 2 ? RGB(0, 0, 255)
+                         : 0);
     TRect update;
     c.ScrollDC(0, -1, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), &update);
     EXPECT_EQ(Picture(b), (Pic{"g...", "b...", "#...", "#..."}));

@@ -20,7 +20,12 @@ int Area(const TRegion& r)
 TEST(Region, CombineModes)
 {
     const TRegion a(Rect(0, 0, 4, 4)), b(Rect(2, 2, 6, 6));
-    struct Case { int mode; int area; TRect box; int kind; };
+    struct Case {
+        int mode;
+        int area;
+        TRect box;
+        int kind;
+    };
     const Case cases[] = {
         {RGN_AND, 4, Rect(2, 2, 4, 4), SIMPLEREGION},
         {RGN_OR, 28, Rect(0, 0, 6, 6), COMPLEXREGION},
@@ -66,14 +71,16 @@ TEST(Canvas, WidePenRectangleAndInsideFrame)
     c.Pen().SetWidth(3);
     c.Brush().SetColor(clRed);
     c.Rectangle(2, 2, 7, 7);
-    EXPECT_EQ(Picture(b), (Pic{".........", ".#######.", ".#######.", ".#######.", ".###r###.", ".#######.",
-                               ".#######.", ".#######.", "........."}));
+    EXPECT_EQ(Picture(b),
+        (Pic{".........", ".#######.", ".#######.", ".#######.", ".###r###.", ".#######.",
+            ".#######.", ".#######.", "........."}));
     TBitmap f(7, 7, pf32bit);
     f.Canvas()->Pen().SetStyle(psInsideFrame);
     f.Canvas()->Pen().SetWidth(2);
     f.Canvas()->Brush().SetColor(clRed);
     f.Canvas()->Rectangle(0, 0, 7, 7);
-    EXPECT_EQ(Picture(f), (Pic{"#######", "#######", "##rrr##", "##rrr##", "##rrr##", "#######", "#######"}));
+    EXPECT_EQ(Picture(f),
+        (Pic{"#######", "#######", "##rrr##", "##rrr##", "##rrr##", "#######", "#######"}));
 }
 
 TEST(Canvas, FillRectIgnoresPenModeAndRectangleUsesIt)

@@ -37,19 +37,32 @@ TRect InkBox(const TBitmap& b)
 
 TEST(Fonts, FaceTableResolvesToPinnedFiles)
 {
-    struct Case { const char* face; const char* file; };
+    struct Case {
+        const char* face;
+        const char* file;
+    };
     const Case cases[] = {
-        {"굴림체", "NanumGothicCoding.ttf"}, {"돋움체", "NanumGothicCoding.ttf"}, {"굴림", "NanumGothic.ttf"},
-        {"돋움", "NanumGothic.ttf"},         {"바탕", "NanumMyeongjo.ttf"},      {"Arial", "LiberationSans-Regular.ttf"},
-        {"Times New Roman", "LiberationSerif-Regular.ttf"}, {"MS Sans Serif", "LiberationSans-Regular.ttf"},
-        {"MS Serif", "LiberationSerif-Regular.ttf"},        {"Courier New", "LiberationMono-Regular.ttf"},
-        {"Impact", "LiberationSansNarrow-Bold.ttf"},        {"Verdana", "DejaVuSans.ttf"},
+        {"굴림체", "NanumGothicCoding.ttf"},
+        {"돋움체", "NanumGothicCoding.ttf"},
+        {"굴림", "NanumGothic.ttf"},
+        {"돋움", "NanumGothic.ttf"},
+        {"바탕", "NanumMyeongjo.ttf"},
+        {"Arial", "LiberationSans-Regular.ttf"},
+        {"Times New Roman", "LiberationSerif-Regular.ttf"},
+        {"MS Sans Serif", "LiberationSans-Regular.ttf"},
+        {"MS Serif", "LiberationSerif-Regular.ttf"},
+        {"Courier New", "LiberationMono-Regular.ttf"},
+        {"Impact", "LiberationSansNarrow-Bold.ttf"},
+        {"Verdana", "DejaVuSans.ttf"},
         {"Tahoma", "LiberationSans-Regular.ttf"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(std::filesystem::path(ResolveFontFile(c.face, false, false)).filename(), c.file) << c.face;
-    EXPECT_EQ(std::filesystem::path(ResolveFontFile("Arial", true, false)).filename(), "LiberationSans-Bold.ttf");
-    EXPECT_EQ(std::filesystem::path(ResolveFontFile("굴림", true, false)).filename(), "NanumGothicBold.ttf");
+        EXPECT_EQ(std::filesystem::path(ResolveFontFile(c.face, false, false)).filename(), c.file)
+            << c.face;
+    EXPECT_EQ(std::filesystem::path(ResolveFontFile("Arial", true, false)).filename(),
+        "LiberationSans-Bold.ttf");
+    EXPECT_EQ(std::filesystem::path(ResolveFontFile("굴림", true, false)).filename(),
+        "NanumGothicBold.ttf");
 }
 
 TEST(Fonts, MetricsFollowTheHeightConvention)
@@ -62,8 +75,10 @@ TEST(Fonts, MetricsFollowTheHeightConvention)
             const TTextMetric tm = c.GetTextMetrics();
             EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent) << face << h;
             EXPECT_GE(tm.tmInternalLeading, 0) << face << h;
-            if (h < 0) EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -h) << face << h;
-            else EXPECT_EQ(tm.tmHeight, h) << face << h;
+            if (h < 0)
+                EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -h) << face << h;
+            else
+                EXPECT_EQ(tm.tmHeight, h) << face << h;
             EXPECT_GT(tm.tmAveCharWidth, 0);
             EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
             EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
@@ -93,9 +108,11 @@ TEST(Text, ExtentsAreAdditiveAndCountExtraAndJustification)
     TCanvas& c = *b.Canvas();
     for (const char* face : {"Arial", "굴림체", "Times New Roman"}) {
         SetFont(c, face, -13);
-        const std::vector<std::string> words = {"Hello", "가나다", " ", "W", "기보 19x19", "AVATAR"};
+        const std::vector<std::string> words = {
+            "Hello", "가나다", " ", "W", "기보 19x19", "AVATAR"};
         for (const std::string& a : words)
-            for (const std::string& d : words) EXPECT_EQ(c.TextWidth(a + d), c.TextWidth(a) + c.TextWidth(d)) << face << a << d;
+            for (const std::string& d : words)
+                EXPECT_EQ(c.TextWidth(a + d), c.TextWidth(a) + c.TextWidth(d)) << face << a << d;
         const int plain = c.TextWidth("abc d");
         c.SetTextCharacterExtra(2);
         EXPECT_EQ(c.TextWidth("abc d"), plain + 10);
@@ -304,7 +321,12 @@ TEST(Text, DrawTextLineBreakingTable)
     TCanvas& c = *b.Canvas();
     SetFont(c, "Arial", -12);
     const int lh = c.GetTextMetrics().tmHeight;
-    struct Case { const char* text; const char* widthOf; uint32_t flags; int lines; };
+    struct Case {
+        const char* text;
+        const char* widthOf;
+        uint32_t flags;
+        int lines;
+    };
     const Case cases[] = {
         {"aaaa bbbb", "aaaa", DT_WORDBREAK, 2},
         {"aaaa bbbb", "aaaa bbbb", DT_WORDBREAK, 1},
@@ -318,7 +340,8 @@ TEST(Text, DrawTextLineBreakingTable)
     };
     for (const Case& k : cases) {
         TRect r = Rect(0, 0, c.TextWidth(k.widthOf), 0);
-        EXPECT_EQ(c.DrawText(k.text, r, DT_CALCRECT | k.flags), k.lines * lh) << k.text << " / " << k.widthOf;
+        EXPECT_EQ(c.DrawText(k.text, r, DT_CALCRECT | k.flags), k.lines * lh)
+            << k.text << " / " << k.widthOf;
     }
 }
 

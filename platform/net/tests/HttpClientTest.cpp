@@ -22,273 +22,305 @@ namespace fs = std::filesystem;
 // A web host on loopback that answers each path with a canned raw response. "HANG"
 // answers nothing and keeps the connection open until the server stops.
 class CannedHttpServer {
- public:
-  explicit CannedHttpServer(std::map<std::string, std::string> responses)
-      : responses_(std::move(responses)) {
-    if (pipe(stopPipe_) != 0) return;
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~CannedHttpServer() {
-    if (write(stopPipe_[1], "x", 1) != 1) std::abort();
-    thread_.join();
-    close(stopPipe_[0]);
-    close(stopPipe_[1]);
-  }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(listener_.Port()) + path;
-  }
-  int Requests() const { return requests_; }
-
- private:
-  // Waits for fd or the stop signal; false when stopping.
-  bool WaitFor(int fd) {
-    pollfd p[2] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    return poll(p, 2, -1) > 0 && !(p[1].revents & POLLIN) && (p[0].revents & POLLIN);
-  }
-  void Serve() {
-    for (;;) {
-      if (!WaitFor(listener_.Fd())) return;
-      int fd = accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      std::string request;
-      char buf[1024];
-      while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-        if (!WaitFor(fd)) {
-          close(fd);
-          return;
-        }
-        ssize_t r = recv(fd, buf, sizeof buf, 0);
-        if (r <= 0) break;
-        request.append(buf, static_cast<size_t>(r));
-      }
-      ++requests_;
-      std::istringstream line(request);
-      std::string method, path;
-      line >> method >> path;
-      auto it = responses_.find(path);
-      std::string response = it != responses_.end() ? it->second
-                                                     : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-      if (response == "HANG") {
-        WaitFor(-1);  // until stopped
-        close(fd);
-        return;
-      }
-      netpeer::WriteAll(fd, response);
-      close(fd);
+public:
+    explicit CannedHttpServer(std::map<std::string, std::string> responses)
+        : responses_(std::move(responses))
+    {
+        if (pipe(stopPipe_) != 0) return;
+        thread_ = std::thread([this] { Serve(); });
     }
-  }
+    ~CannedHttpServer()
+    {
+        if (write(stopPipe_[1], "x", 1) != 1) std::abort();
+        thread_.join();
+        close(stopPipe_[0]);
+        close(stopPipe_[1]);
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(listener_.Port()) + path;
+    }
+    int Requests() const { return requests_; }
 
-  std::map<std::string, std::string> responses_;
-  netpeer::Listener listener_;
-  int stopPipe_[2] = {-1, -1};
-  std::atomic<int> requests_{0};
-  std::thread thread_;
+private:
+    // Waits for fd or the stop signal; false when stopping.
+    bool WaitFor(int fd)
+    {
+        pollfd p[2] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        return poll(p, 2, -1) > 0 && !(p[1].revents & POLLIN) && (p[0].revents & POLLIN);
+    }
+    void Serve()
+    {
+        for (;;) {
+            if (!WaitFor(listener_.Fd())) return;
+            int fd = accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::string request;
+            char buf[1024];
+            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+                if (!WaitFor(fd)) {
+                    close(fd);
+                    return;
+                }
+                ssize_t r = recv(fd, buf, sizeof buf, 0);
+                if (r <= 0) break;
+                request.append(buf, static_cast<size_t>(r));
+            }
+            ++requests_;
+            std::istringstream line(request);
+            std::string method, path;
+            line >> method >> path;
+            auto it = responses_.find(path);
+            std::string response = it != responses_.end()
+                ? it->second
+                : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            if (response == "HANG") {
+                WaitFor(-1);  // until stopped
+                close(fd);
+                return;
+            }
+            netpeer::WriteAll(fd, response);
+            close(fd);
+        }
+    }
+
+    std::map<std::string, std::string> responses_;
+    netpeer::Listener listener_;
+    int stopPipe_[2] = {-1, -1};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
 };
 
-bool MentionsTimeout(const std::string& error) {
-  return error.find("imed out") != std::string::npos || error.find("imeout") != std::string::npos;
+bool MentionsTimeout(const std::string& error)
+{
+    return error.find("imed out") != std::string::npos || error.find("imeout") != std::string::npos;
 }
 
-std::string Ok(const std::string& body, const std::string& extra = "") {
-  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
-         "Connection: close\r\n\r\n" + body;
+std::string Ok(const std::string& body, const std::string& extra = "")
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
+        "Connection: close\r\n\r\n" + body;
 }
 
 const std::string kList = "1\r\n36\r\n1\r\n127.0.0.1\r\n7000\r\n";
 const std::string kBinary("\x00\x01\xff\r\n\x00", 6);
 
-std::map<std::string, std::string> CannedSite() {
-  return {
-      {"/live/progress.txt", Ok(kList)},
-      {"/binary", Ok(kBinary)},
-      {"/empty", Ok("")},
-      {"/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"},
-      {"/broken", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops"},
-      {"/chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"},
-      {"/short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b"},
-      {"/moved", "HTTP/1.1 302 Found\r\nLocation: /live/progress.txt\r\nContent-Length: 0\r\n\r\n"},
-      {"/elsewhere", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"},
-      {"/big", Ok(std::string(5000, 'b'))},
-      {"/bigunknown", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'u')},
-      {"/garbage", "this is not HTTP at all\r\n\r\n"},
-      {"/hang", "HANG"},
-  };
+std::map<std::string, std::string> CannedSite()
+{
+    return {
+        {"/live/progress.txt", Ok(kList)},
+        {"/binary", Ok(kBinary)},
+        {"/empty", Ok("")},
+        {"/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"},
+        {"/broken", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops"},
+        {"/chunked",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+            "chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"},
+        {"/short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b"},
+        {"/moved",
+            "HTTP/1.1 302 Found\r\nLocation: /live/progress.txt\r\nContent-Length: 0\r\n\r\n"},
+        {"/elsewhere",
+            "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"},
+        {"/big", Ok(std::string(5000, 'b'))},
+        {"/bigunknown", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'u')},
+        {"/garbage", "this is not HTTP at all\r\n\r\n"},
+        {"/hang", "HANG"},
+    };
 }
 
-TEST(HttpGet, OutcomesAgainstACannedHost) {
-  CannedHttpServer server(CannedSite());
-  struct Case {
-    std::string path;
-    long status;
-    std::string body;
-    bool ok;
-  };
-  const std::vector<Case> cases = {
-      {"/live/progress.txt", 200, kList, true},
-      {"/binary", 200, kBinary, true},
-      {"/empty", 200, "", true},
-      {"/chunked", 200, "abcde", true},
-      {"/moved", 200, kList, true},
-      {"/missing", 404, "", false},
-      {"/nowhere", 404, "", false},
-      {"/broken", 500, "", false},
-      {"/short", 200, "", false},
-      {"/elsewhere", 302, "", false},
-      {"/big", 200, "", false},
-      {"/bigunknown", 200, "", false},
-      {"/garbage", 0, "", false},
-  };
-  HttpOptions options;
-  options.MaxBodyBytes = 4096;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    HttpResult r = HttpGet(server.Url(c.path), options);
-    EXPECT_EQ(r.Ok(), c.ok) << r.Error;
-    EXPECT_EQ(r.Body, c.body);
-    if (c.status != 0) {
-      EXPECT_EQ(r.Status, c.status);
+TEST(HttpGet, OutcomesAgainstACannedHost)
+{
+    CannedHttpServer server(CannedSite());
+    struct Case {
+        std::string path;
+        long status;
+        std::string body;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"/live/progress.txt", 200, kList, true},
+        {"/binary", 200, kBinary, true},
+        {"/empty", 200, "", true},
+        {"/chunked", 200, "abcde", true},
+        {"/moved", 200, kList, true},
+        {"/missing", 404, "", false},
+        {"/nowhere", 404, "", false},
+        {"/broken", 500, "", false},
+        {"/short", 200, "", false},
+        {"/elsewhere", 302, "", false},
+        {"/big", 200, "", false},
+        {"/bigunknown", 200, "", false},
+        {"/garbage", 0, "", false},
+    };
+    HttpOptions options;
+    options.MaxBodyBytes = 4096;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpResult r = HttpGet(server.Url(c.path), options);
+        EXPECT_EQ(r.Ok(), c.ok) << r.Error;
+        EXPECT_EQ(r.Body, c.body);
+        if (c.status != 0) {
+            EXPECT_EQ(r.Status, c.status);
+        }
+        EXPECT_EQ(r.Error.empty(), c.ok);
     }
-    EXPECT_EQ(r.Error.empty(), c.ok);
-  }
 }
 
-TEST(HttpGet, UnreachableHostsGiveAnEmptyBody) {
-  const std::vector<std::string> urls = {
-      "http://127.0.0.1:" + std::to_string(netpeer::RefusingPort()) + "/live/progress.txt",
-      std::string(kDefaultWebHost) + "/live/progress.txt",
-      "http://records.example.invalid./halvorn/plexor/gibo/1.sgf",
-      "not a url at all",
-      "",
-      "ftp://127.0.0.1/file",
-      "file:///etc/passwd",
-  };
-  for (const auto& url : urls) {
-    SCOPED_TRACE(url);
-    HttpResult r = HttpGet(url);
+TEST(HttpGet, UnreachableHostsGiveAnEmptyBody)
+{
+    const std::vector<std::string> urls = {
+        "http://127.0.0.1:" + std::to_string(netpeer::RefusingPort()) + "/live/progress.txt",
+        std::string(kDefaultWebHost) + "/live/progress.txt",
+        "http://records.example.invalid./halvorn/plexor/gibo/1.sgf",
+        "not a url at all",
+        "",
+        "ftp://127.0.0.1/file",
+        "file:///etc/passwd",
+    };
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        HttpResult r = HttpGet(url);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_EQ(r.Body, "");
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_FALSE(r.Error.empty());
+    }
+}
+
+TEST(HttpGet, AHostThatNeverAnswersIsCutOffByTheTotalTimeout)
+{
+    CannedHttpServer server(CannedSite());
+    HttpOptions options;
+    options.TotalTimeoutMs = 200;
+    HttpResult r = HttpGet(server.Url("/hang"), options);
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Body, "");
     EXPECT_EQ(r.Status, 0);
-    EXPECT_FALSE(r.Error.empty());
-  }
+    EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
 }
 
-TEST(HttpGet, AHostThatNeverAnswersIsCutOffByTheTotalTimeout) {
-  CannedHttpServer server(CannedSite());
-  HttpOptions options;
-  options.TotalTimeoutMs = 200;
-  HttpResult r = HttpGet(server.Url("/hang"), options);
-  EXPECT_FALSE(r.Ok());
-  EXPECT_EQ(r.Body, "");
-  EXPECT_EQ(r.Status, 0);
-  EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
-}
-
-TEST(HttpGet, AConnectionThatIsNeverAnsweredIsCutOffByTheConnectTimeout) {
-  // A listener whose accept queue is full drops further connection requests unanswered.
-  netpeer::Listener full(false, 0);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sa.sin_port = htons(static_cast<uint16_t>(full.Port()));
-    connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    fillers.push_back(fd);
-  }
-  HttpOptions options;
-  options.ConnectTimeoutMs = 200;
-  options.TotalTimeoutMs = 20000;
-  HttpResult r = HttpGet("http://127.0.0.1:" + std::to_string(full.Port()) + "/", options);
-  EXPECT_FALSE(r.Ok());
-  EXPECT_EQ(r.Body, "");
-  EXPECT_EQ(r.Status, 0);
-  EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
-  for (int fd : fillers) close(fd);
+TEST(HttpGet, AConnectionThatIsNeverAnsweredIsCutOffByTheConnectTimeout)
+{
+    // A listener whose accept queue is full drops further connection requests unanswered.
+    netpeer::Listener full(false, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(static_cast<uint16_t>(full.Port()));
+        connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        fillers.push_back(fd);
+    }
+    HttpOptions options;
+    options.ConnectTimeoutMs = 200;
+    options.TotalTimeoutMs = 20000;
+    HttpResult r = HttpGet("http://127.0.0.1:" + std::to_string(full.Port()) + "/", options);
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.Body, "");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
+    for (int fd : fillers) close(fd);
 }
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "kestrun-http-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(path), {})); }
+    fs::path path;
+    TempDir()
+    {
+        std::string t = (fs::temp_directory_path() / "kestrun-http-XXXXXX").string();
+        path = mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+    size_t Entries() const
+    {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(path), {}));
+    }
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(HttpGetToFile, WritesTheWholeBodyAndTrailerOrLeavesTheFileAlone) {
-  CannedHttpServer server(CannedSite());
-  TempDir dir;
-  const fs::path file = dir.path / "livetemp.sgf";
+TEST(HttpGetToFile, WritesTheWholeBodyAndTrailerOrLeavesTheFileAlone)
+{
+    CannedHttpServer server(CannedSite());
+    TempDir dir;
+    const fs::path file = dir.path / "livetemp.sgf";
 
-  HttpResult r = HttpGetToFile(server.Url("/binary"), file.string(), "\r\n");
-  ASSERT_TRUE(r.Ok()) << r.Error;
-  EXPECT_EQ(r.Body, "") << "the body goes to the file only";
-  EXPECT_EQ(ReadFile(file), kBinary + "\r\n");
-  EXPECT_EQ(dir.Entries(), 1u);
-
-  // Failures keep what was there and leave no temporary file behind.
-  HttpOptions small;
-  small.MaxBodyBytes = 4096;
-  for (const std::string path : {"/missing", "/short", "/big", "/nowhere"}) {
-    SCOPED_TRACE(path);
-    r = HttpGetToFile(server.Url(path), file.string(), "\r\n", small);
-    EXPECT_FALSE(r.Ok());
+    HttpResult r = HttpGetToFile(server.Url("/binary"), file.string(), "\r\n");
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(r.Body, "") << "the body goes to the file only";
     EXPECT_EQ(ReadFile(file), kBinary + "\r\n");
     EXPECT_EQ(dir.Entries(), 1u);
-  }
 
-  r = HttpGetToFile(server.Url("/chunked"), file.string());
-  ASSERT_TRUE(r.Ok()) << r.Error;
-  EXPECT_EQ(ReadFile(file), "abcde");
+    // Failures keep what was there and leave no temporary file behind.
+    HttpOptions small;
+    small.MaxBodyBytes = 4096;
+    for (const std::string path : {"/missing", "/short", "/big", "/nowhere"}) {
+        SCOPED_TRACE(path);
+        r = HttpGetToFile(server.Url(path), file.string(), "\r\n", small);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_EQ(ReadFile(file), kBinary + "\r\n");
+        EXPECT_EQ(dir.Entries(), 1u);
+    }
 
-  r = HttpGetToFile(server.Url("/chunked"), (dir.path / "no-such-dir" / "x.sgf").string());
-  EXPECT_FALSE(r.Ok());
+    r = HttpGetToFile(server.Url("/chunked"), file.string());
+    ASSERT_TRUE(r.Ok()) << r.Error;
+    EXPECT_EQ(ReadFile(file), "abcde");
+
+    r = HttpGetToFile(server.Url("/chunked"), (dir.path / "no-such-dir" / "x.sgf").string());
+    EXPECT_FALSE(r.Ok());
 }
 
-TEST(WebHost, BaseComesFromTheEnvironmentOrTheDefault) {
-  const char* saved = std::getenv("KESTRUN_WEB_HOST");
-  std::string savedValue = saved ? saved : "";
-  struct Case {
-    const char* env;  // nullptr: unset
-    std::string path;
-    std::string url;
-  };
-  const std::string def = kDefaultWebHost;
-  const std::vector<Case> cases = {
-      {nullptr, "/live/progress.txt", def + "/live/progress.txt"},
-      {"", "/live/progress.txt", def + "/live/progress.txt"},
-      {"http://127.0.0.1:8080", "/live/progress.txt", "http://127.0.0.1:8080/live/progress.txt"},
-      {"http://127.0.0.1:8080/", "/halvorn/plexor/gibo/12.sgf", "http://127.0.0.1:8080/halvorn/plexor/gibo/12.sgf"},
-      {"http://[::1]:81//", "client/x.htm", "http://[::1]:81/client/x.htm"},
-      {"https://web.example.org/base", "/a", "https://web.example.org/base/a"},
-      {"/", "/a", def + "/a"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.env ? c.env : "(unset)");
-    if (c.env) setenv("KESTRUN_WEB_HOST", c.env, 1);
-    else unsetenv("KESTRUN_WEB_HOST");
-    EXPECT_EQ(WebHostUrl(c.path), c.url);
-  }
-  if (saved) setenv("KESTRUN_WEB_HOST", savedValue.c_str(), 1);
-  else unsetenv("KESTRUN_WEB_HOST");
+TEST(WebHost, BaseComesFromTheEnvironmentOrTheDefault)
+{
+    const char* saved = std::getenv("KESTRUN_WEB_HOST");
+    std::string savedValue = saved ? saved : "";
+    struct Case {
+        const char* env;  // nullptr: unset
+        std::string path;
+        std::string url;
+    };
+    const std::string def = kDefaultWebHost;
+    const std::vector<Case> cases = {
+        {nullptr, "/live/progress.txt", def + "/live/progress.txt"},
+        {"", "/live/progress.txt", def + "/live/progress.txt"},
+        {"http://127.0.0.1:8080", "/live/progress.txt", "http://127.0.0.1:8080/live/progress.txt"},
+        {"http://127.0.0.1:8080/", "/halvorn/plexor/gibo/12.sgf",
+            "http://127.0.0.1:8080/halvorn/plexor/gibo/12.sgf"},
+        {"http://[::1]:81//", "client/x.htm", "http://[::1]:81/client/x.htm"},
+        {"https://web.example.org/base", "/a", "https://web.example.org/base/a"},
+        {"/", "/a", def + "/a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "(unset)");
+        if (c.env)
+            setenv("KESTRUN_WEB_HOST", c.env, 1);
+        else
+            unsetenv("KESTRUN_WEB_HOST");
+        EXPECT_EQ(WebHostUrl(c.path), c.url);
+    }
+    if (saved)
+        setenv("KESTRUN_WEB_HOST", savedValue.c_str(), 1);
+    else
+        unsetenv("KESTRUN_WEB_HOST");
 }
 
-TEST(WebHost, ServesTheServerListThroughTheConfiguredHost) {
-  CannedHttpServer server(CannedSite());
-  const char* saved = std::getenv("KESTRUN_WEB_HOST");
-  std::string savedValue = saved ? saved : "";
-  setenv("KESTRUN_WEB_HOST", server.Url("").c_str(), 1);
-  HttpResult r = HttpGet(WebHostUrl("/live/progress.txt"));
-  EXPECT_EQ(r.Body, kList);
-  if (saved) setenv("KESTRUN_WEB_HOST", savedValue.c_str(), 1);
-  else unsetenv("KESTRUN_WEB_HOST");
+TEST(WebHost, ServesTheServerListThroughTheConfiguredHost)
+{
+    CannedHttpServer server(CannedSite());
+    const char* saved = std::getenv("KESTRUN_WEB_HOST");
+    std::string savedValue = saved ? saved : "";
+    setenv("KESTRUN_WEB_HOST", server.Url("").c_str(), 1);
+    HttpResult r = HttpGet(WebHostUrl("/live/progress.txt"));
+    EXPECT_EQ(r.Body, kList);
+    if (saved)
+        setenv("KESTRUN_WEB_HOST", savedValue.c_str(), 1);
+    else
+        unsetenv("KESTRUN_WEB_HOST");
 }
 
 }  // namespace

@@ -17,114 +17,122 @@ namespace netpeer {
 constexpr int kWaitMs = 5000;  // generous bound for anything loopback should do at once
 
 class Listener {
- public:
-  // Listens on an ephemeral port of 127.0.0.1 (or ::1 when ipv6); Ok() is false when
-  // the address family is unavailable here.
-  explicit Listener(bool ipv6 = false, int backlog = 16) {
-    fd_ = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return;
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    int rc;
-    if (ipv6) {
-      sockaddr_in6 sa{};
-      sa.sin6_family = AF_INET6;
-      sa.sin6_addr = in6addr_loopback;
-      rc = bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    } else {
-      sockaddr_in sa{};
-      sa.sin_family = AF_INET;
-      sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      rc = bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+public:
+    // Listens on an ephemeral port of 127.0.0.1 (or ::1 when ipv6); Ok() is false when
+    // the address family is unavailable here.
+    explicit Listener(bool ipv6 = false, int backlog = 16)
+    {
+        fd_ = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        int rc;
+        if (ipv6) {
+            sockaddr_in6 sa{};
+            sa.sin6_family = AF_INET6;
+            sa.sin6_addr = in6addr_loopback;
+            rc = bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        } else {
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            rc = bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        }
+        if (rc != 0 || listen(fd_, backlog) != 0) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+        sockaddr_storage ss{};
+        socklen_t len = sizeof ss;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&ss), &len);
+        port_ = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                                               : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
     }
-    if (rc != 0 || listen(fd_, backlog) != 0) {
-      close(fd_);
-      fd_ = -1;
-      return;
+    ~Listener()
+    {
+        if (fd_ >= 0) close(fd_);
     }
-    sockaddr_storage ss{};
-    socklen_t len = sizeof ss;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&ss), &len);
-    port_ = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
-                                           : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
-  }
-  ~Listener() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
 
-  bool Ok() const { return fd_ >= 0; }
-  int Port() const { return port_; }
-  int Fd() const { return fd_; }
-  // An accepted descriptor, or -1 when none arrives within the bound.
-  int Accept(int waitMs = kWaitMs) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, waitMs) != 1) return -1;
-    return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  }
+    bool Ok() const { return fd_ >= 0; }
+    int Port() const { return port_; }
+    int Fd() const { return fd_; }
+    // An accepted descriptor, or -1 when none arrives within the bound.
+    int Accept(int waitMs = kWaitMs)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, waitMs) != 1) return -1;
+        return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
 
- private:
-  int fd_ = -1;
-  int port_ = 0;
+private:
+    int fd_ = -1;
+    int port_ = 0;
 };
 
 // A port of 127.0.0.1 on which nothing listens (bound for a moment, then released).
-inline int RefusingPort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  socklen_t len = sizeof sa;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  close(fd);
-  return ntohs(sa.sin_port);
+inline int RefusingPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(fd);
+    return ntohs(sa.sin_port);
 }
 
-inline bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t r = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-    if (r <= 0) return false;
-    done += static_cast<size_t>(r);
-  }
-  return true;
+inline bool WriteAll(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t r = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
 }
 
 // Whatever is waiting on fd now, without blocking; appends to out. False once the
 // peer is gone.
-inline bool ReadWaiting(int fd, std::string& out) {
-  char buf[65536];
-  for (;;) {
-    ssize_t r = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (r > 0) {
-      out.append(buf, static_cast<size_t>(r));
-      continue;
+inline bool ReadWaiting(int fd, std::string& out)
+{
+    char buf[65536];
+    for (;;) {
+        ssize_t r = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (r > 0) {
+            out.append(buf, static_cast<size_t>(r));
+            continue;
+        }
+        // End of stream or a hard error (a reset) both mean the peer is gone.
+        return r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
     }
-    // End of stream or a hard error (a reset) both mean the peer is gone.
-    return r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-  }
 }
 
 // Blocks (bounded) until fd reaches end of stream or an error; returns what was read.
-inline std::string ReadToEnd(int fd, int waitMs = kWaitMs) {
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, waitMs) != 1) return out;
-    ssize_t r = recv(fd, buf, sizeof buf, 0);
-    if (r <= 0) return out;
-    out.append(buf, static_cast<size_t>(r));
-  }
+inline std::string ReadToEnd(int fd, int waitMs = kWaitMs)
+{
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, waitMs) != 1) return out;
+        ssize_t r = recv(fd, buf, sizeof buf, 0);
+        if (r <= 0) return out;
+        out.append(buf, static_cast<size_t>(r));
+    }
 }
 
 // Closes with a reset instead of an orderly close.
-inline void CloseWithReset(int fd) {
-  linger l{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-  close(fd);
+inline void CloseWithReset(int fd)
+{
+    linger l{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    close(fd);
 }
 
 }  // namespace netpeer

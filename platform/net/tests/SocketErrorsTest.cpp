@@ -9,78 +9,88 @@
 
 namespace {
 
-TEST(SocketErrors, ErrnoMapsToTheWindowsSocketsCodes) {
-  struct Case {
-    int err;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {0, 0},
-      {ECONNABORTED, 10053},
-      {EPIPE, 10053},
-      {ECONNRESET, 10054},
-      {ETIMEDOUT, 10060},
-      {ECONNREFUSED, 10061},
-      {EAGAIN, 10035},
-      {EINPROGRESS, 10036},
-      {ENOTCONN, 10057},
-      {ENETUNREACH, 10051},
-      {EHOSTUNREACH, 10065},
-      {EADDRNOTAVAIL, 10049},
-      {EMFILE, 10024},
-      {ENOMEM, 10055},
-      {ENOENT, WSAEINVAL},  // no counterpart: still a failure
-      {99999, WSAEINVAL},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.err);
-    EXPECT_EQ(WinSockErrorFromErrno(c.err), c.code);
-  }
+TEST(SocketErrors, ErrnoMapsToTheWindowsSocketsCodes)
+{
+    struct Case {
+        int err;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {0, 0},
+        {ECONNABORTED, 10053},
+        {EPIPE, 10053},
+        {ECONNRESET, 10054},
+        {ETIMEDOUT, 10060},
+        {ECONNREFUSED, 10061},
+        {EAGAIN, 10035},
+        {EINPROGRESS, 10036},
+        {ENOTCONN, 10057},
+        {ENETUNREACH, 10051},
+        {EHOSTUNREACH, 10065},
+        {EADDRNOTAVAIL, 10049},
+        {EMFILE, 10024},
+        {ENOMEM, 10055},
+        {ENOENT, WSAEINVAL},  // no counterpart: still a failure
+        {99999, WSAEINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(WinSockErrorFromErrno(c.err), c.code);
+    }
 }
 
-TEST(SocketErrors, LookupResultsMapToHostErrors) {
-  struct Case {
-    int gai;
-    int err;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {0, 0, 0},
-      {EAI_NONAME, 0, WSAHOST_NOT_FOUND},
-      {EAI_AGAIN, 0, WSATRY_AGAIN},
-      {EAI_FAIL, 0, WSANO_RECOVERY},
-      {EAI_MEMORY, 0, WSAENOBUFS},
-      {EAI_SYSTEM, ECONNREFUSED, WSAECONNREFUSED},
-      {EAI_SYSTEM, 0, WSANO_RECOVERY},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.gai);
-    EXPECT_EQ(WinSockErrorFromLookup(c.gai, c.err), c.code);
-  }
+TEST(SocketErrors, LookupResultsMapToHostErrors)
+{
+    struct Case {
+        int gai;
+        int err;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0},
+        {EAI_NONAME, 0, WSAHOST_NOT_FOUND},
+        {EAI_AGAIN, 0, WSATRY_AGAIN},
+        {EAI_FAIL, 0, WSANO_RECOVERY},
+        {EAI_MEMORY, 0, WSAENOBUFS},
+        {EAI_SYSTEM, ECONNREFUSED, WSAECONNREFUSED},
+        {EAI_SYSTEM, 0, WSANO_RECOVERY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gai);
+        EXPECT_EQ(WinSockErrorFromLookup(c.gai, c.err), c.code);
+    }
 }
 
-TEST(SocketErrors, TextsNameTheCodes) {
-  EXPECT_EQ(WinSockErrorText(10061), "Connection refused");
-  EXPECT_EQ(WinSockErrorText(10060), "Connection timed out");
-  EXPECT_EQ(WinSockErrorText(11001), "Host not found");
-  EXPECT_EQ(WinSockErrorText(1), "Unknown error");
+TEST(SocketErrors, TextsNameTheCodes)
+{
+    EXPECT_EQ(WinSockErrorText(10061), "Connection refused");
+    EXPECT_EQ(WinSockErrorText(10060), "Connection timed out");
+    EXPECT_EQ(WinSockErrorText(11001), "Host not found");
+    EXPECT_EQ(WinSockErrorText(1), "Unknown error");
 }
 
-TEST(SocketErrors, ReservedInvalidNames) {
-  struct Case {
-    std::string host;
-    bool invalid;
-  };
-  const std::vector<Case> cases = {
-      {"invalid", true},         {"web.kestrun.invalid", true}, {"WEB.Example.INVALID", true},
-      {"a.invalid.", true},      {"invalid.example.org", false}, {"notinvalid", false},
-      {"127.0.0.1", false},      {"localhost", false},          {"", false},
-      {".invalid", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.host);
-    EXPECT_EQ(IsReservedInvalidName(c.host), c.invalid);
-  }
+TEST(SocketErrors, ReservedInvalidNames)
+{
+    struct Case {
+        std::string host;
+        bool invalid;
+    };
+    const std::vector<Case> cases = {
+        {"invalid", true},
+        {"web.kestrun.invalid", true},
+        {"WEB.Example.INVALID", true},
+        {"a.invalid.", true},
+        {"invalid.example.org", false},
+        {"notinvalid", false},
+        {"127.0.0.1", false},
+        {"localhost", false},
+        {"", false},
+        {".invalid", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(IsReservedInvalidName(c.host), c.invalid);
+    }
 }
 
 }  // namespace

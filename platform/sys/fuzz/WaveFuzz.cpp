@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TWaveSound sound;
     if (ParseWave(std::span<const uint8_t>(data, size), sound)) {
-        if (sound.Format.BlockAlign == 0 || sound.Samples.size() % sound.Format.BlockAlign != 0) std::abort();
+        if (sound.Format.BlockAlign == 0 || sound.Samples.size() % sound.Format.BlockAlign != 0)
+            std::abort();
         if (sound.Samples.size() > size) std::abort();
     }
     sndPlaySound(std::span<const uint8_t>(data, size), SND_MEMORY | SND_ASYNC | SND_NODEFAULT);

@@ -73,28 +73,31 @@ TEST(FileAssociation, RegistryWritesAreExportedTheFreedesktopWay)
     const std::string data = home.Home() + "/.local/share";
     const std::string config = home.Home() + "/.config";
     Spit(config + "/mimeapps.list",
-         "[Default Applications]\ntext/plain=editor.desktop;\n\n[Added Associations]\napplication/x-go-sgf=other.desktop;\n");
+        "[Default Applications]\ntext/plain=editor.desktop;\n\n[Added "
+        "Associations]\napplication/x-go-sgf=other.desktop;\n");
 
     WriteSgfAssociation(data + "/Vesk2000/Morvane Live");
 
     EXPECT_EQ(Slurp(data + "/applications/kestrun-sgffile.desktop"),
-              "[Desktop Entry]\n"
-              "Type=Application\n"
-              "Name=Live Gibo File\n"
-              "Exec=\"" + data + "/Vesk2000/Morvane Live/kestrun\" %f\n"
-              "MimeType=application/x-go-sgf;\n"
-              "NoDisplay=true\n"
-              "Terminal=false\n");
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Live Gibo File\n"
+        "Exec=\"" +
+            data +
+            "/Vesk2000/Morvane Live/kestrun\" %f\n"
+            "MimeType=application/x-go-sgf;\n"
+            "NoDisplay=true\n"
+            "Terminal=false\n");
     const std::string mime = Slurp(data + "/mime/packages/kestrun-application-x-go-sgf.xml");
     EXPECT_NE(mime.find("<mime-type type=\"application/x-go-sgf\">"), std::string::npos) << mime;
     EXPECT_NE(mime.find("<glob pattern=\"*.sgf\"/>"), std::string::npos) << mime;
     EXPECT_EQ(Slurp(config + "/mimeapps.list"),
-              "[Default Applications]\n"
-              "text/plain=editor.desktop;\n"
-              "application/x-go-sgf=kestrun-sgffile.desktop;\n"
-              "\n"
-              "[Added Associations]\n"
-              "application/x-go-sgf=kestrun-sgffile.desktop;other.desktop;\n");
+        "[Default Applications]\n"
+        "text/plain=editor.desktop;\n"
+        "application/x-go-sgf=kestrun-sgffile.desktop;\n"
+        "\n"
+        "[Added Associations]\n"
+        "application/x-go-sgf=kestrun-sgffile.desktop;other.desktop;\n");
 
     // Nothing changed: nothing is written again.
     EXPECT_TRUE(ExportFileAssociations().Written.empty());
@@ -106,13 +109,14 @@ TEST(FileAssociation, SystemDefinitionOfTheTypeIsUsed)
     TempHome home;
     home.Set("PATH", home.Root() + "/bin");
     Spit(home.Root() + "/system/mime/packages/freedesktop.org.xml",
-         "<mime-info><mime-type type=\"application/x-go-sgf\"><glob pattern=\"*.sgf\"/></mime-type></mime-info>\n");
+        "<mime-info><mime-type type=\"application/x-go-sgf\"><glob "
+        "pattern=\"*.sgf\"/></mime-type></mime-info>\n");
     WriteSgfAssociation("/opt/kestrun");
     EXPECT_FALSE(fs::exists(home.Home() + "/.local/share/mime/packages"));
     EXPECT_TRUE(fs::exists(home.Home() + "/.local/share/applications/kestrun-sgffile.desktop"));
     EXPECT_EQ(Slurp(home.Home() + "/.config/mimeapps.list"),
-              "[Default Applications]\napplication/x-go-sgf=kestrun-sgffile.desktop;\n"
-              "\n[Added Associations]\napplication/x-go-sgf=kestrun-sgffile.desktop;\n");
+        "[Default Applications]\napplication/x-go-sgf=kestrun-sgffile.desktop;\n"
+        "\n[Added Associations]\napplication/x-go-sgf=kestrun-sgffile.desktop;\n");
 }
 
 TEST(FileAssociation, IncompleteAssociationsExportNothing)
@@ -140,13 +144,16 @@ TEST(FileAssociation, CacheToolsRunWhenPresent)
     const std::string bin = home.Root() + "/bin";
     // Stand-ins for the cache tools that note their arguments.
     for (const char* tool : {"update-desktop-database", "update-mime-database"}) {
-        Spit(bin + "/" + tool, "#!/bin/sh\necho \"$@\" >> \"" + home.Root() + "/" + tool + ".log\"\n");
+        Spit(bin + "/" + tool,
+            "#!/bin/sh\necho \"$@\" >> \"" + home.Root() + "/" + tool + ".log\"\n");
         fs::permissions(bin + "/" + tool, fs::perms::owner_all);
     }
     home.Set("PATH", bin + ":/usr/bin:/bin");
     WriteSgfAssociation("/opt/kestrun");
-    EXPECT_EQ(Slurp(home.Root() + "/update-desktop-database.log"), "-q " + home.Home() + "/.local/share/applications\n");
-    EXPECT_EQ(Slurp(home.Root() + "/update-mime-database.log"), home.Home() + "/.local/share/mime\n");
+    EXPECT_EQ(Slurp(home.Root() + "/update-desktop-database.log"),
+        "-q " + home.Home() + "/.local/share/applications\n");
+    EXPECT_EQ(
+        Slurp(home.Root() + "/update-mime-database.log"), home.Home() + "/.local/share/mime\n");
 }
 
 }  // namespace

@@ -6,17 +6,16 @@ namespace {
 
 TEST(Mounts, TableParsing)
 {
-    const char* table =
-        "/dev/sda1 / ext4 rw,relatime 0 0\n"
-        "proc /proc proc rw 0 0\n"
-        "tmpfs /run tmpfs rw 0 0\n"
-        "/dev/sdb1 /media/kim/USB\\040STICK vfat rw 0 0\n"
-        "server:/export /mnt/net nfs4 rw 0 0\n"
-        "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
-        "garbage\n"
-        "\n"
-        "dev relative ext4 rw 0 0\n"
-        "//host/share /mnt/smb cifs rw 0 0\n";
+    const char* table = "/dev/sda1 / ext4 rw,relatime 0 0\n"
+                        "proc /proc proc rw 0 0\n"
+                        "tmpfs /run tmpfs rw 0 0\n"
+                        "/dev/sdb1 /media/kim/USB\\040STICK vfat rw 0 0\n"
+                        "server:/export /mnt/net nfs4 rw 0 0\n"
+                        "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+                        "garbage\n"
+                        "\n"
+                        "dev relative ext4 rw 0 0\n"
+                        "//host/share /mnt/smb cifs rw 0 0\n";
     const auto mounts = ParseMounts(table);
     ASSERT_EQ(mounts.size(), 6u);
     EXPECT_EQ(mounts[0].MountPoint, "/");

@@ -17,7 +17,7 @@ TEST(NamedMutex, SecondInstanceIsDetectedWhileAnyHolderLives)
         TNamedMutex first("KESTRUN");
         ASSERT_TRUE(first.Valid());
         EXPECT_FALSE(first.AlreadyExisted());
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(stat(first.Path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         auto second = std::make_unique<TNamedMutex>("KESTRUN");

@@ -17,13 +17,15 @@ TEST(Paths, SpecialFoldersFollowTheEnvironment)
     EXPECT_EQ(HomeDir(), h);
     EXPECT_EQ(SpecialFolderPath(TSpecialFolder::Config), h + "/.config");
     EXPECT_EQ(SpecialFolderPath(TSpecialFolder::Data), h + "/.local/share");
-    EXPECT_EQ(SpecialFolderPath(TSpecialFolder::InstallDefault), h + "/.local/share/Vesk2000/MorvaneLive");
+    EXPECT_EQ(SpecialFolderPath(TSpecialFolder::InstallDefault),
+        h + "/.local/share/Vesk2000/MorvaneLive");
     EXPECT_EQ(SpecialFolderPath(TSpecialFolder::Desktop), h + "/Desktop");
     EXPECT_EQ(SpecialFolderPath(TSpecialFolder::Trash), h + "/.local/share/Trash");
 
     home.Set("XDG_DATA_HOME", home.Root() + "/data");
     home.Set("XDG_CONFIG_HOME", home.Root() + "/cfg");
-    EXPECT_EQ(SpecialFolderPath(TSpecialFolder::InstallDefault), home.Root() + "/data/Vesk2000/MorvaneLive");
+    EXPECT_EQ(SpecialFolderPath(TSpecialFolder::InstallDefault),
+        home.Root() + "/data/Vesk2000/MorvaneLive");
     EXPECT_EQ(SpecialFolderPath(TSpecialFolder::SendTo), home.Root() + "/data/Vesk2000/SendTo");
     EXPECT_EQ(SpecialFolderPath(TSpecialFolder::Home), h);
 
@@ -47,8 +49,12 @@ TEST(Paths, BackslashesAndJoins)
         const char* name;
         const char* joined;
     } cases[] = {
-        {"/a", "b", "/a/b"},     {"/a/", "b", "/a/b"},  {"/a//", "/b", "/a/b"},
-        {"/", "b", "/b"},        {"", "b", "b"},        {"a", "b/c", "a/b/c"},
+        {"/a", "b", "/a/b"},
+        {"/a/", "b", "/a/b"},
+        {"/a//", "/b", "/a/b"},
+        {"/", "b", "/b"},
+        {"", "b", "b"},
+        {"a", "b/c", "a/b/c"},
     };
     for (const auto& c : cases) EXPECT_EQ(JoinPath(c.dir, c.name), c.joined);
 }

@@ -36,14 +36,16 @@ TEST(Process, ArgumentsAndWorkingFolderWithSpacesArriveIntact)
     fs::create_directories(fs::path(program).parent_path());
     fs::copy_file(KESTRUN_ECHO_ARGS, program);
     const std::string out = home.Root() + "/out file.txt";
-    const std::vector<std::string> argv = {program, out, "7", "two words", "", "\"quoted\"", "$HOME;|*", "바둑"};
+    const std::vector<std::string> argv = {
+        program, out, "7", "two words", "", "\"quoted\"", "$HOME;|*", "바둑"};
     const TProcessStart start = StartProcess(argv, folder);
     ASSERT_TRUE(start.Started) << start.Message;
     const TProcessExit exit = WaitProcess(start.Pid);
     EXPECT_EQ(exit.Result, TWaitResult::Exited);
     EXPECT_EQ(exit.Code, 7);
     EXPECT_EQ(Lines(Slurp(out)),
-              (std::vector<std::string>{fs::canonical(folder).string(), "7", "two words", "", "\"quoted\"", "$HOME;|*", "바둑"}));
+        (std::vector<std::string>{fs::canonical(folder).string(), "7", "two words", "",
+            "\"quoted\"", "$HOME;|*", "바둑"}));
 }
 
 TEST(Process, FailuresToStartAreReported)

@@ -24,18 +24,17 @@ TEST(RegistryFormat, KeyPaths)
 
 TEST(RegistryFormat, ParseKeepsTheLastOfDuplicatesAndSkipsBadLines)
 {
-    const Hive hive = Parse(
-        "; comment\n"
-        "\"before\"=\"any section\"\n"
-        "[Software\\A]\r\n"
-        "\"x\"=\"1\"\r\n"
-        "\"X\"=\"2\"\n"
-        "\"bad hex\"=hex:0g\n"
-        "\"no value\"\n"
-        "[software\\a\\B]\n"
-        "@=dword:7fffffff\n"
-        "[SOFTWARE\\a]\n"
-        "\"y\"=hex:\n");
+    const Hive hive = Parse("; comment\n"
+                            "\"before\"=\"any section\"\n"
+                            "[Software\\A]\r\n"
+                            "\"x\"=\"1\"\r\n"
+                            "\"X\"=\"2\"\n"
+                            "\"bad hex\"=hex:0g\n"
+                            "\"no value\"\n"
+                            "[software\\a\\B]\n"
+                            "@=dword:7fffffff\n"
+                            "[SOFTWARE\\a]\n"
+                            "\"y\"=hex:\n");
     hive.CheckConsistency();
     ASSERT_EQ(hive.keys.size(), 2u);
     EXPECT_EQ(hive.keys[0].path, "Software\\A");
@@ -55,8 +54,9 @@ TEST(RegistryFormat, SetValueCreatesParentsBelowTheFileKey)
     std::vector<std::string> paths;
     for (const auto& k : hive.keys) paths.push_back(k.path);
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{"Software\\App", "Software\\App\\Login Info",
-                                               "Software\\App\\Login Info\\Deep"}));
+    EXPECT_EQ(paths,
+        (std::vector<std::string>{
+            "Software\\App", "Software\\App\\Login Info", "Software\\App\\Login Info\\Deep"}));
     hive.SetValue("software\\app\\login info\\deep", "V", TRegValue{rdString, "2", 0});
     EXPECT_EQ(hive.Find("Software\\App\\Login Info\\Deep")->values.size(), 1u);
     hive.keys.push_back(hive.keys[0]);

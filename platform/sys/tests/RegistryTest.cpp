@@ -21,10 +21,7 @@ std::string LiveFile()
     return RegistryStore::RootFolder(HKEY_CURRENT_USER) + "/software%5cdravelintessaly.reg";
 }
 
-std::vector<std::string> Items(const TStrings& s)
-{
-    return s.ToVector();
-}
+std::vector<std::string> Items(const TStrings& s) { return s.ToVector(); }
 
 TEST(Registry, FirstRunReadsDefaultsThenWritesAndReadsBack)
 {
@@ -53,7 +50,7 @@ TEST(Registry, FirstRunReadsDefaultsThenWritesAndReadsBack)
     EXPECT_NE(text.find("[Software\\DravelinTessaly\\Login Info]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"fntsize\"=\"11\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"onsave\"=\"1\"\n"), std::string::npos) << text;
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(LiveFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // settings hold a password
 }
@@ -78,7 +75,8 @@ TEST(Registry, ValuesOfEveryKindRoundTrip)
         {"emptybin", {rdBinary, "", 0}},
         {"expand", {rdExpandString, "%HOME%/x", 0}},
     };
-    for (const auto& c : cases) RegistryStore::WriteValue(HKEY_CURRENT_USER, "Software\\Test\\Kinds", c.name, c.value);
+    for (const auto& c : cases)
+        RegistryStore::WriteValue(HKEY_CURRENT_USER, "Software\\Test\\Kinds", c.name, c.value);
     // A fresh parse of the file, not the cache: touch it so the stamp changes.
     const std::string file = RegistryStore::RootFolder(HKEY_CURRENT_USER) + "/software%5ctest.reg";
     const std::string text = Slurp(file);
@@ -116,7 +114,8 @@ TEST(Registry, OpenKeyCreatesOnlyWhenAllowed)
     EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
     EXPECT_FALSE(reg.OpenKey("\\Software\\MorvaneTessaly\\Version Info", false));
     EXPECT_FALSE(reg.KeyExists("Software\\MorvaneTessaly"));
-    EXPECT_FALSE(fs::exists(RegistryStore::RootFolder(HKEY_CURRENT_USER) + "/software%5cmorvanetessaly.reg"));
+    EXPECT_FALSE(fs::exists(
+        RegistryStore::RootFolder(HKEY_CURRENT_USER) + "/software%5cmorvanetessaly.reg"));
 
     ASSERT_TRUE(reg.OpenKey("\\Software\\MorvaneTessaly\\Version Info", true));
     EXPECT_EQ(reg.CurrentPath(), "Software\\MorvaneTessaly\\Version Info");
@@ -124,7 +123,8 @@ TEST(Registry, OpenKeyCreatesOnlyWhenAllowed)
     reg.CloseKey();
 
     // Parents exist once a child does, at every level.
-    for (const char* key : {"Software", "Software\\MorvaneTessaly", "software\\morvanetessaly\\version info"}) {
+    for (const char* key :
+        {"Software", "Software\\MorvaneTessaly", "software\\morvanetessaly\\version info"}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(reg.KeyExists(key));
     }
@@ -233,8 +233,8 @@ TEST(Registry, InterruptedWriteKeepsTheOldContent)
     const pid_t dead = fork();
     if (dead == 0) _exit(0);
     waitpid(dead, nullptr, 0);
-    const std::string temp = RegistryStore::RootFolder(HKEY_CURRENT_USER) + "/.software%5cdravelintessaly.reg.tmp-" +
-                             std::to_string(dead) + "-0";
+    const std::string temp = RegistryStore::RootFolder(HKEY_CURRENT_USER) +
+        "/.software%5cdravelintessaly.reg.tmp-" + std::to_string(dead) + "-0";
     Spit(temp, "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"ne");
 
     TRegIniFile reader(kLiveKey);
@@ -254,10 +254,12 @@ TEST(Registry, CorruptFilesReadWhatTheyCanAndNeverCrash)
     const std::string junk[] = {
         "",
         std::string("\0\0\0\xff\xfe garbage", 13),
-        "\"orphan\"=\"value before any section\"\n[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"kim\"\n",
+        "\"orphan\"=\"value before any section\"\n[Software\\DravelinTessaly\\Login "
+        "Info]\n\"myname\"=\"kim\"\n",
         "[Software\\DravelinTessaly\\Login Info\n\"myname\"=\"lost\"\n",
         "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"unterminated\n\"fntsize\"=\"12\"\n",
-        "[Software\\DravelinTessaly\\Login Info]\r\n\"fntsize\"=dword:zz\r\n\"server\"=hex:0\r\n\"x\"=hex:00,\r\n",
+        "[Software\\DravelinTessaly\\Login "
+        "Info]\r\n\"fntsize\"=dword:zz\r\n\"server\"=hex:0\r\n\"x\"=hex:00,\r\n",
         "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"a\\x4\"\n\"mypass\"=\"b\\",
         "[]\n[\\\\\\]\n@\n=\n\"\"=\n[Software\\DravelinTessaly\\Login Info]\n\"fntsize\"=\"10\"",
         std::string(100000, '['),
@@ -308,7 +310,8 @@ TEST(Registry, ChangesByAnotherWriterAreSeen)
     TRegIniFile ini(kLiveKey);
     ini.WriteString("Login Info", "myname", "kim");
     EXPECT_EQ(ini.ReadString("Login Info", "myname", ""), "kim");
-    Spit(LiveFile(), "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"lee, edited by hand\"\n");
+    Spit(LiveFile(),
+        "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"lee, edited by hand\"\n");
     EXPECT_EQ(ini.ReadString("Login Info", "myname", ""), "lee, edited by hand");
 }
 
@@ -319,11 +322,13 @@ TEST(Registry, WritersInTwoProcessesLoseNothing)
     const pid_t child = fork();
     if (child == 0) {
         TRegIniFile ini(kLiveKey);
-        for (int i = 0; i < 40; ++i) ini.WriteInteger("Child", std::string("c").append(std::to_string(i)), i);
+        for (int i = 0; i < 40; ++i)
+            ini.WriteInteger("Child", std::string("c").append(std::to_string(i)), i);
         _exit(0);
     }
     TRegIniFile ini(kLiveKey);
-    for (int i = 0; i < 40; ++i) ini.WriteInteger("Parent", std::string("p").append(std::to_string(i)), i);
+    for (int i = 0; i < 40; ++i)
+        ini.WriteInteger("Parent", std::string("p").append(std::to_string(i)), i);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -341,7 +346,9 @@ TEST(Registry, BatchWritesOnceAndReadsItsOwnWrites)
     {
         TRegistryBatch batch;
         TRegIniFile ini(kLiveKey);
-        for (int i = 0; i < 10; ++i) ini.WriteString("Macro Info", std::string("mtext").append(std::to_string(i)), std::string("m").append(std::to_string(i)));
+        for (int i = 0; i < 10; ++i)
+            ini.WriteString("Macro Info", std::string("mtext").append(std::to_string(i)),
+                std::string("m").append(std::to_string(i)));
         EXPECT_EQ(ini.ReadString("Macro Info", "mtext3", ""), "m3");
         EXPECT_TRUE(ini.SectionExists("Macro Info"));
         EXPECT_FALSE(fs::exists(LiveFile()));
@@ -360,7 +367,8 @@ TEST(Registry, BatchWritesOnceAndReadsItsOwnWrites)
 TEST(Registry, KeyNamesBecomeSafeFileNames)
 {
     TempHome home;
-    const char* keys[] = {"..", ".sgf", "a/b", "Software\\..\\..\\etc", "Software\\x/../../y", "con*?:|<>"};
+    const char* keys[] = {
+        "..", ".sgf", "a/b", "Software\\..\\..\\etc", "Software\\x/../../y", "con*?:|<>"};
     for (const char* key : keys) {
         SCOPED_TRACE(key);
         RegistryStore::WriteValue(HKEY_CLASSES_ROOT, key, "", TRegValue{rdString, "v", 0});
@@ -370,13 +378,14 @@ TEST(Registry, KeyNamesBecomeSafeFileNames)
     for (const auto& e : fs::recursive_directory_iterator(home.Root())) {
         if (!e.is_regular_file()) continue;
         EXPECT_EQ(e.path().parent_path().string().rfind(folder, 0) == 0 ||
-                      e.path().string().find("/applications/") != std::string::npos ||
-                      e.path().string().find("mimeapps.list") != std::string::npos,
-                  true)
+                e.path().string().find("/applications/") != std::string::npos ||
+                e.path().string().find("mimeapps.list") != std::string::npos,
+            true)
             << e.path();
     }
-    EXPECT_THROW(RegistryStore::WriteValue(HKEY_CURRENT_USER, "bad\nkey", "x", TRegValue{rdString, "", 0}),
-                 ERegistryException);
+    EXPECT_THROW(
+        RegistryStore::WriteValue(HKEY_CURRENT_USER, "bad\nkey", "x", TRegValue{rdString, "", 0}),
+        ERegistryException);
     TRegistry reg;
     EXPECT_FALSE(reg.OpenKey("bad\nkey", true));
     EXPECT_THROW(reg.SetRootKey(0x1234), ERegistryException);

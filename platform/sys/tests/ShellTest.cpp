@@ -114,9 +114,12 @@ TEST_F(ShellTest, DeleteGoesToTheTrash)
     EXPECT_EQ(Slurp(trash + "/files/game 1.sgf"), "(;GM[1])");
     EXPECT_EQ(Slurp(trash + "/files/game 1.sgf.2"), "(;GM[1]C[2])");
     const std::string info = Slurp(trash + "/info/game 1.sgf.trashinfo");
-    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + dir + "/game%201.sgf\nDeletionDate=", 0), 0u) << info;
-    EXPECT_EQ(info.size(), std::string("[Trash Info]\nPath=" + dir + "/game%201.sgf\nDeletionDate=").size() + 20);
-    EXPECT_NE(Slurp(trash + "/info/game 1.sgf.2.trashinfo").find("/other/game%201.sgf"), std::string::npos);
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + dir + "/game%201.sgf\nDeletionDate=", 0), 0u)
+        << info;
+    EXPECT_EQ(info.size(),
+        std::string("[Trash Info]\nPath=" + dir + "/game%201.sgf\nDeletionDate=").size() + 20);
+    EXPECT_NE(Slurp(trash + "/info/game 1.sgf.2.trashinfo").find("/other/game%201.sgf"),
+        std::string::npos);
 }
 
 TEST_F(ShellTest, CopyFileReplacesOnlyWhenAllowed)
@@ -128,7 +131,7 @@ TEST_F(ShellTest, CopyFileReplacesOnlyWhenAllowed)
     EXPECT_EQ(Slurp(P("dst")), "old");
     ASSERT_TRUE(CopyFile(P("src"), P("dst"), false).Ok);
     EXPECT_EQ(Slurp(P("dst")), "new");
-    struct stat st {};
+    struct stat st { };
     stat(P("dst").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
     EXPECT_FALSE(CopyFile(P("src"), P("src"), false).Ok);
@@ -148,12 +151,14 @@ TEST_F(ShellTest, OpenUsesXdgOpenAndReportsAFailureToStart)
     EXPECT_NE(r.Message.find("xdg-open"), std::string::npos) << r.Message;
 
     const std::string log = home.Root() + "/opened";
-    Spit(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > \"" + log + ".tmp\" && mv \"" + log + ".tmp\" \"" + log + "\"\n");
+    Spit(bin + "/xdg-open",
+        "#!/bin/sh\necho \"$1\" > \"" + log + ".tmp\" && mv \"" + log + ".tmp\" \"" + log + "\"\n");
     fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
     home.Set("PATH", bin + ":/usr/bin:/bin");
     r = ShellOpen("/tmp/a game.sgf");
     ASSERT_TRUE(r.Ok) << r.Message;
-    for (int i = 0; i < 500 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(log); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Slurp(log), "/tmp/a game.sgf\n");
     EXPECT_FALSE(ShellOpen("").Ok);
 }
@@ -164,7 +169,9 @@ TEST_F(ShellTest, ExecuteStartsProgramsAndOpensDocuments)
     Spit(script, "#!/bin/sh\npwd > out.txt\necho \"$@\" >> out.txt\n");
     fs::permissions(script, fs::perms::owner_all);
     ASSERT_TRUE(ShellExecute("open", script, "one \"two three\"", dir).Ok);
-    for (int i = 0; i < 500 && Slurp(P("out.txt")).find('\n', Slurp(P("out.txt")).find('\n') + 1) == std::string::npos; ++i)
+    for (int i = 0; i < 500 &&
+         Slurp(P("out.txt")).find('\n', Slurp(P("out.txt")).find('\n') + 1) == std::string::npos;
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Slurp(P("out.txt")), fs::canonical(dir).string() + "\none two three\n");
     EXPECT_FALSE(ShellExecute("properties", script, "", "").Ok);

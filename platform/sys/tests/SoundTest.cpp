@@ -14,7 +14,7 @@ struct WaveSpec {
     uint16_t channels = 1;
     uint32_t rate = 8000;
     uint16_t bits = 8;
-    int blockAlign = -1;         // -1: the right one
+    int blockAlign = -1;  // -1: the right one
     uint32_t frames = 4;
     int64_t dataSizeField = -1;  // -1: the real size
     int64_t riffSizeField = -1;
@@ -55,7 +55,8 @@ std::vector<uint8_t> MakeWave(const WaveSpec& s)
     std::vector<uint8_t> out;
     TLEWriter o(out);
     o.Bytes("RIFF", 4);
-    o.U32(s.riffSizeField >= 0 ? static_cast<uint32_t>(s.riffSizeField) : static_cast<uint32_t>(body.size()));
+    o.U32(s.riffSizeField >= 0 ? static_cast<uint32_t>(s.riffSizeField)
+                               : static_cast<uint32_t>(body.size()));
     o.Bytes(body);
     return out;
 }
@@ -69,9 +70,20 @@ TEST(Wave, HeadersAreCheckedAgainstTheData)
         size_t sampleBytes;
     } cases[] = {
         {"8-bit mono", [](WaveSpec&) {}, true, 4},
-        {"16-bit stereo", [](WaveSpec& s) { s.channels = 2; s.bits = 16; }, true, 16},
+        {"16-bit stereo",
+            [](WaveSpec& s) {
+                s.channels = 2;
+                s.bits = 16;
+            },
+            true, 16},
         {"odd chunk before fmt", [](WaveSpec& s) { s.oddChunkFirst = true; }, true, 4},
-        {"data longer than present", [](WaveSpec& s) { s.channels = 2; s.bits = 16; s.dataSizeField = 1000; }, true, 16},
+        {"data longer than present",
+            [](WaveSpec& s) {
+                s.channels = 2;
+                s.bits = 16;
+                s.dataSizeField = 1000;
+            },
+            true, 16},
         {"RIFF size too large", [](WaveSpec& s) { s.riffSizeField = 0xFFFFFFFF; }, true, 4},
         {"empty data", [](WaveSpec& s) { s.frames = 0; }, true, 0},
         {"not PCM", [](WaveSpec& s) { s.formatTag = 3; }, false, 0},

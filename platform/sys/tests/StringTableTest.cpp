@@ -7,14 +7,13 @@ namespace {
 TEST(StringTableTest, ParsesIdsTextsEscapesAndComments)
 {
     std::vector<TStringTable::TParseIssue> issues;
-    TStringTable t = TStringTable::Parse(
-        "# comment\n"
-        "\n"
-        "0\tzero\n"
-        "7\t확인\r\n"
-        "9\ta\\tb\\nc\\rd\\\\e\\qf\n"
-        "12\t\n"
-        "3\tlast\n",
+    TStringTable t = TStringTable::Parse("# comment\n"
+                                         "\n"
+                                         "0\tzero\n"
+                                         "7\t확인\r\n"
+                                         "9\ta\\tb\\nc\\rd\\\\e\\qf\n"
+                                         "12\t\n"
+                                         "3\tlast\n",
         &issues);
     EXPECT_TRUE(issues.empty());
     EXPECT_EQ(t.Text(0), "zero");
@@ -32,8 +31,7 @@ TEST(StringTableTest, TextOutsideTheTableIsEmpty)
 {
     TStringTable t = TStringTable::Parse("2\ttwo");  // no final line end
     EXPECT_EQ(t.Text(2), "two");
-    for (int id : {-1, -65536, 3, 850, 65535, 1 << 30})
-        EXPECT_EQ(t.Text(id), "") << id;
+    for (int id : {-1, -65536, 3, 850, 65535, 1 << 30}) EXPECT_EQ(t.Text(id), "") << id;
     EXPECT_EQ(TStringTable().Text(0), "");
     EXPECT_EQ(TStringTable().Count(), 0);
 }
@@ -56,8 +54,8 @@ TEST(StringTableTest, BadLinesAreReportedAndSkipped)
     };
     for (const Case& c : cases) {
         std::vector<TStringTable::TParseIssue> issues;
-        TStringTable t = TStringTable::Parse(std::string("1\tone\n") + c.line + "\n4\tfour\n",
-                                             &issues);
+        TStringTable t =
+            TStringTable::Parse(std::string("1\tone\n") + c.line + "\n4\tfour\n", &issues);
         ASSERT_EQ(issues.size(), 1u) << c.line;
         EXPECT_EQ(issues[0].Line, 2) << c.line;
         EXPECT_EQ(issues[0].What, c.issue) << c.line;
@@ -74,14 +72,14 @@ TEST(StringTableTest, ArbitraryBytesParseWithoutHarm)
     for (int i = 0; i < 20000; ++i) {
         state = state * 1103515245u + 12345u;
         // Mostly digits, tabs, backslashes and line ends, so that lines do get read.
-        const char alphabet[] = "0123456789\t\n\r\\#\xff\x80" "a";
+        const char alphabet[] = "0123456789\t\n\r\\#\xff\x80"
+                                "a";
         text += alphabet[(state >> 16) % (sizeof(alphabet) - 1)];
     }
     std::vector<TStringTable::TParseIssue> issues;
     TStringTable t = TStringTable::Parse(text, &issues);
     EXPECT_LE(t.Count(), kMaxStringId + 1);
-    for (int id = -1; id <= t.Count(); ++id)
-        (void)t.Text(id);
+    for (int id = -1; id <= t.Count(); ++id) (void)t.Text(id);
 }
 
 TEST(StringTableTest, LaterDuplicateWins)
@@ -100,20 +98,17 @@ TEST(StringTableTest, LanguageFromLocale)
         L expected;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, L::Korean},           // nothing known: the default
-        {"", "", "", L::Korean},
-        {nullptr, nullptr, "C", L::Korean},
-        {nullptr, nullptr, "POSIX", L::Korean},
-        {nullptr, nullptr, "C.UTF-8", L::Korean},
-        {nullptr, nullptr, "ko_KR.UTF-8", L::Korean},
-        {nullptr, nullptr, "ko", L::Korean},
+        {nullptr, nullptr, nullptr, L::Korean},  // nothing known: the default
+        {"", "", "", L::Korean}, {nullptr, nullptr, "C", L::Korean},
+        {nullptr, nullptr, "POSIX", L::Korean}, {nullptr, nullptr, "C.UTF-8", L::Korean},
+        {nullptr, nullptr, "ko_KR.UTF-8", L::Korean}, {nullptr, nullptr, "ko", L::Korean},
         {nullptr, nullptr, "en_US.UTF-8", L::Neutral},
         {nullptr, nullptr, "ja_JP.eucJP", L::Neutral},
         {nullptr, "ko_KR.UTF-8", "en_US.UTF-8", L::Korean},  // LC_MESSAGES before LANG
         {nullptr, "de_DE", "ko_KR", L::Neutral},
-        {"en_GB", "ko_KR", "ko_KR", L::Neutral},              // LC_ALL before both
+        {"en_GB", "ko_KR", "ko_KR", L::Neutral},  // LC_ALL before both
         {"ko_KR.EUC-KR", "en_US", "en_US", L::Korean},
-        {"", "en_US", "ko_KR", L::Neutral},                   // empty counts as unset
+        {"", "en_US", "ko_KR", L::Neutral},  // empty counts as unset
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StringLanguageFromLocale(c.lcAll, c.lcMessages, c.lang), c.expected)

@@ -13,7 +13,8 @@ class TempHome {
 public:
     TempHome()
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "kestrun-home-XXXXXX").string();
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "kestrun-home-XXXXXX").string();
         root_ = mkdtemp(templ.data());
         Set("HOME", root_ + "/home");
         Set("XDG_CONFIG_HOME", root_ + "/home/.config");
