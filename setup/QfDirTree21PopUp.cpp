@@ -1,0 +1,122 @@
+#include "setup/QfDirTree21PopUp.h"
+
+#include "setup/QfDirTree21.h"
+
+namespace {
+
+struct TItemDef {
+    int Tag;  // 0: a separator
+    const char* Name;
+    const char* English;
+    const char* French;
+};
+
+// The French menu keeps its first caption in Korean, as the dialog that uses it is Korean.
+constexpr TItemDef kItems[] = {
+    {1, "AddNode", "&New Folder", "&새폴더"},
+    {2, "EditNode", "&Rename Folder", "&Renommer le Dossier"},
+    {3, "DelNode", "&Delete Folder", "&Effacer le Dossier"},
+    {0, nullptr, nullptr, nullptr},
+    {4, "CutNode", "Cu&t", "Cou&per"},
+    {5, "CopyNode", "&Copy", "&Copier"},
+    {6, "PasteNode", "&Paste", "Co&ller"},
+    {0, nullptr, nullptr, nullptr},
+    {7, "GetTreeSize", "Tree &Size", "Taille de l'&arborescence"},
+    {8, "ShowFolderContents", "&Folder Contents", "&Contenu du Dossier"},
+    {0, nullptr, nullptr, nullptr},
+    {9, "ConnectNetResource", "&Map Network Drive ...", "&Connecter Lecteur R?eau ..."},
+    {10, "DisConnectNetResource", "Dis&Connect Network Drive", "&D?onnecter Lecteur R?eau"},
+    {0, nullptr, nullptr, nullptr},
+    {11, "ItemProperty", "&Property", "&Propri??"},
+};
+
+}  // namespace
+
+TQfDirTree21PopUp::TQfDirTree21PopUp(TQfDirTree21* tree) : TPopupMenu(nullptr), tree_(tree) { }
+
+void TQfDirTree21PopUp::Build(TLanguage language)
+{
+    Items()->Clear();
+    for (const TItemDef& def : kItems) {
+        auto* item = new TMenuItem(this);
+        if (def.Tag == 0) {
+            item->SetCaption("-");
+        } else {
+            item->SetName(def.Name);
+            item->SetTag(def.Tag);
+            item->SetCaption(language == lnFrench ? def.French : def.English);
+            item->OnClick = [this, tag = def.Tag](TObject*) { RunCommand(tag); };
+        }
+        Items()->Add(item);
+    }
+}
+
+void TQfDirTree21PopUp::UpdateStates()
+{
+    TTreeNode* node = tree_ ? tree_->Selected() : nullptr;
+    const int level = node ? node->Level() : -1;
+    for (int i = 0; i < Items()->Count(); ++i) {
+        TMenuItem* item = Items()->Items(i);
+        bool enabled = false;
+        switch (item->Tag()) {
+        case 1:
+        case 7:
+        case 8:
+            enabled = level > 0;
+            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            enabled = level > 1;
+            break;
+        case 6:
+            enabled = level > 1 && tree_->PastePending();
+            break;
+        default:
+            // Network drives and the properties sheet have no counterpart here.
+            enabled = false;
+            break;
+        }
+        if (!item->IsLine()) item->SetEnabled(enabled);
+    }
+}
+
+void TQfDirTree21PopUp::Popup(int x, int y)
+{
+    UpdateStates();
+    TPopupMenu::Popup(x + 10, y + 10);
+}
+
+void TQfDirTree21PopUp::RunCommand(int tag)
+{
+    if (!tree_) return;
+    switch (tag) {
+    case 1:
+        tree_->AddNewNode(tree_->Selected(), "");
+        break;
+    case 2:
+        if (tree_->Selected()) tree_->Selected()->EditText();
+        break;
+    case 3:
+        if (tree_->Selected()) tree_->DeleteFolder(tree_->Selected());
+        break;
+    case 4:
+        tree_->MarkForPaste(TPasteOperation::Move);
+        break;
+    case 5:
+        tree_->MarkForPaste(TPasteOperation::Copy);
+        break;
+    case 6:
+        tree_->PasteFolder();
+        break;
+    case 7:
+        tree_->ShowTreeSize();
+        break;
+    case 8:
+        tree_->ShowFolderContents();
+        break;
+    default:
+        break;
+    }
+}
