@@ -21,6 +21,8 @@ TDirForm::TDirForm(TComponent* owner) : TForm(owner)
     SetName("DirForm");
     SetCaption("설치 폴더선택");
     SetBorderStyle(bsSingle);
+    // Above the setup window, which stays on top of everything else.
+    SetFormStyle(fsStayOnTop);
     SetPosition(poScreenCenter);
     SetClientWidth(384);
     SetClientHeight(343);
