@@ -175,7 +175,9 @@ void TTreeNode::Delete()
     tree->NodeRemoving(this);
     auto& s = Siblings();
     auto it = std::find_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; });
+    TTreeNode* parent = parent_;
     if (it != s.end()) s.erase(it);  // frees this
+    if (parent && parent->children_.empty()) parent->expanded_ = false;
     tree->Changed();
 }
 
