@@ -5,48 +5,12 @@
 #include "platform/core/StrUtils.h"
 #include "platform/ui/ScrollBarCtrl.h"
 #include "platform/ui/ScrollBars.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/LabelEditor.h"
 
 namespace {
 
 constexpr int kImageGap = 2;   // between picture and caption
 constexpr int kWheelRows = 3;  // rows per wheel notch, as the list box scrolls
-
-// The in-place caption editor: it keeps Enter and Escape for itself, so they end the edit
-// instead of pressing the dialog's buttons, and leaving it accepts the text.
-class TTreeLabelEdit : public TEdit {
-public:
-    TTreeLabelEdit(TCustomTreeView* tree) : TEdit(tree), tree_(tree) { }
-
-protected:
-    void Dispatch(TMessage& m) override
-    {
-        switch (m.Msg) {
-        case WM_GETDLGCODE:
-            m.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
-            return;
-        case WM_KEYDOWN:
-            if (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE) {
-                tree_->EndEditing(m.WParam == VK_ESCAPE);
-                return;
-            }
-            break;
-        case WM_CHAR:
-            if (m.WParam == '\r' || m.WParam == 0x1B) return;
-            break;
-        case WM_KILLFOCUS:
-            TEdit::Dispatch(m);
-            if (Visible()) tree_->EndEditing(false);
-            return;
-        default:
-            break;
-        }
-        TEdit::Dispatch(m);
-    }
-
-private:
-    TCustomTreeView* tree_;
-};
 
 }  // namespace
 
@@ -505,8 +469,10 @@ void TCustomTreeView::StartEditing(TTreeNode* node)
     EndEditing(false);
     node->MakeVisible();
     if (!editor_) {
-        editor_ = new TTreeLabelEdit(this);
-        editor_->SetParent(this);
+        auto* editor = new TLabelEditor(this);
+        editor->OnEnd = [this](bool cancel) { EndEditing(cancel); };
+        editor->SetParent(this);
+        editor_ = editor;
     }
     editing_ = node;
     TRect r = NodeRect(node, true);
