@@ -457,7 +457,7 @@ void TCustomListView::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case WM_GETDLGCODE:
-        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? DLGC_WANTALLKEYS : 0);
         return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -467,7 +467,7 @@ void TCustomListView::Dispatch(TMessage& m)
         const TPoint p = LParamToPoint(m.LParam);
         if (p.Y < HeaderHeight()) {
             const int col = ColumnAtX(p.X);
-            if (m.Msg == WM_LBUTTONDOWN && col >= 0) ColumnClick(col);
+            if (m.Msg != WM_RBUTTONDOWN && col >= 0) ColumnClick(col);
             return;
         }
         TListItem* item = GetItemAt(p.X, p.Y);

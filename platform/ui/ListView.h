@@ -102,6 +102,9 @@ public:
     void SetReadOnly(bool v) { readOnly_ = v; }
     bool HideSelection() const { return hideSelection_; }
     void SetHideSelection(bool v);
+    // Enter, Escape and Tab come to the list's key events instead of the dialog.
+    bool WantAllKeys() const { return wantAllKeys_; }
+    void SetWantAllKeys(bool v) { wantAllKeys_ = v; }
     bool ShowColumnHeaders() const { return showHeaders_; }
     void SetShowColumnHeaders(bool v);
     TImageList* SmallImages() const { return images_; }
@@ -175,6 +178,7 @@ private:
     bool readOnly_ = false;
     bool hideSelection_ = true;
     bool showHeaders_ = true;
+    bool wantAllKeys_ = false;
 };
 
 class TListView : public TCustomListView {

@@ -620,7 +620,7 @@ void TCustomTreeView::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case WM_GETDLGCODE:
-        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? DLGC_WANTALLKEYS : 0);
         return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {

@@ -158,6 +158,9 @@ public:
     bool BorderVisible() const { return border_; }
     void SetBorderVisible(bool v);
     int ItemHeight() const;
+    // Enter and Escape come to the tree's key events instead of the dialog (a drop-down).
+    bool WantAllKeys() const { return wantAllKeys_; }
+    void SetWantAllKeys(bool v) { wantAllKeys_ = v; }
 
     bool IsEditing() const { return editor_ != nullptr; }
     TEdit* Editor() const { return editor_; }
@@ -220,6 +223,7 @@ private:
     bool showLines_ = true;
     bool showRoot_ = true;
     bool border_ = true;
+    bool wantAllKeys_ = false;
     TSortType sortType_ = stNone;
     int wheelRemainder_ = 0;
     mutable std::vector<TTreeNode*> rows_;
