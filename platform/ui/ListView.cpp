@@ -384,7 +384,10 @@ void TCustomListView::Paint()
             (align == taRightJustify    ? DT_RIGHT
                     : align == taCenter ? DT_CENTER
                                         : DT_LEFT);
+        // The cell's background is already painted: the text goes on it as it is.
+        c->Brush().SetStyle(bsClear);
         c->DrawText(text, t, flags);
+        c->Brush().SetStyle(bsSolid);
     };
     // Rows.
     const int h = ItemHeight();

@@ -259,6 +259,7 @@ TEST_F(FileListTest, TheTreeAndTheListFollowEachOther)
     ui->PressKey(VK_RETURN);  // the parent entry
     EXPECT_EQ(list->Directory(), dir.string() + "/");
     EXPECT_EQ(tree->SelectedPath(), dir.string() + "/");
+    ui->SnapshotPng(form, std::string(KESTRUN_BINARY_DIR) + "/setup/explorer.png");
 }
 
 TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)

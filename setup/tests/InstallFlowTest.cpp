@@ -73,6 +73,7 @@ struct InstallFlowTest : SetupTest {
             ASSERT_NE(games, nullptr) << "the drive's folders are loaded on expansion";
             ClickNode(games);
             EXPECT_EQ(tree->SelectedPath(), target.string());
+            ui->SnapshotPng(DirForm, std::string(KESTRUN_BINARY_DIR) + "/setup/dirform.png");
             ui->Click(DirForm->Button1);
         });
         ui->Click(SetUpForm->Button1);
