@@ -78,7 +78,6 @@ TEST_F(FileListTest, ListsFoldersFirstWithSizesAndSortsByEachColumn)
     EXPECT_EQ(Item("a.sgf")->SubItem(2).size(), std::string("2026-01-01 00:00").size());
 
     // Size: numeric order, the parent first both ways.
-    list->Perform(WM_NULL);
     ui->ClickAt(list, TPoint{165 + 30, 5});
     EXPECT_EQ(list->SortColumn(), 1);
     auto names = Names();
@@ -306,6 +305,34 @@ TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
     ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
     EXPECT_EQ(picked.size(), 1u);
     EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
+{
+    TAutomation automation;
+    Build(automation);
+    const fs::path big = home / "big";
+    fs::create_directories(big);
+    for (int i = 0; i < 10000; ++i)
+        WriteFile(big / ("f" + std::to_string(i) + ".dat"), std::string(i % 3000, 'x'));
+    fs::create_directory_symlink(big, big / "loop");
+    fs::create_directories(home / "closed" / "inner");
+    ::chmod((home / "closed").c_str(), 0);
+    list->SetDirectory(big.string());
+    EXPECT_EQ(list->Items().Count(), 10002) << "the files, the link to a folder and the parent";
+    int left = 0;
+    for (const TListColumn& column : list->Columns()) {
+        for (int twice = 0; twice < 2; ++twice) {
+            automation.ClickAt(list, TPoint{left + 10, 5});
+            EXPECT_EQ(list->Items().Item(0)->Caption(), " Parent");
+        }
+        left += column.Width;
+    }
+    list->SetDirectory((home / "closed").string());
+    EXPECT_EQ(list->Directory(), (home / "closed").string() + "/");
+    if (::geteuid() != 0) EXPECT_EQ(list->Items().Count(), 0) << "nothing can be read there";
+    ::chmod((home / "closed").c_str(), 0755);
+    EXPECT_TRUE(list->CheckConsistency());
 }
 
 }  // namespace
