@@ -1,6 +1,7 @@
 #include "setup/QfFilelistView28.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,12 +268,13 @@ void TQfFilelistView28::BuildColumns(bool drives)
         const int widths[5] = {160, 110, 90, 90, 40};
         const TAlignment align[5] = {
             taLeftJustify, taLeftJustify, taRightJustify, taRightJustify, taLeftJustify};
-        for (int i = 0; i < 5; ++i) cols.push_back({kDriveCaptions[row][i], widths[i], align[i]});
+        for (int i = 0; i < 5; ++i)
+            cols.push_back({kDriveCaptions[row][i], widths[i], align[i], nullptr});
     } else {
         const TAlignment align[5] = {
             taLeftJustify, taRightJustify, taLeftJustify, taLeftJustify, taLeftJustify};
         for (int i = 0; i < 5; ++i)
-            cols.push_back({kFolderCaptions[row][i], colWidths_[i], align[i]});
+            cols.push_back({kFolderCaptions[row][i], colWidths_[i], align[i], nullptr});
     }
     Columns() = std::move(cols);
     ColumnsChanged();
@@ -334,8 +336,13 @@ void TQfFilelistView28::AddEntries(
         } else if (::fnmatch(glob.c_str(), name.c_str(), FNM_CASEFOLD) != 0) {
             continue;
         }
+        // The entry's kind from the listing spares a status call on the other pass.
+        if ((e->d_type == DT_REG && folders) || (e->d_type == DT_DIR && !folders && name != ".."))
+            continue;
         struct stat st { };
-        if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) continue;
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0 &&
+            ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         const bool isDir = S_ISDIR(st.st_mode);
         if (isDir != folders || already.count(name)) continue;
         const bool readOnly = !(st.st_mode & S_IWUSR);

@@ -460,7 +460,8 @@ void TCustomListView::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case WM_GETDLGCODE:
-        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? DLGC_WANTALLKEYS : 0);
+        m.Result =
+            DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? uint32_t(DLGC_WANTALLKEYS) : 0u);
         return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

@@ -620,7 +620,8 @@ void TCustomTreeView::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
     case WM_GETDLGCODE:
-        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? DLGC_WANTALLKEYS : 0);
+        m.Result =
+            DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? uint32_t(DLGC_WANTALLKEYS) : 0u);
         return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
