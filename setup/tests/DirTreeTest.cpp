@@ -155,4 +155,28 @@ TEST_F(DirTreeTest, MenuCreatesCopiesPastesAndDeletesToTheTrash)
     EXPECT_TRUE(tree->CheckConsistency());
 }
 
+TEST_F(DirTreeTest, RemoteFoldersAreNotProbedAndAMissingMediumWarns)
+{
+    const std::string remote = home.string() + "/";
+    const std::string removable = (root / "no-medium").string() + "/";
+    SetDriveProvider([remote, removable] {
+        return std::vector<TDrive>{
+            {remote, "Server", DRIVE_REMOTE}, {removable, "USB", DRIVE_REMOVABLE}};
+    });
+    TAutomation automation;
+    Build(automation);
+    Drive()->Expand(false);
+    TTreeNode* plain = Find(Drive(), "plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->HasChildren()) << "on a network drive every folder may have some";
+    int changes = 0;
+    tree->OnDirChange = [&](TObject*, const std::string&) { ++changes; };
+    ui->AnswerMessageBoxes({IDOK});
+    ClickNode(Drive()->GetNextSibling());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(tree->SelectedPath(), removable);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("not ready"), std::string::npos);
+}
+
 }  // namespace

@@ -123,6 +123,32 @@ TEST_F(InstallFlowTest, InstallsThroughTheFolderDialog)
         << desktop;
 }
 
+TEST_F(InstallFlowTest, TheDialogMakesANewFolderAndOffersIt)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    ui->WhenModal([this](TCustomForm*) {
+        TQfDirTree21* tree = DirForm->Directory;
+        DirForm->folderpopPopup(nullptr);
+        EXPECT_FALSE(DirForm->newFolder->Enabled()) << "nothing selected yet";
+        ClickNode(tree->Items().GetFirstNode());
+        EXPECT_FALSE(DirForm->Button1->Enabled()) << "the root is no folder";
+        DirForm->folderpopPopup(nullptr);
+        EXPECT_FALSE(DirForm->newFolder->Enabled());
+        ClickNode(tree->Items().GetFirstNode()->GetFirstChild());
+        EXPECT_TRUE(DirForm->Button1->Enabled());
+        DirForm->folderpopPopup(nullptr);
+        ASSERT_TRUE(DirForm->newFolder->Enabled());
+        DirForm->newFolder->Click();
+        EXPECT_FALSE(tree->IsEditing()) << "a name was given";
+        ui->Click(DirForm->Button1);
+    });
+    ui->Click(SetUpForm->Button1);
+    EXPECT_TRUE(fs::is_directory(home / "새폴더"));
+    EXPECT_EQ(ui->Caption(SetUpForm->PathEdit), (home / "새폴더").string() + "/");
+}
+
 TEST_F(InstallFlowTest, CancelChangesNothing)
 {
     TAutomation automation;
