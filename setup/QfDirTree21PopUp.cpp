@@ -1,18 +1,12 @@
 #include "setup/QfDirTree21PopUp.h"
 
+#include "setup/MenuDefs.h"
 #include "setup/QfDirTree21.h"
 
 namespace {
 
-struct TItemDef {
-    int Tag;  // 0: a separator
-    const char* Name;
-    const char* English;
-    const char* French;
-};
-
 // The French menu keeps its first caption in Korean, as the dialog that uses it is Korean.
-constexpr TItemDef kItems[] = {
+constexpr TMenuDef kItems[] = {
     {1, "AddNode", "&New Folder", "&새폴더"},
     {2, "EditNode", "&Rename Folder", "&Renommer le Dossier"},
     {3, "DelNode", "&Delete Folder", "&Effacer le Dossier"},
@@ -37,16 +31,9 @@ TQfDirTree21PopUp::TQfDirTree21PopUp(TQfDirTree21* tree) : TPopupMenu(nullptr), 
 void TQfDirTree21PopUp::Build(TLanguage language)
 {
     Items()->Clear();
-    for (const TItemDef& def : kItems) {
-        auto* item = new TMenuItem(this);
-        if (def.Tag == 0) {
-            item->SetCaption("-");
-        } else {
-            item->SetName(def.Name);
-            item->SetTag(def.Tag);
-            item->SetCaption(language == lnFrench ? def.French : def.English);
-            item->OnClick = [this, tag = def.Tag](TObject*) { RunCommand(tag); };
-        }
+    for (const TMenuDef& def : kItems) {
+        TMenuItem* item = MakeMenuItem(this, def, language);
+        if (def.Tag != 0) item->OnClick = [this, tag = def.Tag](TObject*) { RunCommand(tag); };
         Items()->Add(item);
     }
 }

@@ -7,18 +7,12 @@
 #include "platform/core/StrUtils.h"
 #include "platform/sys/Paths.h"
 #include "setup/ExplorerHelpers.h"
+#include "setup/MenuDefs.h"
 #include "setup/QfFilelistView28.h"
 
 namespace {
 
-struct TItemDef {
-    int Tag;  // 0: a separator
-    const char* Name;
-    const char* English;
-    const char* French;
-};
-
-constexpr TItemDef kItems[] = {
+constexpr TMenuDef kItems[] = {
     {1, "ItemOpen", "&Open", "&열기"},
     {2, "ItemView", "&View", "&보기"},
     {0, nullptr, nullptr, nullptr},
@@ -36,25 +30,12 @@ constexpr TItemDef kItems[] = {
     {10, "ItemFolder", "&New Folder...", "&Nouveau Dossier ..."},
 };
 
-constexpr TItemDef kSendTo[] = {
+constexpr TMenuDef kSendTo[] = {
     {30, "Send_To0", "Any Folder ...", "le Dossier ..."},
     {31, "Send_To1", "Clipboard as Contents", "Contenu dans le Presse-Papier"},
     {32, "Send_To2", "Clipboard as FileName", "Nom du fichier  dans le Presse-Papier"},
     {33, "Send_To3", "DeskTop as ShortCut", "Comme Raccourci sur le Bureau"},
 };
-
-TMenuItem* MakeItem(TPopupMenu* menu, const TItemDef& def, TLanguage language)
-{
-    auto* item = new TMenuItem(menu);
-    if (def.Tag == 0) {
-        item->SetCaption("-");
-        return item;
-    }
-    item->SetName(def.Name);
-    item->SetTag(def.Tag);
-    item->SetCaption(language == lnFrench ? def.French : def.English);
-    return item;
-}
 
 }  // namespace
 
@@ -66,15 +47,15 @@ void TQfFilelistView28PopUp::Build(TLanguage language)
 {
     Items()->Clear();
     sendToPaths_.clear();
-    for (const TItemDef& def : kItems) {
-        TMenuItem* item = MakeItem(this, def, language);
+    for (const TMenuDef& def : kItems) {
+        TMenuItem* item = MakeMenuItem(this, def, language);
         if (def.Tag != 0 && def.Tag != 3)
             item->OnClick = [this, tag = def.Tag](TObject*) { RunCommand(tag); };
         Items()->Add(item);
         if (def.Tag == 3) sendTo_ = item;
     }
-    for (const TItemDef& def : kSendTo) {
-        TMenuItem* item = MakeItem(this, def, language);
+    for (const TMenuDef& def : kSendTo) {
+        TMenuItem* item = MakeMenuItem(this, def, language);
         item->OnClick = [this, tag = def.Tag](TObject*) { RunCommand(tag); };
         sendTo_->Add(item);
     }

@@ -24,3 +24,29 @@ void TLabelEditor::Dispatch(TMessage& m)
     }
     TEdit::Dispatch(m);
 }
+
+TLabelEditor* TLabelEditor::Open(TWinControl* view, TLabelEditor*& editor, const TRect& bounds,
+    const std::string& text, std::function<void(bool cancel)> onEnd)
+{
+    if (!editor) {
+        editor = new TLabelEditor(view);
+        editor->SetParent(view);
+    }
+    editor->OnEnd = std::move(onEnd);
+    editor->SetBoundsRect(bounds);
+    editor->SetText(text);
+    editor->Show();
+    editor->SelectAll();
+    if (editor->CanFocus()) editor->SetFocus();
+    return editor;
+}
+
+std::string TLabelEditor::Finish()
+{
+    std::string text = Text();
+    const bool hadFocus = Focused();
+    Hide();
+    auto* view = Parent();
+    if (hadFocus && view && view->CanFocus()) view->SetFocus();
+    return text;
+}

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "platform/ui/LabelEditor.h"
-#include "platform/ui/ScrollBarCtrl.h"
+#include "platform/ui/RowScroll.h"
 #include "platform/ui/ScrollBars.h"
 
 namespace {
 
-constexpr int kWheelRows = 3;
 constexpr int kCellPad = 4;
 
 }  // namespace
@@ -190,13 +189,7 @@ void TCustomListView::ItemRemoving(TListItem* item)
 
 void TCustomListView::UpdateScrollBar()
 {
-    SCROLLINFO i;
-    i.fMask = SIF_ALL;
-    i.nMin = 0;
-    i.nMax = std::max(0, items_.Count() - 1);
-    i.nPage = static_cast<uint32_t>(VisibleRowCount());
-    i.nPos = top_;
-    SetScrollInfo(Handle(), SB_VERT, i, true);
+    SetRowScrollBar(Handle(), items_.Count(), VisibleRowCount(), top_);
 }
 
 void TCustomListView::ScrollTo(int row)
@@ -209,6 +202,8 @@ void TCustomListView::ScrollTo(int row)
     UpdateScrollBar();
     Invalidate();
 }
+
+TEdit* TCustomListView::Editor() const { return editor_; }
 
 TListItem* TCustomListView::Selected() const { return GetNextSelected(nullptr); }
 
@@ -303,21 +298,12 @@ void TCustomListView::StartEditing(TListItem* item)
 {
     EndEditing(false);
     item->MakeVisible();
-    if (!editor_) {
-        auto* editor = new TLabelEditor(this);
-        editor->OnEnd = [this](bool cancel) { EndEditing(cancel); };
-        editor->SetParent(this);
-        editor_ = editor;
-    }
     editing_ = item;
     const TRect r = ItemRect(item);
     const int x = images_ ? images_->Width() + 2 : 0;
     const int w = columns_.empty() ? ClientWidth() : columns_[0].Width;
-    editor_->SetBounds(x, r.Top, std::max(40, w - x), r.Height());
-    editor_->SetText(item->Caption());
-    editor_->Show();
-    editor_->SelectAll();
-    if (editor_->CanFocus()) editor_->SetFocus();
+    TLabelEditor::Open(this, editor_, Bounds(x, r.Top, std::max(40, w - x), r.Height()),
+        item->Caption(), [this](bool cancel) { EndEditing(cancel); });
 }
 
 void TCustomListView::EndEditing(bool cancel)
@@ -325,11 +311,8 @@ void TCustomListView::EndEditing(bool cancel)
     if (!editing_ || !editor_) return;
     TListItem* item = editing_;
     editing_ = nullptr;  // first: hiding the editor moves the focus, which ends it again
-    std::string text = cancel ? std::string() : editor_->Text();
-    const bool hadFocus = editor_->Focused();
-    editor_->Hide();
-    if (hadFocus && CanFocus()) SetFocus();
-    Edit(item, text, cancel);
+    const std::string typed = editor_->Finish();
+    Edit(item, cancel ? std::string() : typed, cancel);
     Invalidate();
 }
 
@@ -516,31 +499,15 @@ void TCustomListView::Dispatch(TMessage& m)
         }
         return;
     }
-    case WM_MOUSEWHEEL: {
-        wheelRemainder_ += static_cast<int16_t>(HiWord(m.WParam));
-        const int notches = wheelRemainder_ / kWheelDelta;
-        wheelRemainder_ -= notches * kWheelDelta;
-        ScrollTo(top_ - notches * kWheelRows);
+    case WM_MOUSEWHEEL:
+        ScrollTo(top_ - WheelRows(wheelRemainder_, static_cast<int16_t>(HiWord(m.WParam))));
         m.Result = 1;
         return;
-    }
-    case WM_VSCROLL: {
-        const uint16_t code = LoWord(m.WParam);
-        if (code == SB_ENDSCROLL) return;
-        TScrollModel model;
-        SCROLLINFO i;
-        i.fMask = SIF_ALL;
-        i.nMax = std::max(0, items_.Count() - 1);
-        i.nPage = static_cast<uint32_t>(VisibleRowCount());
-        i.nPos = top_;
-        model.SetInfo(i);
-        int thumb = static_cast<int16_t>(HiWord(m.WParam));
-        SCROLLINFO t;
-        t.fMask = SIF_TRACKPOS;
-        if (GetScrollInfo(Handle(), SB_VERT, t)) thumb = t.nTrackPos;
-        ScrollTo(model.PositionFor(code, 1, thumb));
+    case WM_VSCROLL:
+        if (LoWord(m.WParam) != SB_ENDSCROLL)
+            ScrollTo(
+                RowForScrollMessage(Handle(), m.WParam, items_.Count(), VisibleRowCount(), top_));
         return;
-    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_SIZE:

@@ -18,6 +18,7 @@
 #include "platform/ui/StdCtrls.h"
 
 class TCustomListView;
+class TLabelEditor;
 
 class TListItem {
 public:
@@ -130,7 +131,7 @@ public:
     int VisibleRowCount() const;
 
     bool IsEditing() const { return editing_ != nullptr; }
-    TEdit* Editor() const { return editor_; }
+    TEdit* Editor() const;
     void EndEditing(bool cancel);
 
     std::vector<std::string> AutomationItems() const override;
@@ -168,7 +169,7 @@ private:
     TListItem* focused_ = nullptr;
     TListItem* anchor_ = nullptr;
     TListItem* editing_ = nullptr;
-    TEdit* editor_ = nullptr;
+    TLabelEditor* editor_ = nullptr;
     TImageList* images_ = nullptr;
     int selCount_ = 0;
     int top_ = 0;

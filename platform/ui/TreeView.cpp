@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "platform/core/StrUtils.h"
-#include "platform/ui/ScrollBarCtrl.h"
+#include "platform/ui/RowScroll.h"
 #include "platform/ui/ScrollBars.h"
 #include "platform/ui/LabelEditor.h"
 
 namespace {
 
-constexpr int kImageGap = 2;   // between picture and caption
-constexpr int kWheelRows = 3;  // rows per wheel notch, as the list box scrolls
+constexpr int kImageGap = 2;  // between picture and caption
 
 }  // namespace
 
@@ -327,13 +326,7 @@ int TCustomTreeView::VisibleRowCount() const { return std::max(1, ClientHeight()
 
 void TCustomTreeView::UpdateScrollBar()
 {
-    SCROLLINFO i;
-    i.fMask = SIF_ALL;
-    i.nMin = 0;
-    i.nMax = std::max(0, static_cast<int>(Rows().size()) - 1);
-    i.nPage = static_cast<uint32_t>(VisibleRowCount());
-    i.nPos = top_;
-    SetScrollInfo(Handle(), SB_VERT, i, true);
+    SetRowScrollBar(Handle(), static_cast<int>(Rows().size()), VisibleRowCount(), top_);
 }
 
 void TCustomTreeView::ScrollTo(int row)
@@ -413,6 +406,8 @@ void TCustomTreeView::Edit(TTreeNode* node, std::string text, bool cancelled)
     if (!text.empty()) node->SetText(text);
 }
 
+TEdit* TCustomTreeView::Editor() const { return editor_; }
+
 void TCustomTreeView::FullCollapse()
 {
     for (auto& r : nodes_.roots_) r->Collapse(true);
@@ -468,19 +463,11 @@ void TCustomTreeView::StartEditing(TTreeNode* node)
 {
     EndEditing(false);
     node->MakeVisible();
-    if (!editor_) {
-        auto* editor = new TLabelEditor(this);
-        editor->OnEnd = [this](bool cancel) { EndEditing(cancel); };
-        editor->SetParent(this);
-        editor_ = editor;
-    }
     editing_ = node;
-    TRect r = NodeRect(node, true);
-    editor_->SetBounds(r.Left, r.Top, std::max(60, r.Width() + 40), r.Height());
-    editor_->SetText(node->Text());
-    editor_->Show();
-    editor_->SelectAll();
-    if (editor_->CanFocus()) editor_->SetFocus();
+    const TRect r = NodeRect(node, true);
+    TLabelEditor::Open(this, editor_,
+        Bounds(r.Left, r.Top, std::max(60, r.Width() + 40), r.Height()), node->Text(),
+        [this](bool cancel) { EndEditing(cancel); });
 }
 
 void TCustomTreeView::EndEditing(bool cancel)
@@ -488,11 +475,8 @@ void TCustomTreeView::EndEditing(bool cancel)
     if (!editing_ || !editor_) return;
     TTreeNode* node = editing_;
     editing_ = nullptr;  // first: hiding the editor moves the focus, which ends it again
-    std::string text = cancel ? std::string() : editor_->Text();
-    const bool hadFocus = editor_->Focused();
-    editor_->Hide();
-    if (hadFocus && CanFocus()) SetFocus();
-    Edit(node, text, cancel);
+    const std::string typed = editor_->Finish();
+    Edit(node, cancel ? std::string() : typed, cancel);
     Invalidate();
 }
 
@@ -647,32 +631,15 @@ void TCustomTreeView::Dispatch(TMessage& m)
         if (DoKeyDown(m)) return;
         KeyNavigate(static_cast<uint16_t>(m.WParam));
         return;
-    case WM_MOUSEWHEEL: {
-        const int delta = static_cast<int16_t>(HiWord(m.WParam));
-        wheelRemainder_ += delta;
-        const int notches = wheelRemainder_ / kWheelDelta;
-        wheelRemainder_ -= notches * kWheelDelta;
-        ScrollTo(top_ - notches * kWheelRows);
+    case WM_MOUSEWHEEL:
+        ScrollTo(top_ - WheelRows(wheelRemainder_, static_cast<int16_t>(HiWord(m.WParam))));
         m.Result = 1;
         return;
-    }
-    case WM_VSCROLL: {
-        const uint16_t code = LoWord(m.WParam);
-        if (code == SB_ENDSCROLL) return;
-        TScrollModel model;
-        SCROLLINFO i;
-        i.fMask = SIF_ALL;
-        i.nMax = std::max(0, static_cast<int>(Rows().size()) - 1);
-        i.nPage = static_cast<uint32_t>(VisibleRowCount());
-        i.nPos = top_;
-        model.SetInfo(i);
-        int thumb = static_cast<int16_t>(HiWord(m.WParam));
-        SCROLLINFO t;
-        t.fMask = SIF_TRACKPOS;
-        if (GetScrollInfo(Handle(), SB_VERT, t)) thumb = t.nTrackPos;
-        ScrollTo(model.PositionFor(code, 1, thumb));
+    case WM_VSCROLL:
+        if (LoWord(m.WParam) != SB_ENDSCROLL)
+            ScrollTo(RowForScrollMessage(
+                Handle(), m.WParam, static_cast<int>(Rows().size()), VisibleRowCount(), top_));
         return;
-    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_SIZE:

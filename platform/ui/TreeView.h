@@ -17,6 +17,7 @@
 
 class TCustomTreeView;
 class TEdit;
+class TLabelEditor;
 
 class TTreeNode {
 public:
@@ -163,7 +164,7 @@ public:
     void SetWantAllKeys(bool v) { wantAllKeys_ = v; }
 
     bool IsEditing() const { return editor_ != nullptr; }
-    TEdit* Editor() const { return editor_; }
+    TEdit* Editor() const;
     // Ends a label edit: accepts the typed text unless cancel.
     void EndEditing(bool cancel);
     void FullCollapse();
@@ -212,7 +213,7 @@ private:
     TTreeNodes nodes_;
     TTreeNode* selected_ = nullptr;
     TTreeNode* editing_ = nullptr;
-    TEdit* editor_ = nullptr;
+    TLabelEditor* editor_ = nullptr;
     TImageList* images_ = nullptr;
     int indent_ = 19;
     int top_ = 0;  // first row shown
