@@ -89,7 +89,7 @@ TInstallResult MoveShippedFiles(
         }
         if (copied && ::unlink(path.c_str()) != 0) {
             // The copy is in place; the source stays, which loses nothing.
-            why = std::string("copied, but the original stays: ") + std::strerror(errno);
+            why = std::string("copied, but the source file stays: ") + std::strerror(errno);
             copied = false;
         }
         if (copied)
