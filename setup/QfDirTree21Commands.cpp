@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/StdCtrls.h"
 #include "setup/ExplorerHelpers.h"
+#include "setup/Icons.h"
 #include "setup/QfDirTree21.h"
 #include "setup/TreeSize.h"
 
@@ -80,32 +82,42 @@ void TQfDirTree21::ShowFolderContents()
     ok->SetWidth(60);
     ok->SetCaption("&OK");
     ok->SetModalResult(mrOk);
-    auto* list = new TListBox(&form);
+    auto* list = new TListView(&form);
     list->SetName("Files");
     list->SetParent(&form);
     list->SetAlign(alClient);
+    list->SetShowColumnHeaders(false);
+    list->SetHideSelection(false);
+    list->SetSmallImages(&SmallIcons());
+    list->Columns() = {{"", std::max(Width(), 240) - 24, taLeftJustify, nullptr}};
     list->SetHint("LeftClick - Select\rDblClick  - Open");
     list->SetShowHint(true);
-    list->SetSorted(true);
     if (DIR* d = ::opendir(dir.c_str())) {
+        list->Items().BeginUpdate();
         while (const dirent* e = ::readdir(d)) {
             struct stat st { };
-            if (::stat((dir + e->d_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-                list->Items().Add(e->d_name);
+            if (::stat((dir + e->d_name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+            TListItem* item = list->Items().Add();
+            item->SetCaption(e->d_name);
+            item->SetImageIndex(iiFile);
+            item->SubItems().push_back(dir + e->d_name);
         }
+        list->Items().EndUpdate();
         ::closedir(d);
     }
-    if (list->Items().Count() > 0) list->SetItemIndex(0);
+    list->CustomSort(
+        [](const TListItem* a, const TListItem* b) { return a->Caption().compare(b->Caption()); });
+    if (list->Items().Count() > 0) list->SetItemFocused(list->Items().Item(0));
     list->OnDblClick = [&](TObject*) {
-        if (list->ItemIndex() < 0) return;
-        const std::string file = dir + list->Items().Get(list->ItemIndex());
+        TListItem* item = list->Selected();
+        if (!item) return;
         form.Hide();
-        qf::ShellExecuteOpen("Open", file, "", dir);
+        qf::ShellExecuteOpen("Open", item->SubItem(0), "", dir);
         form.Show();
     };
     form.SetActiveControl(list);
     form.ShowModal();
-    selectedFile_ = list->ItemIndex() >= 0 ? dir + list->Items().Get(list->ItemIndex()) : "";
+    selectedFile_ = list->Selected() ? list->Selected()->SubItem(0) : "";
     if (!selectedFile_.empty() && OnFileChange) OnFileChange(this, selectedFile_);
     OpenPath(ContentsPath());
 }

@@ -1,6 +1,7 @@
 #include "setup/SetUpForm.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/sys/Paths.h"
 #include "setup/DirForm.h"
@@ -43,6 +44,10 @@ void TSetUpForm::OkBtnClick(TObject*)
     const std::string target = NativePath(PathEdit->Text());
     // The source is the folder the installer lies in, whatever its file is called.
     const std::string source = qf::FolderOf(programPath_);
+    if (source.empty() || ::access(source.c_str(), R_OK | X_OK) != 0) {
+        qf::ErrorBox("설치할 파일이 있는 폴더를 열 수 없습니다:\r" + source);
+        return;
+    }
     if (target.empty() || !ForceDirectories(qf::DelSlash(target))) {
         qf::ErrorBox("설치 폴더를 만들 수 없습니다:\r" + target);
         return;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/StdCtrls.h"
 #include "setup/QfDirTree21.h"
+#include "platform/ui/ListView.h"
 #include "setup/QfDirTree21PopUp.h"
 
 namespace {
@@ -153,6 +154,32 @@ TEST_F(DirTreeTest, MenuCreatesCopiesPastesAndDeletesToTheTrash)
     EXPECT_TRUE(fs::is_directory(root / "data" / "Trash" / "files" / "made"));
     EXPECT_EQ(tree->SelectedPath(), (home / "plain").string());
     EXPECT_TRUE(tree->CheckConsistency());
+}
+
+TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)
+{
+    TAutomation automation;
+    Build(automation);
+    tree->OpenPath((home / "기보 모음" / "2026").string());
+    std::string picked;
+    tree->OnFileChange = [&](TObject*, const std::string& file) { picked = file; };
+    ui->WhenModal([this](TCustomForm* window) {
+        auto* files = dynamic_cast<TListView*>(ui->Find(window, "Files"));
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(ui->Items(files),
+            std::vector<std::string>{"a.sgf\t" + (home / "기보 모음" / "2026" / "a.sgf").string()});
+        files->Items().Item(0)->SetSelected(true);
+        ui->Click(ui->Find(window, "OkBtn"));
+    });
+    tree->OwnPopup()->RunCommand(8);
+    EXPECT_EQ(picked, (home / "기보 모음" / "2026" / "a.sgf").string());
+    EXPECT_EQ(tree->SelectedPath(), (home / "기보 모음" / "2026").string() + "/")
+        << "the folder is opened again";
+
+    ui->AnswerMessageBoxes({IDOK});
+    tree->OwnPopup()->RunCommand(7);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("3 Bytes"), std::string::npos) << ui->MessageBoxLog()[0];
 }
 
 TEST_F(DirTreeTest, RemoteFoldersAreNotProbedAndAMissingMediumWarns)

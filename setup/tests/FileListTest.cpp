@@ -100,6 +100,21 @@ TEST_F(FileListTest, ListsFoldersFirstWithSizesAndSortsByEachColumn)
     EXPECT_EQ(Names()[1], "기보") << "descending by name after a reload from another column";
 }
 
+TEST_F(FileListTest, ClicksAndArrowKeysReportTheItem)
+{
+    TAutomation automation;
+    Build(automation);
+    std::vector<std::string> reported;
+    list->OnItemChange = [&](TObject*, const std::string& item) { reported.push_back(item); };
+    const TRect r = list->ItemRect(Item("a.sgf"));
+    ui->ClickAt(list, TPoint{30, (r.Top + r.Bottom) / 2});
+    ui->PressKey(VK_DOWN);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0], (dir / "a.sgf").string());
+    EXPECT_EQ(reported[1], (dir / "b.txt").string());
+    EXPECT_EQ(list->SelectedItem(), (dir / "b.txt").string());
+}
+
 TEST_F(FileListTest, MasksAndAttributeFilters)
 {
     TAutomation automation;

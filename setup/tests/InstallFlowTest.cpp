@@ -197,6 +197,22 @@ TEST_F(InstallFlowTest, AFileThatCannotBeWrittenStaysAndIsNamed)
     EXPECT_EQ(ReadFile(source / "sounds.dat").size(), 5000u);
 }
 
+TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    SetUpForm->SetProgramPath((root / "gone" / "vesksetup").string());
+    SetUpForm->PathEdit->SetText(target.string());
+    ui->AnswerMessageBoxes({IDOK});
+    ui->Click(SetUpForm->OkBtn);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find((root / "gone").string()), std::string::npos);
+    EXPECT_TRUE(SetUpForm->Showing()) << "the user may still cancel";
+    EXPECT_FALSE(fs::exists(root / "data" / "applications"));
+    EXPECT_FALSE(fs::exists(target / "PImage"));
+}
+
 TEST_F(InstallFlowTest, EnterInThePathEditDoesNothing)
 {
     TAutomation automation;
