@@ -9,6 +9,24 @@ TMenuItem* MakeMenuItem(TPopupMenu* menu, const TMenuDef& def, TLanguage languag
     }
     item->SetName(def.Name);
     item->SetTag(def.Tag);
-    item->SetCaption(language == lnFrench ? def.French : def.English);
+    item->SetCaption(
+        CaptionFor(language, def.English, def.French, def.German, def.Spanish, def.Portuguese));
     return item;
+}
+
+const char* CaptionFor(TLanguage language, const char* english, const char* french,
+    const char* german, const char* spanish, const char* portuguese)
+{
+    switch (language) {
+    case lnFrench:
+        return french;
+    case lnGerman:
+        return german;
+    case lnSpanish:
+        return spanish;
+    case lnPortuguese:
+        return portuguese;
+    default:
+        return english;
+    }
 }

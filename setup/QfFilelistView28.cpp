@@ -23,22 +23,38 @@
 
 namespace {
 
-const char* const kFolderCaptions[2][5] = {
+// Rows: English, French, German, Spanish, Portuguese.
+const char* const kFolderCaptions[5][5] = {
     {"Name", "Size", "Type", "Modified", "Attr"},
     {"이름", "크기", "타입", "수정날짜", "Attributs"},
+    {"Dateiname", "Größe", "Typ", "Geändert", "Attr"},
+    {"Nombre", "Tamaño", "Tipo", "Modificado", "Atrib"},
+    {"Nome", "Tamanho", "Tipo", "Modificado", "Atrib"},
 };
-const char* const kDriveCaptions[2][5] = {
+const char* const kDriveCaptions[5][5] = {
     {"Name", "Type", "Disk Size", "Free Space", "Attr"},
     {"이름", "타입", "드라이브용량", "남은 용량", "Attributs"},
+    {"Dateiname", "Typ", "Kapazität", "Freier Speicher", "Attr"},
+    {"Nombre", "Tipo", "Tamaño", "Espacio libre", "Atrib"},
+    {"Nome", "Tipo", "Tamanho", "Espaço livre", "Atrib"},
 };
-const char* const kDriveTypes[2][7] = {
+const char* const kDriveTypes[5][7] = {
     {"Unknown", "Not exist", "Removable Disk", "Fixed Disk", "Network Disk", "CD-ROM Disk",
         "RAM Disk"},
     {"알지 못하는 드라이브", "존재하지 않는 드라이브", "제거할수 있는 드라이브", "고정 드라이브",
         "네트워크 드라이브", "CD-ROM", "RAM 드라이브"},
+    {"Unbekannt", "Nicht vorhanden", "Wechseldatenträger", "Festplatte", "Netzlaufwerk",
+        "CD-ROM-Laufwerk", "RAM-Laufwerk"},
+    {"Desconocida", "No existe", "Disco extraíble", "Disco fijo", "Disco de red", "CD-ROM",
+        "Disco RAM"},
+    {"Desconhecida", "Não existe", "Disco removível", "Disco fixo", "Disco de rede", "CD-ROM",
+        "Disco RAM"},
 };
 
-int LanguageRow(TLanguage language) { return language == lnFrench ? 1 : 0; }
+int LanguageRow(TLanguage language)
+{
+    return language == lnSysDefault ? 0 : static_cast<int>(language) - 1;
+}
 
 // "###,###,### Mb" of a kilobyte figure divided by 1000; "0 Mb" below 1.
 std::string MbText(uint64_t kb)

@@ -6,6 +6,7 @@
 
 #include "platform/core/StrUtils.h"
 #include "setup/QfDirTree21.h"
+#include "setup/QfDirTree21PopUp.h"
 #include "setup/QfDirTreeCombo28.h"
 #include "setup/QfFilelistView28.h"
 #include "setup/QfFilelistView28PopUp.h"
@@ -113,6 +114,30 @@ TEST_F(FileListTest, ClicksAndArrowKeysReportTheItem)
     EXPECT_EQ(reported[0], (dir / "a.sgf").string());
     EXPECT_EQ(reported[1], (dir / "b.txt").string());
     EXPECT_EQ(list->SelectedItem(), (dir / "b.txt").string());
+}
+
+TEST_F(FileListTest, LanguagesGiveColumnsMenusAndTexts)
+{
+    TAutomation automation;
+    Build(automation);
+    struct Case {
+        TLanguage language;
+        const char* firstColumn;
+        const char* firstItem;
+        const char* newFolder;
+    } cases[] = {{lnFrench, "이름", "&열기", "새 폴더"},
+        {lnGerman, "Dateiname", "Ö&ffnen", "Neuer Ordner"},
+        {lnSpanish, "Nombre", "&Abrir", "Nueva carpeta"},
+        {lnEnglish, "Name", "&Open", "New Folder"}};
+    for (const Case& c : cases) {
+        list->SetLanguage(c.language);
+        EXPECT_EQ(list->Columns()[0].Caption, c.firstColumn);
+        EXPECT_EQ(list->OwnPopup()->Items()->Items(0)->Caption(), c.firstItem);
+        EXPECT_EQ(ExplorerTexts().NewFolderName, c.newFolder);
+    }
+    auto* tree = new TQfDirTree21(form);
+    tree->SetLanguage(lnPortuguese);
+    EXPECT_EQ(tree->OwnPopup()->Items()->Items(0)->Caption(), "&Nova pasta");
 }
 
 TEST_F(FileListTest, MasksAndAttributeFilters)
