@@ -243,11 +243,6 @@ void TQfDirTree21::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     SelectionMoved(node);
 }
 
-void TQfDirTree21::KeyDown(uint16_t& key, TShiftState shift)
-{
-    TCustomTreeView::KeyDown(key, shift);
-}
-
 void TQfDirTree21::KeyUp(uint16_t& key, TShiftState shift)
 {
     TCustomTreeView::KeyUp(key, shift);

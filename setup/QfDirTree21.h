@@ -69,7 +69,6 @@ protected:
     void Loaded() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyUp(uint16_t& key, TShiftState shift) override;
-    void KeyDown(uint16_t& key, TShiftState shift) override;
     bool CanEdit(TTreeNode* node) override;
     void Edit(TTreeNode* node, std::string text, bool cancelled) override;
     void Notification(TComponent* component, TOperation operation) override;

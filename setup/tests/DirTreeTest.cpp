@@ -182,6 +182,26 @@ TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)
     EXPECT_NE(ui->MessageBoxLog()[0].find("3 Bytes"), std::string::npos) << ui->MessageBoxLog()[0];
 }
 
+TEST_F(DirTreeTest, F5ReloadsAndAVanishedFolderIsReported)
+{
+    TAutomation automation;
+    Build(automation);
+    tree->OpenPath((home / "plain").string());
+    fs::create_directories(home / "plain" / "fresh");
+    tree->SetFocus();
+    ui->PressKey(VK_F5);
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), "plain");
+    EXPECT_NE(Find(tree->Selected(), "fresh"), nullptr) << "reloaded from the disk";
+    tree->OpenPath((home / "plain" / "fresh").string());
+    fs::remove(home / "plain" / "fresh");
+    ui->AnswerMessageBoxes({IDOK});
+    tree->OwnPopup()->RunCommand(3);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find((home / "plain" / "fresh").string() + "not found"),
+        std::string::npos);
+}
+
 TEST_F(DirTreeTest, RemoteFoldersAreNotProbedAndAMissingMediumWarns)
 {
     const std::string remote = home.string() + "/";
