@@ -73,6 +73,7 @@ TQfDirTree21::TQfDirTree21(TComponent* owner) : TCustomTreeView(owner)
 
 TQfDirTree21::~TQfDirTree21()
 {
+    SetPopupMenu(nullptr);  // the menu goes before the control's own parts
     Items().Clear();
     if (popup_) popup_->SetTree(nullptr);
 }
