@@ -160,6 +160,23 @@ void TEffectCControl::Dispatch(TMessage& m)
     }
 }
 
+void PaintGradientOverBackground(
+    TBitmap& offscreen, int width, int height, TColor color, TColor gradColor, TGradKind kind)
+{
+    TBitmap ramp(width + 1, height + 1, pf32bit);
+    ramp.Canvas()->Brush().SetColor(color);
+    ramp.Canvas()->FillRect(TRect{0, 0, width + 1, height + 1});
+    TBitmap face(width, height, pf32bit);
+    face.Canvas()->Brush().SetColor(color);
+    face.Canvas()->FillRect(TRect{0, 0, width, height});
+    TEffectBmp grad(face);
+    grad.Gradient(gradColor, kind);
+    grad.Draw(ramp.Canvas(), 0, 0);
+    TEffectBmp back(offscreen);
+    back.Average(TEffectBmp(ramp));
+    back.Draw(offscreen.Canvas(), 0, 0);
+}
+
 // ---- buttons ----
 
 int TButtonFace::GlyphIndex(bool enabled) const

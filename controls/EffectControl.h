@@ -25,6 +25,11 @@ struct TGlyphLayout {
 TGlyphLayout CalcGlyphLayout(TLayout layout, const TRect& rect, int glyphWidth, int glyphHeight,
     int textWidth, int textHeight, int spacing, int margin);
 
+// With Transparent, MiddleTransparent and a gradient: averages the parent's picture in
+// the off-screen bitmap with a gradient of gradColor over color.
+void PaintGradientOverBackground(
+    TBitmap& offscreen, int width, int height, TColor color, TColor gradColor, TGradKind kind);
+
 // The off-screen pipeline both bases share.
 class TEffectPainter {
 public:
