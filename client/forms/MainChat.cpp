@@ -3,9 +3,9 @@
 #include "client/forms/MainChat.h"
 
 #include "client/app/CannedMessages.h"
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
-#include "client/chat/ChatCtrl.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
+#include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"

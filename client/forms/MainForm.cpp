@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
-#include "client/app/VeskStatus.h"
 #include "client/forms/Dialogs.h"
 #include "platform/net/RecordRequestEndpoint.h"
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
 #include "client/app/RankText.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
-#include "client/app/VeskStatus.h"
 #include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
 #include "client/session/FixedFields.h"

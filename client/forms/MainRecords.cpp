@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
-#include "client/app/VeskStatus.h"
 #include "client/forms/MainForm.h"
 #include "client/game/GameForm.h"
 #include "client/game/GameSlot.h"

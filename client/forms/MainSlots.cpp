@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/StringCache.h"
-#include "client/app/VeskStatus.h"
 #include "client/forms/MainForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/game/MoveTimeRecord.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/Locale.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/StringCache.h"
 #include "client/game/FileTransfer.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameSlot.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
 #include "client/session/Session.h"
 #include "platform/core/TextCodec.h"

@@ -4,7 +4,7 @@
 // painter; outside a paint pass the painter draws into the form's retained surface,
 // which the next present shows.
 
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "platform/ui/Controls.h"
 
 class TBoardPaintBox : public TGraphicControl, public IBoardSurface {

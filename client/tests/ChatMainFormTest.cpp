@@ -2,8 +2,8 @@
 // socket), and every receiver through the session's dispatcher: lobby and room lines,
 // memos by flag and mark, out-of-range canned numbers, the ban notice, the notice to all.
 #include "client/app/CannedMessages.h"
-#include "client/app/VeskStatus.h"
-#include "client/chat/ChatCtrl.h"
+#include "client/app/Settings.h"
+#include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"

@@ -9,11 +9,11 @@
 #include <unistd.h>
 #include <memory>
 
-#include "client/app/LiveGVar.h"
-#include "client/session/FixedFields.h"
+#include "client/app/SessionVariables.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/game/GameTestHost.h"
+#include "client/session/FixedFields.h"
+#include "client/tests/GameTestHost.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/graphics/ImageCodecs.h"

@@ -8,7 +8,7 @@
 #include "client/forms/MainForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
 #include "client/tests/MainFormTestSupport.h"
 

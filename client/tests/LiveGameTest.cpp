@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/tests/EndToEndTestSupport.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/Automation.h"

@@ -5,8 +5,8 @@
 // reaches the simulator as 23050 and comes back to both; a click on the other speaker's
 // name opens the user menu; a notice to all lands on the ticker line. Snapshots of the
 // lobby are written into the build folder for review.
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "client/app/Settings.h"
+#include "client/chat/ChatForm.h"
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
-#include "client/app/VeskStatus.h"
-#include "client/chat/ChatForm.h"
 
 namespace {
 

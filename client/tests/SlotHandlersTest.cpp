@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/forms/MainForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
