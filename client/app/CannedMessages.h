@@ -69,8 +69,6 @@ public:
 
 private:
     int32_t mode_ = 0;
-    int32_t field2_ = 0;  // kept as the original keeps them; nothing reads them
-    int32_t field3_ = 0;
     std::vector<TCannedEntry> short_;  // kGroups * kShortGroupSize
     std::vector<TCannedEntry> long_;   // kGroups * kLongGroupSize
     std::array<TMacroEntry, kMacros> macros_;

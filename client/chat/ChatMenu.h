@@ -1,8 +1,8 @@
 #pragma once
 // A small popup menu for the chat windows: items with a caption, a tag, a visible flag
 // and a click handler, popped up at a screen point in a borderless window of its own,
-// which a click on an item, Escape or the loss of activation closes. (The platform has no
-// menus yet; this holds only what the chat windows use.)
+// which a click on an item, Escape or the loss of activation closes. It holds only what
+// the chat windows use.
 
 #include <string>
 #include <vector>

@@ -6,15 +6,16 @@
 
 #include <string>
 
-#include "client/forms/MainFormControls.h"
-#include "platform/ui/StdCtrls.h"
+#include "client/ui/SpeedButton.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 class TNotifyForm : public TForm {
 public:
     explicit TNotifyForm(TComponent* owner);
     ~TNotifyForm() override;
-    TFormPanel* Back = nullptr;
+    TPanel* Back = nullptr;
     TLabel* Title = nullptr;
     TTimer* Timer = nullptr;
 

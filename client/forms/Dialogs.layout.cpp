@@ -52,10 +52,10 @@ TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner)
     SetBounds(0, 0, 260, 76);
     DialogFont(this);
 
-    Back = new TFormPanel(this);
+    Back = new TPanel(this);
     Back->SetName("Back");
     Back->SetAlign(alClient);
-    Back->SetBevelOuter(pbRaised);
+    Back->SetBevelOuter(bvRaised);
     Back->SetColor(RGB(0xF4, 0xF1, 0xE8));
     Back->SetParent(this);
 

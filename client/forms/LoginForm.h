@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "client/forms/MainFormControls.h"
-#include "platform/ui/StdCtrls.h"
+#include "client/ui/SpeedButton.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 class TLoginForm : public TForm {
 public:
@@ -19,7 +20,7 @@ public:
     // Runs the layout builder (LoginForm.layout.cpp), then FormCreate.
     explicit TLoginForm(TComponent* owner);
 
-    TFormPanel* Back = nullptr;
+    TPanel* Back = nullptr;
     TComboBox* cbServ = nullptr;
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;

@@ -26,13 +26,15 @@
 #include "client/app/AuthClient.h"
 #include "client/forms/LoginServerList.h"
 #include "client/forms/MainChat.h"
-#include "client/forms/MainFormControls.h"
 #include "client/forms/MainRecords.h"
 #include "client/forms/MainSlots.h"
 #include "client/session/ClientSocketAdapter.h"
 #include "client/session/Session.h"
+#include "client/ui/FormMoveHandle.h"
+#include "client/ui/SpeedButton.h"
 #include "platform/net/ClientSocket.h"
 #include "platform/net/RecordRequest.h"  // WM_RECORD_REQUEST, message 3026
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -48,25 +50,25 @@ public:
     ~TMainForm() override;
 
     // ---- components (the builder creates and names them) ----
-    TFormPanel* TopP = nullptr;
+    TPanel* TopP = nullptr;
     TImage* TitleImg = nullptr;
     TImage* RTitleImg = nullptr;
     TFormMoveHandle* MoveF = nullptr;
     TSpeedButton* SBtn1 = nullptr;
     TSpeedButton* SBtn2 = nullptr;
     TSpeedButton* SBtn3 = nullptr;
-    TFormPanel* BotP = nullptr;
+    TPanel* BotP = nullptr;
     TSpeedButton* CastBtn = nullptr;
     TSpeedButton* ServBtn = nullptr;
-    TFormPanel* TimeP = nullptr;
+    TPanel* TimeP = nullptr;
     TCheckBox* cbNote = nullptr;
-    TFormPanel* MiddleP = nullptr;
-    TFormPanel* LeftP = nullptr;
+    TPanel* MiddleP = nullptr;
+    TPanel* LeftP = nullptr;
     TImage* Image1 = nullptr;
-    TFormPanel* epBevel1 = nullptr;
+    TPanel* epBevel1 = nullptr;
     std::array<TSpeedButton*, 5> LCBtn{};
     TImage* VeskImg = nullptr;
-    TFormPanel* BaseP = nullptr;
+    TPanel* BaseP = nullptr;
     TTimer* Timer = nullptr;
     // The tab buttons " Lobby", " View1" to " View5", made by FormCreate on BotP.
     std::array<TSpeedButton*, kTabCount> CtrlBtn{};

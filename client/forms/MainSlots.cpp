@@ -283,7 +283,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
 
 void TMainSlots::ForwardToActiveGame(const std::string& text)
 {
-    (void)text;  // opens a diagram in the reference-diagram window, which does not exist yet
+    (void)text;  // no diagram window to open it in: the link is ignored
 }
 
 void TMainSlots::FileChunkReceived(const TFileChunkPacket& p)

@@ -733,7 +733,7 @@ void TGameForm::VarBtnClick()
     if (IsCaster() || (!commentator && ServerReview)) return;
     TGameSlot* slot = SlotRecord();
     if (commentator && slot && SameName10(Utf8ToCp949(LiveGVar().NameA), slot->CommentatorNameD))
-        return;  // edits diagrams in the reference-diagram window, which does not exist yet
+        return;  // the commentator's own diagrams are not edited in this window
     if (VarBtn->Tag() == 1) {
         LastDiagramCode.clear();
         VarBtn->SetTag(2);

@@ -42,7 +42,7 @@ TEST(MainFormClock, TextOfTheTimeOfDay)
     EXPECT_EQ(TMainForm::ClockText(-1000), "PM 11:59:59");
 }
 
-TEST_F(MainForm, LayoutHasThePartsComponents)
+TEST_F(MainForm, LayoutHasItsNamedComponents)
 {
     Create();
     TAutomation ui;
