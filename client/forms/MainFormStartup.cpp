@@ -68,8 +68,8 @@ TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs)
     TMainForm* form = nullptr;
     Application()->CreateForm(form);
     form->SetCommandLine(recordArgs);
-    form->CreateLobbyPanel();
-    form->CreateReferenceWindow();
+    form->Chat.CreateLobbyPanel();
+    form->Games.CreateReferenceWindow();
     return form;
 }
 

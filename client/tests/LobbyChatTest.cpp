@@ -139,8 +139,8 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu)
     Application()->ShowMainForm();
     ASSERT_TRUE(ui.RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
         << "client A did not log in";
-    TChatForm* lobby = main->LobbyChat();
-    TInfoForm* info = main->Info();
+    TChatForm* lobby = main->Chat.LobbyChat();
+    TInfoForm* info = main->Chat.Info();
     ASSERT_NE(lobby, nullptr);
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(lobby->Showing()) << "the lobby chat is docked in the shown lobby panel";
