@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "client/ui/SpeedButton.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -25,6 +24,9 @@ public:
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
     void TimerTimer(TObject* sender);
+
+private:
+    void BuildLayout();
 };
 
 class TCNotifyForm : public TForm {
@@ -43,6 +45,7 @@ public:
     void OkBtnClick(TObject* sender);
 
 private:
+    void BuildLayout();
     int counter_ = 0;
 };
 
@@ -58,6 +61,9 @@ public:
     void FormHide(TObject* sender);
     void OkBtnClick(TObject* sender);
     void CancelBtnClick(TObject* sender);
+
+private:
+    void BuildLayout();
 };
 
 // Creates the three dialogs once and routes ShowNotify to the notice window.

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "client/ui/SpeedButton.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -46,6 +45,7 @@ public:
     int32_t SavedServer = 0;
 
 private:
+    void BuildLayout();
     int32_t serverIndex_ = 1;
 };
 

@@ -21,7 +21,7 @@ void Arial(TControl* c)
 
 }  // namespace
 
-TLoginForm::TLoginForm(TComponent* owner) : TForm(owner)
+void TLoginForm::BuildLayout()
 {
     SetName("LoginForm");
     SetBorderStyle(bsNone);

@@ -49,7 +49,7 @@ TGameForm::TGameForm(TComponent* owner, IGameHost* host)
     InitNumbering(numbering);
     board_ = std::make_unique<TGoBoard>(GoModeNormal, state, numbering);
     BindBoardEvents();
-    BuildGameFormLayout(*this);
+    BuildLayout();
     ResetView();
     clock_.Restart(NowMs());
 }

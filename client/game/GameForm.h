@@ -196,7 +196,8 @@ public:
     uint64_t SoundRequests() const { return soundRequests_; }
 
 private:
-    friend void BuildGameFormLayout(TGameForm& form);
+    // Creates the components, sets their properties and binds their events.
+    void BuildLayout();
     TGameSlot* SlotRecord() const;
     void BindBoardEvents();
     void PointChanged(int32_t x, int32_t y, uint8_t stone, int32_t mark);
@@ -227,6 +228,3 @@ private:
 // The component name of slot s's window ("GameForm1" to "GameForm5"); names are unique
 // per owner, and the main window owns all five.
 std::string GameFormName(int slot);
-
-// Creates the game window's components, sets their properties and binds their events.
-void BuildGameFormLayout(TGameForm& form);
