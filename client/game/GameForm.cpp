@@ -216,15 +216,15 @@ void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
     Slot = slot;
     Timer->SetEnabled(false);
     Handicap = open.Handicap;
-    OpenByte30 = open.Byte30;
+    OpenByte30 = open.Reserved30;
     Komi = open.Komi;
     ByoyomiSeconds = open.ByoyomiSeconds;
     ByoyomiCount = open.ByoyomiCount;
     BaseTime = open.MainTime;
     BlackClock =
-        uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 | uint32_t(open.Byte42) << 24;
+        uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 | uint32_t(open.BlackClockHigh) << 24;
     WhiteClock =
-        uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 | uint32_t(open.Byte43) << 24;
+        uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 | uint32_t(open.WhiteClockHigh) << 24;
     board_->SetHandicap(Handicap);
     SetTickTexts();
     ShowClock(0, BlackClock);

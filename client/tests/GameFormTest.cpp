@@ -33,8 +33,8 @@ TGameOpenPacket OpenRecord(int slot, uint16_t mainTime = 10800, uint8_t byoSecs 
     p.MainTime = mainTime;
     p.BlackTime = p.WhiteTime = mainTime;
     p.BlackPeriods = p.WhitePeriods = byoCount;
-    p.Byte42 = 0x11;
-    p.Byte43 = 0x22;
+    p.BlackClockHigh = 0x11;
+    p.WhiteClockHigh = 0x22;
     p.ByoyomiSeconds = byoSecs;
     p.ByoyomiCount = byoCount;
     p.ClockRunning = running ? 1 : 0;
