@@ -21,11 +21,13 @@ struct TCannedEntry {
     std::array<int32_t, 10> SubNumbers{};
 };
 
+// A macro of the chat windows: its text and position.
 struct TMacroEntry {
     std::string Text;
     int16_t Position = -1;
 };
 
+// The canned-message tables the memos name by number, and the macros.
 class TOMLCForm {
 public:
     static constexpr int kGroups = 7;

@@ -12,6 +12,7 @@
 class TButton;
 class TChatPopupMenu;
 
+// One item of a chat popup menu.
 class TChatMenuItem : public TComponent {
 public:
     explicit TChatMenuItem(TChatPopupMenu* menu);
@@ -25,6 +26,7 @@ private:
     TChatPopupMenu* menu_;
 };
 
+// The chat windows' popup menu.
 class TChatPopupMenu : public TComponent {
 public:
     static constexpr int kItemHeight = 20;

@@ -10,6 +10,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
+// The timed notice window behind ShowNotify.
 class TNotifyForm : public TForm {
 public:
     explicit TNotifyForm(TComponent* owner);
@@ -29,6 +30,7 @@ private:
     void BuildLayout();
 };
 
+// The counted notice: closes itself after ten ticks.
 class TCNotifyForm : public TForm {
 public:
     static constexpr int kTicks = 10;
@@ -49,6 +51,7 @@ private:
     int counter_ = 0;
 };
 
+// The confirmation dialog: OK or Cancel.
 class TConfirmForm : public TForm {
 public:
     explicit TConfirmForm(TComponent* owner);

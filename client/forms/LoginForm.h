@@ -10,6 +10,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
+// The login dialog: nickname, password, server and whether to save them.
 class TLoginForm : public TForm {
 public:
     static constexpr size_t kMinNickBytes = 4;

@@ -45,6 +45,7 @@ public:
     virtual void LobbyNotice(const std::string& utf8) = 0;
 };
 
+// The main window's chat part: chat windows, lobby panel, chat messages.
 class TMainChat {
 public:
     static constexpr int kHistorySize = 10;

@@ -31,6 +31,7 @@
 
 class TRecordRequestEndpoint;
 
+// The client's main window.
 class TMainForm : public TForm, public ISlotsHost, public IChatHost, public IRecordsHost {
 public:
     static constexpr int kTabCount = 6;

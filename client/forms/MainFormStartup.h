@@ -8,6 +8,7 @@
 
 class TMainForm;
 
+// The program's command line, parsed.
 struct TClientOptions {
     bool Headless = false;    // --headless
     std::string SnapshotDir;  // --snapshot-dir DIR (headless runs)

@@ -37,6 +37,7 @@ public:
     virtual void PressTabButton(int tab) = 0;
 };
 
+// The main window's records part: records opened from files or fetched.
 class TMainRecords {
 public:
     explicit TMainRecords(IRecordsHost& host) : host_(host) { }

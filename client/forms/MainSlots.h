@@ -48,6 +48,7 @@ public:
     virtual void LobbyGameClosed(int slot) = 0;
 };
 
+// The main window's game part and the game windows' host.
 class TMainSlots : public IGameHost {
 public:
     explicit TMainSlots(ISlotsHost& host);

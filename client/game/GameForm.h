@@ -42,12 +42,14 @@ enum TNavTag : int {
     NavEnd = 15
 };
 
+// A mode left for browsing, and the move count to return to.
 struct TModeStackEntry {
     uint8_t Mode = ModeLive;  // the mode to return to
     int32_t MoveCount = 0;    // the move count at push time
     TGoBoardState State;      // the board at push time
 };
 
+// A game view: board, clocks, players and browsing of one slot.
 class TGameForm : public TForm {
 public:
     static constexpr int kModeStackSize = 10;

@@ -13,6 +13,7 @@ class TSession;
 class TVeskGoPB;
 class TWinControl;
 
+// What a game window asks of its host.
 class IGameHost {
 public:
     virtual ~IGameHost() = default;

@@ -23,6 +23,7 @@ class TPaneSplitter;
 class TTickerLabel;
 class TWebPane;
 
+// The lobby information panel: the games, their information, the ticker and the lobby chat's place.
 class TInfoForm : public TForm {
 public:
     static constexpr int kGames = 4;

@@ -7,6 +7,7 @@
 #include "client/painter/BoardPainter.h"
 #include "platform/ui/Controls.h"
 
+// The paint box a board painter draws on.
 class TBoardPaintBox : public TGraphicControl, public IBoardSurface {
 public:
     explicit TBoardPaintBox(TComponent* owner);

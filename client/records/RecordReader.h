@@ -17,6 +17,7 @@
 
 #include "client/records/GameRecord.h"
 
+// What reading a record gave: the record, or why it failed.
 struct TRecordReadResult {
     bool Ok = false;
     std::string Error;  // why the record could not be read (English, for logs and tests)

@@ -70,6 +70,7 @@ inline constexpr size_t kMaxFileChunkData = 2048;
 // Largest message the client ever sends (54005 with a 2048-byte memo).
 inline constexpr size_t kMaxSentPacket = 2248;
 
+// The header every message begins with.
 struct TPacketHeader {
     uint16_t Code = 0;
     uint16_t Size = 0;  // the whole message, header included
@@ -428,6 +429,7 @@ TCommentaryPacket MakeCommentaryPacket(uint16_t code, uint16_t slot, const TUser
     uint16_t moveNumber, std::string_view text, int32_t reserved30 = 0);
 TGameOpenPacket MakeGameOpenPacket(const TUserTag& caster, uint8_t slot, uint8_t komi,
     uint16_t mainTime, uint8_t byoyomiSeconds, uint8_t byoyomiCount);
+// The texts of a game-information record, in UTF-8.
 struct TGameInfoTexts {
     std::string_view BlackName, WhiteName, Commentator, Caster, BlackPhoto, WhitePhoto, Title, Memo;
 };
