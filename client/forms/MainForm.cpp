@@ -363,19 +363,24 @@ void TMainForm::LobbyNotice(const std::string& utf8)
     if (!Chat.AddLobbyNotice(utf8)) unshownNotices_.push_back(utf8);
 }
 
+TSpeedButton* TMainForm::TabButton(int tab) const
+{
+    return tab >= 0 && tab < kTabCount ? CtrlBtn[size_t(tab)] : nullptr;
+}
+
 void TMainForm::ClickTab(int tab)
 {
-    if (tab >= 0 && tab < kTabCount && CtrlBtn[size_t(tab)]) CtrlBtnClick(CtrlBtn[size_t(tab)]);
+    if (TSpeedButton* b = TabButton(tab)) CtrlBtnClick(b);
 }
 
 void TMainForm::ShowTabButton(int tab, bool show)
 {
-    if (tab >= 0 && tab < kTabCount && CtrlBtn[size_t(tab)]) CtrlBtn[size_t(tab)]->SetVisible(show);
+    if (TSpeedButton* b = TabButton(tab)) b->SetVisible(show);
 }
 
 void TMainForm::PressTabButton(int tab)
 {
-    if (tab >= 0 && tab < kTabCount && CtrlBtn[size_t(tab)]) CtrlBtn[size_t(tab)]->SetDown(true);
+    if (TSpeedButton* b = TabButton(tab)) b->SetDown(true);
 }
 
 void TMainForm::ReturnToLobby()

@@ -166,6 +166,8 @@ private:
     void BuildLayout();
     void BindSession();
     void CreateTabButtons();
+    // The button of tab 0 to 5; nullptr outside them and before FormCreate.
+    TSpeedButton* TabButton(int tab) const;
     void OpenRecordEndpoint();
     void MovePhotos();
     void ConnectTo(int32_t serverIndex);
