@@ -41,8 +41,9 @@ public:
     explicit TMainForm(TComponent* owner);
     ~TMainForm() override;
 
-    // ---- parts (declared first: they outlive the session below, as the components
-    // they made outlive them) ----
+    // ---- parts ----
+    // Declared before the session, so they are freed after it; the components the form
+    // owns (chat windows, paint box, buttons) are freed after them.
     TMainSlots Games{*this};
     TMainChat Chat{*this};
     TMainRecords Records{*this};
@@ -142,6 +143,7 @@ public:
     // could not be opened.
     TRecordRequestEndpoint* RecordEndpoint() const { return recordEndpoint_.get(); }
 
+private:
     // ---- what the parts ask of the window ----
     TComponent* PartsOwner() override { return this; }
     TSession& PartsSession() override { return Session; }
@@ -162,7 +164,6 @@ public:
     TGameSlot& FileSlot() override { return Games.Slots[kFileSlot]; }
     TGameForm& FreshFileGameForm() override { return Games.FreshGameForm(kFileSlot); }
 
-private:
     void BuildLayout();
     void BindSession();
     void CreateTabButtons();

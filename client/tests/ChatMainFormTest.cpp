@@ -113,7 +113,8 @@ TEST_F(ChatMainForm, ChatWindowsAreMadeAtShowWithTheFontSetting)
     EXPECT_TRUE(form->Chat.AddLobbyNotice("### hello"));
     EXPECT_EQ(LastLobbyLine(), "### hello");
     EXPECT_TRUE(form->Chat.AddLobbyPanelLine("panel"));
-    EXPECT_EQ(form->Chat.Info()->Memo->Lines().Get(form->Chat.Info()->Memo->Lines().Count() - 1), "panel");
+    EXPECT_EQ(form->Chat.Info()->Memo->Lines().Get(form->Chat.Info()->Memo->Lines().Count() - 1),
+        "panel");
 }
 
 TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields)
@@ -392,8 +393,8 @@ TUserTag CasterTag(const std::string& name1, const std::string& name2)
 TEST_F(ChatMainForm, TheRoomChatFollowsTheShownGameView)
 {
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
-    ASSERT_TRUE(form->IsSlotOpen(0));
-    auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0));
+    ASSERT_TRUE(form->Games.IsSlotOpen(0));
+    auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0));
     ASSERT_NE(game, nullptr);
     form->CtrlBtnClick(form->CtrlBtn[1]);
     EXPECT_EQ(form->Chat.RoomChat()->Parent(), static_cast<TWinControl*>(game->ChatP));
@@ -416,7 +417,7 @@ TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary)
     g.NameA = "caster01";
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
     form->CtrlBtnClick(form->CtrlBtn[1]);
-    auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0));
+    auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0));
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->IsCaster());
     TakeSent();

@@ -35,7 +35,7 @@ struct GameWindows : MainFormFixture {
         CreateShown();  // the chat windows exist: the room chat docks into the shown game
         LiveGVar().CreateUserTable(10);
     }
-    TGameForm* Game(int slot) { return dynamic_cast<TGameForm*>(form->GameFormOfSlot(slot)); }
+    TGameForm* Game(int slot) { return dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(slot)); }
 
     // Opens the live slots given, one stone each, then the record view.
     void OpenGames(std::initializer_list<int> liveSlots)

@@ -227,8 +227,8 @@ TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt)
     EXPECT_EQ(Main->ShownTab(), kFileSlot + 1);
     EXPECT_EQ(FileSlotWindow()->Board().Stones(),
         FinalPosition(SharedGame("1861-castle-game-cp949.sgf"))->Stones());
-    EXPECT_TRUE(
-        fs::exists(fs::path(Main->Games.LiveFolder()) / "livetemp.sgf") || fs::exists("livetemp.sgf"));
+    EXPECT_TRUE(fs::exists(fs::path(Main->Games.LiveFolder()) / "livetemp.sgf") ||
+        fs::exists("livetemp.sgf"));
 
     // A number the web host does not know: the notice, and the shown record stays.
     ShowNotify("", 0);

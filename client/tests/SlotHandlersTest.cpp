@@ -60,15 +60,15 @@ struct SlotHandlers : MainFormFixture {
             });
     }
     std::vector<std::string> boxes;
-    TGameForm* Game(int slot) { return dynamic_cast<TGameForm*>(form->GameFormOfSlot(slot)); }
+    TGameForm* Game(int slot) { return dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(slot)); }
 };
 
 TEST_F(SlotHandlers, OpeningCreatesTheWindowAndShowsTheTab)
 {
-    EXPECT_EQ(form->GameFormOfSlot(0), nullptr);
+    EXPECT_EQ(form->Games.GameFormOfSlot(0), nullptr);
     form->Games.GameOpened(OpenRecord(0));
     ASSERT_NE(Game(0), nullptr);
-    EXPECT_TRUE(form->IsSlotOpen(0));
+    EXPECT_TRUE(form->Games.IsSlotOpen(0));
     EXPECT_TRUE(form->CtrlBtn[1]->Visible());
     EXPECT_TRUE(GameInfoTable()[0].InUse);
     EXPECT_EQ(form->Games.Slots[0].StatusTextUtf8(), "opened");
@@ -83,7 +83,7 @@ TEST_F(SlotHandlers, OpeningCreatesTheWindowAndShowsTheTab)
     EXPECT_EQ(Game(0)->Board().MoveCount(), 1);
     // After a close, opening again reuses (resets) the window.
     form->Games.GameClosed(MakeGameControlPacket(PacketCode::GameClose, 0, 0));
-    EXPECT_FALSE(form->IsSlotOpen(0));
+    EXPECT_FALSE(form->Games.IsSlotOpen(0));
     EXPECT_FALSE(form->CtrlBtn[1]->Visible());
     EXPECT_FALSE(GameInfoTable()[0].InUse);
     form->Games.GameOpened(OpenRecord(0));
@@ -96,7 +96,7 @@ TEST_F(SlotHandlers, MessagesForClosedOrUnknownSlotsAreDropped)
     TGameOpenPacket bad = OpenRecord(0);
     bad.Slot = 9;
     form->Games.GameOpened(bad);
-    for (int s = 0; s < kSlotCount; ++s) EXPECT_FALSE(form->IsSlotOpen(s));
+    for (int s = 0; s < kSlotCount; ++s) EXPECT_FALSE(form->Games.IsSlotOpen(s));
     form->Games.MoveReceived(MakeMovePacket(1, 1, 4, 4, 0));  // closed slot
     form->Games.MoveReceived(MakeMovePacket(7, 1, 4, 4, 0));  // no such slot
     form->Games.ClockRunReceived(MakeGameControlPacket(PacketCode::ClockRun, 200, 1));
@@ -185,7 +185,8 @@ TEST_F(SlotHandlers, CommentaryNotesStatusAndDiagrams)
     EXPECT_EQ(form->Games.Slots[0].DiagramCount(37), 2);
     form->Games.CommentaryReceived(Commentary(PacketCode::CommentatorLine, 0, 1, "해설자끼리"));
     EXPECT_EQ(form->Games.Slots[0].CommentatorLineCount(), 1);
-    form->Games.CommentaryReceived(Commentary(PacketCode::Commentary, 0, 12, "from another kind", 3));
+    form->Games.CommentaryReceived(
+        Commentary(PacketCode::Commentary, 0, 12, "from another kind", 3));
     EXPECT_EQ(form->Games.Slots[0].NoteCount(), 3);
 }
 
