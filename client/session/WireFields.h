@@ -6,7 +6,6 @@
 // all inside the record.
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
