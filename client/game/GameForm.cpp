@@ -221,10 +221,10 @@ void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
     ByoyomiSeconds = open.ByoyomiSeconds;
     ByoyomiCount = open.ByoyomiCount;
     BaseTime = open.MainTime;
-    BlackClock =
-        uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 | uint32_t(open.BlackClockHigh) << 24;
-    WhiteClock =
-        uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 | uint32_t(open.WhiteClockHigh) << 24;
+    BlackClock = uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 |
+        uint32_t(open.BlackClockHigh) << 24;
+    WhiteClock = uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 |
+        uint32_t(open.WhiteClockHigh) << 24;
     board_->SetHandicap(Handicap);
     SetTickTexts();
     ShowClock(0, BlackClock);
