@@ -261,7 +261,9 @@ void TepSplitter::StopSizing()
 void TepSplitter::Dispatch(TMessage& m)
 {
     // Losing the mouse in the middle of a drag ends the sizing without applying it.
-    if ((m.Msg == WM_CAPTURECHANGED || m.Msg == WM_CANCELMODE) && Sizing()) {
+    // (A release lets go of the capture too, after the button state is cleared.)
+    if ((m.Msg == WM_CAPTURECHANGED || m.Msg == WM_CANCELMODE) && Sizing() &&
+        (ControlState() & csLButtonDown)) {
         TGraphicControl::Dispatch(m);
         StopSizing();
         return;
