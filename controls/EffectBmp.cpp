@@ -9,8 +9,21 @@
 TEffectBmp::TEffectBmp(const TBitmap& source)
     : width_(source.Width()), height_(source.Height()), dib_(width_, height_, pf24bit)
 {
-    if (width_ > 0 && height_ > 0)
+    if (width_ <= 0 || height_ <= 0) return;
+    if (source.PixelFormat() != pf32bit) {
         dib_.Canvas()->BitBltBitmap(0, 0, width_, height_, source, 0, 0, SRCCOPY);
+        return;
+    }
+    // The off-screen bitmaps are 32-bit: take blue, green and red straight from memory.
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* from = source.ScanLine(y);
+        uint8_t* to = dib_.ScanLine(y);
+        for (int x = 0; x < width_; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
 }
 
 void TEffectBmp::Draw(HDC dc, int x, int y) const
@@ -99,9 +112,14 @@ std::vector<double> RampWeights(int count, TGradKind kind)
 
 uint8_t Mix(int p, int c, double w)
 {
-    // Halves go to the even integer (the default rounding mode).
-    const double v = std::nearbyint(p * w + c * (1.0 - w));
-    return uint8_t(std::clamp(v, 0.0, 255.0));
+    const double v = p * w + c * (1.0 - w);
+    if (v <= 0.0) return 0;
+    if (v >= 255.0) return 255;
+    // Nearest integer, halves to the even one.
+    int n = int(v);
+    const double frac = v - n;
+    if (frac > 0.5 || (frac == 0.5 && (n & 1))) ++n;
+    return uint8_t(n);
 }
 
 }  // namespace
