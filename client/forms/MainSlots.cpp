@@ -10,6 +10,7 @@
 #include "client/game/MoveTimeRecord.h"
 #include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
+#include "controls/Bevel.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/Locale.h"
 #include "platform/ui/ExtCtrls.h"
@@ -38,22 +39,26 @@ void TMainSlots::CreateSlotResources()
     PaintBox->SetPainter(Painter.get());
     static const int toolTexts[4] = {28, 29, 31, 57};
     for (size_t i = 0; i < ToolButtons.size(); ++i) {
-        ToolBevels[i] = new TPanel(owner);
+        // The bevel lies one pixel wider and higher under its button: a drop shadow.
+        ToolBevels[i] = new TepBevel(owner);
         ToolBevels[i]->SetName("ToolBvl" + std::to_string(i));
-        ToolBevels[i]->SetBevelOuter(bvNone);
-        ToolBevels[i]->SetColor(TColor(0x808080));
+        ToolBevels[i]->SetStyle(bsRaised);
+        ToolBevels[i]->SetOuterColor(TColor(0x808080));
         ToolButtons[i] = NewGameButton(owner);
         ToolButtons[i]->SetName("ToolBtn" + std::to_string(i));
         ToolButtons[i]->SetTag(int(i));
         ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
     }
-    static const char* const navTexts[6] = {"|<", "<<", "<", ">", ">>", ">|"};
     for (size_t i = 0; i < NavButtons.size(); ++i) {
-        NavButtons[i] = NewGameButton(owner);
-        NavButtons[i]->SetName("NavBtn" + std::to_string(i));
-        NavButtons[i]->SetTag(NavStart + int(i));
-        NavButtons[i]->SetCaption(navTexts[i]);
-        NavButtons[i]->SetColor(TColor(0xCCC7BE));
+        auto* b = new TepSpeedButton(owner);
+        b->SetName("NavBtn" + std::to_string(i));
+        b->SetTag(NavStart + int(i));
+        b->SetFlat(true);
+        b->SetColor(TColor(0xCCC7BE));
+        b->SetInnerColor(clWhite);
+        b->SetOuterColor(TColor(0x808080));
+        b->SetGlyph(SharedResourceBitmap("img" + std::to_string(50 + i)));
+        NavButtons[i] = b;
     }
     FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
 }
@@ -141,7 +146,7 @@ void TMainSlots::LendButtons(TGameForm& form)
     };
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         form.NavButtons[i] = NavButtons[i];
-        TSpeedButton* b = NavButtons[i];
+        TepSpeedButton* b = NavButtons[i];
         TGameForm* f = &form;
         b->OnClick = [f, b](TObject*) { f->NavButtonClick(int(b->Tag())); };
     }

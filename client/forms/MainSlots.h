@@ -17,8 +17,8 @@
 class TBitmap;
 class TComponent;
 class TCustomForm;
-class TSpeedButton;
-class TPanel;
+class TepSpeedButton;
+class TepBevel;
 class TBoardBox;
 class TSession;
 class TVeskGoPB;
@@ -116,9 +116,9 @@ public:
     TFileReceiver FileReceiver;
     std::unique_ptr<TVeskGoPB> Painter;
     TBoardBox* PaintBox = nullptr;
-    std::array<TPanel*, 4> ToolBevels{};
-    std::array<TSpeedButton*, 4> ToolButtons{};
-    std::array<TSpeedButton*, 6> NavButtons{};
+    std::array<TepBevel*, 4> ToolBevels{};
+    std::array<TepSpeedButton*, 4> ToolButtons{};
+    std::array<TepSpeedButton*, 6> NavButtons{};
     // Texts the move-time and schedule replies showed (last first); for tests.
     std::string LastReplyText;
 

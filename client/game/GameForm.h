@@ -23,7 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-class TSpeedButton;
+class TepSpeedButton;
 class TPhotoBox;
 class TBoardBox;
 class TGameSlot;
@@ -87,13 +87,13 @@ public:
     TLabel* lbSeq = nullptr;  // the move number ("3수")
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
-    TSpeedButton* VarBtn = nullptr;
-    TSpeedButton* NextBtn = nullptr;
-    TSpeedButton* GameBtn = nullptr;
-    TSpeedButton* UTimeBtn = nullptr;
-    TSpeedButton* StartBtn = nullptr;
-    TSpeedButton* SLunchBtn = nullptr;
-    TSpeedButton* ALunchBtn = nullptr;
+    TepSpeedButton* VarBtn = nullptr;
+    TepSpeedButton* NextBtn = nullptr;
+    TepSpeedButton* GameBtn = nullptr;
+    TepSpeedButton* UTimeBtn = nullptr;
+    TepSpeedButton* StartBtn = nullptr;
+    TepSpeedButton* SLunchBtn = nullptr;
+    TepSpeedButton* ALunchBtn = nullptr;
     TTimer* Timer = nullptr;
     // The main window's tool bevels, tool buttons and navigation buttons, lent to the
     // shown window (IGameHost::LendButtons fills them; any may be nullptr).

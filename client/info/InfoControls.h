@@ -59,20 +59,3 @@ private:
     std::string url_;
 };
 
-// Dragging it sets the height of its sibling above (aligned alTop); OnMoved follows.
-class TPaneSplitter : public TGraphicControl {
-public:
-    explicit TPaneSplitter(TComponent* owner);
-    TControl* Above = nullptr;
-    TNotifyEvent OnMoved;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseMove(TShiftState shift, int x, int y) override;
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-
-private:
-    bool dragging_ = false;
-    int grab_ = 0;
-};

@@ -112,7 +112,7 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     ASSERT_TRUE(sim.Send(MoveMsg(2, 4, 16, 10780)));
     ASSERT_TRUE(sim.Send(MoveMsg(3, 17, 16, 10770)));
     ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == 3; }, 10000));
-    TSpeedButton* view1 = main->CtrlBtn[1];
+    TepSpeedButton* view1 = main->CtrlBtn[1];
     EXPECT_TRUE(view1->Visible());
     EXPECT_EQ(view1->Caption(), " View1");
 

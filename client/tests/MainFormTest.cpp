@@ -78,7 +78,7 @@ TEST_F(MainForm, LayoutHasItsNamedComponents)
 
     const char* captions[] = {" Lobby", " View1", " View2", " View3", " View4", " View5"};
     for (int i = 0; i < TMainForm::kTabCount; ++i) {
-        TSpeedButton* b = form->CtrlBtn[static_cast<size_t>(i)];
+        TepSpeedButton* b = form->CtrlBtn[static_cast<size_t>(i)];
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->Caption(), captions[i]);
         EXPECT_EQ(b->Parent(), form->BotP);
@@ -91,7 +91,7 @@ TEST_F(MainForm, LayoutHasItsNamedComponents)
         EXPECT_EQ(b->Font().Name(), "Arial");
         EXPECT_EQ(b->Visible(), i == 0);
         EXPECT_EQ(b->Down(), i == 0);
-        EXPECT_EQ(b->Transparent, i != 0);
+        EXPECT_EQ(b->Transparent(), i != 0);
     }
     // Found by name, as the automation finds them.
     EXPECT_EQ(ui.Find("MainForm.TimeP"), form->TimeP);
@@ -223,9 +223,9 @@ TEST_F(MainForm, TabButtonsSwitchViewsAndTheShownOneDoesNothing)
     form->CtrlBtnClick(tabs[3]);
     EXPECT_EQ(form->ShownTab(), 3);
     EXPECT_TRUE(tabs[3]->Down());
-    EXPECT_FALSE(tabs[3]->Transparent);
+    EXPECT_FALSE(tabs[3]->Transparent());
     EXPECT_FALSE(tabs[0]->Down());
-    EXPECT_TRUE(tabs[0]->Transparent);
+    EXPECT_TRUE(tabs[0]->Transparent());
 
     form->CtrlBtnClick(tabs[5]);
     EXPECT_EQ(form->ShownTab(), 5);
