@@ -102,4 +102,3 @@ void TWebPane::Click()
     TCustomControl::Click();
     if (!url_.empty() && Opener) LastOpen = Opener(url_);
 }
-

@@ -58,4 +58,3 @@ protected:
 private:
     std::string url_;
 };
-

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "controls/Wave.h"
 #include "platform/backend/Automation.h"
+#include "platform/backend/GoldenImage.h"
 #include "platform/backend/Headless.h"
-#include "platform/graphics/ImageCodecs.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
@@ -84,26 +82,11 @@ inline void LoadWave(TepWave& wave, const std::vector<uint8_t>& bytes)
     wave.LoadFromStream(s);
 }
 
-// Compares with the golden picture; KESTRUN_UPDATE_GOLDEN=1 rewrites it instead.
+// Compares with controls/tests/golden/<name>; KESTRUN_UPDATE_GOLDEN=1 rewrites it.
 inline void ExpectMatchesGolden(const TBitmap& shot, const std::string& name)
 {
-    const std::string golden = std::string(KESTRUN_SOURCE_DIR) + "/controls/tests/golden/" + name;
-    if (std::getenv("KESTRUN_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        SavePngFile(shot, golden);
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-    TBitmap want = LoadPngFile(golden);
-    ASSERT_EQ(want.Width(), shot.Width());
-    ASSERT_EQ(want.Height(), shot.Height());
-    int differing = 0;
-    for (int y = 0; y < shot.Height(); ++y)
-        for (int x = 0; x < shot.Width(); ++x)
-            differing += want.GetPixel(x, y) != shot.GetPixel(x, y);
-    if (differing) {
-        const std::string actual = std::string(KESTRUN_BINARY_DIR) + "/" + name;
-        SavePngFile(shot, actual);
-        ADD_FAILURE() << differing << " pixels differ; actual in " << actual;
-    }
+    const std::string problem =
+        CompareWithGolden(shot, std::string(KESTRUN_SOURCE_DIR) + "/controls/tests/golden/" + name,
+            std::string(KESTRUN_BINARY_DIR) + "/" + name);
+    EXPECT_TRUE(problem.empty()) << problem;
 }
