@@ -22,8 +22,8 @@ TepFocusButton* NewDialogButton(TComponent* owner)
     return b;
 }
 
-void BuildMessageFrame(
-    TForm& f, const char* name, const std::string& caption, int okLeft, TLabel*& msg, TepFocusButton*& ok)
+void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
+    TLabel*& msg, TepFocusButton*& ok)
 {
     f.SetName(name);
     f.SetBorderStyle(bsDialog);

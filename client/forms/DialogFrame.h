@@ -12,8 +12,8 @@
 void DialogFont(TControl* c);
 
 // A fixed dialog with a word-wrapped message and an OK button at `okLeft` (focused on show, so Enter presses it).
-void BuildMessageFrame(
-    TForm& f, const char* name, const std::string& caption, int okLeft, TLabel*& msg, TepFocusButton*& ok);
+void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
+    TLabel*& msg, TepFocusButton*& ok);
 
 // A dialog's push button in the skinned look: a soft top-down gradient, grey ring,
 // blue caption while hot.

@@ -11,6 +11,7 @@
 #include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
 #include "controls/Bevel.h"
+#include "controls/LabelButton.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/Locale.h"
 #include "platform/ui/ExtCtrls.h"
@@ -60,6 +61,12 @@ void TMainSlots::CreateSlotResources()
         b->SetGlyph(SharedResourceBitmap("img" + std::to_string(50 + i)));
         NavButtons[i] = b;
     }
+    ScoreButton = new TepLabelButton(owner);
+    ScoreButton->SetName("ScoreBtn");
+    ScoreButton->SetBounds(0, 0, 98, 43);
+    ScoreButton->SetCaption("현재 99999점");
+    ScoreButton->SetLayout(blGlyphTop);
+    ScoreButton->SetGlyph(SharedResourceBitmap("img31"));
     FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
 }
 

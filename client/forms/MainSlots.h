@@ -19,6 +19,7 @@ class TComponent;
 class TCustomForm;
 class TepSpeedButton;
 class TepBevel;
+class TepLabelButton;
 class TBoardBox;
 class TSession;
 class TVeskGoPB;
@@ -119,6 +120,8 @@ public:
     std::array<TepBevel*, 4> ToolBevels{};
     std::array<TepSpeedButton*, 4> ToolButtons{};
     std::array<TepSpeedButton*, 6> NavButtons{};
+    // The caption-and-glyph button "현재 99999점" (glyph on top), made with the rest.
+    TepLabelButton* ScoreButton = nullptr;
     // Texts the move-time and schedule replies showed (last first); for tests.
     std::string LastReplyText;
 

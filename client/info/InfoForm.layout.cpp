@@ -59,12 +59,14 @@ void TInfoForm::BuildLayout()
         b->SetCaption(captions[g]);
         b->SetTag(g);
         b->SetGroupIndex(2);
+        b->SetFrameWidth(1);
         b->SetEnabled(false);
         b->OnClick = [this](TObject* s) { GIBtn1Click(s); };
         GIBtn[static_cast<size_t>(g)] = b;
     }
     MakeSBtn = Make<TepSpeedButton>(this, MCtrlP, "MakeSBtn");
     MakeSBtn->SetBounds(4, 30, 206, 22);
+    MakeSBtn->SetFrameWidth(1);
     MakeSBtn->SetCaption("관전하기");
     MakeSBtn->OnClick = [this](TObject* s) { MakeSBtnClick(s); };
 

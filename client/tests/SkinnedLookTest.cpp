@@ -6,6 +6,7 @@
 #include "client/forms/MainForm.h"
 #include "client/game/GameForm.h"
 #include "client/session/FixedFields.h"
+#include "controls/LabelButton.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/GoldenImage.h"
 #include "resources/pictures/Pictures.h"
@@ -95,6 +96,13 @@ TEST_F(SkinnedLook, GameWindowToolAndNavigationButtons)
         EXPECT_TRUE(b->Flat());
         EXPECT_GT(b->Glyph().Width(), 0);
     }
+    // The caption-and-glyph button is one of the shared resources.
+    TepLabelButton* score = form->Games.ScoreButton;
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->Caption(), "현재 99999점");
+    EXPECT_EQ(score->Layout(), blGlyphTop);
+    EXPECT_EQ(score->Width(), 98);
+    EXPECT_EQ(score->Height(), 43);
     ui->MoveTo(form->TopP, TPoint{300, 10});
     ExpectGolden("main-game.png");
 }
