@@ -1,0 +1,160 @@
+#include "controls/VfxDrawBorder.h"
+
+namespace {
+
+void SolidFill(TCanvas& canvas, const TRect& r, TColor color)
+{
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(color);
+    canvas.FillRect(r);
+}
+
+void Frame(TCanvas& canvas, const TRect& r, TColor color)
+{
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(color);
+    canvas.FrameRect(r);
+}
+
+}  // namespace
+
+bool VfxDrawBorderStyle(
+    TCanvas& canvas, TRect& rect, TVfxBevelStyle style, TColor light, TColor shadow, int width)
+{
+    if (width <= 0 || style == bvNone || style == bvShadow) return false;
+    TColor topLeft = light, bottomRight = shadow;
+    if (style == bvLowered || style == bvFrameLowered) std::swap(topLeft, bottomRight);
+    if (style == bvNormal) topLeft = bottomRight = 0;
+    const int L = rect.Left, T = rect.Top, R = rect.Right, B = rect.Bottom, W = width;
+
+    if (style == bvFrameLowered || style == bvFrameRaised) {
+        for (int i = 0; i < W; ++i) {
+            Frame(canvas, Rect(L + i + 1, T + i + 1, R, B), bottomRight);
+            Frame(canvas, Rect(L, T, R - i - 1, B - i - 1), topLeft);
+        }
+        rect = Rect(L + W + 1, T + W + 1, R - W - 1, B - W - 1);
+        return true;
+    }
+    if (W == 1) {
+        canvas.Pen().SetStyle(psSolid);
+        canvas.Pen().SetWidth(1);
+        canvas.Pen().SetColor(topLeft);
+        canvas.Polyline({{L, B - 1}, {L, T}, {R - 1, T}});
+        canvas.Pen().SetColor(bottomRight);
+        canvas.Polyline({{R - 1, T}, {R - 1, B - 1}, {L, B - 1}});
+        rect = Rect(L + 1, T + 1, R - 1, B - 1);
+        return true;
+    }
+    canvas.Pen().SetStyle(psClear);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(bottomRight);
+    canvas.Polygon(
+        {{L, B}, {L + W, B - 1 - W}, {R - W, B - 1 - W}, {R - W, T + W}, {R, T}, {R, B}});
+    canvas.Brush().SetColor(topLeft);
+    canvas.Polygon(
+        {{L, B - 1}, {L + W, B - 1 - W}, {L + W, T + W}, {R - W - 1, T + W}, {R - 1, T}, {L, T}});
+    canvas.Pen().SetStyle(psSolid);
+    rect = Rect(L + W, T + W, R - W, B - W);
+    return true;
+}
+
+bool VfxDrawShadow(TCanvas& canvas, TRect& rect, TColor frame, TColor shadow, TColor corner,
+    int depth, int frameWidth, bool transparent)
+{
+    const int L = rect.Left, T = rect.Top, R = rect.Right, B = rect.Bottom, D = depth;
+    canvas.Pen().SetStyle(psClear);
+    SolidFill(canvas, Rect(R - D, T + D, R, B), shadow);
+    SolidFill(canvas, Rect(L + D, B - D, R, B), shadow);
+    if (!transparent) {
+        SolidFill(canvas, Rect(R - D, T, R, T + D), corner);
+        SolidFill(canvas, Rect(L, B - D, L + D, B), corner);
+    }
+    rect = Rect(L, T, R - D, B - D);
+    for (int i = 0; i < frameWidth; ++i) {
+        Frame(canvas, rect, frame);
+        rect.Inflate(-1, -1);
+    }
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Pen().SetWidth(1);
+    return true;
+}
+
+int VfxBorderStyleWidth(TVfxBorderStyle style)
+{
+    switch (style) {
+    case lsNone:
+        return 0;
+    case lsSingle:
+    case lsSingleRaised:
+    case lsSingleLowered:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+bool VfxDrawEdgeStyle(TCanvas& canvas, TRect& rect, TVfxBorderStyle style, uint32_t extra)
+{
+    const uint32_t F = extra | BF_ADJUST;
+    switch (style) {
+    case lsNone:
+        break;
+    case lsSingle:
+        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_SOFT | BF_TOPLEFT);
+        canvas.DrawEdge(rect, BDR_RAISEDOUTER, BF_BOTTOMRIGHT);
+        break;
+    case lsLowered:
+        canvas.DrawEdge(rect, EDGE_SUNKEN, F | BF_SOFT | BF_RECT);
+        break;
+    case lsRaised:
+        canvas.DrawEdge(rect, EDGE_RAISED, F | BF_SOFT | BF_RECT);
+        break;
+    case lsRaisedspb:
+    case lsRaisedExt:
+        canvas.DrawEdge(rect, BDR_RAISEDOUTER, F | BF_SOFT | BF_RECT);
+        canvas.DrawEdge(rect, BDR_RAISEDINNER, BF_ADJUST | BF_BOTTOMRIGHT);
+        if (style == lsRaisedExt) {
+            rect.Left += 1;
+            rect.Top += 1;
+        }
+        break;
+    case lsLoweredspb:
+        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
+        canvas.DrawEdge(rect, BDR_SUNKENINNER, F | BF_TOPLEFT);
+        break;
+    case lsLoweredExt:
+        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
+        canvas.DrawEdge(rect, BDR_SUNKENINNER, BF_ADJUST | BF_TOPLEFT);
+        rect.Right -= 1;
+        rect.Bottom -= 1;
+        break;
+    case lsFrameInset:
+        canvas.DrawEdge(rect, EDGE_ETCHED, F | BF_RECT);
+        break;
+    case lsFrameOffset:
+        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
+        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
+        break;
+    case lsWindowBorder:
+        canvas.DrawEdge(rect, BDR_RAISEDOUTER, F | BF_BOTTOMRIGHT);
+        rect.Left += 1;
+        rect.Top += 1;
+        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
+        break;
+    case lsSingleRaised:
+        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
+        break;
+    case lsSingleLowered:
+        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
+        break;
+    case lsDoubleRaised:
+        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
+        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
+        break;
+    case lsDoubleLowered:
+        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
+        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
+        break;
+    }
+    return true;
+}
