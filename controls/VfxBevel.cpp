@@ -4,7 +4,10 @@
 
 namespace {
 
-bool IsFrame(TVfxBevelStyle s) { return s == bvFrameLowered || s == bvFrameRaised; }
+bool IsFrame(TVfxBevelStyle s)
+{
+    return s == TVfxBevelStyle::bvFrameLowered || s == TVfxBevelStyle::bvFrameRaised;
+}
 
 const uint32_t kEdgeKind[] = {BDR_RAISEDINNER, BDR_RAISEDOUTER, BDR_SUNKENINNER, BDR_SUNKENOUTER,
     EDGE_BUMP, EDGE_ETCHED, EDGE_RAISED, EDGE_SUNKEN};
@@ -18,10 +21,10 @@ void TVfxBevel::SetCoupled(TVfxBevelStyle& side, TVfxBevelStyle& other, TVfxBeve
     if (v == side) return;
     const TVfxBevelStyle old = side;
     side = v;
-    if (v == bvShadow)
-        other = bvShadow;
-    else if (old == bvShadow)
-        other = bvNone;
+    if (v == TVfxBevelStyle::bvShadow)
+        other = TVfxBevelStyle::bvShadow;
+    else if (old == TVfxBevelStyle::bvShadow)
+        other = TVfxBevelStyle::bvNone;
     Change();
 }
 
@@ -37,13 +40,15 @@ void TVfxBevel::ComputeWidths()
     int w = 0;
     switch (mode_) {
     case bmCustom:
-        if (styleOuter_ == bvShadow) {
+        if (styleOuter_ == TVfxBevelStyle::bvShadow) {
             w = widthInner_ + borderInnerWidth_;
         } else {
             w = borderWidth_ + borderInnerWidth_;
-            if (styleOuter_ != bvNone || styleInner_ != bvNone) {
-                if (styleOuter_ != bvNone) w += widthOuter_ + (IsFrame(styleOuter_) ? 1 : 0);
-                if (styleInner_ != bvNone) w += widthInner_ + (IsFrame(styleInner_) ? 1 : 0);
+            if (styleOuter_ != TVfxBevelStyle::bvNone || styleInner_ != TVfxBevelStyle::bvNone) {
+                if (styleOuter_ != TVfxBevelStyle::bvNone)
+                    w += widthOuter_ + (IsFrame(styleOuter_) ? 1 : 0);
+                if (styleInner_ != TVfxBevelStyle::bvNone)
+                    w += widthInner_ + (IsFrame(styleInner_) ? 1 : 0);
             }
         }
         break;
@@ -58,7 +63,7 @@ void TVfxBevel::ComputeWidths()
         break;
     }
     totalWidth_ = w;
-    shadowWidth_ = mode_ == bmCustom && styleOuter_ == bvShadow
+    shadowWidth_ = mode_ == bmCustom && styleOuter_ == TVfxBevelStyle::bvShadow
         ? widthInner_ + widthOuter_ + borderInnerWidth_
         : w;
 }
@@ -101,7 +106,7 @@ std::string TVfxBevel::GetDescription() const
 TRect TVfxBevel::GetClientRect(const TRect& rect) const
 {
     TRect r = rect;
-    if (mode_ == bmCustom && styleOuter_ == bvShadow) {
+    if (mode_ == bmCustom && styleOuter_ == TVfxBevelStyle::bvShadow) {
         const int lt = widthInner_ + borderInnerWidth_;
         const int rb = widthInner_ + widthOuter_ + borderInnerWidth_;
         return Rect(r.Left + lt, r.Top + lt, r.Right - rb, r.Bottom - rb);
@@ -130,7 +135,7 @@ TRect TVfxBevel::PaintBevel(TCanvas& canvas, const TRect& area, bool transparent
     if (totalWidth_ == 0) return rect;
     switch (mode_) {
     case bmCustom:
-        if (styleOuter_ == bvShadow) {
+        if (styleOuter_ == TVfxBevelStyle::bvShadow) {
             VfxDrawShadow(canvas, rect, LightColor(), ShadowColor(), BorderColor(), widthOuter_,
                 widthInner_, transparent);
         } else {

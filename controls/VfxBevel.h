@@ -36,8 +36,8 @@ public:
 
     TVfxBevelStyle StyleInner() const { return styleInner_; }
     TVfxBevelStyle StyleOuter() const { return styleOuter_; }
-    // bvShadow is both sides or neither: choosing it sets the other side to it, leaving it
-    // sets the other side to bvNone.
+    // TVfxBevelStyle::bvShadow is both sides or neither: choosing it sets the other side to it, leaving it
+    // sets the other side to TVfxBevelStyle::bvNone.
     void SetStyleInner(TVfxBevelStyle v) { SetCoupled(styleInner_, styleOuter_, v); }
     void SetStyleOuter(TVfxBevelStyle v) { SetCoupled(styleOuter_, styleInner_, v); }
     uint8_t WidthInner() const { return widthInner_; }
@@ -83,8 +83,8 @@ private:
     void ComputeWidths();
     void PaintBand(TCanvas& canvas, TRect& rect, int width, bool transparent) const;
 
-    TVfxBevelStyle styleInner_ = bvNone;
-    TVfxBevelStyle styleOuter_ = bvNone;
+    TVfxBevelStyle styleInner_ = TVfxBevelStyle::bvNone;
+    TVfxBevelStyle styleOuter_ = TVfxBevelStyle::bvNone;
     uint8_t widthInner_ = 1;
     uint8_t widthOuter_ = 1;
     uint8_t borderInnerWidth_ = 0;

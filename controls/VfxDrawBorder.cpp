@@ -21,13 +21,15 @@ void Frame(TCanvas& canvas, const TRect& r, TColor color)
 bool VfxDrawBorderStyle(
     TCanvas& canvas, TRect& rect, TVfxBevelStyle style, TColor light, TColor shadow, int width)
 {
-    if (width <= 0 || style == bvNone || style == bvShadow) return false;
+    if (width <= 0 || style == TVfxBevelStyle::bvNone || style == TVfxBevelStyle::bvShadow)
+        return false;
     TColor topLeft = light, bottomRight = shadow;
-    if (style == bvLowered || style == bvFrameLowered) std::swap(topLeft, bottomRight);
-    if (style == bvNormal) topLeft = bottomRight = 0;
+    if (style == TVfxBevelStyle::bvLowered || style == TVfxBevelStyle::bvFrameLowered)
+        std::swap(topLeft, bottomRight);
+    if (style == TVfxBevelStyle::bvNormal) topLeft = bottomRight = 0;
     const int L = rect.Left, T = rect.Top, R = rect.Right, B = rect.Bottom, W = width;
 
-    if (style == bvFrameLowered || style == bvFrameRaised) {
+    if (style == TVfxBevelStyle::bvFrameLowered || style == TVfxBevelStyle::bvFrameRaised) {
         for (int i = 0; i < W; ++i) {
             Frame(canvas, Rect(L + i + 1, T + i + 1, R, B), bottomRight);
             Frame(canvas, Rect(L, T, R - i - 1, B - i - 1), topLeft);

@@ -6,8 +6,8 @@
 #include "controls/VfxDrawTypes.h"
 #include "platform/graphics/Canvas.h"
 
-// A two-colour band of the given width; false (nothing drawn) for width 0, bvNone and
-// bvShadow. The rectangle becomes the inner rectangle.
+// A two-colour band of the given width; false (nothing drawn) for width 0, TVfxBevelStyle::bvNone and
+// TVfxBevelStyle::bvShadow. The rectangle becomes the inner rectangle.
 bool VfxDrawBorderStyle(
     TCanvas& canvas, TRect& rect, TVfxBevelStyle style, TColor light, TColor shadow, int width);
 // A drop shadow of depth on the right and bottom, then frameWidth frames; the rectangle

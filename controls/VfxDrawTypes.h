@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-enum TVfxBevelStyle {
+// Scoped: the platform's TBevelCut already names bvNone, bvLowered and bvRaised.
+enum class TVfxBevelStyle {
     bvNone,
     bvLowered,
     bvRaised,

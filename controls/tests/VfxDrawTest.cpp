@@ -19,18 +19,18 @@ TEST(VfxDrawBorder, OnePixelBandsAndFrames)
 {
     auto b = WhiteBitmap(6, 4);
     TRect r = Rect(0, 0, 6, 4);
-    EXPECT_TRUE(VfxDrawBorderStyle(*b->Canvas(), r, bvRaised, kLight, kShadow, 1));
+    EXPECT_TRUE(VfxDrawBorderStyle(*b->Canvas(), r, TVfxBevelStyle::bvRaised, kLight, kShadow, 1));
     EXPECT_EQ(r, Rect(1, 1, 5, 3));
     EXPECT_EQ(PixelGrid(*b, kLegend), (Rows{"LLLLLS", "L....S", "L....S", "LSSSSS"}));
 
     b = WhiteBitmap(6, 4);
     r = Rect(0, 0, 6, 4);
-    VfxDrawBorderStyle(*b->Canvas(), r, bvLowered, kLight, kShadow, 1);
+    VfxDrawBorderStyle(*b->Canvas(), r, TVfxBevelStyle::bvLowered, kLight, kShadow, 1);
     EXPECT_EQ(PixelGrid(*b, kLegend), (Rows{"SSSSSL", "S....L", "S....L", "SLLLLL"}));
 
     b = WhiteBitmap(6, 5);
     r = Rect(0, 0, 6, 5);
-    VfxDrawBorderStyle(*b->Canvas(), r, bvFrameRaised, kLight, kShadow, 1);
+    VfxDrawBorderStyle(*b->Canvas(), r, TVfxBevelStyle::bvFrameRaised, kLight, kShadow, 1);
     EXPECT_EQ(r, Rect(2, 2, 4, 3));
     EXPECT_EQ(PixelGrid(*b, kLegend), (Rows{"LLLLL.", "LSSSLS", "LS..LS", "LLLLLS", ".SSSSS"}));
 }
@@ -39,7 +39,7 @@ TEST(VfxDrawBorder, WideBandsAndNothingToDraw)
 {
     auto b = WhiteBitmap(8, 8);
     TRect r = Rect(0, 0, 8, 8);
-    EXPECT_TRUE(VfxDrawBorderStyle(*b->Canvas(), r, bvRaised, kLight, kShadow, 2));
+    EXPECT_TRUE(VfxDrawBorderStyle(*b->Canvas(), r, TVfxBevelStyle::bvRaised, kLight, kShadow, 2));
     EXPECT_EQ(r, Rect(2, 2, 6, 6));
     const Rows grid = PixelGrid(*b, kLegend);
     EXPECT_EQ(grid[0][0], 'L');
@@ -50,15 +50,17 @@ TEST(VfxDrawBorder, WideBandsAndNothingToDraw)
 
     r = Rect(0, 0, 20, 20);
     TRect frame = r;
-    EXPECT_TRUE(VfxDrawBorderStyle(*b->Canvas(), frame, bvFrameRaised, kLight, kShadow, 2));
+    EXPECT_TRUE(
+        VfxDrawBorderStyle(*b->Canvas(), frame, TVfxBevelStyle::bvFrameRaised, kLight, kShadow, 2));
     EXPECT_EQ(frame, Rect(3, 3, 17, 17));
-    for (auto style : {bvNone, bvShadow}) {
+    for (auto style : {TVfxBevelStyle::bvNone, TVfxBevelStyle::bvShadow}) {
         TRect same = r;
         EXPECT_FALSE(VfxDrawBorderStyle(*b->Canvas(), same, style, kLight, kShadow, 2));
         EXPECT_EQ(same, r);
     }
     TRect zero = r;
-    EXPECT_FALSE(VfxDrawBorderStyle(*b->Canvas(), zero, bvRaised, kLight, kShadow, 0));
+    EXPECT_FALSE(
+        VfxDrawBorderStyle(*b->Canvas(), zero, TVfxBevelStyle::bvRaised, kLight, kShadow, 0));
 }
 
 TEST(VfxDrawBorder, DropShadowWithCorners)
@@ -242,11 +244,14 @@ TEST(VfxBevel, WidthsAndBands)
         TVfxFrameSides sides;
         int width;
     } cases[] = {
-        {"custom raised+frame", bmCustom, bvRaised, bvFrameLowered, kVfxAllSides, 1 + 1 + 1 + 1},
-        {"standard lsSingleLowered", bmStandard, bvNone, bvNone, kVfxAllSides, 1},
-        {"edge, all sides", bmEdge, bvNone, bvNone, kVfxAllSides, 2},
-        {"edge, no sides", bmEdge, bvNone, bvNone, 0, 0},
-        {"windows", bmWindows, bvNone, bvNone, kVfxAllSides, 2},
+        {"custom raised+frame", bmCustom, TVfxBevelStyle::bvRaised, TVfxBevelStyle::bvFrameLowered,
+            kVfxAllSides, 1 + 1 + 1 + 1},
+        {"standard lsSingleLowered", bmStandard, TVfxBevelStyle::bvNone, TVfxBevelStyle::bvNone,
+            kVfxAllSides, 1},
+        {"edge, all sides", bmEdge, TVfxBevelStyle::bvNone, TVfxBevelStyle::bvNone, kVfxAllSides,
+            2},
+        {"edge, no sides", bmEdge, TVfxBevelStyle::bvNone, TVfxBevelStyle::bvNone, 0, 0},
+        {"windows", bmWindows, TVfxBevelStyle::bvNone, TVfxBevelStyle::bvNone, kVfxAllSides, 2},
     };
     for (const auto& c : cases) {
         TVfxBevel v;
@@ -264,14 +269,14 @@ TEST(VfxBevel, CoupledShadowStylesAndSilentStandardStyle)
     TVfxBevel bevel;
     int changes = 0;
     bevel.OnChange = [&](TObject*) { ++changes; };
-    bevel.SetStyleOuter(bvShadow);
-    EXPECT_EQ(bevel.StyleInner(), bvShadow);
-    bevel.SetStyleInner(bvRaised);
-    EXPECT_EQ(bevel.StyleOuter(), bvNone);
+    bevel.SetStyleOuter(TVfxBevelStyle::bvShadow);
+    EXPECT_EQ(bevel.StyleInner(), TVfxBevelStyle::bvShadow);
+    bevel.SetStyleInner(TVfxBevelStyle::bvRaised);
+    EXPECT_EQ(bevel.StyleOuter(), TVfxBevelStyle::bvNone);
     EXPECT_EQ(changes, 2);
     bevel.SetStandardStyle(lsRaised);  // counts only in bmStandard
     EXPECT_EQ(changes, 2);
-    bevel.SetStyleOuter(bvShadow);
+    bevel.SetStyleOuter(TVfxBevelStyle::bvShadow);
     bevel.SetWidthInner(2);
     bevel.SetWidthOuter(3);
     EXPECT_EQ(bevel.TotalWidth(), 2);
