@@ -1,8 +1,11 @@
 #include "controls/VfxDrawText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
+#include "controls/VfxDrawBitmap.h"
 #include "controls/VfxGradientFill.h"
 #include "controls/VfxUtils.h"
 #include "platform/core/Numeric.h"
@@ -49,6 +52,48 @@ struct LayerPainter {
         canvas.DrawTextEx(text, r, format, nullptr);
     }
 };
+
+// The glyphs' outline stroked S pixels wide, the inside left as it was. Our paths hold
+// no glyphs, so the text is drawn into a mask and its edge grown by S / 2 on each side.
+void DrawOutline(LayerPainter& p, int dx, int dy, TColor face, int S)
+{
+    const int W = p.rect.Width(), H = p.rect.Height();
+    if (W <= 0 || H <= 0) return;
+    TBitmap ink(W, H, pf24bit);
+    VfxFillBitmapRect(ink, Rect(0, 0, W, H), 0xFFFFFF);
+    TCanvas& ic = *ink.Canvas();
+    ic.Font().Assign(p.canvas.Font());
+    ic.SetTextCharacterExtra(p.canvas.GetTextCharacterExtra());
+    ic.Brush().SetStyle(bsClear);
+    LayerPainter inked{ic, p.text, p.format, Rect(0, 0, W, H), p.rotated, p.at};
+    inked.Draw(dx, dy, 0);
+    p.at = inked.at;
+    auto isInk = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < W && y < H && ink.GetPixel(x, y) != 0xFFFFFF;
+    };
+    const int reach = S / 2;
+    std::vector<uint8_t> edge(static_cast<size_t>(W) * H, 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (isInk(x, y) &&
+                (!isInk(x - 1, y) || !isInk(x + 1, y) || !isInk(x, y - 1) || !isInk(x, y + 1)))
+                for (int ey = std::max(0, y - reach); ey <= std::min(H - 1, y + reach); ++ey)
+                    for (int ex = std::max(0, x - reach); ex <= std::min(W - 1, x + reach); ++ex)
+                        edge[static_cast<size_t>(ey) * W + ex] = 1;
+    TBitmap overlay(W, H, pf24bit), mask(W, H, pf1bit);
+    const COLORREF color = static_cast<COLORREF>(ColorToRGB(face));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool on = edge[static_cast<size_t>(y) * W + x];
+            overlay.SetPixel(x, y, on ? color : 0);
+            mask.SetPixel(x, y, on ? 0 : 0xFFFFFF);
+        }
+    const COLORREF bk = p.canvas.SetBkColor(0xFFFFFF), text = p.canvas.SetTextColor(0);
+    p.canvas.BitBltBitmap(p.rect.Left, p.rect.Top, W, H, mask, 0, 0, SRCAND);
+    p.canvas.BitBltBitmap(p.rect.Left, p.rect.Top, W, H, overlay, 0, 0, SRCPAINT);
+    p.canvas.SetBkColor(bk);
+    p.canvas.SetTextColor(text);
+}
 
 TBitmap& MeasureBitmap()
 {
@@ -141,17 +186,9 @@ void VfxDrawTextExt(TCanvas& canvas, const std::string& text, const TVfx3DCaptio
         p.Draw(S, S, shadow);
         p.Draw(-S, -S, face);
         break;
-    case tdOutline: {
-        canvas.BeginPath();
-        p.Draw(S / 2, S / 2, face);
-        canvas.EndPath();
-        canvas.Pen().SetStyle(psSolid);
-        canvas.Pen().SetColor(face);
-        canvas.Pen().SetWidth(std::max(1, S));
-        canvas.StrokePath();
-        canvas.Pen().SetWidth(1);
+    case tdOutline:
+        DrawOutline(p, S / 2, S / 2, face, S);
         break;
-    }
     case tdExtrude:
     case tdExtrudeEnh: {
         // Per orientation: the first layer's move (in units of S + 1), then one pixel per layer.

@@ -341,6 +341,28 @@ TEST(VfxDrawText, ShadowLayerSitsBehindTheFace)
     EXPECT_FALSE(shadowSeen);
 }
 
+TEST(VfxDrawText, OutlineLeavesTheGlyphsHollow)
+{
+    TVfx3DCaption caption;
+    caption.SetStyle(tdOutline);
+    caption.SetShadowDepth(1);
+    auto b = WhiteBitmap(80, 80);
+    b->Canvas()->Font().SetName("Liberation Sans");
+    b->Canvas()->Font().SetSize(48);
+    b->Canvas()->Font().SetStyle({fsBold});
+    b->Canvas()->Font().SetColor(kLight);
+    VfxDrawTextExt(
+        *b->Canvas(), "I", &caption, nullptr, kVfxTextEnabled, DT_SINGLELINE, Rect(10, 5, 80, 80));
+    // Along the middle row: face pixels at the stem's two edges, white inside.
+    const int y = 40;
+    std::string row;
+    for (int x = 0; x < 80; ++x) row += b->GetPixel(x, y) == 0x0000FF ? 'L' : '.';
+    const size_t first = row.find('L'), last = row.rfind('L');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_GT(last - first, 4u);
+    EXPECT_NE(row.substr(first + 1, last - first - 1).find('.'), std::string::npos) << row;
+}
+
 TEST(VfxDrawText, MeasuringAnEmptyCaptionIsOneSpace)
 {
     TFont font;
