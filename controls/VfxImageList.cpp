@@ -425,5 +425,5 @@ void TVfxImageList::DrawClipped(TCanvas& canvas, const TRect& rect, TColor color
     TCanvas* source = const_cast<TBitmap&>(i->Strip()).Canvas();
     TBitmap* mask = i->Masked() ? const_cast<TBitmap*>(&i->MaskStrip()) : nullptr;
     VfxDrawBitmapClipped(canvas, rect, source, mask, color, offset,
-        flags | (mask ? kVfxDrawMasked : 0), i->ImageRect(image));
+        flags | (mask ? uint32_t{kVfxDrawMasked} : 0u), i->ImageRect(image));
 }
