@@ -178,6 +178,15 @@ void TVfxCustomContainer::SaveToStream(TStream& stream, bool withIndex)
     stream.SetPosition(end);
 }
 
+bool TVfxCustomContainer::CheckConsistency() const
+{
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->container_ != this) return false;
+        if (std::count(items_.begin(), items_.end(), items_[i]) != 1) return false;
+    }
+    return true;
+}
+
 void VfxSaveContainerFile(const std::string& fileName, int kind, TVfxCustomContainer& container)
 {
     const std::string signature = VfxContainerSignature(kind);

@@ -79,6 +79,8 @@ public:
     void ClearItems();
     void AddItemsFrom(TVfxCustomContainer& source);
     void Assign(TPersistent* source) override;
+    // Invariant check for tests: every item belongs to this container, once.
+    bool CheckConsistency() const;
 
 protected:
     friend class TVfxListItem;

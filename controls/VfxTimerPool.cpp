@@ -169,3 +169,13 @@ void TVfxTimerPool::WndProc(TMessage& message)
     } clearBusy{busy_};
     Tick();
 }
+
+bool TVfxTimerPool::CheckConsistency() const
+{
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const TVfxTimerItem* item = items_[i];
+        if (item->pool_ != this || item->ticks_ < 1) return false;
+        if (IndexOf(item->Identifier()) != static_cast<int>(i)) return false;
+    }
+    return !running_ || (window_ != 0 && IsWindow(window_));
+}

@@ -81,6 +81,10 @@ public:
     int32_t TickCounter() const { return tickCounter_; }
     HWND WindowHandle() const { return window_; }
 
+    // Invariant check for tests: unique identifiers, items of this pool with at least one
+    // tick per call, a window timer exactly while running.
+    bool CheckConsistency() const;
+
     TVfxPoolTimerEvent OnTimer;
 
 protected:

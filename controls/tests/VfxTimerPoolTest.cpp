@@ -25,6 +25,7 @@ struct TimerPoolTest : ::testing::Test {
     }
     void TearDown() override
     {
+        EXPECT_TRUE(VfxApplication().TimerPool()->CheckConsistency());
         VfxResetApplicationForTests();
         ResetApplicationForTests();
     }
@@ -182,6 +183,7 @@ TEST_F(TimerPoolTest, HandlersRemovingItemsInsideATickSkipNothingAndCallNothingR
     pool.AddItem(2, 50, [&](TObject*) { log.push_back("b"); });
     pool.AddItem(3, 50, [&](TObject*) { log.push_back("c"); });
     RunFor(120);
+    EXPECT_TRUE(pool.CheckConsistency());
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "c"}));
     EXPECT_EQ(pool.Count(), 1);
 }
