@@ -121,6 +121,16 @@ TEST(VfxGradientFill, HorizontalBandsTruncate)
     VfxGradientFill(*b->Canvas(), Rect(0, 0, 6, 6), gstTopLeft, 0, 0, nullptr, &colors);
     EXPECT_EQ(
         PixelGrid(*b, kLegend), (Rows{"LLFFSS", "LLFFSS", "FFFFSS", "FFFFSS", "SSSSSS", "SSSSSS"}));
+    // The square grows from the centre minus (a, b) to the centre plus (a + 2, b + 2).
+    b = WhiteBitmap(6, 6);
+    VfxGradientFill(*b->Canvas(), Rect(0, 0, 6, 6), gstSquare, 0, 0, nullptr, &colors);
+    EXPECT_EQ(
+        PixelGrid(*b, kLegend), (Rows{"SSSSSS", "SFFFFF", "SFLLLL", "SFLLLL", "SFLLLL", "SFLLLL"}));
+    b = WhiteBitmap(4, 4);
+    const TVfxColorList two = {0x0000FF, 0xFF0000};
+    VfxGradientFill(*b->Canvas(), Rect(0, 0, 4, 4), gstTopLeftDiagonal, 0, 0, nullptr, &two);
+    EXPECT_EQ(b->GetPixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(b->GetPixel(3, 3), 0xFF0000u);
     // Nothing to fill: no list, an empty list, an empty rectangle.
     const TVfxColorList none;
     VfxGradientFill(*b->Canvas(), Rect(0, 0, 6, 6), gstSquare, 0, 0, nullptr, &none);
@@ -339,6 +349,36 @@ TEST(VfxDrawText, ShadowLayerSitsBehindTheFace)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) shadowSeen |= b->GetPixel(x, y) == 0xFF0000;
     EXPECT_FALSE(shadowSeen);
+}
+
+TEST(VfxDrawText, DisabledCaptionsAreGrayAndRaisedOnRequest)
+{
+    TVfx3DCaption caption;
+    caption.SetColor(0, kLight);
+    auto draw = [&](uint32_t options) {
+        auto b = WhiteBitmap(60, 40);
+        b->Canvas()->Font().SetName("Liberation Sans");
+        b->Canvas()->Font().SetSize(18);
+        b->Canvas()->Font().SetColor(kShadow);
+        VfxDrawTextExt(
+            *b->Canvas(), "H", &caption, nullptr, options, DT_SINGLELINE, Rect(5, 5, 60, 40));
+        std::map<COLORREF, int> seen;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) ++seen[b->GetPixel(x, y)];
+        return seen;
+    };
+    const COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
+    auto enabled = draw(kVfxTextEnabled);
+    EXPECT_GT(enabled[0xFF0000], 0);
+    auto disabled = draw(0);
+    EXPECT_EQ(disabled[0xFF0000], 0);
+    EXPECT_GT(disabled[gray], 0);
+    EXPECT_EQ(disabled[0x0000FF], 0);  // dsAuto without the raised option stays flat
+    auto raised = draw(kVfxTextRaisedWhenDisabled);
+    EXPECT_GT(raised[gray], 0);
+    EXPECT_GT(raised[0x0000FF], 0);  // sunken: a light layer behind the gray face
+    caption.SetDisabledStyle(dsNone);
+    EXPECT_GT(draw(0)[0xFF0000], 0);
 }
 
 TEST(VfxDrawText, OutlineLeavesTheGlyphsHollow)

@@ -71,6 +71,13 @@ TEST_F(TimerPoolTest, PrivateTimerTicksOnItsOwnWindowTimer)
     RunFor(370);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(VfxApplication().TimersInUse(), 0);
+    timer.SetEnabled(false);
+    RunFor(500);
+    EXPECT_EQ(ticks, 3);
+    timer.SetInterval(200);
+    timer.SetEnabled(true);
+    RunFor(410);
+    EXPECT_EQ(ticks, 5);
 }
 
 TEST_F(TimerPoolTest, The251stGlobalTimerFails)
