@@ -95,68 +95,54 @@ int VfxBorderStyleWidth(TVfxBorderStyle style)
     }
 }
 
+namespace {
+
+// One edge of a border style: the edge kind, its flags (with the caller's when
+// withExtra), and how far each side of the rectangle moves in afterwards.
+struct EdgeStep {
+    uint32_t edge = 0;
+    uint32_t flags = 0;
+    bool withExtra = true;
+    int8_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Up to two edges per style, in the order drawn; lsNone draws none.
+const EdgeStep kEdgeSteps[][2] = {
+    /* lsNone */ {{}, {}},
+    /* lsSingle */
+    {{BDR_SUNKENOUTER, BF_SOFT | BF_TOPLEFT}, {BDR_RAISEDOUTER, BF_BOTTOMRIGHT, false}},
+    /* lsLowered */ {{EDGE_SUNKEN, BF_SOFT | BF_RECT}, {}},
+    /* lsRaised */ {{EDGE_RAISED, BF_SOFT | BF_RECT}, {}},
+    /* lsRaisedspb */
+    {{BDR_RAISEDOUTER, BF_SOFT | BF_RECT}, {BDR_RAISEDINNER, BF_ADJUST | BF_BOTTOMRIGHT, false}},
+    /* lsLoweredspb */ {{BDR_SUNKENOUTER, BF_RECT}, {BDR_SUNKENINNER, BF_TOPLEFT}},
+    /* lsRaisedExt */
+    {{BDR_RAISEDOUTER, BF_SOFT | BF_RECT},
+        {BDR_RAISEDINNER, BF_ADJUST | BF_BOTTOMRIGHT, false, 1, 1, 0, 0}},
+    /* lsLoweredExt */
+    {{BDR_SUNKENOUTER, BF_RECT}, {BDR_SUNKENINNER, BF_ADJUST | BF_TOPLEFT, false, 0, 0, 1, 1}},
+    /* lsFrameInset */ {{EDGE_ETCHED, BF_RECT}, {}},
+    /* lsFrameOffset */ {{BDR_RAISEDINNER, BF_RECT}, {BDR_SUNKENOUTER, BF_RECT}},
+    /* lsWindowBorder */
+    {{BDR_RAISEDOUTER, BF_BOTTOMRIGHT, true, 1, 1, 0, 0}, {BDR_RAISEDINNER, BF_RECT}},
+    /* lsSingleRaised */ {{BDR_RAISEDINNER, BF_RECT}, {}},
+    /* lsSingleLowered */ {{BDR_SUNKENOUTER, BF_RECT}, {}},
+    /* lsDoubleRaised */ {{BDR_RAISEDINNER, BF_RECT}, {BDR_RAISEDINNER, BF_RECT}},
+    /* lsDoubleLowered */ {{BDR_SUNKENOUTER, BF_RECT}, {BDR_SUNKENOUTER, BF_RECT}},
+};
+
+}  // namespace
+
 bool VfxDrawEdgeStyle(TCanvas& canvas, TRect& rect, TVfxBorderStyle style, uint32_t extra)
 {
     const uint32_t F = extra | BF_ADJUST;
-    switch (style) {
-    case lsNone:
-        break;
-    case lsSingle:
-        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_SOFT | BF_TOPLEFT);
-        canvas.DrawEdge(rect, BDR_RAISEDOUTER, BF_BOTTOMRIGHT);
-        break;
-    case lsLowered:
-        canvas.DrawEdge(rect, EDGE_SUNKEN, F | BF_SOFT | BF_RECT);
-        break;
-    case lsRaised:
-        canvas.DrawEdge(rect, EDGE_RAISED, F | BF_SOFT | BF_RECT);
-        break;
-    case lsRaisedspb:
-    case lsRaisedExt:
-        canvas.DrawEdge(rect, BDR_RAISEDOUTER, F | BF_SOFT | BF_RECT);
-        canvas.DrawEdge(rect, BDR_RAISEDINNER, BF_ADJUST | BF_BOTTOMRIGHT);
-        if (style == lsRaisedExt) {
-            rect.Left += 1;
-            rect.Top += 1;
-        }
-        break;
-    case lsLoweredspb:
-        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
-        canvas.DrawEdge(rect, BDR_SUNKENINNER, F | BF_TOPLEFT);
-        break;
-    case lsLoweredExt:
-        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
-        canvas.DrawEdge(rect, BDR_SUNKENINNER, BF_ADJUST | BF_TOPLEFT);
-        rect.Right -= 1;
-        rect.Bottom -= 1;
-        break;
-    case lsFrameInset:
-        canvas.DrawEdge(rect, EDGE_ETCHED, F | BF_RECT);
-        break;
-    case lsFrameOffset:
-        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
-        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
-        break;
-    case lsWindowBorder:
-        canvas.DrawEdge(rect, BDR_RAISEDOUTER, F | BF_BOTTOMRIGHT);
-        rect.Left += 1;
-        rect.Top += 1;
-        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
-        break;
-    case lsSingleRaised:
-        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
-        break;
-    case lsSingleLowered:
-        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
-        break;
-    case lsDoubleRaised:
-        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
-        canvas.DrawEdge(rect, BDR_RAISEDINNER, F | BF_RECT);
-        break;
-    case lsDoubleLowered:
-        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
-        canvas.DrawEdge(rect, BDR_SUNKENOUTER, F | BF_RECT);
-        break;
+    for (const EdgeStep& step : kEdgeSteps[style]) {
+        if (!step.edge) continue;
+        canvas.DrawEdge(rect, step.edge, step.flags | (step.withExtra ? F : 0));
+        rect.Left += step.left;
+        rect.Top += step.top;
+        rect.Right -= step.right;
+        rect.Bottom -= step.bottom;
     }
     return true;
 }
