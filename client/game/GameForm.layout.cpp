@@ -142,7 +142,8 @@ void TGameForm::BuildLayout()
         b->SetTag(tag++);
         b->OnClick = [&f, b](TObject*) { f.ScheduleBtnClick(int(b->Tag())); };
     }
-    for (TepSpeedButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn}) b->SetVisible(false);
+    for (TepSpeedButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn})
+        b->SetVisible(false);
 
     f.MainP = Panel(f, f.RBaseP, "MainP", 0, 290, 260, 330);
     f.MainP->SetAlign(alClient);
