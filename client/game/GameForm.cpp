@@ -804,15 +804,17 @@ void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
         SendMarks();
         return;
     case TClickAction::CasterMove: {
+        // The number follows the position browsed to: the echo replaces the later moves.
+        const uint16_t number = uint16_t(board_->MoveCount() + 1);
+        const uint32_t word = number % 2 ? BlackClock : WhiteClock;
         if (Mode == ModeBrowse && stackDepth_ > 0) {
-            // Live again at the position browsed to: the echo replaces the later moves.
             --stackDepth_;
             Mode = ModeLive;
             LocalReview = ServerReview = MarksReceived = false;
+            // Live again: what waited in the queue is played, so later echoes are not
+            // queued behind it.
             ApplyQueuedMoves();
         }
-        const uint16_t number = uint16_t(board_->MoveCount() + 1);
-        const uint32_t word = number % 2 ? BlackClock : WhiteClock;
         if (TSession* s = host_->GameSession())
             s->SendMovePacket(MakeMovePacket(uint16_t(Slot), number, uint8_t(x), uint8_t(y), word));
         return;
