@@ -170,6 +170,7 @@ void TMainForm::FormShow(TObject*)
     CreateDialogForms();
     CreateChatForms();
     CreateNoteWriters();
+    CreateCommentaryPanel(LiniInfo().Login.FntSize);
 
     if (commandLine_.empty()) {
         loginPending_ = true;
@@ -217,6 +218,7 @@ void TMainForm::FormDestroy(TObject*)
     Socket.Close();
     FreeGameWindows();
     FreeSlotResources();
+    ForgetReferenceWindow();
     if (Application()->MainForm() == this) Application()->OnMessage = nullptr;
 }
 

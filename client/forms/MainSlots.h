@@ -10,12 +10,18 @@
 #include <memory>
 #include <string>
 
+#include "client/chat/FreeWatch.h"
 #include "client/game/FileTransfer.h"
 #include "client/game/GameHost.h"
 #include "client/game/GameSlot.h"
 #include "client/session/Packets.h"
 
 class TCustomForm;
+class TCHelpForm;
+class TGCastForm;
+class THTxtForm;
+class TNoteMessage;
+class TSEvalForm;
 class TSpeedButton;
 class TPanel;
 class TBoardBox;
@@ -30,9 +36,13 @@ public:
     void BindSlotHandlers();
     // FormCreate: tool bar, navigation buttons, the paint box and the shared painter.
     void CreateSlotResources();
-    // Program block, after the lobby panel: the reference-diagram window (not built:
-    // there is no diagram window yet).
-    void CreateReferenceWindow() { }
+    // Program block, after the lobby panel: the reference-diagram window, owned by the
+    // application.
+    void CreateReferenceWindow();
+    // FormShow, with the chat windows: the commentary panel and its note writer.
+    void CreateCommentaryPanel(int fontSize);
+    // FormDestroy: the diagram window outlives the main window and stops asking it.
+    void ForgetReferenceWindow();
     // FormDestroy, first: the game windows ask this part of the main window while they
     // are freed, so they go while the whole window still exists (the main window's own
     // destruction would free its mixins before its components).
@@ -50,9 +60,10 @@ public:
     void LeaveGameView(int slot);
     // Entering a game view, after the game window is docked and shown.
     void EnterGameView(int slot);
-    // CastBtn's click: the caster dialog would be shown modally here; there is no caster
-    // dialog yet, so nothing is sent.
-    void ShowCasterDialog() { }
+    // CastBtn's click: the caster dialog, modally; on OK the message of the page chosen.
+    void ShowCasterDialog();
+    // What the caster dialog's OK sends (the dialog is read, not freed).
+    void SendCasterSettings(const TGCastForm& dialog);
     // Main timer, once a second while a game view is shown: the move-queue indicator.
     void TickQueueIndicator(int slot);
 
@@ -63,6 +74,8 @@ public:
     void ClockSetReceived(const TClockSetPacket& p);
     void GameClosed(const TGameControlPacket& p);
     void MarksReceived(const TMarksPacket& p);
+    void ReviewStepReceived(const TReviewStepPacket& p);
+    void ReviewSnapshotReceived(const TReviewSnapshotPacket& p);
     void MoveReceived(const TMovePacket& p);
     void MoveListReceived(const TMoveListPacket& p);
     void CommentaryReceived(const TCommentaryPacket& p);
@@ -70,7 +83,7 @@ public:
     void TimeRecordReceived(const TTimeRecordPacket& p);
     void ScheduleSetReceived(const TSchedulePacket& p);
     // A diagram link clicked in the commentary: the shown game opens diagram k.
-    void ForwardToActiveGame(const std::string& text);
+    void ForwardToActiveGame(int k);
 
     // ---- IGameHost ----
     bool IsShownSlot(int slot) const override;
@@ -83,6 +96,20 @@ public:
     int OwnUserNo() const override;
     bool HasWatermark() const override;
     void LendButtons(TGameForm& form) override;
+    void ShowMoveNumber(int moveCount) override;
+    void ClearCommentary() override;
+    void ShowMarkPanel(bool show) override;
+    void SetCommentaryHelper(const std::string& text) override;
+    void AddCommentaryNotice(const std::string& text) override;
+    void AddCommentaryLine(const std::string& text) override;
+    bool MarkModeOn() const override;
+    int MarkLetter() const override;
+    void NextMarkLetter() override;
+    bool DiagramButtonEnabled() const override;
+    TCHelpForm* DiagramWindow() override { return Diagram; }
+    TSEvalForm* EvalPopup() override { return Evaluation; }
+    bool CasterButtonVisible() const override;
+    void RequestLobbyReturn() override;
 
     std::array<TGameSlot, kSlotCount> Slots;
     TFileReceiver FileReceiver;
@@ -91,10 +118,15 @@ public:
     std::array<TPanel*, 4> ToolBevels{};
     std::array<TSpeedButton*, 4> ToolButtons{};
     std::array<TSpeedButton*, 6> NavButtons{};
+    THTxtForm* Commentary = nullptr;   // owned by the main window
+    TSEvalForm* Evaluation = nullptr;  // owned by the main window
+    TCHelpForm* Diagram = nullptr;     // owned by the application
+    std::unique_ptr<TNoteMessage> CommentaryNote;
     // Texts the move-time and schedule replies showed (last first); for tests.
     std::string LastReplyText;
 
 private:
+    std::unique_ptr<TFreeWatch> diagramWatch_;
     TGameForm* GameOf(int slot);
     void ShowReply(const std::string& text);
 };

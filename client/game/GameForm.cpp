@@ -128,10 +128,7 @@ void TGameForm::MovePlayed(const TMoveInfo& info)
     if (Muted) return;
     const bool shown = IsShown();
     if (Mode == ModeLive) {
-        if (shown) {
-            host_->ShowMoveNumber(info.MoveCount);
-            lbSeq->SetText(std::to_string(info.MoveCount) + GetResString(99));
-        }
+        if (shown) host_->ShowMoveNumber(info.MoveCount);
         ShowPrisoners(info);
     }
     if (!shown) return;
@@ -203,7 +200,6 @@ void TGameForm::ResetView()
     lbWTick->SetText("");
     lbBDied->SetText("0");
     lbWDied->SetText("0");
-    lbSeq->SetText("0" + GetResString(99));
     VarBP->SetColor(kVarIdleColour);
     if (Painter && IsShown())
         Painter->LoadMarks([&] {
@@ -450,7 +446,6 @@ void TGameForm::RefreshShown()
     BasePResize();
     host_->ShowMarkPanel(IsCommentator());
     host_->ShowMoveNumber(board_->MoveCount());
-    lbSeq->SetText(std::to_string(board_->MoveCount()) + GetResString(99));
     host_->SetCommentaryHelper("reference: " + CommentatorName);
     const bool caster = IsCaster();
     for (TSpeedButton* b : {UTimeBtn, StartBtn, SLunchBtn, ALunchBtn}) b->SetVisible(caster);
@@ -667,7 +662,7 @@ void TGameForm::LeaveMode()
     if (Mode == ModeLive) {
         LocalReview = ServerReview = MarksReceived = false;
         ApplyQueuedMoves();
-        if (IsShown()) lbSeq->SetText(std::to_string(board_->MoveCount()) + GetResString(99));
+        if (IsShown()) host_->ShowMoveNumber(board_->MoveCount());
     }
 }
 

@@ -83,7 +83,6 @@ public:
     TLabel* lbWTick = nullptr;
     TLabel* lbBDied = nullptr;
     TLabel* lbWDied = nullptr;
-    TLabel* lbSeq = nullptr;  // the move number ("3수")
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
     TSpeedButton* VarBtn = nullptr;

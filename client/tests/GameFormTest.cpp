@@ -410,7 +410,6 @@ TEST_F(ShownGameTest, ViewShowsStonesLastMoveMoveNumberAndClocks)
         EXPECT_EQ(host->painter->Stone(17, 16), GoBlack);
         EXPECT_EQ(host->painter->Mark(17, 16), MarkLastMove);
         EXPECT_NE(host->painter->Mark(4, 16), MarkLastMove);
-        EXPECT_EQ(form->lbSeq->Caption(), "3수");
         EXPECT_EQ(form->lbBTick->Caption(), "30s : 3");
         EXPECT_EQ(host->moveNumbers.back(), 3);
         TAutomation ui;

@@ -13,6 +13,7 @@
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
+#include "client/game/CommentaryPanel.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/painter/VeskGoPB.h"
@@ -124,7 +125,8 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     EXPECT_EQ(painter->Stone(4, 16), GoWhite);
     EXPECT_EQ(painter->Stone(17, 16), GoBlack);
     EXPECT_EQ(painter->Mark(17, 16), MarkLastMove);
-    EXPECT_EQ(g->lbSeq->Caption(), "3수");
+    EXPECT_EQ(main->Commentary->lbSeq->Caption(), "3수");
+    EXPECT_EQ(main->Commentary->Parent(), g->MainP);
     EXPECT_EQ(g->lbBTick->Caption(), "30s : 3");
     EXPECT_EQ(g->lbWTick->Caption(), "30s : 3");
     EXPECT_EQ(g->BName->Caption(), "이세돌");
@@ -195,7 +197,7 @@ TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
         EXPECT_EQ(painter->Stone(m[0], m[1]), ++n % 2 ? GoBlack : GoWhite) << n;
     EXPECT_EQ(painter->Mark(14, 3), MarkLastMove);
     EXPECT_EQ(Game()->ClockSide, 0);
-    EXPECT_EQ(Game()->lbSeq->Caption(), "8수");
+    EXPECT_EQ(main->Commentary->lbSeq->Caption(), "8수");
 }
 
 }  // namespace
