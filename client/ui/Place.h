@@ -26,5 +26,6 @@ inline TLabel* PlaceLabel(TComponent* owner, TWinControl* parent, const std::str
     l->SetAutoSize(false);
     l->SetShowAccelChar(false);
     l->SetTransparent(true);
+    l->SetBounds(left, top, width, height);  // a label sizes itself until told not to
     return l;
 }

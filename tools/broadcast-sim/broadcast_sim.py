@@ -636,7 +636,9 @@ class BroadcastSim:
         if op == "games":
             return {"ok": True, "games": [
                 None if g is None else {"moves": len(g.moves), "caster": g.caster,
-                                        "clock": g.clock, "running": g.running}
+                                        "clock": g.clock, "running": g.running,
+                                        "review": g.review, "info": g.info,
+                                        "notes": len(g.notes), "last": g.moves[-1:]}
                 for g in self.games]}
         if op == "next_server":
             self.next_server()
