@@ -77,6 +77,7 @@ void TCHelpForm::Open(int slot, int lines, bool compose, const TGoBoardState& sn
     if (compose) painter_->LoadMarks(snapshot);
     board_->SetNumbering(Numbering);
     pBBaseResize(nullptr);
+    pCBaseResize(nullptr);
 }
 
 bool TCHelpForm::LoadDiagram(const std::string& code)

@@ -6,6 +6,9 @@
 // variables (a real login ID is random, so these roles are out of a dialog's reach).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "client/chat/ChatMemo.h"
@@ -153,6 +156,234 @@ TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
         cleared = sim.Command(R"({"cmd": "expect", "code": 53015, "timeout": 5})")
                       .find("\"items\": []") != std::string::npos;
     EXPECT_TRUE(cleared);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(CommentaryEndToEnd, DiagramCommentatorComposesAndAViewerOpensIt)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("casterdb", "dcomment", 8);
+    ASSERT_TRUE(g->IsDiagramCommentator());
+    TCHelpForm* diagram = main->Diagram;
+    ASSERT_NE(diagram, nullptr);
+    ui->Click(g->VarBtn);
+    ASSERT_TRUE(diagram->Showing());
+    EXPECT_TRUE(diagram->Editing);
+    EXPECT_EQ(diagram->Board().MoveCount(), 8);
+    TVeskGoPB& board = diagram->Painter();
+    auto clickDiagram = [&](int x, int y) {
+        ui->ClickAt(diagram->HelpPB, board.PointCentre(x, y));
+    };
+    // A variation of three moves, two labels and a comment.
+    clickDiagram(10, 10);
+    clickDiagram(11, 10);
+    clickDiagram(10, 11);
+    EXPECT_EQ(diagram->Board().MoveCount(), 11);
+    ui->Click(diagram->cbMark);
+    clickDiagram(12, 12);
+    clickDiagram(9, 9);
+    EXPECT_EQ(board.Mark(12, 12), MarkLetterFirst);
+    EXPECT_EQ(board.Mark(9, 9), MarkLetterFirst + 1);
+    diagram->Memo->Lines().Add("백의 반격");
+    ui->SnapshotPng(diagram, Shots("diagram-compose.png"));
+    ui->Click(diagram->Buttons[4]);  // leaves editing: the diagram is sent
+    EXPECT_FALSE(diagram->Editing);
+    EXPECT_EQ(diagram->Board().MoveCount(), 8);
+    // Every viewer of the move lists it; this client sees its own diagram come back.
+    THTxtForm* panel = main->Commentary;
+    ASSERT_TRUE(ui->RunUntil([&] { return panel->Memo->Lines().Count() > 0; }, 5000));
+    const int last = panel->Memo->Lines().Count() - 1;
+    EXPECT_EQ(panel->Memo->Lines()[last], "\x03\x03\x03reference 8-1\x04\x04\x04");
+    ASSERT_EQ(main->Slots[0].DiagramCount(8), 1);
+    diagram->Hide();
+    ClickLink(last);
+    ASSERT_TRUE(diagram->Showing());
+    EXPECT_FALSE(diagram->Editing);
+    EXPECT_EQ(diagram->Board().MoveCount(), 11);
+    EXPECT_EQ(diagram->Board().Stone(10, 11), GoBlack);
+    EXPECT_EQ(board.Mark(12, 12), MarkLetterFirst);
+    EXPECT_EQ(board.Mark(9, 9), MarkLetterFirst + 1);
+    EXPECT_EQ(diagram->Memo->Lines()[0], "백의 반격");
+    EXPECT_EQ(diagram->Caption(), "8수 참고도");
+    ui->SnapshotPng(diagram, Shots("diagram-view.png"));
+    for (int i = 0; i < 3; ++i) ui->Click(diagram->Buttons[0]);
+    EXPECT_EQ(diagram->Board().MoveCount(), 8);  // never below the move before the variation
+    ui->Click(diagram->Buttons[3]);
+    EXPECT_EQ(diagram->Board().MoveCount(), 11);
+    EXPECT_EQ(diagram->CheckDiagramConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// The GTP front end's estimate of a position, as the evaluation popup counts it.
+TEvalCounts GtpCounts(const std::vector<std::array<int, 2>>& moves)
+{
+    const std::string gtp = std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp";
+    std::string script = "boardsize 19\nclear_board\n";
+    const char* letters = "ABCDEFGHJKLMNOPQRST";
+    TStoneGrid stones{};
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const int x = moves[i][0], y = moves[i][1];
+        script += std::string("play ") + (i % 2 ? "W " : "B ") + letters[x - 1] +
+            std::to_string(20 - y) + "\n";
+    }
+    script += std::string("estimate ") + (moves.size() % 2 ? "white" : "black") + "\nquit\n";
+    const std::string in = std::string(KESTRUN_BINARY_DIR) + "/estimate-in.gtp";
+    const std::string out = std::string(KESTRUN_BINARY_DIR) + "/estimate-out.gtp";
+    {
+        std::ofstream f(in);
+        f << script;
+    }
+    if (std::system(("'" + gtp + "' < '" + in + "' > '" + out + "'").c_str()) != 0) return {};
+    std::ifstream f(out);
+    std::stringstream all;
+    all << f.rdbuf();
+    // The estimate's reply is the block before quit's: "=", then 19 rows.
+    std::string text = all.str();
+    const size_t end = text.rfind("\n\n=");
+    const size_t start = text.rfind("=", end);
+    std::istringstream rows(text.substr(start + 1, end - start - 1));
+    TEvalMap map{};
+    for (int r = 1; r <= 19; ++r)
+        for (int c = 1; c <= 19; ++c) rows >> map[size_t(EvalIndex(r, c))];
+    TGoBoardState state;
+    InitBoardState(19, state);
+    TBoardNumbering numbering;
+    InitNumbering(numbering);
+    TGoBoard goban(GoModeNormal, state, numbering);
+    for (const auto& m : moves) goban.PlayMove(m[0], m[1]);
+    for (int y = 1; y <= 19; ++y)
+        for (int x = 1; x <= 19; ++x) {
+            int32_t& v = map[size_t(EvalIndex(y, x))];
+            if ((goban.Stone(x, y) == GoBlack && v > 0) || (goban.Stone(x, y) == GoWhite && v < 0))
+                v = 0;
+        }
+    TBitmapBoardSurface surface;
+    TVeskGoPB counter(&surface, nullptr, nullptr);
+    return counter.ShowEvaluation(map, false);
+}
+
+TEST_F(CommentaryEndToEnd, EvaluationAgreesWithTheGtpEstimate)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    if (!std::filesystem::exists(
+            std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp"))
+        GTEST_SKIP() << "goboard-gtp is not built";
+    Start("lgviewer01", "viewer", 12);
+    TSEvalForm* popup = main->Evaluation;
+    ui->Click(main->ToolButtons[0]);
+    ASSERT_TRUE(popup->Showing());
+    EXPECT_TRUE(painter->EvaluationShown());
+    // At the chat panel's point (6, 3).
+    const TPoint at = g->ChatP->ClientToScreen(TPoint{6, 3});
+    EXPECT_EQ(popup->Left(), at.X);
+    EXPECT_EQ(popup->Top(), at.Y);
+    std::vector<std::array<int, 2>> moves;
+    for (int i = 0; i < 12; ++i) moves.push_back({kMoves[i][0], kMoves[i][1]});
+    const TEvalCounts want = GtpCounts(moves);
+    auto shown = [&] {
+        return TEvalCounts{std::stoi(popup->lbBI->Caption()), std::stoi(popup->lbBP->Caption()),
+            std::stoi(popup->lbWP->Caption()), std::stoi(popup->lbWI->Caption())};
+    };
+    EXPECT_EQ(shown(), want);
+    ui->SnapshotPng(main, Shots("evaluation-view.png"));
+    ui->SnapshotPng(popup, Shots("evaluation-popup.png"));
+    // A move arrives; a second press counts again where the popup stands.
+    ASSERT_TRUE(sim.Send(MoveMsg(13, 14, 14)));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 13; }, 5000));
+    moves.push_back({14, 14});
+    ui->Click(main->ToolButtons[0]);
+    EXPECT_EQ(shown(), GtpCounts(moves));
+    EXPECT_EQ(popup->Left(), at.X);
+    ui->Click(popup->Panel1);
+    EXPECT_FALSE(popup->Showing());
+    EXPECT_FALSE(painter->EvaluationShown());
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(CommentaryEndToEnd, CasterRunsABroadcastThroughTheDialog)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    LiveGVar().PresetNameA = "zavizozo";
+    LiveGVar().PresetNameB = "castinga";
+    LogIn();
+    ASSERT_TRUE(main->CastBtn->Visible());
+    // Game page: 1 hour, 30 seconds, 5 periods, komi 6.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->cbBaseT->ItemIndex(), 9);
+        EXPECT_EQ(d->sEdit->Value(), 6);
+        d->cbGameN->SetItemIndex(0);
+        d->cbBaseT->SetItemIndex(6);
+        d->cbTickT->SetItemIndex(2);
+        d->cbTickC->SetItemIndex(2);
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return main->IsSlotOpen(0); }, 5000));
+    // Information page.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        d->cbGameN->SetItemIndex(0);
+        d->PageCtrl->SetActivePageIndex(1);
+        d->PageCtrlChange(d->PageCtrl);
+        d->Title->SetText("제5국 결승");
+        d->BPName->SetText("이창호");
+        d->WPName->SetText("조훈현");
+        d->Memo->Lines().Add("결승 5번기");
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->BName->Caption() == "이창호"; }, 5000));
+    // Clock page: Black's remaining time to 30 minutes.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        d->cbGameN->SetItemIndex(0);
+        d->PageCtrl->SetActivePageIndex(2);
+        d->PageCtrlChange(d->PageCtrl);
+        EXPECT_TRUE(d->rbCancel->Checked());
+        EXPECT_TRUE(d->rbLiveStop->Enabled());
+        ui->Click(d->rbBTime);
+        d->seBTime->SetValue(30);
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ui->Click(main->CtrlBtn[1]);
+    g = Game();
+    painter = main->SharedPainter();
+    ASSERT_TRUE(ui->RunUntil([&] { return g->lbBTime->Caption() == "0:30:00"; }, 5000));
+    EXPECT_TRUE(g->UTimeBtn->Visible());
+    // Moves by clicking: each is played when the server echoes it.
+    ClickPoint(16, 4);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 1; }, 5000));
+    ClickPoint(4, 16);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 2; }, 5000));
+    ClickPoint(4, 16);  // occupied: nothing is sent
+    ClickPoint(17, 16);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 3; }, 5000));
+    EXPECT_EQ(painter->Stone(4, 16), GoWhite);
+    // What a viewer gets: the game, its names and its clock settings.
+    const std::string games = sim.Command(R"({"cmd": "games"})");
+    EXPECT_NE(games.find("\"moves\": 3"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"main_time\": 3600"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"byo_seconds\": 30"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"byo_count\": 5"), std::string::npos) << games;
+    EXPECT_NE(games.find("이창호"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"clock\": [1800"), std::string::npos) << games;
+    ui->SnapshotPng(main, Shots("caster-view.png"));
+    // The close.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        d->cbGameN->SetItemIndex(0);
+        d->PageCtrl->SetActivePageIndex(2);
+        d->PageCtrlChange(d->PageCtrl);
+        ui->Click(d->rbLiveStop);
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return !main->IsSlotOpen(0); }, 5000));
+    EXPECT_EQ(main->ShownTab(), 0);
+    EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"games\": [null"), std::string::npos);
     EXPECT_TRUE(ui->Problems().empty());
 }
 

@@ -638,7 +638,8 @@ class BroadcastSim:
                 None if g is None else {"moves": len(g.moves), "caster": g.caster,
                                         "clock": g.clock, "running": g.running,
                                         "review": g.review, "info": g.info,
-                                        "notes": len(g.notes), "last": g.moves[-1:]}
+                                        "notes": len(g.notes), "last": g.moves[-1:],
+                                        "open": g.open_msg}
                 for g in self.games]}
         if op == "next_server":
             self.next_server()
