@@ -460,7 +460,7 @@ class BroadcastSim:
         try:
             rec = self.load_record(path)
             caster = {"user_no": 9000 + slot, "kind": simwire.CLIENT_KIND, "level": 69,
-                      "name1": "democast", "name2": "demoins%d" % slot}
+                      "name1": "democast", "name2": "demoins%dlg" % slot}
             main_time = 3600
             self.open_game({"code": 55010, "caster": caster, "slot": slot, "komi": rec["komi"],
                             "main_time": main_time, "black_time": main_time,
