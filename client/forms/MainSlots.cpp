@@ -66,6 +66,15 @@ void TMainSlots::CreateSlotResources()
         NavButtons[i]->SetGlyph(SharedResourceBitmap("img" + std::to_string(50 + i)));
         NavButtons[i]->SetColor(TColor(0xCCC7BE));
     }
+    PrisonerBox = new TPhotoBox(&mf);
+    PrisonerBox->SetName("PrisonerBox");
+    PrisonerBox->SetBounds(77, 47, 67, 85);
+    PrisonerBox->SetPicture(ResourceBitmap("img0"));
+    PointBtn = NewGameButton(&mf);
+    PointBtn->SetName("PointBtn");
+    PointBtn->SetBounds(47, 51, 98, 43);
+    PointBtn->SetCaption("현재 99999점");
+    PointBtn->SetGlyph(SharedResourceBitmap("img31"));
     Evaluation = new TSEvalForm(&mf);
     FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
 }
@@ -147,6 +156,8 @@ void TMainSlots::LendButtons(TGameForm& form)
         form.ToolBevels[i] = ToolBevels[i];
         form.ToolButtons[i] = ToolButtons[i];
     }
+    form.PrisonerBox = PrisonerBox;
+    form.PointBtn = PointBtn;
     TGameForm* game = &form;
     for (TSpeedButton* b : ToolButtons)
         b->OnClick = [game, b](TObject*) { game->ToolButtonClick(int(b->Tag())); };

@@ -24,6 +24,7 @@ class TNoteMessage;
 class TSEvalForm;
 class TSpeedButton;
 class TPanel;
+class TPhotoBox;
 class TBoardBox;
 class TVeskGoPB;
 
@@ -118,6 +119,8 @@ public:
     std::array<TPanel*, 4> ToolBevels{};
     std::array<TSpeedButton*, 4> ToolButtons{};
     std::array<TSpeedButton*, 6> NavButtons{};
+    TPhotoBox* PrisonerBox = nullptr;  // "img0", lent to the shown game window
+    TSpeedButton* PointBtn = nullptr;  // "현재 99999점" over "img31", lent as well
     THTxtForm* Commentary = nullptr;   // owned by the main window
     TSEvalForm* Evaluation = nullptr;  // owned by the main window
     TCHelpForm* Diagram = nullptr;     // owned by the application

@@ -66,6 +66,8 @@ TGameForm::~TGameForm()
     for (TControl* c : ToolBevels) handBack(c);
     for (TControl* c : ToolButtons) handBack(c);
     for (TControl* c : NavButtons) handBack(c);
+    handBack(PrisonerBox);
+    handBack(PointBtn);
     if (host_) handBack(host_->SharedPaintBox());
     if (Painter && IsShown()) Painter->OnClick = nullptr;
     // Resize handlers run while the base class frees the panels; this window's state is
@@ -421,6 +423,17 @@ void TGameForm::RefreshShown()
     }
     for (TControl* b : NavButtons)
         if (b) b->SetParent(VBtnP);
+    if (PrisonerBox) {
+        PrisonerBox->SetParent(InfoP);
+        PrisonerBox->SendToBack();
+    }
+    if (PointBtn) {
+        PointBtn->SetParent(CtrlP);
+        PointBtn->SetTop(51);
+        PointBtn->SetText(std::to_string(LiveGVar().AccountValue) + " point");
+        PointBtn->SendToBack();
+    }
+    InfoPResize();
     LoadPhotos();
 
     Painter = host_->SharedPainter();
@@ -523,13 +536,18 @@ void TGameForm::BasePResize()
     NextBtn->SetLeft(cw - 71);
     GameBtn->SetLeft(cw - 71);
     VBtnP->SetWidth(std::max(0, cw - 2));
+    if (PointBtn && PointBtn->Parent() == CtrlP)
+        PointBtn->SetLeft((cw - PointBtn->Width()) / 2 - 14);
 }
 
 void TGameForm::InfoPResize()
 {
     const int w = InfoP->ClientWidth();
-    lbBDied->SetLeft(w / 2 - 36 + 4);
-    lbWDied->SetLeft(w / 2 - 36 + 40);
+    const int boxWidth = PrisonerBox && PrisonerBox->Parent() == InfoP ? PrisonerBox->Width() : 72;
+    const int left = (w - boxWidth) / 2;
+    if (PrisonerBox && PrisonerBox->Parent() == InfoP) PrisonerBox->SetLeft(left);
+    lbBDied->SetLeft(left + 4);
+    lbWDied->SetLeft(left + 40);
 }
 
 bool TGameForm::LoadPhoto(TPhotoBox* box, const std::string& name, const char* fallback)

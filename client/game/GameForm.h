@@ -98,6 +98,9 @@ public:
     std::array<TControl*, 4> ToolBevels{};
     std::array<TControl*, 4> ToolButtons{};
     std::array<TControl*, 6> NavButtons{};
+    // The main window's prisoner box and points button, lent as well (may be nullptr).
+    TControl* PrisonerBox = nullptr;
+    TSpeedButton* PointBtn = nullptr;
 
     // --- state -----------------------------------------------------------------------
     int Slot = 0;
