@@ -58,6 +58,10 @@ private:
     bool addedWhileUpdating_ = false;
 };
 
+class TChatMemo;
+// A memo that fills its parent: white, read by the eye only (no tab stop).
+TChatMemo* PlaceDisplayMemo(TComponent* owner, TWinControl* parent);
+
 class TChatMemo : public TMemo {
 public:
     explicit TChatMemo(TComponent* owner);

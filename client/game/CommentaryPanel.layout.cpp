@@ -73,12 +73,7 @@ void THTxtForm::BuildLayout()
     HelpBtn = Button(this, pMark, "HelpBtn", 4);
     MarkBtn = Button(this, pMark, "MarkBtn", 28);
 
-    Memo = new TChatMemo(this);
-    Memo->SetName("Memo");
-    Memo->SetParent(this);
-    Memo->SetAlign(alClient);
-    Memo->SetTabStop(false);
-    Memo->SetColor(clWhite);
+    Memo = PlaceDisplayMemo(this, this);
 
     rbMove->OnClick = [this](TObject* s) { rbMoveClick(s); };
     rbMark->OnClick = [this](TObject* s) { rbMoveClick(s); };

@@ -15,6 +15,7 @@
 #include "client/game/EvalPopup.h"
 #include "client/game/GameForm.h"
 #include "client/game/GameTestHost.h"
+#include "client/tests/GameWindowFixture.h"
 #include "client/session/FixedFields.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
@@ -182,37 +183,21 @@ template <class TRecord> TRecord Last(const FakeSessionSocket& socket)
     return r;
 }
 
-struct GameActions : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
-    std::unique_ptr<TGameTestHost> host;
+struct GameActions : GameWindowFixture {
     FakeSessionSocket socket;
     std::unique_ptr<TSession> session;
-    TForm* holder = nullptr;
-    TGameForm* form = nullptr;
 
-    void SetUp() override
+    void BeforeWindow() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        clock->SetAutoAdvance(false);
-        EventLoop::Main().SetClock(clock);
-        LiveGVar().Clear();
         session = std::make_unique<TSession>(&socket);
         session->SetConnected(true);
-        holder = new TForm(Application());
-        holder->SetName("Holder");
-        host = std::make_unique<TGameTestHost>(holder);
         host->session = session.get();
         host->shownSlot = 0;
-        form = new TGameForm(Application(), host.get());
     }
     void TearDown() override
     {
-        ResetApplicationForTests();
-        host.reset();
+        GameWindowFixture::TearDown();
         session.reset();
-        EventLoop::Main().SetClock(nullptr);
     }
     // As the viewer ("viewer"), a commentator (the caster's second name with "c"), the
     // diagram commentator ("d") or the caster.
