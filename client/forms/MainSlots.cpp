@@ -314,9 +314,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         const int k = s.DiagramCount(p.MoveNumber);
         const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
                                                   : g->Board().MoveCount();
-        if (shownMove == p.MoveNumber)
-            AddCommentaryLine("\x03\x03\x03reference " + std::to_string(p.MoveNumber) + "-" +
-                std::to_string(k) + "\x04\x04\x04");
+        if (shownMove == p.MoveNumber) AddCommentaryLine(DiagramLinkLine(p.MoveNumber, k));
         return;
     }
     case PacketCode::CommentatorLine:

@@ -6,6 +6,11 @@
 #include "client/chat/ChatMemo.h"
 #include "platform/core/TextCodec.h"
 
+std::string DiagramLinkLine(int32_t n, int k)
+{
+    return "\x03\x03\x03reference " + std::to_string(n) + "-" + std::to_string(k) + "\x04\x04\x04";
+}
+
 std::optional<int> DiagramLinkNumber(std::string_view text)
 {
     static constexpr std::string_view kPrefix = "reference ";

@@ -5,6 +5,7 @@
 // diagram, clearing the marks). The panel sends nothing itself: what a click asks of
 // the shown game goes out through the callbacks the main window sets.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 
 class TChatMemo;
 
+// The memo line of the k-th diagram of move n: "reference n-k" as a link span.
+std::string DiagramLinkLine(int32_t n, int k);
 // The diagram number k of a link text "reference n-k" (n and k digits); nothing for any
 // other text, including "reference 12-", "reference -3" and "reference 12-3-4".
 std::optional<int> DiagramLinkNumber(std::string_view text);

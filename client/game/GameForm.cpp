@@ -101,6 +101,12 @@ bool TGameForm::IsCommentator() const
         SameName10(Utf8ToCp949(g.NameA), s->CommentatorNameD);
 }
 
+bool TGameForm::IsDiagramCommentator() const
+{
+    const TGameSlot* s = SlotRecord();
+    return s && SameName10(Utf8ToCp949(LiveGVar().NameA), s->CommentatorNameD);
+}
+
 // ---- board events ------------------------------------------------------------------
 
 void TGameForm::BindBoardEvents()

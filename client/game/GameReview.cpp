@@ -3,37 +3,21 @@
 #include <algorithm>
 
 #include "client/app/LiveGVar.h"
+#include "client/game/CommentaryPanel.h"
 #include "client/game/DiagramForm.h"
 #include "client/game/DiagramText.h"
 #include "client/game/GameForm.h"
 #include "client/game/GameSlot.h"
 #include "client/painter/VeskGoPB.h"
 #include "client/session/Session.h"
-#include "platform/core/TextCodec.h"
 
 namespace {
 
 constexpr int kMaxMarkItems = 400;
 // The highest mark a 53015 item carries (value - 500 in one byte).
 constexpr int32_t kMaxWireMark = 500 + 255;
-constexpr const char* kLinkOpen = "\x03\x03\x03";
-constexpr const char* kLinkClose = "\x04\x04\x04";
-
-bool SameName10(const std::string& utf8, const TFixed10& field)
-{
-    const std::string cp949 = Utf8ToCp949(utf8);
-    TFixed10 own{};
-    std::copy_n(cp949.data(), std::min(cp949.size(), own.size()), own.begin());
-    return own == field;
-}
 
 }  // namespace
-
-bool TGameForm::IsDiagramCommentator() const
-{
-    const TGameSlot* s = SlotRecord();
-    return s && SameName10(LiveGVar().NameA, s->CommentatorNameD);
-}
 
 void TGameForm::FollowClockSide() { ClockSide = board_->SideToMove() == GoBlack ? 0 : 1; }
 
@@ -205,8 +189,7 @@ void TGameForm::ListMoveNotes()
         if (note.Type == NoteComment)
             host_->AddCommentaryNotice(note.Text);
         else
-            host_->AddCommentaryLine(std::string(kLinkOpen) + "reference " + std::to_string(n) +
-                "-" + std::to_string(++k) + kLinkClose);
+            host_->AddCommentaryLine(DiagramLinkLine(n, ++k));
     }
 }
 
