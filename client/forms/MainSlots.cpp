@@ -81,6 +81,7 @@ void TMainSlots::CreateSlotResources()
 
 void TMainSlots::FreeGameWindows()
 {
+    if (Evaluation) Evaluation->OnHideRequest = nullptr;
     for (TGameSlot& s : Slots) {
         delete s.GameForm;
         s.GameForm = nullptr;
