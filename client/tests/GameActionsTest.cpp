@@ -506,3 +506,56 @@ TEST_F(GameActions, ToolButtonsNumbersSaveAndStop)
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the server sends a commentator, in whatever order, the window stays
+// consistent: the mode stack within its room, the board within its rules.
+TEST_F(GameActions, AnyOrderOfSharedBoardMessagesKeepsTheWindowConsistent)
+{
+    Login("comment1", "castercYZ");
+    Open(6);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        switch (next(6)) {
+        case 0:
+        case 1:
+            form->ApplyReviewStep(
+                Step(int(next(30)), int(next(600)), int(next(22)), int(next(22)), int(next(8))));
+            break;
+        case 2: {
+            TReviewSnapshotPacket snap;
+            snap.Word6 = uint16_t(next(700));
+            snap.Count = uint16_t(next(5));
+            for (int k = 0; k < snap.Count; ++k)
+                snap.Moves[size_t(k)] = TWireMove{uint8_t(next(21)), uint8_t(next(21)), 0};
+            form->EnterReview(snap);
+            break;
+        }
+        case 3: {
+            TGameSlot& s = host->slots[0];
+            const TMovePacket m = MakeMovePacket(
+                0, uint16_t(1 + next(40)), uint8_t(1 + next(19)), uint8_t(1 + next(19)), 3000);
+            if (s.QueueInUse || !form->IsLiveIdle())
+                s.QueueMove(m);
+            else
+                form->ApplyServerMove(m);
+            break;
+        }
+        case 4:
+            form->NavButtonClick(NavStart + int(next(6)));
+            break;
+        default:
+            form->OnBoardClick(next(2) ? mbLeft : mbRight, int(1 + next(19)), int(1 + next(19)));
+            break;
+        }
+        ASSERT_EQ(form->CheckGameConsistency(), "") << "after event " << i;
+        ASSERT_LE(form->StackDepth(), TGameForm::kModeStackSize);
+    }
+}
+
+}  // namespace
