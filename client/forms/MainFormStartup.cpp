@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -73,8 +73,8 @@ TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs)
     TMainForm* form = nullptr;
     Application()->CreateForm(form);
     form->SetCommandLine(recordArgs);
-    form->CreateLobbyPanel();
-    form->CreateReferenceWindow();
+    form->Chat.CreateLobbyPanel();
+    form->Games.CreateReferenceWindow();
     return form;
 }
 
@@ -145,18 +145,18 @@ void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
                 SnapshotForm(form, path("lobby"), nullptr);
                 break;
             }
-            if (s <= kLiveSlotCount && form->IsSlotOpen(s - 1)) {
+            if (s <= kLiveSlotCount && form->Games.IsSlotOpen(s - 1)) {
                 form->SetTab(s);
                 SnapshotForm(form, path("game" + std::to_string(s)), nullptr);
                 break;
             }
-            if (s == 5 && !*evaluated && form->IsSlotOpen(0)) {
+            if (s == 5 && !*evaluated && form->Games.IsSlotOpen(0)) {
                 *evaluated = true;
                 form->SetTab(1);
-                if (auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0)))
+                if (auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0)))
                     game->ToolButtonClick(0);
                 SnapshotForm(form, path("evaluation"), nullptr);
-                SnapshotForm(form->Evaluation, path("evaluation-popup"), nullptr);
+                SnapshotForm(form->Games.Evaluation, path("evaluation-popup"), nullptr);
                 break;
             }
         }

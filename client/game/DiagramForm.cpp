@@ -5,7 +5,7 @@
 #include "client/app/StringCache.h"
 #include "client/game/DiagramText.h"
 #include "client/game/GameControls.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "resources/pictures/Pictures.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // as the server echoes them, their marks, and the reference diagrams sent and opened.
 #include <algorithm>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/game/CommentaryPanel.h"
 #include "client/game/DiagramForm.h"
 #include "client/game/DiagramText.h"
 #include "client/game/GameForm.h"
 #include "client/game/GameSlot.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/Session.h"
 
 namespace {
@@ -137,7 +137,7 @@ void TGameForm::EnterReview(const TReviewSnapshotPacket& snapshot)
     while (Mode == ModeReview && stackDepth_ > 0) LeaveMode();
     if (stackDepth_ >= kModeStackSize) return;
     StartServerReview();
-    GoToMove(snapshot.Word6);
+    GoToMove(snapshot.MoveToShow);
     NumberFromHere();
     const int n = std::min<int>(snapshot.Count, int(kMaxPacketMoves));
     for (int i = 0; i < n; ++i) {

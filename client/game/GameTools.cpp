@@ -1,13 +1,13 @@
 // The game window's four tool buttons: the position evaluation with its popup, move
 // numbers, saving the record, and stopping watching.
 #include "board/Estimator.h"
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/StringCache.h"
 #include "client/game/EvalPopup.h"
 #include "client/game/GameForm.h"
 #include "client/game/GameSlot.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/records/RecordApply.h"
 #include "client/ui/SpeedButton.h"
 

@@ -17,7 +17,7 @@
 #include "client/game/DiagramForm.h"
 #include "client/game/EvalPopup.h"
 #include "client/game/GameControls.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/tests/LiveTestSupport.h"
 #include "platform/core/TextCodec.h"
 
@@ -58,11 +58,11 @@ struct CommentaryEndToEnd : LiveIntegration {
             ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == moves; }, 10000));
         ui->Click(main->CtrlBtn[1]);
         g = Game();
-        painter = main->SharedPainter();
+        painter = main->Games.SharedPainter();
     }
     void ClickPoint(int x, int y, TMouseButton b = mbLeft)
     {
-        ui->ClickAt(main->SharedPaintBox(), painter->PointCentre(x, y), b);
+        ui->ClickAt(main->Games.SharedPaintBox(), painter->PointCentre(x, y), b);
     }
     // Whether the simulator has a shared review open on slot 0.
     bool ReviewOpen()
@@ -78,7 +78,7 @@ struct CommentaryEndToEnd : LiveIntegration {
     // Clicks the first span of the commentary memo's line i, as the mouse would.
     void ClickLink(int line)
     {
-        TChatMemo* memo = main->Commentary->Memo;
+        TChatMemo* memo = main->Games.Commentary->Memo;
         const std::u16string raw = Utf8ToUtf16(memo->Lines()[line]);
         const std::vector<TChatSpan> spans = FindChatSpans(raw);
         ASSERT_FALSE(spans.empty());
@@ -98,7 +98,7 @@ TEST_F(CommentaryEndToEnd, CommentatorsReviewThroughTheEcho)
     EXPECT_EQ(ReviewAt(), 6);
     // A move arrives meanwhile and waits.
     ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
-    ASSERT_TRUE(ui->RunUntil([&] { return main->Slots[0].QueueCount() == 1; }, 5000));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].QueueCount() == 1; }, 5000));
     // Forward: two review moves, each after its echo; the server's line agrees.
     ClickPoint(10, 10);
     ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 7; }, 5000));
@@ -113,7 +113,7 @@ TEST_F(CommentaryEndToEnd, CommentatorsReviewThroughTheEcho)
     ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 7; }, 5000));
     EXPECT_EQ(painter->Stone(11, 10), GoEmpty);
     EXPECT_EQ(ReviewAt(), 7);
-    ui->Click(main->NavButtons[2]);
+    ui->Click(main->Games.NavButtons[2]);
     ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 6; }, 5000));
     EXPECT_EQ(ReviewAt(), 6);
     // The end: live again, with the move that waited.
@@ -131,7 +131,7 @@ TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
 {
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
     Start("lgmarker01", "castercb", 4);
-    THTxtForm* panel = main->Commentary;
+    THTxtForm* panel = main->Games.Commentary;
     ASSERT_TRUE(panel->pMark->Visible());
     ui->Click(panel->rbMark);
     ASSERT_TRUE(panel->MarkModeOn());
@@ -164,7 +164,7 @@ TEST_F(CommentaryEndToEnd, DiagramCommentatorComposesAndAViewerOpensIt)
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
     Start("casterdb", "dcomment", 8);
     ASSERT_TRUE(g->IsDiagramCommentator());
-    TCHelpForm* diagram = main->Diagram;
+    TCHelpForm* diagram = main->Games.Diagram;
     ASSERT_NE(diagram, nullptr);
     ui->Click(g->VarBtn);
     ASSERT_TRUE(diagram->Showing());
@@ -190,11 +190,11 @@ TEST_F(CommentaryEndToEnd, DiagramCommentatorComposesAndAViewerOpensIt)
     EXPECT_FALSE(diagram->Editing);
     EXPECT_EQ(diagram->Board().MoveCount(), 8);
     // Every viewer of the move lists it; this client sees its own diagram come back.
-    THTxtForm* panel = main->Commentary;
+    THTxtForm* panel = main->Games.Commentary;
     ASSERT_TRUE(ui->RunUntil([&] { return panel->Memo->Lines().Count() > 0; }, 5000));
     const int last = panel->Memo->Lines().Count() - 1;
     EXPECT_EQ(panel->Memo->Lines()[last], "\x03\x03\x03reference 8-1\x04\x04\x04");
-    ASSERT_EQ(main->Slots[0].DiagramCount(8), 1);
+    ASSERT_EQ(main->Games.Slots[0].DiagramCount(8), 1);
     diagram->Hide();
     ClickLink(last);
     ASSERT_TRUE(diagram->Showing());
@@ -269,8 +269,8 @@ TEST_F(CommentaryEndToEnd, EvaluationAgreesWithTheGtpEstimate)
             std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp"))
         GTEST_SKIP() << "goboard-gtp is not built";
     Start("lgviewer01", "viewer", 12);
-    TSEvalForm* popup = main->Evaluation;
-    ui->Click(main->ToolButtons[0]);
+    TSEvalForm* popup = main->Games.Evaluation;
+    ui->Click(main->Games.ToolButtons[0]);
     ASSERT_TRUE(popup->Showing());
     EXPECT_TRUE(painter->EvaluationShown());
     // At the chat panel's point (6, 3).
@@ -291,7 +291,7 @@ TEST_F(CommentaryEndToEnd, EvaluationAgreesWithTheGtpEstimate)
     ASSERT_TRUE(sim.Send(MoveMsg(13, 14, 14)));
     ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 13; }, 5000));
     moves.push_back({14, 14});
-    ui->Click(main->ToolButtons[0]);
+    ui->Click(main->Games.ToolButtons[0]);
     EXPECT_EQ(shown(), GtpCounts(moves));
     EXPECT_EQ(popup->Left(), at.X);
     ui->Click(popup->Panel1);
@@ -320,7 +320,7 @@ TEST_F(CommentaryEndToEnd, CasterRunsABroadcastThroughTheDialog)
         ui->Click(d->OkBtn);
     });
     ui->Click(main->CastBtn);
-    ASSERT_TRUE(ui->RunUntil([&] { return main->IsSlotOpen(0); }, 5000));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.IsSlotOpen(0); }, 5000));
     // Information page.
     ui->WhenModal([&](TCustomForm* form) {
         auto* d = dynamic_cast<TGCastForm*>(form);
@@ -350,7 +350,7 @@ TEST_F(CommentaryEndToEnd, CasterRunsABroadcastThroughTheDialog)
     ui->Click(main->CastBtn);
     ui->Click(main->CtrlBtn[1]);
     g = Game();
-    painter = main->SharedPainter();
+    painter = main->Games.SharedPainter();
     ASSERT_TRUE(ui->RunUntil([&] { return g->lbBTime->Caption() == "0:30:00"; }, 5000));
     EXPECT_TRUE(g->UTimeBtn->Visible());
     // Moves by clicking: each is played when the server echoes it.
@@ -381,7 +381,7 @@ TEST_F(CommentaryEndToEnd, CasterRunsABroadcastThroughTheDialog)
         ui->Click(d->OkBtn);
     });
     ui->Click(main->CastBtn);
-    ASSERT_TRUE(ui->RunUntil([&] { return !main->IsSlotOpen(0); }, 5000));
+    ASSERT_TRUE(ui->RunUntil([&] { return !main->Games.IsSlotOpen(0); }, 5000));
     EXPECT_EQ(main->ShownTab(), 0);
     EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"games\": [null"), std::string::npos);
     EXPECT_TRUE(ui->Problems().empty());

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SessionTestSupport.h"
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/game/ClickRules.h"
 #include "client/game/CommentaryPanel.h"
@@ -14,7 +14,7 @@
 #include "client/game/DiagramText.h"
 #include "client/game/EvalPopup.h"
 #include "client/game/GameForm.h"
-#include "client/game/GameTestHost.h"
+#include "client/tests/GameTestHost.h"
 #include "client/tests/GameWindowFixture.h"
 #include "client/session/FixedFields.h"
 #include "platform/backend/Automation.h"
@@ -308,7 +308,7 @@ TEST_F(GameActions, RepeatedReviewSnapshotsNeverGrowTheStack)
     Open(6);
     TReviewSnapshotPacket snap;
     snap.Slot = 0;
-    snap.Word6 = 3;
+    snap.MoveToShow = 3;
     snap.Count = 1;
     snap.Moves[0] = TWireMove{10, 10, 0};
     for (int i = 0; i < 15; ++i) {
@@ -317,7 +317,7 @@ TEST_F(GameActions, RepeatedReviewSnapshotsNeverGrowTheStack)
         EXPECT_EQ(form->Board().MoveCount(), 4);
         EXPECT_EQ(form->Board().Stone(10, 10), GoWhite);
     }
-    snap.Word6 = 900;  // beyond the line: clamped
+    snap.MoveToShow = 900;  // beyond the line: clamped
     form->EnterReview(snap);
     EXPECT_EQ(form->Board().MoveCount(), 7);
     form->ApplyReviewStep(Step(6, 6, 0, 0, 5));
@@ -529,7 +529,7 @@ TEST_F(GameActions, AnyOrderOfSharedBoardMessagesKeepsTheWindowConsistent)
             break;
         case 2: {
             TReviewSnapshotPacket snap;
-            snap.Word6 = uint16_t(next(700));
+            snap.MoveToShow = uint16_t(next(700));
             snap.Count = uint16_t(next(5));
             for (int k = 0; k < snap.Count; ++k)
                 snap.Moves[size_t(k)] = TWireMove{uint8_t(next(21)), uint8_t(next(21)), 0};

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/game/GameForm.h"
-#include "client/game/GameTestHost.h"
+#include "client/tests/GameTestHost.h"
 #include "platform/backend/Headless.h"
 #include "platform/ui/EventLoop.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
@@ -71,7 +71,7 @@ struct LiveIntegration : ::testing::Test {
         ASSERT_TRUE(ui->RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
             << "the client did not log in";
     }
-    TGameForm* Game() { return dynamic_cast<TGameForm*>(main->GameFormOfSlot(0)); }
+    TGameForm* Game() { return dynamic_cast<TGameForm*>(main->Games.GameFormOfSlot(0)); }
     // Grows or shrinks the main window so that the board gets `cell` pixels per line.
     void SizeBoardTo(int cell)
     {
