@@ -130,13 +130,23 @@ void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
     namespace fs = std::filesystem;
     auto step = std::make_shared<int>(0);
     auto evaluated = std::make_shared<bool>(false);
-    EventLoop::Main().AddTimer(stepMs, [form, dir, step, evaluated] {
+    auto reviewed = std::make_shared<bool>(false);
+    EventLoop::Main().AddTimer(stepMs, [form, dir, step, evaluated, reviewed] {
         if (!LiveGVar().LoggedIn || MainForm() != form) return;
         std::error_code ec;
         fs::create_directories(dir, ec);
         const auto path = [&dir](const std::string& name) {
             return (fs::path(dir) / ("view-" + name + ".png")).string();
         };
+        // A commentators' review seen once, on the first game that has one open.
+        for (int slot = 0; slot < kLiveSlotCount && !*reviewed; ++slot) {
+            auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(slot));
+            if (!game || !game->ServerReview) continue;
+            *reviewed = true;
+            form->SetTab(slot + 1);
+            SnapshotForm(form, path("review"), nullptr);
+            return;
+        }
         // Steps 0 to 4: the lobby and the four live games; 5: the first game's evaluation.
         for (int tries = 0; tries < 6; ++tries, *step = (*step + 1) % 6) {
             const int s = *step;
