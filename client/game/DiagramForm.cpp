@@ -5,6 +5,7 @@
 #include "client/app/StringCache.h"
 #include "client/game/DiagramText.h"
 #include "client/game/GameControls.h"
+#include "client/game/GameSlot.h"
 #include "client/painter/BoardPainter.h"
 #include "resources/pictures/Pictures.h"
 
@@ -119,6 +120,8 @@ bool TCHelpForm::LoadDiagram(const std::string& code)
 
 bool TCHelpForm::MaySend() const
 {
+    // A record opened from a file has no broadcast to send to.
+    if (!IsLiveSlotNumber(Slot)) return false;
     return (CasterVisible && CasterVisible()) ||
         (IsDiagramCommentator && IsDiagramCommentator(Slot));
 }

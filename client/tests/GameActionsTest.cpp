@@ -464,6 +464,17 @@ TEST_F(GameActions, BrokenDiagramsAreNotShown)
     EXPECT_EQ(diagram.Board().Stone(12, 12), GoEmpty);
     EXPECT_EQ(diagram.Board().Stone(11, 11), GoWhite);
     EXPECT_TRUE(Messages(socket).empty());  // a viewer sends nothing
+    // With the caster's button a trial is sent, but never for the record view.
+    std::vector<int> sentFor;
+    diagram.CasterVisible = [] { return true; };
+    diagram.OnSendDiagram = [&](int slot, int32_t, const std::string&) { sentFor.push_back(slot); };
+    for (int slot : {0, kFileSlot}) {
+        diagram.Open(slot, 19, false, snapshot);
+        diagram.ToggleEdit();
+        diagram.OnBoardClick(mbLeft, 12, 12);
+        diagram.ToggleEdit();
+    }
+    EXPECT_EQ(sentFor, std::vector<int>{0});
 }
 
 TEST_F(GameActions, EvaluationPopupShowsCountsAndClosesWithTheOverlay)
