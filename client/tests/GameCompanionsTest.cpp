@@ -67,6 +67,7 @@ TEST_F(Companions, CasterDialogDefaultsAndPages)
         EXPECT_EQ(d.seBTime->Value(), 60);
         ui.Click(d.rbWTime);
         EXPECT_EQ(d.Action, TGCastForm::ActionWhiteTime);
+        ui.SnapshotPng(&d, std::string(KESTRUN_BINARY_DIR) + "/caster-dialog-settings.png");
         ui.Click(d.OkBtn);
     });
     EXPECT_EQ(d.ShowModal(), mrOk);
@@ -88,6 +89,7 @@ TEST_F(Companions, CasterDialogDefaultsAndPages)
         EXPECT_EQ(d.Helper->Text(), "해설자");
         EXPECT_EQ(d.WFName->Text(), "w.jpg");
         EXPECT_EQ(d.Memo->Lines()[0], "설명");
+        ui.SnapshotPng(&d, std::string(KESTRUN_BINARY_DIR) + "/caster-dialog-information.png");
         ui.Click(d.CcBtn);
     });
     EXPECT_EQ(d.ShowModal(), mrCancel);
