@@ -1,0 +1,324 @@
+// Matching start/stop keys and keywords: the format runs of each paragraph, the state
+// carried from one paragraph into the next, and the upper-cased copy that matching of
+// keys which ignore case reads.
+#include <algorithm>
+
+#include "memo/SpanMemo.h"
+
+namespace {
+
+int16_t StartStopEntry(int key) { return static_cast<int16_t>(key - 32768); }
+int KeyOfEntry(int16_t entry) { return static_cast<int>(entry) + 32768; }
+
+// The run that ends a span and restores the plain format.
+TFormatRun SpanEndFormat()
+{
+    TFormatRun r;
+    r.state = kRunKey;
+    return r;
+}
+
+TFormatRun SpanFormat(const TFormatRun& enclosing, const TStartStopKey& key, int index, bool reuseDepth)
+{
+    TFormatRun r = enclosing;
+    if (!reuseDepth) {
+        r.keyDepth = static_cast<int8_t>(std::max<int>(enclosing.keyDepth, -1) + 1);
+        r.keyStack[r.keyDepth] = StartStopEntry(index);
+    } else {
+        r.keyStack[r.keyDepth] = StartStopEntry(index);
+    }
+    r.state = static_cast<uint8_t>((key.style & kStyleMask) | kRunInside);
+    r.background = key.background;
+    r.foreground = key.foreground;
+    r.context = key.context;
+    r.cursor = key.cursor;
+    r.startLength = static_cast<uint8_t>(
+        std::min<size_t>(255, key.start.size() + (key.startEndsWord ? 1 : 0)));
+    r.stopLength = static_cast<uint8_t>(std::min<size_t>(255, key.stop.size()));
+    return r;
+}
+
+bool InsideStartStop(const TFormatRun& f)
+{
+    return f.InsideSpan() && f.keyDepth >= 0 && f.keyStack[f.keyDepth] < 0;
+}
+
+}  // namespace
+
+void TSpanMemoU::DropUpperCopy()
+{
+    upper_.clear();
+    upperPara_ = -1;
+    upperStart_ = 0;
+}
+
+const char16_t* TSpanMemoU::UpperStretch(int32_t para, int32_t start, int32_t length)
+{
+    static const char16_t empty[1] = {0};
+    const TParagraph* P = paras_.Get(para);
+    if (!P) return empty;
+    start = std::clamp(start, 0, P->Length());
+    length = std::clamp(length, 0, P->Length() - start);
+    auto convert = [&](int32_t from, int32_t n) {
+        std::u16string s = P->text.substr(from, n);
+        UpperCase(upperCase_, s.data(), s.size());
+        upperConverted_ += n;
+        return s;
+    };
+    int32_t copyLen = UpperCopyLength();
+    if (upperPara_ != para || start + length < upperStart_ || start > upperStart_ + copyLen) {
+        upper_ = convert(start, length);
+        upperPara_ = para;
+        upperStart_ = start;
+    } else if (start < upperStart_) {
+        int32_t d = upperStart_ - start;
+        int32_t n = std::max(length, d + copyLen);
+        std::u16string s = convert(start, d) + upper_;
+        if (n > d + copyLen) s += convert(upperStart_ + copyLen, n - d - copyLen);
+        upper_ = std::move(s);
+        upperStart_ = start;
+    } else if (start + length > upperStart_ + copyLen) {
+        upper_ += convert(upperStart_ + copyLen, start + length - upperStart_ - copyLen);
+    }
+    upper_.reserve(upper_.size() + 1);
+    return upper_.c_str() + (start - upperStart_);
+}
+
+bool TSpanMemoU::ParseParagraph(int32_t i)
+{
+    TParagraph* P = paras_.Get(i);
+    P->keywordsApplied = false;
+    P->parsed = true;
+    if (!applyStartStop_ || keys_.Count() == 0) {
+        P->runs.clear();
+        return false;
+    }
+    if (!keys_.Prepared()) keys_.Prepare(separators_);
+    const int32_t n = P->Length();
+    bool anyInsensitive = false;
+    for (int k = 0; k < keys_.Count(); ++k) anyInsensitive |= !keys_.Get(k).CaseSensitive();
+    std::u16string_view raw(P->text);
+    std::u16string_view up = anyInsensitive ? std::u16string_view(UpperStretch(i, 0, n), n) : raw;
+    auto sep = [&](int32_t at) { return at < 0 || at >= n || separators_.Has(raw[at]); };
+    auto textFor = [&](const TStartStopKey& k) { return k.CaseSensitive() ? raw : up; };
+
+    TFormatRun F = *P->startFormat;
+    std::vector<TFormatRun> runs;
+    int32_t pos = 0;
+    while (pos <= n) {
+        if (InsideStartStop(F)) {
+            int k = KeyOfEntry(F.keyStack[F.keyDepth]);
+            if (k < 0 || k >= keys_.Count()) {  // a key that no longer exists ends here
+                F = SpanEndFormat();
+                F.position = pos;
+                runs.push_back(F);
+                continue;
+            }
+            const TStartStopKey& key = keys_.Get(k);
+            std::u16string_view t = textFor(key);
+            int32_t q = pos;
+            int32_t found = -1;
+            while (q <= n - static_cast<int32_t>(key.stop.size())) {
+                size_t at = t.find(key.stop, q);
+                if (at == std::u16string_view::npos) break;
+                int32_t a = static_cast<int32_t>(at);
+                int32_t b = a + static_cast<int32_t>(key.stop.size());
+                if ((!key.stopBeginsWord || sep(a - 1)) && (!key.stopEndsWord || sep(b))) {
+                    found = a;
+                    break;
+                }
+                q = a + 1;
+            }
+            if (found >= 0) {
+                int32_t end = found + static_cast<int32_t>(key.stop.size());
+                int tw = keys_.NextTwin(k);
+                F = tw >= 0 ? SpanFormat(F, keys_.Get(tw), tw, true) : SpanEndFormat();
+                F.position = end;
+                runs.push_back(F);
+                pos = end;
+                continue;
+            }
+            if (key.paragraphStop) {
+                F = SpanEndFormat();
+                F.position = n;
+                runs.push_back(F);
+            }
+            break;
+        }
+        if (pos >= n) break;
+        bool matched = false;
+        if (F.keyDepth < kMaxOpenSpans) {
+            for (int k = 0; k < keys_.Count() && !matched; ++k) {
+                const TStartStopKey& key = keys_.Get(k);
+                int32_t len = static_cast<int32_t>(key.start.size());
+                if (pos + len > n) continue;
+                if (textFor(key).substr(pos, len) != key.start) continue;
+                if (key.startBeginsWord && !sep(pos - 1)) continue;
+                if (key.startEndsWord && !sep(pos + len)) continue;
+                TFormatRun base = F.IsKeyRun() && !F.InsideSpan() ? TFormatRun{} : F;
+                F = SpanFormat(base, key, k, false);
+                F.position = pos;
+                runs.push_back(F);
+                pos += len;
+                matched = true;
+            }
+        }
+        if (!matched) ++pos;
+    }
+    if (runs.capacity() < runs.size()) runs.reserve(GrownRunCapacity(static_cast<int32_t>(runs.size())));
+    P->runs = std::move(runs);
+    return true;
+}
+
+void TSpanMemoU::ApplyKeysUpTo(int32_t n)
+{
+    n = std::min(n, ParagraphCount() - 1);
+    for (int32_t i = lastParsed_ + 1; i <= n; ++i) {
+        TParagraph* P = paras_.Get(i);
+        if (!P->parsed) {
+            ParseParagraph(i);
+            P->formatted = false;
+            if (i + 1 < ParagraphCount()) {
+                TParagraph* N = paras_.Get(i + 1);
+                const TFormatRun& endF = P->runs.empty() ? *P->startFormat : P->runs.back();
+                if (!N->startFormat->SameFormat(endF)) {
+                    // An open span spreads into the next paragraph.
+                    if (P->runs.empty()) {
+                        N->startFormat = P->startFormat;
+                    } else {
+                        auto f = std::make_shared<TFormatRun>(endF);
+                        f->position = 0;
+                        N->startFormat = f;
+                    }
+                    N->parsed = N->formatted = N->keywordsApplied = false;
+                    if (bgLast_ < 0) bgNext_ = i + 1;
+                    bgNext_ = std::min(bgNext_, i + 1);
+                    bgLast_ = std::max(bgLast_, i + 1);
+                }
+            }
+        }
+        lastParsed_ = i;
+    }
+}
+
+void TSpanMemoU::ApplyStartStopKeysTo(int32_t first, int32_t last)
+{
+    first = std::max(first, 0);
+    for (int32_t i = first; i <= last && i < ParagraphCount(); ++i) paras_.Get(i)->parsed = false;
+    lastParsed_ = std::min(lastParsed_, first - 1);
+    ApplyKeysUpTo(last);
+}
+
+void TSpanMemoU::ApplyKeywordsToParagraph(int32_t i)
+{
+    TParagraph* P = paras_.Get(i);
+    P->keywordsApplied = true;
+    if (!applyKeyWords_ || keywords_.Count() == 0) return;
+    const int32_t n = P->Length();
+    // Keywords are not matched inside key spans.
+    std::u16string work = P->text;
+    {
+        int32_t r = 0;
+        const TFormatRun* f = P->startFormat.get();
+        for (int32_t pos = 0; pos < n; ++pos) {
+            while (r < static_cast<int32_t>(P->runs.size()) && P->runs[r].position <= pos) f = &P->runs[r++];
+            if (f->InsideSpan()) work[pos] = kMaskChar;
+        }
+    }
+    std::u16string upper = UpperCased(keywords_.UpperCaseType(), work);
+    struct Hit {
+        int32_t at, len, keyword;
+    };
+    std::vector<Hit> hits;
+    for (int k = 0; k < keywords_.Count(); ++k) {
+        const TKeywordAttributes& a = keywords_.Get(k);
+        const std::u16string& pat = keywords_.Pattern(k);
+        bool cs = a.options & kKeyCaseSensitive;
+        bool rule = a.options & kKeySeparators;
+        size_t from = 0;
+        while (true) {
+            std::u16string& t = cs ? work : upper;
+            size_t at = t.find(pat, from);
+            if (at == std::u16string::npos) break;
+            int32_t b = static_cast<int32_t>(at + pat.size());
+            bool ok = !rule ||
+                ((at == 0 || separators_.Has(P->text[at - 1])) && (b >= n || separators_.Has(P->text[b])));
+            if (ok) {
+                hits.push_back({static_cast<int32_t>(at), static_cast<int32_t>(pat.size()), k});
+                for (int32_t j = static_cast<int32_t>(at); j < b; ++j) work[j] = upper[j] = kMaskChar;
+            }
+            from = at + 1;
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.at < y.at; });
+    for (const Hit& h : hits) {
+        int32_t idx = 0;
+        while (idx < static_cast<int32_t>(P->runs.size()) && P->runs[idx].position <= h.at) ++idx;
+        TFormatRun before = P->FormatBefore(idx);
+        if (before.keyDepth >= kMaxOpenSpans - 1) continue;
+        const TKeywordAttributes& a = keywords_.Get(h.keyword);
+        TFormatRun r = before;
+        r.keyDepth = static_cast<int8_t>(before.keyDepth + 1);
+        r.keyStack[r.keyDepth] = static_cast<int16_t>(h.keyword);
+        r.state = static_cast<uint8_t>((a.style & kStyleMask) | kRunInside);
+        r.background = a.background;
+        r.foreground = a.foreground;
+        r.context = a.context;
+        r.cursor = a.cursor;
+        r.startLength = r.stopLength = static_cast<uint8_t>(std::min(h.len, 255));
+        r.position = h.at;
+        P->InsertRun(idx, r);
+        TFormatRun restore = before;
+        restore.state = static_cast<uint8_t>(before.state | kRunKey);
+        restore.position = h.at + h.len;
+        int32_t j = idx + 1;
+        while (j < static_cast<int32_t>(P->runs.size()) && P->runs[j].position < restore.position) ++j;
+        P->InsertRun(j, restore);
+    }
+}
+
+void TSpanMemoU::ApplyKeywordsTo(int32_t first, int32_t last)
+{
+    for (int32_t i = std::max(first, 0); i <= last && i < ParagraphCount(); ++i) {
+        ApplyKeysUpTo(i);
+        ApplyKeywordsToParagraph(i);
+    }
+}
+
+void TSpanMemoU::ReApplyKeys()
+{
+    if (!scratch_) return;  // still being built
+    auto plain = std::make_shared<TFormatRun>();
+    for (int32_t i = 0; i < ParagraphCount(); ++i) {
+        TParagraph* P = paras_.Get(i);
+        P->runs.clear();
+        P->startFormat = plain;
+        P->parsed = P->formatted = P->keywordsApplied = false;
+    }
+    lastParsed_ = -1;
+    ResetNavigatorCaches();
+    ResetFormatting();
+    Invalidate();
+}
+
+TFormatRun TSpanMemoU::FormatAt(int32_t offset)
+{
+    int32_t p = ParagraphOfOffset(std::clamp(offset, 0, TextLength()));
+    ApplyKeysUpTo(p);
+    const TParagraph* P = paras_.Get(p);
+    if (!P->keywordsApplied) ApplyKeywordsToParagraph(p);
+    int32_t in = offset - offsets_.Start(p);
+    int32_t idx = 0;
+    while (idx < static_cast<int32_t>(P->runs.size()) && P->runs[idx].position <= in) ++idx;
+    TFormatRun f = P->FormatBefore(idx);
+    return f;
+}
+
+TStyleByte TSpanMemoU::CaretStyle()
+{
+    int32_t caret = CaretOffset();
+    TFormatRun f = FormatAt(caret);
+    if (f.InsideSpan()) return f.state & kStyleMask;
+    scratch_->SetOffset(caret);
+    return static_cast<TStyleByte>(scratch_->StyleAt() | (Font().Style() & 0x0F));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The memo's string-list views: Lines (one item per display line) and Paragraphs (one
+// item per paragraph). Items are code page 949 text, converted to and from the memo's
+// UTF-16; every change goes through the memo's selection and insert.
+
+#include <string>
+
+#include "platform/core/StringList.h"
+
+class TSpanMemoU;
+
+class TSpanMemoUStrings : public TStrings {
+public:
+    explicit TSpanMemoUStrings(TSpanMemoU* memo) : memo_(memo) { }
+    void Assign(const TStrings& source) override;
+    void SetUpdateState(bool updating) override;
+    std::string GetTextStr() const override;
+    void SetTextStr(const std::string& text) override;
+    void Clear() override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) const override;
+
+protected:
+    TSpanMemoU* memo_;
+};
+
+class TSpanParaStrings final : public TSpanMemoUStrings {
+public:
+    using TSpanMemoUStrings::TSpanMemoUStrings;
+    std::string Get(int index) const override;
+    int GetCount() const override;
+    void Put(int index, const std::string& s) override;
+    int Add(const std::string& s) override;
+    void Insert(int index, const std::string& s) override;
+    void Delete(int index) override;
+};
+
+class TSpanLinesStrings final : public TSpanMemoUStrings {
+public:
+    using TSpanMemoUStrings::TSpanMemoUStrings;
+    std::string Get(int index) const override;
+    int GetCount() const override;
+    void Put(int index, const std::string& s) override;
+    int Add(const std::string& s) override;
+    void Insert(int index, const std::string& s) override;
+    void Delete(int index) override;
+};
