@@ -122,27 +122,34 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         }
         spaces += runSpaces;
         if (pos >= n) break;
-        // A word, measured in pieces split at codes and run boundaries.
+        // A word, measured in pieces split at codes and run boundaries; measuring stops
+        // once the word cannot fit, so that a long word costs what its lines cost.
         int32_t wordStart = pos, wordX = x;
         TStyleByte wordCode = code;
+        int32_t wordFmt = fmtIdx;
         int32_t wordEnd = static_cast<int32_t>(WordEnd(t, pos));
-        int32_t w = 0;
-        while (pos < wordEnd) {
-            if (staticFormat_ && IsStyleCode(t[pos])) {
-                ApplyCode(code, t[pos++]);
-                continue;
+        auto measureWord = [&](int32_t from, int32_t limit, int32_t& at) {
+            int32_t w = 0;
+            at = from;
+            while (at < wordEnd && w <= limit) {
+                if (staticFormat_ && IsStyleCode(t[at])) {
+                    ApplyCode(code, t[at++]);
+                    continue;
+                }
+                TStyleByte st = styleAt(at);
+                int32_t pieceEnd = at + 1;
+                int32_t nextRun = fmtIdx < runCount ? runs[fmtIdx].position : INT32_MAX;
+                while (pieceEnd < wordEnd && pieceEnd < nextRun &&
+                    !(staticFormat_ && IsStyleCode(t[pieceEnd])) && pieceEnd - at < std::min(chunk_, 256))
+                    ++pieceEnd;
+                w += measurer_->TextWidth(std::u16string_view(t).substr(at, pieceEnd - at), st);
+                at = pieceEnd;
             }
-            TStyleByte st = styleAt(pos);
-            int32_t pieceEnd = pos + 1;
-            int32_t nextRun = fmtIdx < runCount ? runs[fmtIdx].position : INT32_MAX;
-            while (pieceEnd < wordEnd && pieceEnd < nextRun && !(staticFormat_ && IsStyleCode(t[pieceEnd])) &&
-                pieceEnd - pos < chunk_)
-                ++pieceEnd;
-            w += measurer_->TextWidth(std::u16string_view(t).substr(pos, pieceEnd - pos), st);
-            pos = pieceEnd;
-        }
+            return w;
+        };
+        int32_t w = measureWord(pos, avail - x, pos);
         x += w;
-        if (x <= avail) continue;
+        if (x <= avail && pos >= wordEnd) continue;
         if (wordStart > line.start) {
             // The line ends before the word; the blanks before it stay on the line.
             TLineRecord r = line;
@@ -151,12 +158,12 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
             r.fullWidth = wordX;
             r.spaceCount = spaces - runSpaces;
             push(r);
-            TStyleByte keep = code;
             code = wordCode;
+            fmtIdx = wordFmt;
             startLine(wordStart);
-            code = keep;
+            w = measureWord(wordStart, avail, pos);
             x = w;
-            if (w <= avail) continue;
+            if (w <= avail && pos >= wordEnd) continue;
             x = 0;
         }
         // The word begins the line and is too wide: cut it.
