@@ -91,6 +91,7 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
     P->parsed = true;
     if (!applyStartStop_ || keys_.Count() == 0) {
         P->runs.clear();
+        P->RecountLineRuns();
         return false;
     }
     if (!keys_.Prepared()) keys_.Prepare(separators_);
@@ -167,6 +168,7 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
     }
     if (runs.capacity() < runs.size()) runs.reserve(GrownRunCapacity(static_cast<int32_t>(runs.size())));
     P->runs = std::move(runs);
+    P->RecountLineRuns();
     return true;
 }
 
@@ -275,6 +277,7 @@ void TSpanMemoU::ApplyKeywordsToParagraph(int32_t i)
         while (j < static_cast<int32_t>(P->runs.size()) && P->runs[j].position < restore.position) ++j;
         P->InsertRun(j, restore);
     }
+    P->RecountLineRuns();
 }
 
 void TSpanMemoU::ApplyKeywordsTo(int32_t first, int32_t last)
@@ -293,6 +296,7 @@ void TSpanMemoU::ReApplyKeys()
         TParagraph* P = paras_.Get(i);
         P->runs.clear();
         P->startFormat = plain;
+        P->RecountLineRuns();
         P->parsed = P->formatted = P->keywordsApplied = false;
     }
     lastParsed_ = -1;

@@ -26,6 +26,15 @@ void TParagraph::InsertRun(int32_t index, const TFormatRun& run)
     runs.insert(runs.begin() + index, run);
 }
 
+void TParagraph::RecountLineRuns()
+{
+    size_t r = 0;
+    for (TLineRecord& line : lines) {
+        while (r < runs.size() && runs[r].position < line.start) ++r;
+        line.runIndex = static_cast<int32_t>(r);
+    }
+}
+
 const TFormatRun& TParagraph::FormatBefore(int32_t runIndex) const
 {
     if (runIndex > 0 && runIndex <= static_cast<int32_t>(runs.size())) return runs[runIndex - 1];

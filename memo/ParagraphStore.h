@@ -34,6 +34,8 @@ struct TParagraph {
     void ResetLines(int32_t startStyle = 0);
     // Inserts a run at index, growing a full array by at least one record.
     void InsertRun(int32_t index, const TFormatRun& run);
+    // Sets each line's run index from the runs (after the runs changed).
+    void RecountLineRuns();
     // The format in force before run index `runIndex` (the start format for 0).
     const TFormatRun& FormatBefore(int32_t runIndex) const;
 };

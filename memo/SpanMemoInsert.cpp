@@ -190,6 +190,7 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     A->lines[keepLine].stop = A->Length();
     A->lines[keepLine].justifyStart = std::min(A->lines[keepLine].justifyStart, A->Length());
     A->formatted = A->parsed = A->keywordsApplied = false;
+    A->RecountLineRuns();
 
     TStyleByte carry = staticFormat_ ? ApplyCodes(static_cast<TStyleByte>(A->lines[0].startStyle), A->text) : 0;
     TFormatRef shared = runsBefore ? std::make_shared<TFormatRun>() : headFormat;
