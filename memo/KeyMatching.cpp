@@ -153,7 +153,8 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
                 const TStartStopKey& key = keys_.Get(k);
                 int32_t len = static_cast<int32_t>(key.start.size());
                 if (pos + len > n) continue;
-                if (textFor(key).substr(pos, len) != key.start) continue;
+                std::u16string_view t = textFor(key);
+                if (t[pos] != key.start[0] || t.substr(pos, len) != key.start) continue;
                 if (key.startBeginsWord && !sep(pos - 1)) continue;
                 if (key.startEndsWord && !sep(pos + len)) continue;
                 TFormatRun base = F.IsKeyRun() && !F.InsideSpan() ? TFormatRun{} : F;

@@ -350,7 +350,8 @@ void TSpanMemoU::BackgroundSlice(bool repost)
         bgLast_ = -1;
         return;
     }
-    uint64_t deadline = NowMs() + static_cast<uint64_t>(sliceBudgetMs_);
+    // A margin below the budget: the paragraph that passes the deadline still finishes.
+    uint64_t deadline = NowMs() + static_cast<uint64_t>(std::max(1, sliceBudgetMs_ * 4 / 5));
     bool any = false;
     while (bgNext_ <= bgLast_ && NowMs() < deadline) {
         ReportProgress(bgNext_, false);

@@ -10,6 +10,7 @@
 // inside the text; undo records lie inside the text they apply to.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -340,7 +341,7 @@ private:
     bool suppressSelRepaint_ = false;
 
     // undo
-    std::vector<TUndoRecord> undo_;
+    std::deque<TUndoRecord> undo_;
     int32_t undoLevel_ = 0;
     int32_t undoMaxLevel_ = 256;
     int32_t undoMaxSpace_ = 65536;

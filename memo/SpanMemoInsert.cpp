@@ -296,7 +296,7 @@ void TSpanMemoU::FreeOldest()
 {
     if (undo_.empty()) return;
     undoSpace_ -= undo_.front().Space();
-    undo_.erase(undo_.begin());
+    undo_.pop_front();
     if (undoLevel_ > 0) --undoLevel_;
 }
 
