@@ -216,6 +216,7 @@ void TSpanMemoU::ApplyKeywordsToParagraph(int32_t i)
 {
     TParagraph* P = paras_.Get(i);
     P->keywordsApplied = true;
+    if (highlighter_) highlighter_->KeywordPass(this, i, i, keywords_.Count());
     if (!applyKeyWords_ || keywords_.Count() == 0) return;
     const int32_t n = P->Length();
     // Keywords are not matched inside key spans.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "memo/ParagraphStore.h"
+#include "platform/core/TextCodec.h"
+#include "platform/ui/Filer.h"
 
 TSeparators::TSeparators() { SetText(u"\t $%&,./:;<=>"); }
 
@@ -163,4 +165,87 @@ void TKeywordList::Rebuild()
         anyInsensitive_ |= !sensitive;
         maxLength_ = std::max(maxLength_, a.length);
     }
+}
+
+namespace {
+// A wide string, or a code page 949 string converted.
+std::u16string ReadAnyString(TReader& r)
+{
+    if (r.NextValue() == vaWString) return r.ReadWideString();
+    return Cp949ToUtf16(r.ReadString());
+}
+}  // namespace
+
+void TStartStopKeyList::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        "Keys",
+        [this](TReader& r) {
+            auto notify = std::move(OnChange);
+            OnChange = nullptr;
+            keys_.clear();
+            r.ReadListBegin();
+            while (!r.EndOfList()) {
+                std::u16string start = ReadAnyString(r), stop = ReadAnyString(r);
+                int64_t options = r.ReadInteger(), style = r.ReadInteger();
+                int64_t context = r.ReadInteger(), cursor = r.ReadInteger();
+                int64_t background = r.ReadInteger(), foreground = r.ReadInteger();
+                bool paragraphStop = r.ReadBoolean();
+                Add(start, stop, paragraphStop, static_cast<int32_t>(foreground),
+                    static_cast<int32_t>(background), static_cast<int16_t>(cursor),
+                    static_cast<int16_t>(context), static_cast<uint8_t>(style),
+                    static_cast<uint8_t>(options));
+            }
+            r.ReadListEnd();
+            OnChange = std::move(notify);
+            if (OnChange) OnChange();
+        },
+        [this](TWriter& w) {
+            w.WriteListBegin();
+            for (const auto& k : keys_) {
+                w.WriteWideString(k.startGiven);
+                w.WriteWideString(k.stopGiven);
+                for (int64_t v : {int64_t(k.options), int64_t(k.style), int64_t(k.context),
+                         int64_t(k.cursor), int64_t(k.background), int64_t(k.foreground)})
+                    w.WriteInteger(v);
+                w.WriteBoolean(k.paragraphStop);
+            }
+            w.WriteListEnd();
+        },
+        !keys_.empty());
+}
+
+void TKeywordList::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        "Strings",
+        [this](TReader& r) {
+            auto notify = std::move(OnChange);
+            OnChange = nullptr;
+            items_.clear();
+            r.ReadListBegin();
+            while (!r.EndOfList()) {
+                std::u16string word = ReadAnyString(r);
+                int64_t v[6];
+                for (auto& x : v) x = r.ReadInteger();
+                Add(word, static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
+                    static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]), static_cast<int32_t>(v[4]),
+                    static_cast<int32_t>(v[5]));
+            }
+            r.ReadListEnd();
+            Rebuild();
+            OnChange = std::move(notify);
+            if (OnChange) OnChange();
+        },
+        [this](TWriter& w) {
+            w.WriteListBegin();
+            for (const auto& a : items_) {
+                w.WriteWideString(a.keyword);
+                for (int64_t v : {int64_t(a.options), int64_t(a.style), int64_t(a.context),
+                         int64_t(a.cursor), int64_t(a.background), int64_t(a.foreground)})
+                    w.WriteInteger(v);
+            }
+            w.WriteListEnd();
+        },
+        !items_.empty());
 }

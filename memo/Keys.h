@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memo/WideText.h"
+#include "platform/ui/Component.h"
 
 enum : uint8_t { kKeyCaseSensitive = 1, kKeySeparators = 2 };
 
@@ -51,8 +52,11 @@ struct TStartStopKey {
     bool UsesSeparators() const { return options & kKeySeparators; }
 };
 
-class TStartStopKeyList {
+class TStartStopKeyList : public TPersistent {
 public:
+    // "Keys": each key's start and stop texts, options, style, context, cursor,
+    // background, foreground and paragraph stop; stored when there are keys.
+    void DefineProperties(TFiler& filer) override;
     // Refuses (EListError) an empty start or stop text and texts longer than a run can record.
     int Add(std::u16string_view start, std::u16string_view stop, bool paragraphStop,
         int32_t foreground, int32_t background, int16_t cursor, int16_t context, uint8_t style,
@@ -92,8 +96,11 @@ struct TKeywordAttributes {
     int32_t length = 0;
 };
 
-class TKeywordList {
+class TKeywordList : public TPersistent {
 public:
+    // "Strings": each keyword with options, style, context, cursor, background and
+    // foreground; stored when there are keywords.
+    void DefineProperties(TFiler& filer) override;
     // Refuses (EListError) an empty keyword and one longer than a run can record.
     int Add(std::u16string_view keyword, uint8_t options, uint8_t style, int16_t context,
         int16_t cursor, int32_t background, int32_t foreground);

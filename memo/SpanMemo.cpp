@@ -25,6 +25,7 @@ TSpanMemoU::TSpanMemoU(TComponent* owner) : TCustomControl(owner)
 TSpanMemoU::~TSpanMemoU()
 {
     // Pending slices go with the window handle; navigators that outlive us detach.
+    SetHighlighter(nullptr);
     scratch_.reset();
     auto navs = navigators_;
     for (auto* n : navs) n->Detach();
@@ -290,6 +291,15 @@ void TSpanMemoU::SetUpperCaseType(TsmUpperCase v)
     keys_.OnChange = [this] { ReApplyKeys(); };
     keywords_.OnChange = [this] { ReApplyKeys(); };
     ReApplyKeys();
+}
+
+void TSpanMemoU::SetHighlighter(TSpanHighlighterU* h)
+{
+    if (h == highlighter_) return;
+    if (highlighter_) std::erase(highlighter_->memos_, this);
+    highlighter_ = h;
+    if (h) h->memos_.push_back(this);
+    if (ComponentState() & (csDesigning | csLoading)) ReApplyKeys();
 }
 
 void TSpanMemoU::SetHighlightColor(TColor c)

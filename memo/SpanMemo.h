@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "memo/Highlighter.h"
 #include "memo/Keys.h"
 #include "memo/Navigator.h"
 #include "memo/ParagraphStore.h"
@@ -242,6 +243,8 @@ public:
     void SetUpperCaseType(TsmUpperCase v);
     bool Overwrite() const { return overwrite_; }
     void SetOverwrite(bool v) { overwrite_ = v; }
+    TSpanHighlighterU* Highlighter() const { return highlighter_; }
+    void SetHighlighter(TSpanHighlighterU* h);
     TColor HighlightColor() const { return highlightColor_; }
     void SetHighlightColor(TColor c);
     TColor HighlightBackgnd() const { return highlightBackgnd_; }
@@ -382,4 +385,5 @@ private:
     TsmUpperCase upperCase_ = smuAscii;
     TColor highlightColor_ = clRed, highlightBackgnd_ = clWindow;
     TFont altFont_;
+    TSpanHighlighterU* highlighter_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "memo/SpanMemo.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/Filer.h"
 
 namespace {
 std::u16string Wide(const std::string& cp949) { return Cp949ToUtf16(cp949); }
@@ -14,6 +15,47 @@ void TSpanMemoUStrings::Assign(const TStrings& source)
     source.SaveToStream(ms);
     ms.SetPosition(0);
     LoadFromStream(ms);
+}
+
+void TSpanMemoUStrings::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        "Strings",
+        [this](TReader& r) {
+            memo_->BeginUpdate();
+            memo_->Clear();
+            bool first = true;
+            r.ReadListBegin();
+            while (!r.EndOfList()) {
+                std::u16string para;
+                if (r.NextValue() == vaWString) {
+                    para = r.ReadWideString();
+                } else {
+                    // ANSI pieces ending with character 5 continue the same paragraph.
+                    while (true) {
+                        std::u16string piece = Cp949ToUtf16(r.ReadString());
+                        bool more = !piece.empty() && piece.back() == kMaskChar;
+                        if (more) piece.pop_back();
+                        para += piece;
+                        if (!more || r.EndOfList()) break;
+                    }
+                }
+                if (first && memo_->TextLength() == 0)
+                    memo_->SetParagraphText(0, para);
+                else
+                    memo_->SetParagraphText(memo_->ParagraphCount(), para);
+                first = false;
+            }
+            r.ReadListEnd();
+            memo_->EndUpdate();
+        },
+        [this](TWriter& w) {
+            w.WriteListBegin();
+            for (int32_t i = 0; i < memo_->ParagraphCount(); ++i)
+                w.WriteWideString(memo_->GetParagraphText(i));
+            w.WriteListEnd();
+        },
+        memo_->TextLength() > 0);
 }
 
 void TSpanMemoUStrings::SetUpdateState(bool updating)

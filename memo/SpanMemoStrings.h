@@ -6,12 +6,16 @@
 #include <string>
 
 #include "platform/core/StringList.h"
+#include "platform/ui/Component.h"
 
 class TSpanMemoU;
 
-class TSpanMemoUStrings : public TStrings {
+class TSpanMemoUStrings : public TStrings, public TPersistent {
 public:
     explicit TSpanMemoUStrings(TSpanMemoU* memo) : memo_(memo) { }
+    // "Strings": one wide string per paragraph, codes included; stored when there is text.
+    void DefineProperties(TFiler& filer) override;
+    using TPersistent::Assign;
     void Assign(const TStrings& source) override;
     void SetUpdateState(bool updating) override;
     std::string GetTextStr() const override;

@@ -1,5 +1,6 @@
 // Layout, key spans, string views, loading and snapshots.
 #include "memo/tests/MemoTestSupport.h"
+#include "platform/ui/Filer.h"
 
 namespace {
 const std::u16string kStart = u"\x03\x03\x03";
@@ -325,4 +326,55 @@ TEST_F(MemoTest, BackgroundSlicesRunOnTheLoopAndFinishWithProgress100)
     memo->SetParent(nullptr);
     memo.reset();
     EventLoop::Main().ProcessPending();  // a slice posted to a freed memo is dropped
+}
+
+TEST_F(MemoTest, StoredStringsAndKeysRoundTrip)
+{
+    memo->SetTextBuf(u"first \x02" u"bold\x02\r\n바둑\r\nlast");
+    memo->StartStopKeys().Add(u"[", u"]", true, 5, -1, 2, 7, kStyleItalic, kKeySeparators);
+    memo->Keywords().Add(u"go", 1, kStyleBold, 3, 0, -1, 0);
+    std::string text = WritePropertiesToBytes(memo->Lines());
+    std::string keys = WritePropertiesToBytes(memo->StartStopKeys());
+    std::string words = WritePropertiesToBytes(memo->Keywords());
+    auto other = std::make_unique<TSpanMemoU>(nullptr);
+    ReadPropertiesFromBytes(other->Lines(), text);
+    ReadPropertiesFromBytes(other->StartStopKeys(), keys);
+    ReadPropertiesFromBytes(other->Keywords(), words);
+    EXPECT_EQ(other->Text(), memo->Text());
+    ASSERT_EQ(other->StartStopKeys().Count(), 1);
+    EXPECT_EQ(other->StartStopKeys().Get(0).stopGiven, u"]");
+    EXPECT_TRUE(other->StartStopKeys().Get(0).paragraphStop);
+    EXPECT_EQ(other->StartStopKeys().Get(0).context, 7);
+    EXPECT_EQ(other->Keywords().Get(0).keyword, u"go");
+    EXPECT_EQ(other->CheckInvariants(), "");
+    // An empty memo stores nothing.
+    auto empty = std::make_unique<TSpanMemoU>(nullptr);
+    EXPECT_EQ(WritePropertiesToBytes(empty->Lines()).size(), 1u);
+}
+
+TEST_F(MemoTest, StoredAnsiPiecesJoinAtCharacter5)
+{
+    // "Strings" with the ANSI pieces ab + char 5 and cd: one paragraph abcd.
+    TMemoryStream ms;
+    {
+        TWriter w(ms);
+        w.WritePropName("Strings");
+        w.WriteListBegin();
+        w.WriteString("ab\x05");
+        w.WriteString("cd");
+        w.WriteListEnd();
+        w.WriteListEnd();
+    }
+    std::string bytes = (ms.SetPosition(0), ms.ReadRemaining());
+    ReadPropertiesFromBytes(memo->Lines(), bytes);
+    EXPECT_EQ(memo->Text(), u"abcd");
+}
+
+TEST_F(MemoTest, HighlighterLeavesWithTheMemoAndTheMemoWithIt)
+{
+    auto h = std::make_unique<TSpanHighlighterU>(nullptr);
+    memo->SetHighlighter(h.get());
+    EXPECT_EQ(h->Memos().size(), 1u);
+    h.reset();
+    EXPECT_EQ(memo->Highlighter(), nullptr);
 }
