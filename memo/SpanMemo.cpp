@@ -17,7 +17,10 @@ TSpanMemoU::TSpanMemoU(TComponent* owner) : TCustomControl(owner)
     ResetToEmpty();
     linesView_ = std::make_unique<TSpanLinesStrings>(this);
     paraView_ = std::make_unique<TSpanParaStrings>(this);
-    measurer_ = std::make_unique<TFontMeasurer>(Font(), altFont_);
+    UseFontMeasurer();
+    altFont_.OnChange = [this] {
+        if (fontMeasurer_) UseFontMeasurer();
+    };
     keys_.OnChange = [this] { ReApplyKeys(); };
     keywords_.OnChange = [this] { ReApplyKeys(); };
 }
@@ -319,6 +322,14 @@ void TSpanMemoU::SetHighlightBackgnd(TColor c)
 void TSpanMemoU::SetMeasurer(std::unique_ptr<TTextMeasurer> measurer)
 {
     measurer_ = std::move(measurer);
+    fontMeasurer_ = false;
+    ResetFormatting();
+}
+
+void TSpanMemoU::UseFontMeasurer()
+{
+    measurer_ = std::make_unique<TFontMeasurer>(Font(), altFont_);
+    fontMeasurer_ = true;
     ResetFormatting();
 }
 
@@ -338,6 +349,10 @@ void TSpanMemoU::Dispatch(TMessage& m)
     case WM_CUT: CutToClipboard(); return;
     case WM_PASTE: PasteFromClipboard(); return;
     case WM_UNDO: Undo(); return;
+    case CM_FONTCHANGED:
+        if (fontMeasurer_) UseFontMeasurer();
+        TCustomControl::Dispatch(m);
+        return;
     default: TCustomControl::Dispatch(m);
     }
 }

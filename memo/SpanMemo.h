@@ -165,6 +165,8 @@ public:
     // ---- formatting
     // The measurer of the layout; nullptr keeps every paragraph on one line.
     void SetMeasurer(std::unique_ptr<TTextMeasurer> measurer);
+    // Back to measuring with the control's fonts (the default).
+    void UseFontMeasurer();
     TTextMeasurer* Measurer() const { return measurer_.get(); }
     void BeginUpdate() { ++updateCount_; }
     void EndUpdate();
@@ -332,6 +334,7 @@ private:
     std::unique_ptr<TSpanLinesStrings> linesView_;
     std::unique_ptr<TSpanParaStrings> paraView_;
     std::unique_ptr<TTextMeasurer> measurer_;
+    bool fontMeasurer_ = false;  // measurer_ follows Font and AltFont
     std::vector<TSpanNavigatorU*> navigators_;
     std::unique_ptr<TSpanNavigatorU> scratch_;
 

@@ -378,3 +378,19 @@ TEST_F(MemoTest, HighlighterLeavesWithTheMemoAndTheMemoWithIt)
     h.reset();
     EXPECT_EQ(memo->Highlighter(), nullptr);
 }
+
+TEST_F(MemoTest, FontMeasurerFollowsTheFontAndWrapsKoreanText)
+{
+    memo->UseFontMeasurer();
+    memo->SetBounds(0, 0, 120, 100);
+    memo->Font().SetName("굴림체");
+    memo->Font().SetSize(9);
+    memo->SetTextBuf(u"한국 바둑 중계 해설 채팅 한국 바둑 중계 해설 채팅");
+    memo->FormatRange(0, 0, true);
+    int small = memo->LineCount();
+    EXPECT_GT(small, 1);
+    memo->Font().SetSize(18);
+    memo->FormatRange(0, 0, true);
+    EXPECT_GT(memo->LineCount(), small);
+    Check();
+}
