@@ -46,9 +46,9 @@ struct TFormatRun {
 // One display line of a paragraph; offsets are within the paragraph.
 struct TLineRecord {
     int32_t start = 0;
-    int32_t stop = 0;        // just past the last character; the next line's start
-    int32_t width = 0;       // pen advance to the end of the last word
-    int32_t fullWidth = 0;   // pen advance over the whole line, trailing blanks included
+    int32_t stop = 0;       // just past the last character; the next line's start
+    int32_t width = 0;      // pen advance to the end of the last word
+    int32_t fullWidth = 0;  // pen advance over the whole line, trailing blanks included
     int32_t reserved = 0;
     int32_t spaceCount = 0;  // spaces that justification may widen
     int32_t justifyStart = 0;

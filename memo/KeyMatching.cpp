@@ -18,7 +18,8 @@ TFormatRun SpanEndFormat()
     return r;
 }
 
-TFormatRun SpanFormat(const TFormatRun& enclosing, const TStartStopKey& key, int index, bool reuseDepth)
+TFormatRun SpanFormat(
+    const TFormatRun& enclosing, const TStartStopKey& key, int index, bool reuseDepth)
 {
     TFormatRun r = enclosing;
     if (!reuseDepth) {
@@ -32,8 +33,8 @@ TFormatRun SpanFormat(const TFormatRun& enclosing, const TStartStopKey& key, int
     r.foreground = key.foreground;
     r.context = key.context;
     r.cursor = key.cursor;
-    r.startLength = static_cast<uint8_t>(
-        std::min<size_t>(255, key.start.size() + (key.startEndsWord ? 1 : 0)));
+    r.startLength =
+        static_cast<uint8_t>(std::min<size_t>(255, key.start.size() + (key.startEndsWord ? 1 : 0)));
     r.stopLength = static_cast<uint8_t>(std::min<size_t>(255, key.stop.size()));
     return r;
 }
@@ -167,7 +168,8 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
         }
         if (!matched) ++pos;
     }
-    if (runs.capacity() < runs.size()) runs.reserve(GrownRunCapacity(static_cast<int32_t>(runs.size())));
+    if (runs.capacity() < runs.size())
+        runs.reserve(GrownRunCapacity(static_cast<int32_t>(runs.size())));
     P->runs = std::move(runs);
     P->RecountLineRuns();
     return true;
@@ -225,7 +227,8 @@ void TSpanMemoU::ApplyKeywordsToParagraph(int32_t i)
         int32_t r = 0;
         const TFormatRun* f = P->startFormat.get();
         for (int32_t pos = 0; pos < n; ++pos) {
-            while (r < static_cast<int32_t>(P->runs.size()) && P->runs[r].position <= pos) f = &P->runs[r++];
+            while (r < static_cast<int32_t>(P->runs.size()) && P->runs[r].position <= pos)
+                f = &P->runs[r++];
             if (f->InsideSpan()) work[pos] = kMaskChar;
         }
     }
@@ -246,10 +249,12 @@ void TSpanMemoU::ApplyKeywordsToParagraph(int32_t i)
             if (at == std::u16string::npos) break;
             int32_t b = static_cast<int32_t>(at + pat.size());
             bool ok = !rule ||
-                ((at == 0 || separators_.Has(P->text[at - 1])) && (b >= n || separators_.Has(P->text[b])));
+                ((at == 0 || separators_.Has(P->text[at - 1])) &&
+                    (b >= n || separators_.Has(P->text[b])));
             if (ok) {
                 hits.push_back({static_cast<int32_t>(at), static_cast<int32_t>(pat.size()), k});
-                for (int32_t j = static_cast<int32_t>(at); j < b; ++j) work[j] = upper[j] = kMaskChar;
+                for (int32_t j = static_cast<int32_t>(at); j < b; ++j)
+                    work[j] = upper[j] = kMaskChar;
             }
             from = at + 1;
         }
@@ -276,7 +281,8 @@ void TSpanMemoU::ApplyKeywordsToParagraph(int32_t i)
         restore.state = static_cast<uint8_t>(before.state | kRunKey);
         restore.position = h.at + h.len;
         int32_t j = idx + 1;
-        while (j < static_cast<int32_t>(P->runs.size()) && P->runs[j].position < restore.position) ++j;
+        while (j < static_cast<int32_t>(P->runs.size()) && P->runs[j].position < restore.position)
+            ++j;
         P->InsertRun(j, restore);
     }
     P->RecountLineRuns();

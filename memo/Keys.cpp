@@ -105,8 +105,8 @@ int TStartStopKeyList::NextTwin(int i) const
     return -1;
 }
 
-int TKeywordList::Add(std::u16string_view keyword, uint8_t options, uint8_t style,
-    int16_t context, int16_t cursor, int32_t background, int32_t foreground)
+int TKeywordList::Add(std::u16string_view keyword, uint8_t options, uint8_t style, int16_t context,
+    int16_t cursor, int32_t background, int32_t foreground)
 {
     if (keyword.empty()) throw EListError("Empty keyword");
     if (keyword.size() > kMaxStopKeyLength) throw EListError("Keyword too long");
@@ -229,8 +229,8 @@ void TKeywordList::DefineProperties(TFiler& filer)
                 int64_t v[6];
                 for (auto& x : v) x = r.ReadInteger();
                 Add(word, static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
-                    static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]), static_cast<int32_t>(v[4]),
-                    static_cast<int32_t>(v[5]));
+                    static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]),
+                    static_cast<int32_t>(v[4]), static_cast<int32_t>(v[5]));
             }
             r.ReadListEnd();
             Rebuild();

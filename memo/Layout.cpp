@@ -140,7 +140,8 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
                 int32_t pieceEnd = at + 1;
                 int32_t nextRun = fmtIdx < runCount ? runs[fmtIdx].position : INT32_MAX;
                 while (pieceEnd < wordEnd && pieceEnd < nextRun &&
-                    !(staticFormat_ && IsStyleCode(t[pieceEnd])) && pieceEnd - at < std::min(chunk_, 256))
+                    !(staticFormat_ && IsStyleCode(t[pieceEnd])) &&
+                    pieceEnd - at < std::min(chunk_, 256))
                     ++pieceEnd;
                 w += measurer_->TextWidth(std::u16string_view(t).substr(at, pieceEnd - at), st);
                 at = pieceEnd;
@@ -247,7 +248,9 @@ void TSpanMemoU::ClearChangedRange()
 
 int32_t TSpanMemoU::PageLines() const
 {
-    int32_t h = measurer_ ? std::max(1, measurer_->LineHeight()) : 16;
+    int32_t h = lineHeight_ > 0 ? lineHeight_
+        : measurer_             ? std::max(1, measurer_->LineHeight())
+                                : 16;
     return std::max(1, ClientHeight() / h + 1);
 }
 
@@ -333,7 +336,8 @@ void TSpanMemoU::ReportProgress(int32_t next, bool force)
     uint64_t now = NowMs();
     if (!force && now - lastProgressMs_ <= kProgressIntervalMs) return;
     lastProgressMs_ = now;
-    int32_t pc = ParagraphCount() > 0 ? static_cast<int32_t>(int64_t(next) * 100 / ParagraphCount()) : 0;
+    int32_t pc =
+        ParagraphCount() > 0 ? static_cast<int32_t>(int64_t(next) * 100 / ParagraphCount()) : 0;
     progress_ = std::min(pc, 99);
     FireEvent(OnProgress, this);
 }
@@ -363,7 +367,8 @@ void TSpanMemoU::BackgroundSlice(bool repost)
             any = true;
         }
         ++bgNext_;
-        if (bgNext_ > bgLast_ && bgNext_ < ParagraphCount() && !paras_.Get(bgNext_)->formatted) ++bgLast_;
+        if (bgNext_ > bgLast_ && bgNext_ < ParagraphCount() && !paras_.Get(bgNext_)->formatted)
+            ++bgLast_;
     }
     if (any) {
         ResetNavigatorCaches();

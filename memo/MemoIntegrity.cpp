@@ -47,7 +47,8 @@ std::string TSpanMemoU::CheckInvariants() const
             prevPos = r.position;
         }
         for (const TLineRecord& r : P->lines)
-            if (r.stop < r.start || r.runIndex < 0 || r.runIndex > static_cast<int32_t>(P->runs.size()))
+            if (r.stop < r.start || r.runIndex < 0 ||
+                r.runIndex > static_cast<int32_t>(P->runs.size()))
                 return "line record" + at;
         if (i <= lastParsed_ && !P->parsed) return "unparsed paragraph below the last parsed" + at;
     }
@@ -64,8 +65,7 @@ std::string TSpanMemoU::CheckInvariants() const
     if (changedLastPara_ >= ParagraphCount()) return "changed range";
     if (widestPara_ >= ParagraphCount()) return "widest paragraph";
     if (upperPara_ >= ParagraphCount()) return "upper-cased copy";
-    if (upperPara_ >= 0 &&
-        upperStart_ + UpperCopyLength() > paras_.Get(upperPara_)->Length())
+    if (upperPara_ >= 0 && upperStart_ + UpperCopyLength() > paras_.Get(upperPara_)->Length())
         return "upper-cased copy past its paragraph";
     if (undoLevel_ < 0 || undoLevel_ > static_cast<int32_t>(undo_.size())) return "undo level";
     int64_t space = 0;

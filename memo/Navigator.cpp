@@ -79,7 +79,8 @@ void TSpanNavigatorU::SetOffset(int32_t a)
                     para_->runs[run_].position < inPara_)
                     ++run_;
             if (line_ != kUnknown)
-                while (line_ + 1 < para_->LineCount() && para_->lines[line_].stop <= inPara_) ++line_;
+                while (line_ + 1 < para_->LineCount() && para_->lines[line_].stop <= inPara_)
+                    ++line_;
         }
     }
     offset_ = a;
@@ -108,7 +109,8 @@ int32_t TSpanNavigatorU::RunIndex()
     if (!Paragraph()) return 0;
     if (run_ == kUnknown) {
         run_ = 0;
-        while (run_ < static_cast<int32_t>(para_->runs.size()) && para_->runs[run_].position < inPara_)
+        while (
+            run_ < static_cast<int32_t>(para_->runs.size()) && para_->runs[run_].position < inPara_)
             ++run_;
     }
     return run_;

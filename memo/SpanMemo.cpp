@@ -23,6 +23,73 @@ TSpanMemoU::TSpanMemoU(TComponent* owner) : TCustomControl(owner)
     };
     keys_.OnChange = [this] { ReApplyKeys(); };
     keywords_.OnChange = [this] { ReApplyKeys(); };
+    endOfTextMark_.SetColor(clRed);
+    specUnderline_.SetColor(clRed);
+}
+
+void TSpanMemoU::FreeParagraphs()
+{
+    ResetToEmpty();
+    ClearUndo();
+    ClearChangedRange();
+    Invalidate();
+}
+
+void TSpanMemoU::SetBorderStyle(TBorderStyle v)
+{
+    if (v == borderStyle_) return;
+    borderStyle_ = v;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TSpanMemoU::SetScrollBars(TScrollStyle v)
+{
+    if (v == scrollBars_) return;
+    scrollBars_ = v;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TSpanMemoU::SetJustified(bool v)
+{
+    if (v == justified_) return;
+    justified_ = v;
+    Invalidate();
+}
+
+void TSpanMemoU::SetLineHeight(int32_t v)
+{
+    v = std::max(v, 0);
+    if (v == lineHeight_) return;
+    lineHeight_ = v;
+    Invalidate();
+}
+
+void TSpanMemoU::SetHideSelection(bool v)
+{
+    if (v == hideSelection_) return;
+    hideSelection_ = v;
+    if (HandleAllocated() && !Focused()) Invalidate();
+}
+
+void TSpanMemoU::SetShowEndParSelected(bool v)
+{
+    if (v == showEndParSelected_) return;
+    showEndParSelected_ = v;
+    Invalidate();
+}
+
+void TSpanMemoU::SetSelBackColor(TColor c)
+{
+    if (c == selBackColor_) return;
+    selBackColor_ = c;
+    if (HandleAllocated()) Invalidate();
+}
+
+void TSpanMemoU::SetSelTextColor(TColor c)
+{
+    if (c == selTextColor_) return;
+    selTextColor_ = c;
+    if (HandleAllocated()) Invalidate();
 }
 
 TSpanMemoU::~TSpanMemoU()
@@ -344,16 +411,27 @@ void TSpanMemoU::BoundsChanged(bool moved, bool sized)
 void TSpanMemoU::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
-    case WM_SPANMEMO_SLICE: BackgroundSlice(m.WParam != 0); return;
-    case WM_COPY: CopyToClipboard(); return;
-    case WM_CUT: CutToClipboard(); return;
-    case WM_PASTE: PasteFromClipboard(); return;
-    case WM_UNDO: Undo(); return;
+    case WM_SPANMEMO_SLICE:
+        BackgroundSlice(m.WParam != 0);
+        return;
+    case WM_COPY:
+        CopyToClipboard();
+        return;
+    case WM_CUT:
+        CutToClipboard();
+        return;
+    case WM_PASTE:
+        PasteFromClipboard();
+        return;
+    case WM_UNDO:
+        Undo();
+        return;
     case CM_FONTCHANGED:
         if (fontMeasurer_) UseFontMeasurer();
         TCustomControl::Dispatch(m);
         return;
-    default: TCustomControl::Dispatch(m);
+    default:
+        TCustomControl::Dispatch(m);
     }
 }
 
@@ -365,7 +443,4 @@ void TSpanMemoU::Loaded()
         ApplyKeysUpTo(ParagraphCount() - 1);
 }
 
-void TSpanMemoU::Change()
-{
-    FireEvent(OnChange, this);
-}
+void TSpanMemoU::Change() { FireEvent(OnChange, this); }

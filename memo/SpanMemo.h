@@ -24,6 +24,8 @@
 #include "memo/SpanMemoStrings.h"
 #include "memo/TextMeasurer.h"
 #include "platform/core/Streams.h"
+#include "platform/graphics/Picture.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -64,6 +66,13 @@ using TsmuBeforeChangeEvent = std::function<void(TObject* sender, std::u16string
 using TParseEvent = std::function<void(TObject* sender, int32_t start, int32_t stop)>;
 using TContextEvent =
     std::function<void(TObject* sender, int16_t context, int32_t start, int32_t stop)>;
+
+// Whether a change leaves every paragraph within kMaxParagraphLength and the offsets
+// (text length + 2) within INT32_MAX.
+constexpr bool FitsTextLimits(int64_t longestParagraph, int64_t newTextLength)
+{
+    return longestParagraph <= kMaxParagraphLength && newTextLength + 2 <= INT32_MAX;
+}
 
 // One undoable step: the text [start, stop) replaced `text`.
 struct TUndoRecord {
@@ -245,6 +254,39 @@ public:
     void SetUpperCaseType(TsmUpperCase v);
     bool Overwrite() const { return overwrite_; }
     void SetOverwrite(bool v) { overwrite_ = v; }
+    // Every paragraph goes: one empty paragraph stays, selection and undo are reset.
+    void FreeParagraphs();
+    // Look and behaviour kept for painting, keys and the mouse; setters repaint.
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle v);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle v);
+    bool Justified() const { return justified_; }
+    void SetJustified(bool v);
+    int32_t LineHeight() const { return lineHeight_; }
+    // 0 or less: the height comes from the font.
+    void SetLineHeight(int32_t v);
+    int32_t CaretWidth() const { return caretWidth_; }
+    void SetCaretWidth(int32_t v) { caretWidth_ = v; }
+    int32_t MouseWheelFactor() const { return mouseWheelFactor_; }
+    void SetMouseWheelFactor(int32_t v) { mouseWheelFactor_ = v; }
+    bool EnableHotKeys() const { return enableHotKeys_; }
+    void SetEnableHotKeys(bool v) { enableHotKeys_ = v; }
+    bool PassOverCodes() const { return passOverCodes_; }
+    void SetPassOverCodes(bool v) { passOverCodes_ = v; }
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v) { wantTabs_ = v; }
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v);
+    bool ShowEndParSelected() const { return showEndParSelected_; }
+    void SetShowEndParSelected(bool v);
+    TColor SelBackColor() const { return selBackColor_; }
+    void SetSelBackColor(TColor c);
+    TColor SelTextColor() const { return selTextColor_; }
+    void SetSelTextColor(TColor c);
+    TPen& EndOfTextMark() { return endOfTextMark_; }
+    TPen& SpecUnderline() { return specUnderline_; }
+    TPicture& BackgroundBmp() { return backgroundBmp_; }
     TSpanHighlighterU* Highlighter() const { return highlighter_; }
     void SetHighlighter(TSpanHighlighterU* h);
     TColor HighlightColor() const { return highlightColor_; }
@@ -389,4 +431,12 @@ private:
     TColor highlightColor_ = clRed, highlightBackgnd_ = clWindow;
     TFont altFont_;
     TSpanHighlighterU* highlighter_ = nullptr;
+    TBorderStyle borderStyle_ = bsSingle;
+    TScrollStyle scrollBars_ = ssVertical;
+    bool justified_ = false, enableHotKeys_ = true, passOverCodes_ = true, wantTabs_ = true;
+    bool hideSelection_ = true, showEndParSelected_ = true;
+    int32_t lineHeight_ = 0, caretWidth_ = 1, mouseWheelFactor_ = 3;
+    TColor selBackColor_ = clHighlight, selTextColor_ = clHighlightText;
+    TPen endOfTextMark_, specUnderline_;
+    TPicture backgroundBmp_;
 };

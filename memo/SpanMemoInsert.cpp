@@ -64,8 +64,8 @@ void TSpanMemoU::DeleteBlockColumns()
         SetSelectionRaw(base + a, base + b, true);
         InsertText(u"", false);
     }
-    SetSelectionRaw(std::min(ParagraphOffset(pa) + ColumnToIndex(paras_.Get(pa)->text, left,
-                                 tabStops_, staticFormat_),
+    SetSelectionRaw(std::min(ParagraphOffset(pa) +
+                            ColumnToIndex(paras_.Get(pa)->text, left, tabStops_, staticFormat_),
                         TextLength()),
         -1, false);
     EndUpdate();
@@ -115,13 +115,12 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
     int64_t inserted = 0;
     for (auto& p : pieces) inserted += static_cast<int64_t>(p.size());
     inserted += 2 * static_cast<int64_t>(pieces.size() - 1);
-    int64_t firstLen = oa + static_cast<int64_t>(pieces[0].size()) + (pieces.size() == 1 ? tail : 0);
+    int64_t firstLen =
+        oa + static_cast<int64_t>(pieces[0].size()) + (pieces.size() == 1 ? tail : 0);
     int64_t lastLen = static_cast<int64_t>(pieces.back().size()) + tail;
-    for (auto& p : pieces)
-        if (static_cast<int64_t>(p.size()) > kMaxParagraphLength) throw ESpanMemoError("Text too long");
-    if (firstLen > kMaxParagraphLength || lastLen > kMaxParagraphLength)
-        throw ESpanMemoError("Text too long");
-    if (static_cast<int64_t>(TextLength()) - (e - s) + inserted + 2 > INT32_MAX)
+    int64_t longest = std::max(firstLen, lastLen);
+    for (auto& p : pieces) longest = std::max<int64_t>(longest, static_cast<int64_t>(p.size()));
+    if (!FitsTextLimits(longest, static_cast<int64_t>(TextLength()) - (e - s) + inserted))
         throw ESpanMemoError("Text too long");
     (void)A;
 
@@ -192,7 +191,8 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     A->formatted = A->parsed = A->keywordsApplied = false;
     A->RecountLineRuns();
 
-    TStyleByte carry = staticFormat_ ? ApplyCodes(static_cast<TStyleByte>(A->lines[0].startStyle), A->text) : 0;
+    TStyleByte carry =
+        staticFormat_ ? ApplyCodes(static_cast<TStyleByte>(A->lines[0].startStyle), A->text) : 0;
     TFormatRef shared = runsBefore ? std::make_shared<TFormatRun>() : headFormat;
 
     // Paragraph records pa+1 .. pa+k-1 replace pa+1 .. pb.
@@ -248,8 +248,8 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     else if (upperPara_ > pb)
         upperPara_ += delta;
     if (bgLast_ >= 0) {
-        bgLast_ = std::min(bgLast_ > pb ? bgLast_ + delta : std::max(bgLast_, pa + k - 1),
-            ParagraphCount() - 1);
+        bgLast_ = std::min(
+            bgLast_ > pb ? bgLast_ + delta : std::max(bgLast_, pa + k - 1), ParagraphCount() - 1);
         bgNext_ = std::min(bgNext_, pa);
     }
     ResetNavigatorCaches();
@@ -357,7 +357,8 @@ void TSpanMemoU::Undo()
     newUndoRecord_ = true;
     if (rec.chained) {
         Undo();
-        if (undoLevel_ + 1 < static_cast<int32_t>(undo_.size())) undo_[undoLevel_ + 1].chained = true;
+        if (undoLevel_ + 1 < static_cast<int32_t>(undo_.size()))
+            undo_[undoLevel_ + 1].chained = true;
     }
 }
 
@@ -365,7 +366,8 @@ void TSpanMemoU::Redo()
 {
     if (readOnly_ || displayOnly_ || undoLevel_ >= static_cast<int32_t>(undo_.size())) return;
     TUndoRecord rec = undo_[undoLevel_];
-    bool chained = undoLevel_ + 1 < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_ + 1].chained;
+    bool chained =
+        undoLevel_ + 1 < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_ + 1].chained;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
     try {

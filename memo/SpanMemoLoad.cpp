@@ -17,7 +17,8 @@ bool IsBlank(char16_t c) { return c == kSpace || c == kTab; }
 
 void Put32(std::string& out, int32_t v)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
 }
 void Put16(std::string& out, int16_t v)
 {
@@ -27,9 +28,13 @@ void Put16(std::string& out, int16_t v)
 
 int32_t Get32(const uint8_t* p)
 {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return static_cast<int32_t>(
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
-int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8); }
+int16_t Get16(const uint8_t* p)
+{
+    return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+}
 
 // Reads exactly n bytes or raises EReadError.
 void ReadExact(TStream& s, void* buf, int64_t n)
@@ -37,7 +42,10 @@ void ReadExact(TStream& s, void* buf, int64_t n)
     if (n > 0 && s.Read(buf, n) != n) throw EReadError(SReadError);
 }
 
-[[noreturn]] void Bad(const char* what) { throw EReadError(std::string("Invalid snapshot: ") + what); }
+[[noreturn]] void Bad(const char* what)
+{
+    throw EReadError(std::string("Invalid snapshot: ") + what);
+}
 
 }  // namespace
 
@@ -244,8 +252,8 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
             int32_t len = Get32(ph), runCount = Get32(ph + 12), lineCount = Get32(ph + 16);
             if (len < 0 || len > kMaxParagraphLength) Bad("paragraph length");
             if (runCount < 0 || lineCount < 1) Bad("counts");
-            int64_t need = int64_t(lineCount) * kLineRecordBytes + int64_t(runCount) * kRunRecordBytes +
-                int64_t(len) * 2;
+            int64_t need = int64_t(lineCount) * kLineRecordBytes +
+                int64_t(runCount) * kRunRecordBytes + int64_t(len) * 2;
             if (need > remaining) Bad("paragraph size");
             buf.resize(static_cast<size_t>(need));
             ReadExact(stream, buf.data(), need);

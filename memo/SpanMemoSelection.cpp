@@ -185,8 +185,8 @@ void TSpanMemoU::PasteBlock(std::u16string_view text)
     const TParagraph* P = paras_.Get(scratch_->ParagraphIndex());
     int32_t lineStart = P->lines[scratch_->LineInParagraph()].start;
     int32_t inPara = scratch_->OffsetInParagraph();
-    int32_t column = ColumnOfIndex(std::u16string_view(P->text).substr(lineStart), inPara - lineStart,
-        tabStops_, staticFormat_);
+    int32_t column = ColumnOfIndex(std::u16string_view(P->text).substr(lineStart),
+        inPara - lineStart, tabStops_, staticFormat_);
     column += extraColumns_;
     BeginUpdate();
     size_t i = 0;
@@ -194,7 +194,8 @@ void TSpanMemoU::PasteBlock(std::u16string_view text)
         size_t j = i;
         while (j < text.size() && text[j] != 0 && text[j] != kCR && text[j] != kLF) ++j;
         std::u16string row(text.substr(i, j - i));
-        if (j < text.size() && text[j] == 0) j = text.size();
+        if (j < text.size() && text[j] == 0)
+            j = text.size();
         else if (j < text.size()) {
             char16_t c = text[j++];
             if (j < text.size() && (text[j] == kCR || text[j] == kLF) && text[j] != c) ++j;
@@ -222,10 +223,18 @@ void TSpanMemoU::SaveToStream(TStream& stream)
 {
     std::u16string brk;
     switch (lineBreak_) {
-    case pbLFCR: brk = u"\n\r"; break;
-    case pbCR: brk = u"\r"; break;
-    case pbLF: brk = u"\n"; break;
-    default: brk = u"\r\n"; break;
+    case pbLFCR:
+        brk = u"\n\r";
+        break;
+    case pbCR:
+        brk = u"\r";
+        break;
+    case pbLF:
+        brk = u"\n";
+        break;
+    default:
+        brk = u"\r\n";
+        break;
     }
     uint64_t lastReport = 0;
     for (int32_t i = 0; i < ParagraphCount(); ++i) {

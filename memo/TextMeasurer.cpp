@@ -5,8 +5,7 @@
 
 TFontMeasurer::TFontMeasurer(const TFont& font, const TFont& altFont)
     : font_(font), altFont_(altFont), bitmap_(std::make_unique<TBitmap>(1, 1))
-{
-}
+{ }
 
 TFontMeasurer::~TFontMeasurer() = default;
 

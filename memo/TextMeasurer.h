@@ -28,8 +28,7 @@ class TFixedWidthMeasurer final : public TTextMeasurer {
 public:
     explicit TFixedWidthMeasurer(int charWidth = 7, int lineHeight = 16)
         : charWidth_(charWidth), lineHeight_(lineHeight)
-    {
-    }
+    { }
     int TextWidth(std::u16string_view text, TStyleByte) override
     {
         return static_cast<int>(text.size()) * charWidth_;

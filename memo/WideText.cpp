@@ -42,14 +42,18 @@ void UpperCaseWide(char16_t* text, size_t length)
 void UpperCase(TsmUpperCase kind, char16_t* text, size_t length)
 {
     switch (kind) {
-    case smuAnsi: UpperCaseWide(text, length); break;
+    case smuAnsi:
+        UpperCaseWide(text, length);
+        break;
     case smuUserDefined:
         if (gUserUpperCase) {
             gUserUpperCase(text, length);
             break;
         }
         [[fallthrough]];
-    default: UpperCaseAscii(text, length); break;
+    default:
+        UpperCaseAscii(text, length);
+        break;
     }
 }
 
@@ -83,12 +87,14 @@ std::pair<int32_t, int32_t> WalkToColumn(
 }
 }  // namespace
 
-int32_t ColumnToIndex(std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes)
+int32_t ColumnToIndex(
+    std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes)
 {
     return WalkToColumn(text, column, tabSize, zeroWidthCodes).first;
 }
 
-int32_t IndexToColumn(std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes)
+int32_t IndexToColumn(
+    std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes)
 {
     auto [i, col] = WalkToColumn(text, column, tabSize, zeroWidthCodes);
     (void)i;

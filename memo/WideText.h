@@ -46,12 +46,18 @@ constexpr bool IsStyleCode(char16_t c)
 constexpr TStyleByte StyleCodeBit(char16_t c)
 {
     switch (c) {
-    case kCodeItalic: return kStyleItalic;
-    case kCodeBold: return kStyleBold;
-    case kCodeUnderline: return kStyleUnderline;
-    case kCodeHighlight: return kStyleHighlight;
-    case kCodeAltFont: return kStyleAltFont;
-    default: return 0;
+    case kCodeItalic:
+        return kStyleItalic;
+    case kCodeBold:
+        return kStyleBold;
+    case kCodeUnderline:
+        return kStyleUnderline;
+    case kCodeHighlight:
+        return kStyleHighlight;
+    case kCodeAltFont:
+        return kStyleAltFont;
+    default:
+        return 0;
     }
 }
 constexpr TStyleByte ToggleStyle(TStyleByte style, TStyleByte bit) { return style ^ bit; }
@@ -83,11 +89,14 @@ std::u16string UpperCased(TsmUpperCase kind, std::u16string_view text);
 
 // Tab expansion. The index of the character at `column` (the tab's own index when the
 // column falls inside a tab's span); with zeroWidthCodes the style codes take no column.
-int32_t ColumnToIndex(std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes);
+int32_t ColumnToIndex(
+    std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes);
 // How far `column` lies inside a tab's span (0 unless it falls inside one).
-int32_t IndexToColumn(std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes);
+int32_t IndexToColumn(
+    std::u16string_view text, int32_t column, int32_t tabSize, bool zeroWidthCodes);
 // The column at which the character at `index` starts.
-int32_t ColumnOfIndex(std::u16string_view text, int32_t index, int32_t tabSize, bool zeroWidthCodes);
+int32_t ColumnOfIndex(
+    std::u16string_view text, int32_t index, int32_t tabSize, bool zeroWidthCodes);
 
 // The clipboard format of column blocks, registered once per process.
 uint32_t BlockClipboardFormat();

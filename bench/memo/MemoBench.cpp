@@ -29,11 +29,11 @@ struct Host {
         memo->SetBounds(0, 0, 380, 280);
         memo->SetParent(form.get());
         memo->HandleNeeded();
-        const char16_t* starts[] = {u"\x03\x03\x03", u"\x03\x03\x04", u"\x03\x04\x03",
-            u"\x03\x04\x04", u"\x04\x03\x03"};
+        const char16_t* starts[] = {
+            u"\x03\x03\x03", u"\x03\x03\x04", u"\x03\x04\x03", u"\x03\x04\x04", u"\x04\x03\x03"};
         for (int i = 0; i < 5; ++i)
-            memo->StartStopKeys().Add(starts[i], kStop, false, 0, -1, 0, static_cast<int16_t>(i + 1),
-                kStyleBold, 0);
+            memo->StartStopKeys().Add(
+                starts[i], kStop, false, 0, -1, 0, static_cast<int16_t>(i + 1), kStyleBold, 0);
     }
 };
 
@@ -49,8 +49,8 @@ void BM_ChatLines(benchmark::State& state)
 {
     Host h;
     TSpanMemoU& m = *h.memo;
-    std::string line = Utf16ToCp949(kStart + u"플레이어" + kStop + u" (5D): ") +
-        std::string(60 - 18, 'a');
+    std::string line =
+        Utf16ToCp949(kStart + u"플레이어" + kStop + u" (5D): ") + std::string(60 - 18, 'a');
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
             m.Lines().BeginUpdate();
@@ -104,7 +104,8 @@ void BM_InsertAtTop(benchmark::State& state)
     TSpanMemoU& m = *h.memo;
     m.SetWordWrap(false);
     std::u16string text;
-    for (int i = 0; i < 100000; ++i) text += u"paragraph of some text " + std::u16string(1, u'a' + i % 26) + u"\r\n";
+    for (int i = 0; i < 100000; ++i)
+        text += u"paragraph of some text " + std::u16string(1, u'a' + i % 26) + u"\r\n";
     m.SetTextBuf(text);
     m.FormatRange(0, m.ParagraphCount() - 1, false);
     int32_t lines = m.LineCount();

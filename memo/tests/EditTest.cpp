@@ -48,12 +48,16 @@ TEST_F(MemoTest, ClosingCodesKeepTheStyleOfTheTextAfter)
     Insert(u"ab");
     memo->SetSelStart(1);
     Insert(u"\x02x");  // a lone bold code
-    EXPECT_EQ(memo->Text(), u"a\x02x\x02" u"b");
+    EXPECT_EQ(memo->Text(),
+        u"a\x02x\x02"
+        u"b");
     Check();
     // Deleting a lone bold code and x puts a bold code in its place.
     Select(1, 2);
     memo->ClearSelection();
-    EXPECT_EQ(memo->Text(), u"a\x02\x02" u"b");
+    EXPECT_EQ(memo->Text(),
+        u"a\x02\x02"
+        u"b");
     // Deleting a pair appends nothing.
     Select(1, 2);
     memo->ClearSelection();
@@ -173,7 +177,9 @@ TEST_F(MemoTest, ToggleStyleCodeWrapsTheSelection)
     Insert(u"ab");
     Select(0, 2);
     memo->SetBold();
-    EXPECT_EQ(memo->Text(), u"\x02" u"ab\x02");
+    EXPECT_EQ(memo->Text(),
+        u"\x02"
+        u"ab\x02");
     EXPECT_EQ(memo->SelStart(), 0);
     EXPECT_EQ(memo->SelLength(), 4);
     memo->SetSelStart(4);
@@ -184,11 +190,16 @@ TEST_F(MemoTest, ToggleStyleCodeWrapsTheSelection)
 
 TEST_F(MemoTest, StaticFormatOffShowsCodesAsCharacters)
 {
-    Insert(u"a\x02" u"b\x02");
+    Insert(u"a\x02"
+           u"b\x02");
     memo->SetStaticFormat(false);
-    EXPECT_EQ(memo->Text(), u"a\x02" u"b\x02");
+    EXPECT_EQ(memo->Text(),
+        u"a\x02"
+        u"b\x02");
     memo->SetStaticFormat(true);
-    EXPECT_EQ(memo->Text(), u"a\x02" u"b\x02");
+    EXPECT_EQ(memo->Text(),
+        u"a\x02"
+        u"b\x02");
     Check();
 }
 
@@ -227,4 +238,59 @@ TEST_F(MemoTest, SaveToStreamStripsEmptyCodePairsAndWritesBreaks)
     TMemoryStream ms2;
     memo->SaveToStream(ms2);
     EXPECT_EQ(ms2.Size(), 2 * 6);
+}
+
+TEST(MemoLimits, TextLimitsAtTheirEdges)
+{
+    EXPECT_TRUE(FitsTextLimits(kMaxParagraphLength, 100));
+    EXPECT_FALSE(FitsTextLimits(int64_t(kMaxParagraphLength) + 1, 100));
+    EXPECT_TRUE(FitsTextLimits(10, INT32_MAX - 2));
+    EXPECT_FALSE(FitsTextLimits(10, int64_t(INT32_MAX) - 1));
+}
+
+TEST_F(MemoTest, DefaultsOfThePropertyTable)
+{
+    auto m = std::make_unique<TSpanMemoU>(nullptr);
+    EXPECT_EQ(m->Width(), 100);
+    EXPECT_EQ(m->Height(), 60);
+    EXPECT_EQ(m->LeftMargin(), 8);
+    EXPECT_EQ(m->TabStops(), 8);
+    EXPECT_EQ(m->UndoMaxLevel(), 256);
+    EXPECT_EQ(m->UndoMaxSpace(), 65536);
+    EXPECT_EQ(m->UpdateMode(), umBackground);
+    EXPECT_TRUE(m->WordWrap());
+    EXPECT_TRUE(m->StaticFormat());
+    EXPECT_EQ(m->Separators(), u"\t $%&,./:;<=>");
+    EXPECT_EQ(m->Options(),
+        OptionBit(pmoWrapCaret) | OptionBit(pmoInsertKeyActive) | OptionBit(pmoWideOverwriteCaret) |
+            OptionBit(pmoAutoScrollBars) | OptionBit(pmoBlockSelection));
+    EXPECT_EQ(m->ScrollBars(), ssVertical);
+    EXPECT_EQ(m->HighlightColor(), clRed);
+    EXPECT_EQ(m->EndOfTextMark().Color(), clRed);
+    EXPECT_EQ(m->Cursor(), crIBeam);
+}
+
+TEST_F(MemoTest, FreeParagraphsAndClearLeaveOneEmptyParagraph)
+{
+    memo->SetTextBuf(u"a\r\nb");
+    Insert(u"x");
+    memo->FreeParagraphs();
+    EXPECT_EQ(memo->ParagraphCount(), 1);
+    EXPECT_EQ(memo->UndoCount(), 0);
+    Check();
+    memo->SetTextBuf(u"abc");
+    memo->Clear();
+    EXPECT_EQ(memo->TextLength(), 0);
+    Check();
+}
+
+TEST_F(MemoTest, DiscardTrailingSpacesOption)
+{
+    memo->SetTextBuf(u"ab  \r\ncd\t");
+    memo->SetOptions(memo->Options() | OptionBit(pmoDiscardTrailingSpaces));
+    EXPECT_EQ(memo->Text(), u"ab\r\ncd");
+    memo->SetSelStart(memo->TextLength());
+    Insert(u"  \r\nef  ");
+    EXPECT_EQ(memo->Text(), u"ab\r\ncd\r\nef");
+    Check();
 }

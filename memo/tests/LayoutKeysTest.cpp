@@ -8,11 +8,11 @@ const std::u16string kStop = u"\x04\x04\x04";
 
 void AddClientKeys(TSpanMemoU& m)
 {
-    const char16_t starts[5][4] = {u"\x03\x03\x03", u"\x03\x03\x04", u"\x03\x04\x03",
-        u"\x03\x04\x04", u"\x04\x03\x03"};
+    const char16_t starts[5][4] = {
+        u"\x03\x03\x03", u"\x03\x03\x04", u"\x03\x04\x03", u"\x03\x04\x04", u"\x04\x03\x03"};
     for (int i = 0; i < 5; ++i)
-        m.StartStopKeys().Add(starts[i], kStop, false, 0, -1, 0, static_cast<int16_t>(i + 1),
-            kStyleBold, 0);
+        m.StartStopKeys().Add(
+            starts[i], kStop, false, 0, -1, 0, static_cast<int16_t>(i + 1), kStyleBold, 0);
 }
 }  // namespace
 
@@ -82,7 +82,8 @@ TEST_F(MemoTest, ClientSpanHasContextAndStyleAfterIt)
     EXPECT_FALSE(after.InsideSpan());
     memo->SetSelStart(12);
     // Each key text toggles its code three times: highlight and alternative font stay set.
-    EXPECT_EQ(memo->CaretStyle() & (kStyleHighlight | kStyleAltFont), kStyleHighlight | kStyleAltFont);
+    EXPECT_EQ(
+        memo->CaretStyle() & (kStyleHighlight | kStyleAltFont), kStyleHighlight | kStyleAltFont);
     Check();
 }
 
@@ -120,7 +121,8 @@ TEST_F(MemoTest, SeparatorRuleAndCaseInsensitiveKeys)
     EXPECT_TRUE(memo->FormatAt(6).InsideSpan());
     EXPECT_THROW(memo->StartStopKeys().Add(u"", u"x", false, 0, -1, 0, 0, 0, 0), EListError);
     EXPECT_THROW(memo->StartStopKeys().Add(u"x", u"", false, 0, -1, 0, 0, 0, 0), EListError);
-    EXPECT_THROW(memo->StartStopKeys().Add(std::u16string(255, u'a'), u"x", false, 0, -1, 0, 0, 0, 0),
+    EXPECT_THROW(
+        memo->StartStopKeys().Add(std::u16string(255, u'a'), u"x", false, 0, -1, 0, 0, 0, 0),
         EListError);
 }
 
@@ -132,7 +134,7 @@ TEST_F(MemoTest, UpperCopyGrowsWithoutConvertingTwice)
     const char16_t* p = memo->UpperStretch(0, 0, 6);
     EXPECT_EQ(std::u16string(p, 6), u"ABCDEF");
     EXPECT_EQ(memo->UpperCharsConverted() - base, 3);  // a, b and f only
-    memo->UpperStretch(0, 9, 1);  // a gap: replaced
+    memo->UpperStretch(0, 9, 1);                       // a gap: replaced
     EXPECT_EQ(memo->UpperCopyStart(), 9);
     memo->SetSelStart(0);
     memo->InsertTextAt(u"\r\n");
@@ -265,7 +267,8 @@ TEST_F(MemoTest, BrokenSnapshotLeavesAnEmptyConsistentMemo)
     };
     for (const Case& c : cases) {
         std::string bad = good;
-        for (int i = 0; i < 4; ++i) bad[c.at + i] = static_cast<char>((uint32_t(c.value) >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bad[c.at + i] = static_cast<char>((uint32_t(c.value) >> (8 * i)) & 0xFF);
         memo->SetTextBuf(u"old text");
         Insert(u"x");
         memo->BeginUpdate();
@@ -330,7 +333,8 @@ TEST_F(MemoTest, BackgroundSlicesRunOnTheLoopAndFinishWithProgress100)
 
 TEST_F(MemoTest, StoredStringsAndKeysRoundTrip)
 {
-    memo->SetTextBuf(u"first \x02" u"bold\x02\r\n바둑\r\nlast");
+    memo->SetTextBuf(u"first \x02"
+                     u"bold\x02\r\n바둑\r\nlast");
     memo->StartStopKeys().Add(u"[", u"]", true, 5, -1, 2, 7, kStyleItalic, kKeySeparators);
     memo->Keywords().Add(u"go", 1, kStyleBold, 3, 0, -1, 0);
     std::string text = WritePropertiesToBytes(memo->Lines());

@@ -50,7 +50,8 @@ struct MemoTest : ::testing::Test {
     {
         memo->FormatRange(0, memo->ParagraphCount() - 1, false);
         std::vector<std::string> out;
-        for (int i = 0; i < memo->LineCount(); ++i) out.push_back(Utf16ToUtf8(memo->GetLineText(i)));
+        for (int i = 0; i < memo->LineCount(); ++i)
+            out.push_back(Utf16ToUtf8(memo->GetLineText(i)));
         return out;
     }
 };

@@ -72,7 +72,8 @@ struct ModelRun {
 // An offset that does not fall between the two characters of a break.
 int32_t Snap(const std::u16string& model, int32_t at)
 {
-    if (at > 0 && at < static_cast<int32_t>(model.size()) && model[at - 1] == kCR && model[at] == kLF)
+    if (at > 0 && at < static_cast<int32_t>(model.size()) && model[at - 1] == kCR &&
+        model[at] == kLF)
         --at;
     return at;
 }
@@ -106,7 +107,8 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
             std::u16string ins = InsertedForm(text);
             if (staticFormat) {
                 TStyleByte net = ApplyCodes(ApplyCodes(0, text), replaced);
-                for (char16_t c : {kCodeUnderline, kCodeItalic, kCodeBold, kCodeHighlight, kCodeAltFont})
+                for (char16_t c :
+                    {kCodeUnderline, kCodeItalic, kCodeBold, kCodeHighlight, kCodeAltFont})
                     if (net & StyleCodeBit(c)) ins.push_back(c);
             }
             bool changes = a != b || !text.empty();
@@ -151,7 +153,8 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
             std::u16string add = u"line \x03\x03\x03name\x04\x04\x04";
             std::u16string next = model;
             size_t lastBreak = model.rfind(u"\r\n");
-            std::u16string lastPara = lastBreak == std::u16string::npos ? model : model.substr(lastBreak + 2);
+            std::u16string lastPara =
+                lastBreak == std::u16string::npos ? model : model.substr(lastBreak + 2);
             if (lastPara.empty())
                 next += add + u"\r\n";
             else
@@ -160,7 +163,8 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
                 TStyleByte net = ApplyCodes(0, add);
                 (void)net;  // the key texts toggle highlight and alternative font three times
                 std::u16string closing;
-                for (char16_t c : {kCodeUnderline, kCodeItalic, kCodeBold, kCodeHighlight, kCodeAltFont})
+                for (char16_t c :
+                    {kCodeUnderline, kCodeItalic, kCodeBold, kCodeHighlight, kCodeAltFont})
                     if (net & StyleCodeBit(c)) closing.push_back(c);
                 next += closing;  // after the break when the added text ends with one
             }

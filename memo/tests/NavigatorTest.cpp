@@ -65,7 +65,9 @@ TEST_F(MemoTest, NavigatorAdvancesRunsAndLinesForwardAndForgetsBackward)
 
 TEST_F(MemoTest, NavigatorStyleAppliesCodesFromTheLineStart)
 {
-    memo->SetTextBuf(u"a\x02" u"b\x01" u"c");
+    memo->SetTextBuf(u"a\x02"
+                     u"b\x01"
+                     u"c");
     TSpanNavigatorU nav(memo.get());
     nav.SetOffset(3);
     EXPECT_EQ(nav.StyleAt(), kStyleBold);

@@ -19,10 +19,10 @@ TEST(WideText, CodesToggleTheirBitsAndCancelInPairs)
 TEST(WideText, TabExpansionWithZeroWidthCodes)
 {
     std::u16string t = u"\t\x02x";
-    EXPECT_EQ(ColumnOfIndex(t, 2, 8, true), 8);   // x stands at column 8
+    EXPECT_EQ(ColumnOfIndex(t, 2, 8, true), 8);  // x stands at column 8
     EXPECT_EQ(ColumnOfIndex(t, 1, 8, true), 8);
-    EXPECT_EQ(ColumnToIndex(t, 8, 8, true), 1);   // the code is the first character at column 8
-    EXPECT_EQ(ColumnToIndex(t, 3, 8, true), 0);   // inside the tab: the tab's own index
+    EXPECT_EQ(ColumnToIndex(t, 8, 8, true), 1);  // the code is the first character at column 8
+    EXPECT_EQ(ColumnToIndex(t, 3, 8, true), 0);  // inside the tab: the tab's own index
     EXPECT_EQ(IndexToColumn(t, 3, 8, true), 3);
     EXPECT_EQ(ColumnOfIndex(t, 2, 8, false), 9);  // codes are columns when not zero-width
 }
@@ -73,7 +73,8 @@ TEST(Partitioning, StepKeepsStartsRightUnderMixedEdits)
         ASSERT_EQ(p.Total(), start);
         int32_t probe = start ? static_cast<int32_t>(rng() % start) : 0;
         int32_t part = p.PartitionOf(probe);
-        ASSERT_TRUE(p.Start(part) <= probe && (probe < p.Start(part + 1) || part == p.Partitions() - 1));
+        ASSERT_TRUE(
+            p.Start(part) <= probe && (probe < p.Start(part + 1) || part == p.Partitions() - 1));
     }
 }
 
