@@ -89,6 +89,15 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         if (!wordWrap_ && r.width >= widest_) widestPara_ = i;
         out.push_back(r);
     };
+    // A paragraph's last line and a cut line are never justified.
+    auto pushUnjustified = [&](int32_t stop, int32_t width) {
+        TLineRecord r = line;
+        r.stop = stop;
+        r.width = r.fullWidth = width;
+        r.spaceCount = 0;
+        r.justifyStart = stop;
+        push(r);
+    };
     auto startLine = [&](int32_t at) {
         line = TLineRecord{};
         line.start = at;
@@ -199,23 +208,11 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         if (staticFormat_)
             for (int32_t j = line.start; j < k; ++j) ApplyCode(code, t[j]);
         fmtIdx = line.runIndex;
-        TLineRecord r = line;
-        r.stop = k;
-        r.width = r.fullWidth = taken;
-        r.spaceCount = 0;
-        r.justifyStart = k;
-        push(r);
+        pushUnjustified(k, taken);
         startLine(k);
         pos = k;
     }
-    if (pos > line.start || out.empty() || line.start < n) {
-        TLineRecord r = line;
-        r.stop = n;
-        r.width = r.fullWidth = x;
-        r.spaceCount = 0;
-        r.justifyStart = n;
-        push(r);
-    }
+    if (pos > line.start || out.empty() || line.start < n) pushUnjustified(n, x);
     P->lines = std::move(out);
     int32_t delta = P->LineCount() - oldCount;
     lineStore_.AddToSize(i, delta);

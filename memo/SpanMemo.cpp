@@ -113,10 +113,7 @@ void TSpanMemoU::ResetToEmpty()
     offsets_.AddToSize(0, 2);
     lineStore_.Reset();
     lineStore_.AddToSize(0, 1);
-    selStart_ = selEnd_ = selLength_ = 0;
-    blockActive_ = false;
-    extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    ResetSelectionState();
     lastParsed_ = -1;
     bgNext_ = 0;
     bgLast_ = -1;
@@ -129,6 +126,14 @@ void TSpanMemoU::ResetToEmpty()
     DropUpperCopy();
     ResetNavigatorCaches();
     for (auto* n : navigators_) n->SetOffset(0);
+}
+
+void TSpanMemoU::ResetSelectionState()
+{
+    selStart_ = selEnd_ = selLength_ = 0;
+    blockActive_ = false;
+    extraColumns_ = 0;
+    rememberedColumn_ = INT32_MIN;
 }
 
 // ---------------------------------------------------------------- text access

@@ -153,10 +153,7 @@ void TSpanMemoU::AfterWholeTextChange(int32_t oldLineCount)
 {
     (void)oldLineCount;
     ClearUndo();
-    selStart_ = selEnd_ = selLength_ = 0;
-    blockActive_ = false;
-    extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    ResetSelectionState();
     lastParsed_ = -1;
     widest_ = 0;
     widestPara_ = -1;
@@ -339,10 +336,7 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     DropUpperCopy();
     ClearUndo();
     ClearChangedRange();
-    selStart_ = selEnd_ = selLength_ = 0;
-    blockActive_ = false;
-    extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    ResetSelectionState();
     lastParsed_ = ParagraphCount() - 1;
     widest_ = widest;
     widestPara_ = -1;

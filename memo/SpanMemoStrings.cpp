@@ -79,6 +79,25 @@ void TSpanMemoUStrings::LoadFromStream(TStream& stream) { SetTextStr(stream.Read
 
 void TSpanMemoUStrings::SaveToStream(TStream& stream) const { stream.WriteString(GetTextStr()); }
 
+void TSpanMemoUStrings::AppendParagraph(const std::string& s)
+{
+    int n = memo_->ParagraphCount();
+    if (memo_->Paragraph(n - 1)->Length() != 0)
+        memo_->SetParagraphText(n, Wide(s));
+    else
+        memo_->SetParagraphText(n - 1, Wide(s) + u"\r\n");
+}
+
+void TSpanMemoUStrings::InsertParagraphAtCaret(const std::string& s, bool atEnd)
+{
+    if (atEnd) {
+        memo_->SetSelStart(memo_->TextLength());
+        memo_->SetSelText(u"\r\n" + Wide(s));
+    } else {
+        memo_->SetSelText(Wide(s) + u"\r\n");
+    }
+}
+
 // ---------------------------------------------------------------- paragraphs
 
 std::string TSpanParaStrings::Get(int index) const { return Ansi(memo_->GetParagraphText(index)); }
@@ -99,11 +118,7 @@ void TSpanParaStrings::Put(int index, const std::string& s)
 
 int TSpanParaStrings::Add(const std::string& s)
 {
-    int n = memo_->ParagraphCount();
-    if (memo_->Paragraph(n - 1)->Length() != 0)
-        memo_->SetParagraphText(n, Wide(s));
-    else
-        memo_->SetParagraphText(n - 1, Wide(s) + u"\r\n");
+    AppendParagraph(s);
     return memo_->ParagraphCount() - 1;
 }
 
@@ -122,13 +137,9 @@ void TSpanParaStrings::Insert(int index, const std::string& s)
 {
     if (index < 0) return;
     memo_->SetSelStart(memo_->CaretOffset());
-    if (index < memo_->ParagraphCount()) {
-        memo_->SelectParagraph(index);
-        memo_->SetSelText(Wide(s) + u"\r\n");
-    } else {
-        memo_->SetSelStart(memo_->TextLength());
-        memo_->SetSelText(u"\r\n" + Wide(s));
-    }
+    bool atEnd = index >= memo_->ParagraphCount();
+    if (!atEnd) memo_->SelectParagraph(index);
+    InsertParagraphAtCaret(s, atEnd);
 }
 
 // ---------------------------------------------------------------- display lines
@@ -172,11 +183,7 @@ void TSpanLinesStrings::Delete(int index)
 int TSpanLinesStrings::Add(const std::string& s)
 {
     memo_->SetSelStart(memo_->CaretOffset());
-    int n = memo_->ParagraphCount();
-    if (memo_->Paragraph(n - 1)->Length() != 0)
-        memo_->SetParagraphText(n, Wide(s));
-    else
-        memo_->SetParagraphText(n - 1, Wide(s) + u"\r\n");
+    AppendParagraph(s);
     memo_->SetSelStart(memo_->TextLength());
     if (memo_->HandleAllocated()) memo_->ScrollInView();
     return memo_->LineCount() - 1;
@@ -186,11 +193,7 @@ void TSpanLinesStrings::Insert(int index, const std::string& s)
 {
     if (index < 0 || index > memo_->LineCount()) return;
     memo_->SetSelStart(memo_->CaretOffset());
-    if (index < memo_->LineCount()) {
-        memo_->SetSelLine(index);
-        memo_->SetSelText(Wide(s) + u"\r\n");
-    } else {
-        memo_->SetSelStart(memo_->TextLength());
-        memo_->SetSelText(u"\r\n" + Wide(s));
-    }
+    bool atEnd = index >= memo_->LineCount();
+    if (!atEnd) memo_->SetSelLine(index);
+    InsertParagraphAtCaret(s, atEnd);
 }

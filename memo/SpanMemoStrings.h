@@ -25,6 +25,10 @@ public:
     void SaveToStream(TStream& stream) const override;
 
 protected:
+    // Adds s as a new last paragraph (an empty last paragraph is replaced and stays after it).
+    void AppendParagraph(const std::string& s);
+    // Inserts s as a paragraph at the caret, or after the text when atEnd.
+    void InsertParagraphAtCaret(const std::string& s, bool atEnd);
     TSpanMemoU* memo_;
 };
 
