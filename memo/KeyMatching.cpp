@@ -90,6 +90,7 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
     TParagraph* P = paras_.Get(i);
     P->keywordsApplied = false;
     P->parsed = true;
+    ForgetNavigatorsIn(i);
     if (!applyStartStop_ || keys_.Count() == 0) {
         P->runs.clear();
         P->RecountLineRuns();
@@ -218,6 +219,7 @@ void TSpanMemoU::ApplyKeywordsToParagraph(int32_t i)
 {
     TParagraph* P = paras_.Get(i);
     P->keywordsApplied = true;
+    ForgetNavigatorsIn(i);
     if (highlighter_) highlighter_->KeywordPass(this, i, i, keywords_.Count());
     if (!applyKeyWords_ || keywords_.Count() == 0) return;
     const int32_t n = P->Length();

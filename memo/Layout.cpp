@@ -49,6 +49,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     if (!P) return 0;
     if (!P->keywordsApplied) ApplyKeywordsToParagraph(i);
     P->formatted = true;
+    ForgetNavigatorsIn(i);
     const int32_t oldCount = P->LineCount();
     const int32_t n = P->Length();
     if (!measurer_) {

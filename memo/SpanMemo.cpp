@@ -252,6 +252,12 @@ void TSpanMemoU::ResetNavigatorCaches()
     }
 }
 
+void TSpanMemoU::ForgetNavigatorsIn(int32_t i)
+{
+    for (auto* n : navigators_)
+        if (n->CachedParagraphIndex() == i) n->Invalidate();
+}
+
 // ---------------------------------------------------------------- properties
 
 void TSpanMemoU::SetWordWrap(bool v)

@@ -322,6 +322,9 @@ public:
     const std::vector<TSpanNavigatorU*>& Navigators() const { return navigators_; }
     // Forgets cached positions of every navigator (the text changed under them).
     void ResetNavigatorCaches();
+    // Forgets the line and run positions of navigators in paragraph i (its lines or
+    // runs were rebuilt).
+    void ForgetNavigatorsIn(int32_t i);
 
 protected:
     void Dispatch(TMessage& message) override;

@@ -398,3 +398,28 @@ TEST_F(MemoTest, FontMeasurerFollowsTheFontAndWrapsKoreanText)
     EXPECT_GT(memo->LineCount(), small);
     Check();
 }
+
+TEST_F(MemoTest, FirstSpanLineLeavesAParagraphOfClosingCodes)
+{
+    AddClientKeys(*memo);
+    memo->Lines().Add(Utf16ToCp949(kStart + u"kim" + kStop + u" hello"));
+    // The key texts leave highlight and alternative font toggled: their closing codes open
+    // the paragraph after the break, which is then not empty.
+    ASSERT_EQ(memo->ParagraphCount(), 2);
+    EXPECT_EQ(memo->GetParagraphText(1), u"\x03\x04");
+    memo->Lines().Add(Utf16ToCp949(kStart + u"lee" + kStop + u" hi"));
+    EXPECT_EQ(memo->ParagraphCount(), 3);
+    EXPECT_EQ(memo->GetParagraphText(2), kStart + u"lee" + kStop + u" hi\x03\x04");
+    Check();
+}
+
+TEST_F(MemoTest, DeletingABlockRemovesItsColumnsFromEveryRow)
+{
+    memo->SetTextBuf(u"abcd\r\nef\r\nghij");
+    Select(1, memo->ParagraphOffset(2) + 1);
+    memo->SetBlockSelection(1, 3);
+    memo->ClearSelection();
+    EXPECT_EQ(memo->Text(), u"ad\r\ne\r\ngj");
+    EXPECT_FALSE(memo->BlockSelected());
+    Check();
+}

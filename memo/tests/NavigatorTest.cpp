@@ -91,3 +91,19 @@ TEST_F(MemoTest, OneChangeNotificationPerOutermostUpdate)
     memo->Lines().EndUpdate();  // unbalanced: ignored
     EXPECT_EQ(memo->UpdateCount(), 0);
 }
+
+TEST_F(MemoTest, NavigatorCachesFollowRewrapsAndReparsing)
+{
+    SetTextWidth(4);
+    memo->SetUpdateMode(umOnNeed);
+    memo->SetTextBuf(u"aa bb cc dd ee");
+    TSpanNavigatorU nav(memo.get());
+    nav.SetOffset(13);
+    EXPECT_EQ(nav.LineInParagraph(), 0);  // not yet formatted: one line
+    memo->FormatRange(0, 0, true);
+    EXPECT_EQ(nav.LineInParagraph(), 4);
+    SetTextWidth(100);
+    memo->FormatRange(0, 0, true);
+    EXPECT_EQ(nav.LineInParagraph(), 0);
+    EXPECT_EQ(nav.Column(), 13);
+}
