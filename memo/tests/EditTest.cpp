@@ -294,3 +294,34 @@ TEST_F(MemoTest, DiscardTrailingSpacesOption)
     EXPECT_EQ(memo->Text(), u"ab\r\ncd\r\nef");
     Check();
 }
+
+namespace {
+// A stream that fails after its first bytes.
+class TFailingStream : public TCustomMemoryStream {
+public:
+    using TCustomMemoryStream::TCustomMemoryStream;
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        if (Position() > 0) throw EReadError(SReadError);
+        return TCustomMemoryStream::Read(buffer, std::min<int64_t>(count, 4));
+    }
+};
+}  // namespace
+
+TEST_F(MemoTest, FailedTextLoadLeavesAnEmptyConsistentMemo)
+{
+    memo->SetTextBuf(u"old\r\ntext");
+    Insert(u"x");
+    TSpanNavigatorU nav(memo.get());
+    nav.SetOffset(5);
+    std::u16string big(200000, u'a');
+    TFailingStream s(big.data(), static_cast<int64_t>(big.size() * 2));
+    memo->BeginUpdate();
+    EXPECT_THROW(memo->LoadFromStream(s), EReadError);
+    EXPECT_EQ(memo->UpdateCount(), 1);
+    memo->EndUpdate();
+    EXPECT_EQ(memo->TextLength(), 0);
+    EXPECT_EQ(memo->UndoCount(), 0);
+    EXPECT_EQ(nav.Offset(), 0);
+    Check();
+}
