@@ -167,10 +167,13 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     std::vector<TFormatRun> headRuns;
     for (auto& r : A->runs)
         if (r.position < oa) headRuns.push_back(r);
+    // Lines before the change hold when the paragraph's layout is current; pulling words
+    // back may change the line before, so re-wrapping starts there.
     int32_t keepLine = 0;
-    while (keepLine + 1 < A->LineCount() && A->lines[keepLine].stop <= oa) ++keepLine;
-    // Pull-back may move words onto the line before, so re-wrapping starts there.
-    if (keepLine > 0) --keepLine;
+    if (A->formatted) {
+        while (keepLine + 1 < A->LineCount() && A->lines[keepLine].stop <= oa) ++keepLine;
+        if (keepLine > 0) --keepLine;
+    }
     TFormatRef headFormat = A->startFormat;
     bool runsBefore = !headRuns.empty();
 

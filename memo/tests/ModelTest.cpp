@@ -182,9 +182,31 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
         }
         ASSERT_EQ(m.CheckInvariants(), "") << "text " << Utf16ToUtf8(m.Text());
         ASSERT_EQ(m.Text(), model);
-        if (step % 97 == 0) {
+        if (step % 23 == 0) {
             m.FormatRange(0, m.ParagraphCount() - 1, false);
             ASSERT_NO_THROW(m.CheckIntegrity());
+            // Lines kept by incremental rewrapping are the lines a fresh wrap makes.
+            std::vector<std::vector<TLineRecord>> kept;
+            for (int i = 0; i < m.ParagraphCount(); ++i) kept.push_back(m.Paragraph(i)->lines);
+            m.FormatRange(0, m.ParagraphCount() - 1, true);
+            for (int i = 0; i < m.ParagraphCount(); ++i) {
+                std::vector<TLineRecord> fresh = m.Paragraph(i)->lines;
+                auto show = [](const std::vector<TLineRecord>& v) {
+                    std::string out;
+                    for (auto& l : v) out += "[" + std::to_string(l.start) + "," + std::to_string(l.stop) + ")";
+                    return out;
+                };
+                ASSERT_EQ(kept[i].size(), fresh.size()) << "paragraph " << i << " kept " << show(kept[i])
+                                                        << " fresh " << show(fresh) << " text '"
+                                                        << Utf16ToUtf8(m.Paragraph(i)->text) << "'";
+                for (size_t k = 0; k < fresh.size(); ++k) {
+                    ASSERT_EQ(kept[i][k].start, fresh[k].start) << "paragraph " << i << " line " << k;
+                    ASSERT_EQ(kept[i][k].stop, fresh[k].stop) << "paragraph " << i << " line " << k;
+                    ASSERT_EQ(kept[i][k].width, fresh[k].width) << "paragraph " << i << " line " << k;
+                    ASSERT_EQ(kept[i][k].startStyle, fresh[k].startStyle) << "paragraph " << i;
+                    ASSERT_EQ(kept[i][k].runIndex, fresh[k].runIndex) << "paragraph " << i;
+                }
+            }
             for (int i = 0; i < m.ParagraphCount(); ++i) {
                 std::u16string joined;
                 for (const TLineRecord& rec : m.Paragraph(i)->lines)
