@@ -113,7 +113,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
 
     while (pos < n) {
         // A blank run: codes, tabs and spaces.
-        int32_t blankX = x, runSpaces = 0;
+        int32_t blankX = x, blankOff = pos, runSpaces = 0;
         while (pos < n) {
             char16_t c = t[pos];
             if (staticFormat_ && IsStyleCode(c)) {
@@ -121,6 +121,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
             } else if (c == kTab) {
                 x = (x / tab + 1) * tab;
                 line.justifyStart = pos;
+                blankOff = pos;
                 spaces = runSpaces = 0;
             } else if (c == kSpace) {
                 x += measurer_->SpaceWidth(styleAt(pos));
@@ -131,6 +132,12 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
             ++pos;
         }
         spaces += runSpaces;
+        if (line.start > 0 && blankOff == line.start && pos > line.start && !out.empty()) {
+            // Blanks that would begin a later line stay at the end of the line before.
+            out.back().stop = pos;
+            out.back().fullWidth += x;
+            startLine(pos);
+        }
         if (pos >= n) break;
         // A word, measured in pieces split at codes and run boundaries; measuring stops
         // once the word cannot fit, so that a long word costs what its lines cost.

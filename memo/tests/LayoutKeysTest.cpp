@@ -423,3 +423,16 @@ TEST_F(MemoTest, DeletingABlockRemovesItsColumnsFromEveryRow)
     EXPECT_FALSE(memo->BlockSelected());
     Check();
 }
+
+TEST_F(MemoTest, BlanksAfterACutStayOnTheCutLine)
+{
+    SetTextWidth(10);
+    memo->SetTextBuf(u"abcdefghi\x02\x02  x");
+    memo->FormatRange(0, 0, true);
+    ASSERT_EQ(memo->LineCount(), 2);
+    EXPECT_EQ(memo->LineRecord(0)->stop, 13);
+    EXPECT_EQ(memo->LineRecord(0)->width, 9 * kCharW);
+    EXPECT_EQ(memo->LineRecord(0)->fullWidth, 11 * kCharW);
+    EXPECT_EQ(memo->LineRecord(1)->start, 13);
+    Check();
+}
