@@ -66,7 +66,24 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     const auto& runs = P->runs;
     const int32_t runCount = static_cast<int32_t>(runs.size());
 
+    // Old lines after an edit that a new line may meet (see ReplaceParagraphs).
+    bool reuse =
+        !full && reusePara_ == i && P->runs.empty() && reuseFrom_ > first && reuseFrom_ < oldCount;
+    std::vector<TLineRecord> old;
+    if (reuse) old = P->lines;
+    size_t tail = reuse ? static_cast<size_t>(reuseFrom_) : 0;
+    if (reusePara_ == i) reusePara_ = -1;
+    bool stopped = false;
     std::vector<TLineRecord> out(P->lines.begin(), P->lines.begin() + first);
+    // A new line that ends where an old line after the edit begins: from there on the old
+    // lines hold (same text, same style, no runs), and the walk ends.
+    auto meetsOldLine = [&](int32_t stop) {
+        if (!reuse) return false;
+        while (tail < old.size() && old[tail].start < stop) ++tail;
+        if (tail >= old.size() || old[tail].start != stop) return false;
+        out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(tail), old.end());
+        return true;
+    };
     TLineRecord line;
     line.start = P->lines[first].start;
     line.startStyle = P->lines[first].startStyle;
@@ -176,6 +193,10 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
             r.fullWidth = wordX;
             r.spaceCount = spaces - runSpaces;
             push(r);
+            if (meetsOldLine(r.stop)) {
+                stopped = true;
+                break;
+            }
             code = wordCode;
             fmtIdx = wordFmt;
             startLine(wordStart);
@@ -217,14 +238,19 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
             for (int32_t j = line.start; j < k; ++j) ApplyCode(code, t[j]);
         fmtIdx = line.runIndex;
         pushUnjustified(k, taken);
+        if (meetsOldLine(k)) {
+            stopped = true;
+            break;
+        }
         startLine(k);
         pos = k;
     }
-    if (pos > line.start || out.empty() || line.start < n) pushUnjustified(n, x);
+    if (!stopped && (pos > line.start || out.empty() || line.start < n)) pushUnjustified(n, x);
+    size_t keptTail = stopped ? old.size() - tail : 0;
     P->lines = std::move(out);
     int32_t delta = P->LineCount() - oldCount;
     lineStore_.AddToSize(i, delta);
-    last = P->LineCount() - 1;
+    last = P->LineCount() - 1 - static_cast<int32_t>(keptTail);
     return delta;
 }
 
@@ -314,6 +340,7 @@ void TSpanMemoU::EndOfUpdate()
 
 void TSpanMemoU::ResetFormatting()
 {
+    reusePara_ = -1;
     widest_ = 0;
     widestPara_ = -1;
     for (int32_t i = 0; i < ParagraphCount(); ++i) paras_.Get(i)->formatted = false;

@@ -349,8 +349,9 @@ private:
     void TrimUndoSpace();
     void FreeNewestRedo();
     void FreeOldest();
+    // styleNeutral: the change leaves the code style after it as it was.
     void ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t ob,
-        const std::vector<std::u16string>& pieces, TStyleByte carryStyle);
+        const std::vector<std::u16string>& pieces, bool styleNeutral);
     // formatting internals
     void MarkChanged(int32_t para, int32_t lineInPara, int32_t lastPara);
     void EndOfUpdate();
@@ -411,6 +412,9 @@ private:
     int32_t progress_ = -1;
     uint64_t lastProgressMs_ = 0;
     int32_t widest_ = 0, widestPara_ = -1;
+    // After an edit inside one paragraph: its lines from reuseFrom_ on are the old lines
+    // after the edit, which rewrapping may keep once a new line ends where one of them began.
+    int32_t reusePara_ = -1, reuseFrom_ = 0;
     int32_t topLine_ = 0;
     int32_t sliceBudgetMs_ = kSliceBudgetMs;
 

@@ -133,8 +133,13 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
     MarkChanged(pa, lineOfA, pb);
     modified_ = true;
 
-    TStyleByte carry = 0;
-    ReplaceParagraphs(pa, oa, pb, ob, pieces, carry);
+    bool neutral = true;
+    if (staticFormat_) {
+        TStyleByte net = ApplyCodes(0, replaced);
+        for (const auto& p : pieces) net = ApplyCodes(net, p);
+        neutral = net == 0;
+    }
+    ReplaceParagraphs(pa, oa, pb, ob, pieces, neutral);
     int32_t k = static_cast<int32_t>(pieces.size());
 
     updateCount_++;
@@ -151,13 +156,15 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
 }
 
 void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t ob,
-    const std::vector<std::u16string>& pieces, TStyleByte)
+    const std::vector<std::u16string>& pieces, bool styleNeutral)
 {
     int32_t k = static_cast<int32_t>(pieces.size());
     int32_t old = pb - pa + 1;
     TParagraph* A = paras_.Get(pa);
     TParagraph* B = paras_.Get(pb);
-    std::u16string tail = B->text.substr(ob);
+    // An edit within one paragraph replaces in place; otherwise the tail moves.
+    bool inPlace = k == 1 && pa == pb;
+    std::u16string tail = inPlace ? std::u16string() : B->text.substr(ob);
     std::vector<TFormatRun> tailRuns;
     for (auto& r : B->runs)
         if (r.position >= ob) tailRuns.push_back(r);
@@ -176,13 +183,28 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     }
     TFormatRef headFormat = A->startFormat;
     bool runsBefore = !headRuns.empty();
+    // Within one plain paragraph the lines after the edit are kept, shifted, for rewrapping
+    // to reuse.
+    bool keepTail = pa == pb && k == 1 && A->formatted && A->runs.empty() && styleNeutral;
+    std::vector<TLineRecord> oldLines;
+    int32_t lineOfEnd = 0, oldLength = A->Length();
+    if (keepTail) {
+        oldLines = A->lines;
+        while (lineOfEnd + 1 < A->LineCount() && A->lines[lineOfEnd].stop <= ob) ++lineOfEnd;
+        keepTail = lineOfEnd + 1 < A->LineCount();
+    }
+    if (reusePara_ == pa || reusePara_ >= pa) reusePara_ = -1;
 
-    A->text.resize(oa);
-    A->text += pieces[0];
+    if (inPlace) {
+        A->text.replace(oa, ob - oa, pieces[0]);
+    } else {
+        A->text.resize(oa);
+        A->text += pieces[0];
+        if (k == 1) A->text += tail;
+    }
     A->runs = std::move(headRuns);
     if (k == 1) {
-        int32_t shift = static_cast<int32_t>(A->text.size()) - ob;
-        A->text += tail;
+        int32_t shift = oa + static_cast<int32_t>(pieces[0].size()) - ob;
         for (auto r : tailRuns) {
             r.position += shift;
             A->runs.push_back(r);
@@ -190,12 +212,27 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     }
     A->lines.resize(keepLine + 1);
     A->lines[keepLine].stop = A->Length();
-    A->lines[keepLine].justifyStart = std::min(A->lines[keepLine].justifyStart, A->Length());
+    if (keepTail) {
+        int32_t delta = A->Length() - oldLength;
+        A->lines[keepLine].stop = oldLines[lineOfEnd].stop + delta;
+        for (size_t j = static_cast<size_t>(lineOfEnd) + 1; j < oldLines.size(); ++j) {
+            TLineRecord r = oldLines[j];
+            r.start += delta;
+            r.stop += delta;
+            r.justifyStart += delta;
+            A->lines.push_back(r);
+        }
+        reusePara_ = pa;
+        reuseFrom_ = keepLine + 1;
+    }
+    TLineRecord& merged = A->lines[keepLine];
+    merged.justifyStart = std::clamp(merged.justifyStart, merged.start, merged.stop);
     A->formatted = A->parsed = A->keywordsApplied = false;
     A->RecountLineRuns();
 
-    TStyleByte carry =
-        staticFormat_ ? ApplyCodes(static_cast<TStyleByte>(A->lines[0].startStyle), A->text) : 0;
+    TStyleByte carry = staticFormat_ && k > 1
+        ? ApplyCodes(static_cast<TStyleByte>(A->lines[0].startStyle), A->text)
+        : 0;
     TFormatRef shared = runsBefore ? std::make_shared<TFormatRun>() : headFormat;
 
     // Paragraph records pa+1 .. pa+k-1 replace pa+1 .. pb.

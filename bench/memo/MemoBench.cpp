@@ -121,6 +121,30 @@ void BM_InsertAtTop(benchmark::State& state)
 }
 BENCHMARK(BM_InsertAtTop)->Unit(benchmark::kMicrosecond);
 
+// One character typed and deleted in the middle of one 100 000-character paragraph
+// (no keys, which match their paragraph again): rewrapping stops once a new line ends
+// where an old one did.
+void BM_TypeInLongParagraph(benchmark::State& state)
+{
+    Host h;
+    TSpanMemoU& m = *h.memo;
+    m.StartStopKeys().Clear();
+    std::u16string text;
+    while (text.size() < 100000) text += u"a commentary word ";
+    m.SetTextBuf(text);
+    m.FormatRange(0, 0, false);
+    for (auto _ : state) {
+        m.SetSelStart(50000);
+        m.InsertTextAt(u"x");
+        m.SetSelStart(50000);
+        m.SetSelLength(1);
+        m.InsertTextAt(u"");
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["lines"] = m.LineCount();
+}
+BENCHMARK(BM_TypeInLongParagraph)->Unit(benchmark::kMicrosecond);
+
 // Undo of a 1 MB paste (5 000 lines of 100 characters).
 void BM_UndoPaste1MB(benchmark::State& state)
 {

@@ -436,3 +436,27 @@ TEST_F(MemoTest, BlanksAfterACutStayOnTheCutLine)
     EXPECT_EQ(memo->LineRecord(1)->start, 13);
     Check();
 }
+
+TEST_F(MemoTest, EditInsideALongParagraphMatchesAFreshWrap)
+{
+    SetTextWidth(20);
+    std::u16string text;
+    for (int i = 0; i < 400; ++i) text += (i % 7 ? u"word " : u"longerword ");
+    memo->SetTextBuf(text);
+    memo->FormatRange(0, 0, true);
+    for (int32_t at : {3, 1000, 1001, 2000, 17}) {
+        memo->SetSelStart(at);
+        Insert(at % 2 ? u"xx yy" : u"q");
+        memo->FormatRange(0, 0, false);
+        std::vector<TLineRecord> incremental = memo->Paragraph(0)->lines;
+        memo->FormatRange(0, 0, true);
+        EXPECT_EQ(incremental, memo->Paragraph(0)->lines) << "edit at " << at;
+        Select(at, 1);
+        memo->ClearSelection();
+        memo->FormatRange(0, 0, false);
+        incremental = memo->Paragraph(0)->lines;
+        memo->FormatRange(0, 0, true);
+        EXPECT_EQ(incremental, memo->Paragraph(0)->lines) << "deletion at " << at;
+    }
+    Check();
+}

@@ -193,16 +193,19 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
                 std::vector<TLineRecord> fresh = m.Paragraph(i)->lines;
                 auto show = [](const std::vector<TLineRecord>& v) {
                     std::string out;
-                    for (auto& l : v) out += "[" + std::to_string(l.start) + "," + std::to_string(l.stop) + ")";
+                    for (auto& l : v)
+                        out += "[" + std::to_string(l.start) + "," + std::to_string(l.stop) + ")";
                     return out;
                 };
-                ASSERT_EQ(kept[i].size(), fresh.size()) << "paragraph " << i << " kept " << show(kept[i])
-                                                        << " fresh " << show(fresh) << " text '"
-                                                        << Utf16ToUtf8(m.Paragraph(i)->text) << "'";
+                ASSERT_EQ(kept[i].size(), fresh.size())
+                    << "paragraph " << i << " kept " << show(kept[i]) << " fresh " << show(fresh)
+                    << " text '" << Utf16ToUtf8(m.Paragraph(i)->text) << "'";
                 for (size_t k = 0; k < fresh.size(); ++k) {
-                    ASSERT_EQ(kept[i][k].start, fresh[k].start) << "paragraph " << i << " line " << k;
+                    ASSERT_EQ(kept[i][k].start, fresh[k].start)
+                        << "paragraph " << i << " line " << k;
                     ASSERT_EQ(kept[i][k].stop, fresh[k].stop) << "paragraph " << i << " line " << k;
-                    ASSERT_EQ(kept[i][k].width, fresh[k].width) << "paragraph " << i << " line " << k;
+                    ASSERT_EQ(kept[i][k].width, fresh[k].width)
+                        << "paragraph " << i << " line " << k;
                     ASSERT_EQ(kept[i][k].startStyle, fresh[k].startStyle) << "paragraph " << i;
                     ASSERT_EQ(kept[i][k].runIndex, fresh[k].runIndex) << "paragraph " << i;
                 }
