@@ -460,3 +460,31 @@ TEST_F(MemoTest, EditInsideALongParagraphMatchesAFreshWrap)
     }
     Check();
 }
+
+TEST_F(MemoTest, AssignFromAnotherMemosLinesKeepsStyleCodes)
+{
+    auto other = std::make_unique<TSpanMemoU>(nullptr);
+    other->SetTextBuf(u"a\x02"
+                      u"b\x02\r\n한글");
+    memo->Lines().Assign(other->Lines());
+    EXPECT_EQ(memo->Text(), other->Text());
+}
+
+TEST_F(MemoTest, NoStartTextInsideAnOpenSpan)
+{
+    memo->StartStopKeys().Add(u"<", u">", false, 0, -1, 0, 1, 0, 0);
+    memo->StartStopKeys().Add(u"[", u"]", false, 0, -1, 0, 2, 0, 0);
+    memo->SetTextBuf(u"<a[b]c>d");
+    EXPECT_EQ(memo->FormatAt(3).context, 1);  // [ inside the open span is plain text
+    EXPECT_EQ(memo->FormatAt(5).context, 1);  // ] does not close it
+    EXPECT_FALSE(memo->FormatAt(7).InsideSpan());
+}
+
+TEST_F(MemoTest, CopyOfAnEmptySelectionLeavesTheClipboard)
+{
+    Clipboard()->SetAsText("before");
+    memo->SetTextBuf(u"abc");
+    memo->SetSelStart(1);
+    memo->CopyToClipboard();
+    EXPECT_EQ(Clipboard()->AsText(), "before");
+}
