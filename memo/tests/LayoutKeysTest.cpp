@@ -57,6 +57,10 @@ TEST_F(MemoTest, TabStopsAreSpacesOfTheFont)
     EXPECT_EQ(memo->LineRecord(0)->width, 8 * kCharW + kCharW);
     memo->SetTabStops(0);
     EXPECT_EQ(memo->TabStops(), 1);
+    memo->SetChunkSize(0);
+    EXPECT_EQ(memo->ChunkSize(), 1);
+    memo->FormatRange(0, 0, true);
+    EXPECT_EQ(memo->LineRecord(0)->width, 4 * kCharW);  // "ab", a tab to column 3, "c"
 }
 
 TEST_F(MemoTest, EditRewrapsAndPullsWordsBack)
@@ -161,7 +165,12 @@ TEST_F(MemoTest, LinesAddKeepsAnEmptyLastParagraph)
     EXPECT_EQ(memo->ParagraphCount(), 3);
     EXPECT_EQ(memo->Lines().Count(), 2);
     EXPECT_EQ(memo->Lines()[1], "b");
+    EXPECT_EQ(memo->Lines()[-1], "");
+    EXPECT_EQ(memo->Lines()[7], "");
+    EXPECT_EQ(memo->Paragraphs()[-1], "");
     memo->Lines().Put(5, "z");
+    memo->Lines().Put(-1, "z");
+    memo->Lines().Delete(-1);
     memo->Lines().Delete(5);
     EXPECT_EQ(memo->Lines().Count(), 2);
     memo->Lines().Delete(0);
