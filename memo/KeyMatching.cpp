@@ -184,6 +184,7 @@ void TSpanMemoU::ApplyKeysUpTo(int32_t n)
         if (!P->parsed) {
             ParseParagraph(i);
             P->formatted = false;
+            NoteUnformatted(i);
             if (i + 1 < ParagraphCount()) {
                 TParagraph* N = paras_.Get(i + 1);
                 const TFormatRun& endF = P->runs.empty() ? *P->startFormat : P->runs.back();
@@ -197,6 +198,7 @@ void TSpanMemoU::ApplyKeysUpTo(int32_t n)
                         N->startFormat = f;
                     }
                     N->parsed = N->formatted = N->keywordsApplied = false;
+                    NoteUnformatted(i + 1);
                     if (bgLast_ < 0) bgNext_ = i + 1;
                     bgNext_ = std::min(bgNext_, i + 1);
                     bgLast_ = std::max(bgLast_, i + 1);
@@ -310,6 +312,7 @@ void TSpanMemoU::ReApplyKeys()
         P->parsed = P->formatted = P->keywordsApplied = false;
     }
     lastParsed_ = -1;
+    NoteUnformatted(0);
     ResetNavigatorCaches();
     ResetFormatting();
     Invalidate();

@@ -344,6 +344,7 @@ void TSpanMemoU::ResetFormatting()
     widest_ = 0;
     widestPara_ = -1;
     for (int32_t i = 0; i < ParagraphCount(); ++i) paras_.Get(i)->formatted = false;
+    NoteUnformatted(0);
     bgNext_ = 0;
     bgLast_ = ParagraphCount() - 1;
     if (ComponentState() & csLoading) return;
@@ -445,13 +446,16 @@ void TSpanMemoU::FormatRange(int32_t first, int32_t last, bool force)
 void TSpanMemoU::FormatUpToLine(int32_t line)
 {
     // Line numbers below a paragraph are final once every paragraph before it is formatted.
-    for (int32_t i = 0; i < ParagraphCount(); ++i) {
+    while (formattedPrefix_ < ParagraphCount() && paras_.Get(formattedPrefix_)->formatted)
+        ++formattedPrefix_;
+    for (int32_t i = formattedPrefix_; i < ParagraphCount(); ++i) {
         if (line < ParagraphFirstLine(i)) return;
         if (!paras_.Get(i)->formatted) {
             ApplyKeysUpTo(i);
             int32_t a = 0, b = 0;
             WrapParagraph(i, a, b, true);
         }
+        if (i == formattedPrefix_) ++formattedPrefix_;
         if (line < ParagraphFirstLine(i + 1)) return;
     }
 }

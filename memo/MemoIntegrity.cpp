@@ -51,6 +51,8 @@ std::string TSpanMemoU::CheckInvariants() const
                 r.runIndex > static_cast<int32_t>(P->runs.size()))
                 return "line record" + at;
         if (i <= lastParsed_ && !P->parsed) return "unparsed paragraph below the last parsed" + at;
+        if (i < formattedPrefix_ && !P->formatted)
+            return "unformatted paragraph in the formatted prefix" + at;
     }
     int32_t len = TextLength();
     if (selStart_ < 0 || selEnd_ > len || selStart_ > selEnd_) return "selection outside the text";

@@ -115,6 +115,7 @@ void TSpanMemoU::ResetToEmpty()
     lineStore_.AddToSize(0, 1);
     ResetSelectionState();
     lastParsed_ = -1;
+    formattedPrefix_ = 0;
     bgNext_ = 0;
     bgLast_ = -1;
     changedFirstPara_ = 1;

@@ -9,6 +9,7 @@
 // LineCount are their totals; selection, navigators and the formatting ranges lie
 // inside the text; undo records lie inside the text they apply to.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -412,6 +413,12 @@ private:
     int32_t progress_ = -1;
     uint64_t lastProgressMs_ = 0;
     int32_t widest_ = 0, widestPara_ = -1;
+    // Every paragraph before this one is formatted, so line numbers up to it are final.
+    int32_t formattedPrefix_ = 0;
+    void NoteUnformatted(int32_t i)
+    {
+        formattedPrefix_ = std::min(formattedPrefix_, std::max(i, 0));
+    }
     // After an edit inside one paragraph: its lines from reuseFrom_ on are the old lines
     // after the edit, which rewrapping may keep once a new line ends where one of them began.
     int32_t reusePara_ = -1, reuseFrom_ = 0;

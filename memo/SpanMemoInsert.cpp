@@ -228,6 +228,7 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     TLineRecord& merged = A->lines[keepLine];
     merged.justifyStart = std::clamp(merged.justifyStart, merged.start, merged.stop);
     A->formatted = A->parsed = A->keywordsApplied = false;
+    NoteUnformatted(pa);
     A->RecountLineRuns();
 
     TStyleByte carry = staticFormat_ && k > 1

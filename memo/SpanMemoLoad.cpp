@@ -81,6 +81,7 @@ void TSpanMemoU::LoadFromStream(TStream& stream)
 void TSpanMemoU::LoadTextChars(TStream& stream)
 {
     paras_.Clear();
+    formattedPrefix_ = 0;
     DropUpperCopy();
     int64_t chars = (stream.Size() - stream.Position()) / 2;
     std::vector<int32_t> sizes;
@@ -338,6 +339,7 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     ClearChangedRange();
     ResetSelectionState();
     lastParsed_ = ParagraphCount() - 1;
+    formattedPrefix_ = reformat ? 0 : ParagraphCount();
     widest_ = widest;
     widestPara_ = -1;
     topLine_ = 0;
