@@ -85,6 +85,10 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
 
     int32_t s = NormalizeOffset(std::min(selStart_, selEnd_));
     int32_t e = NormalizeOffset(std::max(selStart_, selEnd_));
+    if (s == e && txt.empty()) {  // only half a break was selected: nothing to change
+        SetSelectionRaw(s, s, false);
+        return;
+    }
     int32_t pa = ParagraphOfOffset(s), pb = ParagraphOfOffset(e);
     int32_t oa = s - offsets_.Start(pa), ob = e - offsets_.Start(pb);
     std::u16string replaced = GetTextRange(s, e);
@@ -386,14 +390,15 @@ void TSpanMemoU::Undo()
     TUndoRecord rec = undo_[undoLevel_ - 1];
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
-    --undoLevel_;
+    int32_t level = --undoLevel_;
     try {
         InsertText(rec.text, true);
     } catch (...) {
         insideUndoRedo_ = false;
         throw;
     }
-    if (undoLevel_ > 0) --undoLevel_;
+    // The insert stored the inverse at this level and went past it (unless it changed nothing).
+    if (undoLevel_ > level) --undoLevel_;
     insideUndoRedo_ = false;
     newUndoRecord_ = true;
     if (rec.chained) {
@@ -411,12 +416,14 @@ void TSpanMemoU::Redo()
         undoLevel_ + 1 < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_ + 1].chained;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
+    int32_t level = undoLevel_;
     try {
         InsertText(rec.text, true);
     } catch (...) {
         insideUndoRedo_ = false;
         throw;
     }
+    if (undoLevel_ == level) ++undoLevel_;
     insideUndoRedo_ = false;
     newUndoRecord_ = true;
     if (chained) {

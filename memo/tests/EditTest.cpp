@@ -325,3 +325,17 @@ TEST_F(MemoTest, FailedTextLoadLeavesAnEmptyConsistentMemo)
     EXPECT_EQ(nav.Offset(), 0);
     Check();
 }
+
+TEST_F(MemoTest, SelectingHalfABreakChangesNothingAndRecordsNothing)
+{
+    memo->SetTextBuf(u"ab\r\ncd");
+    Insert(u"x");
+    int32_t level = memo->UndoLevel();
+    Select(4, -1);  // the CR alone: half of the break after "xab"
+    memo->ClearSelection();
+    EXPECT_EQ(memo->Text(), u"xab\r\ncd");
+    EXPECT_EQ(memo->UndoLevel(), level);
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), u"ab\r\ncd");
+    Check();
+}
