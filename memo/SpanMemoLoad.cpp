@@ -5,6 +5,7 @@
 
 #include "memo/SpanMemo.h"
 #include "platform/core/LittleEndian.h"
+#include "platform/ui/EventLoop.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "memo/SpanMemo.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 namespace {
