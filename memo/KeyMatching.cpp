@@ -318,6 +318,64 @@ void TSpanMemoU::ReApplyKeys()
     Invalidate();
 }
 
+int32_t TSpanMemoU::SetRun(
+    int32_t start, int32_t stop, bool markChanged, bool keyFlag, const TFormatRun& format)
+{
+    start = NormalizeOffset(start);
+    stop = NormalizeOffset(stop);
+    if (stop < start) std::swap(start, stop);
+    int32_t pa = ParagraphOfOffset(start), pb = ParagraphOfOffset(stop);
+    int32_t oa = start - ParagraphOffset(pa), ob = stop - ParagraphOffset(pb);
+    if (markChanged) {
+        int32_t line = 0;
+        const TParagraph* A = paras_.Get(pa);
+        while (line + 1 < A->LineCount() && A->lines[line].stop <= oa) ++line;
+        MarkChanged(pa, line, pb);
+    }
+    auto indexAfter = [](const TParagraph* P, int32_t at) {
+        int32_t idx = 0;
+        while (idx < static_cast<int32_t>(P->runs.size()) && P->runs[idx].position <= at) ++idx;
+        return idx;
+    };
+    TFormatRun saved = paras_.Get(pb)->FormatBefore(indexAfter(paras_.Get(pb), ob));
+    // Runs inside the range go.
+    for (int32_t p = pa; p <= pb; ++p) {
+        auto& runs = paras_.Get(p)->runs;
+        int32_t lo = p == pa ? oa : 0;
+        int32_t hi = p == pb ? ob : INT32_MAX;
+        std::erase_if(
+            runs, [&](const TFormatRun& r) { return r.position >= lo && r.position <= hi; });
+    }
+    TFormatRun r = format;
+    r.position = oa;
+    if (keyFlag) r.state |= kRunKey;
+    TParagraph* A = paras_.Get(pa);
+    A->InsertRun(indexAfter(A, oa), r);
+    if (pb > pa) {
+        auto shared = std::make_shared<TFormatRun>(r);
+        shared->position = 0;
+        for (int32_t p = pa + 1; p <= pb; ++p) paras_.Get(p)->startFormat = shared;
+    }
+    if (keyFlag || saved.IsKeyRun()) {
+        TFormatRun restore = saved;
+        restore.state &= static_cast<uint8_t>(~kRunKey);
+        restore.position = ob;
+        TParagraph* B = paras_.Get(pb);
+        B->InsertRun(indexAfter(B, ob), restore);
+    }
+    for (int32_t p = pa; p <= pb; ++p) {
+        TParagraph* P = paras_.Get(p);
+        P->formatted = false;
+        P->RecountLineRuns();
+        ForgetNavigatorsIn(p);
+    }
+    NoteUnformatted(pa);
+    if (bgLast_ < 0) bgNext_ = pa;
+    bgNext_ = std::min(bgNext_, pa);
+    bgLast_ = std::max(bgLast_, pb);
+    return TextLength();
+}
+
 TFormatRun TSpanMemoU::FormatAt(int32_t offset)
 {
     int32_t p = ParagraphOfOffset(std::clamp(offset, 0, TextLength()));

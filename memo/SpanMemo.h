@@ -197,6 +197,11 @@ public:
     // Applies start/stop keys to every unparsed paragraph up to n.
     void ApplyKeysUpTo(int32_t n);
     int32_t LastParsed() const { return lastParsed_; }
+    // Gives [start, stop) the format (a key run when keyFlag): removes the runs inside,
+    // gives paragraphs in between the format as their start format and, for a key run or
+    // when a key run was in force at stop, restores that format at stop. Returns TextLength.
+    virtual int32_t SetRun(
+        int32_t start, int32_t stop, bool markChanged, bool keyFlag, const TFormatRun& format);
     // The displayed style at the caret.
     TStyleByte CaretStyle();
     // The span format at an offset (the start format or the run in force).

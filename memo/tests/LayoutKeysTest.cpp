@@ -497,3 +497,21 @@ TEST_F(MemoTest, CopyOfAnEmptySelectionLeavesTheClipboard)
     memo->CopyToClipboard();
     EXPECT_EQ(Clipboard()->AsText(), "before");
 }
+
+TEST_F(MemoTest, SetRunStylesARangeAndRestoresAfterIt)
+{
+    memo->SetTextBuf(u"hello world\r\nnext line");
+    memo->ApplyKeysUpTo(1);
+    TFormatRun bold;
+    bold.state = kStyleBold | kRunInside;
+    bold.keyDepth = 0;
+    bold.context = 9;
+    int32_t len = memo->SetRun(6, memo->ParagraphOffset(1) + 4, true, true, bold);
+    EXPECT_EQ(len, memo->TextLength());
+    EXPECT_FALSE(memo->FormatAt(2).InsideSpan());
+    EXPECT_EQ(memo->FormatAt(8).context, 9);
+    EXPECT_EQ(memo->Paragraph(1)->startFormat->context, 9);
+    EXPECT_EQ(memo->FormatAt(memo->ParagraphOffset(1) + 6).context, 0);
+    memo->EndUpdate();
+    Check();
+}
