@@ -455,4 +455,17 @@ void TSpanMemoU::Loaded()
         ApplyKeysUpTo(ParagraphCount() - 1);
 }
 
-void TSpanMemoU::Change() { FireEvent(OnChange, this); }
+void TSpanMemoU::WndProc(TMessage& m)
+{
+    currentMessage_ = m;
+    std::erase_if(listeners_, [](const TSpanMemoListener& l) { return !l; });
+    auto listeners = listeners_;  // a listener may add or empty entries
+    for (auto& l : listeners) l(this, kListenerOperation);
+    TCustomControl::WndProc(m);
+}
+
+void TSpanMemoU::Change()
+{
+    if (!listeners_.empty()) Perform(CM_TEXTCHANGED, 0, 0);
+    FireEvent(OnChange, this);
+}

@@ -65,6 +65,9 @@ inline constexpr const char* kSpanMemoVersion = "1.0";
 
 using TsmuBeforeChangeEvent = std::function<void(TObject* sender, std::u16string& text)>;
 using TParseEvent = std::function<void(TObject* sender, int32_t start, int32_t stop)>;
+// A listener sees every message the memo's window procedure receives (operation 64).
+using TSpanMemoListener = std::function<void(TSpanMemoU* memo, int operation)>;
+constexpr int kListenerOperation = 64;
 using TContextEvent =
     std::function<void(TObject* sender, int16_t context, int32_t start, int32_t stop)>;
 
@@ -322,6 +325,14 @@ public:
     TContextEvent OnContext;
     TsmuBeforeChangeEvent OnBeforeChange;
 
+    // ---- listeners
+    void AddListener(TSpanMemoListener listener) { listeners_.push_back(std::move(listener)); }
+    // An emptied entry is packed out at the next message.
+    std::vector<TSpanMemoListener>& Listeners() { return listeners_; }
+    // The message being handled, for listeners.
+    const TMessage& CurrentMessage() const { return currentMessage_; }
+    void WndProc(TMessage& message) override;
+
     // ---- navigators (registered by TSpanNavigatorU)
     void AttachNavigator(TSpanNavigatorU* nav);
     void DetachNavigator(TSpanNavigatorU* nav);
@@ -452,6 +463,8 @@ private:
     TColor highlightColor_ = clRed, highlightBackgnd_ = clWindow;
     TFont altFont_;
     TSpanHighlighterU* highlighter_ = nullptr;
+    std::vector<TSpanMemoListener> listeners_;
+    TMessage currentMessage_;
     TBorderStyle borderStyle_ = bsSingle;
     TScrollStyle scrollBars_ = ssVertical;
     bool justified_ = false, enableHotKeys_ = true, passOverCodes_ = true, wantTabs_ = true;

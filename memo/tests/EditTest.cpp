@@ -339,3 +339,17 @@ TEST_F(MemoTest, SelectingHalfABreakChangesNothingAndRecordsNothing)
     EXPECT_EQ(memo->Text(), u"ab\r\ncd");
     Check();
 }
+
+TEST_F(MemoTest, ListenersSeeMessagesAndTextChanges)
+{
+    std::vector<uint32_t> seen;
+    memo->AddListener([&](TSpanMemoU* m, int op) {
+        EXPECT_EQ(op, kListenerOperation);
+        seen.push_back(m->CurrentMessage().Msg);
+    });
+    memo->AddListener(nullptr);  // an empty entry is packed out
+    Insert(u"a");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), static_cast<uint32_t>(CM_TEXTCHANGED));
+    EXPECT_EQ(memo->Listeners().size(), 1u);
+}
