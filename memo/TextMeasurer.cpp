@@ -1,5 +1,7 @@
 #include "memo/TextMeasurer.h"
 
+#include <algorithm>
+
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
@@ -35,20 +37,18 @@ int TFontMeasurer::TextWidth(std::u16string_view text, TStyleByte style)
     return w;
 }
 
-int TFontMeasurer::AverageCharWidth()
+const TTextMetric& TFontMeasurer::Metrics()
 {
-    TCanvas* canvas = bitmap_->Canvas();
-    canvas->Font().Assign(font_);
-    selected_ = 0xFF;
-    int w = canvas->GetTextMetrics().tmAveCharWidth;
-    return w > 0 ? w : 1;
+    if (!haveMetrics_) {
+        TCanvas* canvas = bitmap_->Canvas();
+        canvas->Font().Assign(font_);
+        selected_ = 0xFF;
+        metrics_ = canvas->GetTextMetrics();
+        haveMetrics_ = true;
+    }
+    return metrics_;
 }
 
-int TFontMeasurer::LineHeight()
-{
-    TCanvas* canvas = bitmap_->Canvas();
-    canvas->Font().Assign(font_);
-    selected_ = 0xFF;
-    int h = canvas->GetTextMetrics().tmHeight;
-    return h > 0 ? h : 1;
-}
+int TFontMeasurer::AverageCharWidth() { return std::max(1, Metrics().tmAveCharWidth); }
+
+int TFontMeasurer::LineHeight() { return std::max(1, Metrics().tmHeight); }

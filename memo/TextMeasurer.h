@@ -53,6 +53,10 @@ public:
 
 private:
     int Advance(char16_t c, TStyleByte style);
+    // The metrics of the memo's font, measured once.
+    const TTextMetric& Metrics();
+    TTextMetric metrics_;
+    bool haveMetrics_ = false;
     TFont font_, altFont_;
     std::unique_ptr<TBitmap> bitmap_;
     std::array<std::unique_ptr<std::unordered_map<char16_t, int>>, 64> advances_;

@@ -37,6 +37,16 @@ struct Host {
     }
 };
 
+// Types one character at `at` and deletes it again: two edits.
+void TypeAndDelete(TSpanMemoU& m, int32_t at)
+{
+    m.SetSelStart(at);
+    m.InsertTextAt(u"x");
+    m.SetSelStart(at);
+    m.SetSelLength(1);
+    m.InsertTextAt(u"");
+}
+
 double NowMs()
 {
     using namespace std::chrono;
@@ -109,13 +119,7 @@ void BM_InsertAtTop(benchmark::State& state)
     m.SetTextBuf(text);
     m.FormatRange(0, m.ParagraphCount() - 1, false);
     int32_t lines = m.LineCount();
-    for (auto _ : state) {
-        m.SetSelStart(0);
-        m.InsertTextAt(u"x");
-        m.SetSelStart(0);
-        m.SetSelLength(1);
-        m.InsertTextAt(u"");
-    }
+    for (auto _ : state) TypeAndDelete(m, 0);
     state.SetItemsProcessed(state.iterations() * 2);
     if (m.LineCount() != lines) state.SkipWithError("line count changed");
 }
@@ -133,13 +137,7 @@ void BM_TypeInLongParagraph(benchmark::State& state)
     while (text.size() < 100000) text += u"a commentary word ";
     m.SetTextBuf(text);
     m.FormatRange(0, 0, false);
-    for (auto _ : state) {
-        m.SetSelStart(50000);
-        m.InsertTextAt(u"x");
-        m.SetSelStart(50000);
-        m.SetSelLength(1);
-        m.InsertTextAt(u"");
-    }
+    for (auto _ : state) TypeAndDelete(m, 50000);
     state.SetItemsProcessed(state.iterations() * 2);
     state.counters["lines"] = m.LineCount();
 }

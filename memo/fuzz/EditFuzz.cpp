@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "memo/SpanMemo.h"
-#include "platform/backend/Headless.h"
+#include "memo/fuzz/FuzzMemo.h"
 
 namespace {
 void Require(const std::string& fault)
@@ -39,18 +38,9 @@ struct Script {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        UseHeadlessBackend();
-        return true;
-    }();
-    (void)ready;
-    auto m = std::make_unique<TSpanMemoU>(nullptr);
-    m->SetMeasurer(std::make_unique<TFixedWidthMeasurer>(7, 16));
-    m->SetBounds(0, 0, 90, 100);
+    auto m = MakeFuzzMemo(90);
     m->SetUpdateMode(umImmediate);
-    m->StartStopKeys().Add(u"<", u">", false, 0, -1, 0, 1, kStyleBold, 0);
-    m->StartStopKeys().Add(u"[", u"]", true, 0, -1, 0, 2, kStyleItalic, kKeySeparators);
-    m->Keywords().Add(u"go", kKeySeparators, kStyleBold, 3, 0, -1, 0);
+    m->StartStopKeys().Add(u"<", u">", false, 0, -1, 0, 4, kStyleBold, 0);
     m->SetUndoMaxSpace(300);
     Script s{data, size};
     int steps = 0;

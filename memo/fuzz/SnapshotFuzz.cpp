@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "memo/SpanMemo.h"
-#include "platform/backend/Headless.h"
+#include "memo/fuzz/FuzzMemo.h"
 #include "platform/core/Streams.h"
 #include "platform/ui/Forms.h"
 
@@ -16,27 +15,12 @@ void Require(bool ok)
     if (!ok) std::abort();
 }
 
-std::unique_ptr<TSpanMemoU> MakeMemo()
-{
-    auto m = std::make_unique<TSpanMemoU>(nullptr);
-    m->SetMeasurer(std::make_unique<TFixedWidthMeasurer>(7, 16));
-    m->SetBounds(0, 0, 120, 100);
-    m->StartStopKeys().Add(u"\x03\x03\x03", u"\x04\x04\x04", false, 0, -1, 0, 1, kStyleBold, 0);
-    m->StartStopKeys().Add(u"\x03\x03\x04", u"\x04\x04\x04", true, 0, -1, 0, 2, kStyleItalic, 0);
-    m->Keywords().Add(u"go", kKeySeparators, kStyleBold, 3, 0, -1, 0);
-    return m;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        UseHeadlessBackend();
-        return true;
-    }();
-    (void)ready;
     if (size == 0) return 0;
-    auto memo = MakeMemo();
+    auto memo = MakeFuzzMemo(120);
     TCustomMemoryStream in(data + 1, static_cast<int64_t>(size - 1));
     bool snapshot = (data[0] & 1) == 0;
     try {
@@ -60,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMemoryStream saved;
     memo->SaveSnapshot(saved);
     saved.SetPosition(0);
-    auto other = MakeMemo();
+    auto other = MakeFuzzMemo(120);
     other->LoadSnapshot(saved, false);
     Require(other->Text() == memo->Text());
     Require(other->CheckInvariants().empty());
