@@ -254,6 +254,39 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     return delta;
 }
 
+int32_t TSpanMemoU::OffsetToX(int32_t offset)
+{
+    offset = NormalizeOffset(offset);
+    int32_t p = ParagraphOfOffset(offset);
+    TParagraph* P = paras_.Get(p);
+    if (!P->formatted) {
+        ApplyKeysUpTo(p);
+        int32_t a = 0, b = 0;
+        WrapParagraph(p, a, b, true);
+    }
+    if (!measurer_) return 0;
+    int32_t in = offset - ParagraphOffset(p);
+    int32_t line = 0;
+    while (line + 1 < P->LineCount() && P->lines[line].stop <= in) ++line;
+    const TLineRecord& r = P->lines[line];
+    TStyleByte code = static_cast<TStyleByte>(r.startStyle);
+    int32_t idx = r.runIndex, x = 0, tab = TabWidth();
+    for (int32_t k = r.start; k < in; ++k) {
+        char16_t c = P->text[k];
+        while (idx < static_cast<int32_t>(P->runs.size()) && P->runs[idx].position <= k) ++idx;
+        TStyleByte style = DisplayStyle(code, P->FormatBefore(idx));
+        if (staticFormat_ && IsStyleCode(c))
+            ApplyCode(code, c);
+        else if (c == kTab)
+            x = (x / tab + 1) * tab;
+        else if (c == kSpace)
+            x += measurer_->SpaceWidth(style);
+        else
+            x += measurer_->TextWidth(std::u16string_view(&P->text[k], 1), style);
+    }
+    return x;
+}
+
 // ---------------------------------------------------------------- changed ranges
 
 void TSpanMemoU::MarkChanged(int32_t a, int32_t l, int32_t b)

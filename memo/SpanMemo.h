@@ -205,6 +205,9 @@ public:
     // when a key run was in force at stop, restores that format at stop. Returns TextLength.
     virtual int32_t SetRun(
         int32_t start, int32_t stop, bool markChanged, bool keyFlag, const TFormatRun& format);
+    // Pixels from the start of its display line to an offset, as the layout measures
+    // (codes take no width, tabs go to the next stop); formats the paragraph when needed.
+    int32_t OffsetToX(int32_t offset);
     // The displayed style at the caret.
     TStyleByte CaretStyle();
     // The span format at an offset (the start format or the run in force).

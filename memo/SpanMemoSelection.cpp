@@ -182,13 +182,8 @@ void TSpanMemoU::PasteBlock(std::u16string_view text)
     // The caret's column, in spaces of the control's font.
     int32_t caret = CaretOffset();
     int32_t p = ParagraphOfOffset(selStart_);
-    scratch_->SetOffset(caret);
-    const TParagraph* P = paras_.Get(scratch_->ParagraphIndex());
-    int32_t lineStart = P->lines[scratch_->LineInParagraph()].start;
-    int32_t inPara = scratch_->OffsetInParagraph();
-    int32_t column = ColumnOfIndex(std::u16string_view(P->text).substr(lineStart),
-        inPara - lineStart, tabStops_, staticFormat_);
-    column += extraColumns_;
+    int32_t space = measurer_ ? std::max(1, measurer_->SpaceWidth(0)) : 1;
+    int32_t column = OffsetToX(caret) / space + extraColumns_;
     BeginUpdate();
     size_t i = 0;
     while (i < text.size()) {

@@ -515,3 +515,15 @@ TEST_F(MemoTest, SetRunStylesARangeAndRestoresAfterIt)
     memo->EndUpdate();
     Check();
 }
+
+TEST_F(MemoTest, OffsetToXMeasuresFromTheLineStart)
+{
+    SetTextWidth(6);
+    memo->SetTextBuf(u"ab\x02"
+                     u"c\tz\r\nxx yy zz");
+    EXPECT_EQ(memo->OffsetToX(2), 2 * kCharW);
+    EXPECT_EQ(memo->OffsetToX(4), 3 * kCharW);  // the code takes no width
+    int32_t second = memo->ParagraphOffset(1);
+    EXPECT_EQ(memo->OffsetToX(second + 4), 4 * kCharW);
+    EXPECT_EQ(memo->OffsetToX(second + 7), kCharW);  // "zz" begins the second line
+}
