@@ -111,7 +111,10 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
     while (pos <= n) {
         if (InsideStartStop(F)) {
             int k = KeyOfEntry(F.keyStack[F.keyDepth]);
-            if (k < 0 || k >= keys_.Count()) {  // a key that no longer exists ends here
+            if (k < 0 || k >= keys_.Count()) {
+                // Not one of the memo's keys: the highlighter may close it; a key that no
+                // longer exists ends here either way.
+                if (highlighter_) highlighter_->StopPass(this, i, pos);
                 F = SpanEndFormat();
                 F.position = pos;
                 runs.push_back(F);
@@ -167,6 +170,8 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
                 matched = true;
             }
         }
+        // The highlighter is asked where no key matched; its own matching is its business.
+        if (!matched && highlighter_) highlighter_->StartPass(this, i, pos);
         if (!matched) ++pos;
     }
     if (runs.capacity() < runs.size())

@@ -527,3 +527,29 @@ TEST_F(MemoTest, OffsetToXMeasuresFromTheLineStart)
     EXPECT_EQ(memo->OffsetToX(second + 4), 4 * kCharW);
     EXPECT_EQ(memo->OffsetToX(second + 7), kCharW);  // "zz" begins the second line
 }
+
+namespace {
+class TCountingHighlighter : public TSpanHighlighterU {
+public:
+    using TSpanHighlighterU::TSpanHighlighterU;
+    int keywordPasses = 0, startPasses = 0;
+    void KeywordPass(TSpanMemoU*, int32_t, int32_t, int) override { ++keywordPasses; }
+    bool StartPass(TSpanMemoU*, int32_t, int32_t) override
+    {
+        ++startPasses;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(MemoTest, HighlighterIsAskedWhileMatching)
+{
+    TCountingHighlighter h(nullptr);
+    memo->SetHighlighter(&h);
+    memo->StartStopKeys().Add(u"<", u">", false, 0, -1, 0, 1, 0, 0);
+    memo->SetTextBuf(u"ab<c>d");
+    memo->FormatRange(0, 0, true);
+    EXPECT_GT(h.startPasses, 0);
+    EXPECT_GT(h.keywordPasses, 0);
+    memo->SetHighlighter(nullptr);
+}
