@@ -1,6 +1,7 @@
 #include "memo/Keys.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "memo/ParagraphStore.h"
 #include "platform/core/TextCodec.h"
@@ -73,6 +74,11 @@ void TStartStopKeyList::Rebuild()
         auto& k = keys_[i];
         k.start = k.CaseSensitive() ? k.startGiven : UpperCased(upperCase_, k.startGiven);
         k.stop = k.CaseSensitive() ? k.stopGiven : UpperCased(upperCase_, k.stopGiven);
+        auto letterless = [](const std::u16string& t) {
+            return std::none_of(
+                t.begin(), t.end(), [](char16_t c) { return std::iswalpha(c) != 0; });
+        };
+        k.caseless = letterless(k.startGiven) && letterless(k.stopGiven);
         k.twin = -1;
         for (size_t j = 0; j < i; ++j)
             if (keys_[j].options == k.options && keys_[j].start == k.start) {

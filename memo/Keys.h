@@ -48,7 +48,11 @@ struct TStartStopKey {
     bool startBeginsWord = false, startEndsWord = false;
     bool stopEndsWord = false, stopBeginsWord = false;
 
+    // No letters in either text: case cannot matter, so the raw text is compared.
+    bool caseless = false;
+
     bool CaseSensitive() const { return options & kKeyCaseSensitive; }
+    bool NeedsUpperCopy() const { return !CaseSensitive() && !caseless; }
     bool UsesSeparators() const { return options & kKeySeparators; }
 };
 

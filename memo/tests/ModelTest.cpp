@@ -181,6 +181,7 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
             (void)m.GetSelLine();
         }
         ASSERT_EQ(m.CheckInvariants(), "") << "text " << Utf16ToUtf8(m.Text());
+        ASSERT_EQ(m.CheckKeyRuns(), "") << "text " << Utf16ToUtf8(m.Text());
         ASSERT_EQ(m.Text(), model);
         if (step % 23 == 0) {
             m.FormatRange(0, m.ParagraphCount() - 1, false);
