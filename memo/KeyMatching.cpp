@@ -224,9 +224,14 @@ int32_t TSpanMemoU::MatchKeys(
         if (pos >= n) break;
         if (resync(pos)) return pos;
         bool matched = false;
-        if (F.keyDepth < kMaxOpenSpans) {
-            for (int k = 0; k < keys_.Count() && !matched; ++k) {
-                const TStartStopKey& key = keys_.Get(k);
+        // Most positions start no key: their character (raw or upper-cased) is no first one.
+        const std::u16string& firsts = keys_.StartFirsts();
+        bool candidate = firsts.find(raw[pos]) != std::u16string::npos ||
+            (anyUpper && firsts.find(up[pos]) != std::u16string::npos);
+        if (candidate && F.keyDepth < kMaxOpenSpans) {
+            const auto& keys = keys_.Keys();
+            for (int k = 0; k < static_cast<int>(keys.size()) && !matched; ++k) {
+                const TStartStopKey& key = keys[k];
                 int32_t len = static_cast<int32_t>(key.start.size());
                 if (pos + len > n) continue;
                 std::u16string_view t = textFor(key);

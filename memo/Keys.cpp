@@ -70,6 +70,7 @@ void TStartStopKeyList::SetUpperCaseType(TsmUpperCase kind)
 void TStartStopKeyList::Rebuild()
 {
     maxStart_ = maxStop_ = 0;
+    firsts_.clear();
     for (size_t i = 0; i < keys_.size(); ++i) {
         auto& k = keys_[i];
         k.start = k.CaseSensitive() ? k.startGiven : UpperCased(upperCase_, k.startGiven);
@@ -85,6 +86,8 @@ void TStartStopKeyList::Rebuild()
                 k.twin = static_cast<int16_t>(j);
                 break;
             }
+        if (firsts_.find(k.start.front()) == std::u16string::npos)
+            firsts_.push_back(k.start.front());
         maxStart_ = std::max<int>(maxStart_, static_cast<int>(k.start.size()));
         maxStop_ = std::max<int>(maxStop_, static_cast<int>(k.stop.size()));
         if (k.paragraphStop) maxStop_ = std::max(maxStop_, 2);

@@ -78,12 +78,16 @@ public:
     void Prepare(const TSeparators& separators);
     // The index of the first later key whose twin is i, or -1.
     int NextTwin(int i) const;
+    const std::vector<TStartStopKey>& Keys() const { return keys_; }
+    // The first characters of the start texts as matched, each once.
+    const std::u16string& StartFirsts() const { return firsts_; }
 
     std::function<void()> OnChange;
 
 private:
     void Rebuild();
     std::vector<TStartStopKey> keys_;
+    std::u16string firsts_;
     TsmUpperCase upperCase_ = smuAscii;
     int maxStart_ = 0, maxStop_ = 0;
     bool prepared_ = false;
