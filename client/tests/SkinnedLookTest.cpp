@@ -96,11 +96,13 @@ TEST_F(SkinnedLook, GameWindowToolAndNavigationButtons)
         EXPECT_TRUE(b->Flat());
         EXPECT_GT(b->Glyph().Width(), 0);
     }
-    // The caption-and-glyph button is one of the shared resources.
-    TepLabelButton* score = form->Games.ScoreButton;
+    // The caption-and-glyph button, lent to the shown game window, shows the points.
+    TepLabelButton* score = form->Games.PointBtn;
     ASSERT_NE(score, nullptr);
-    EXPECT_EQ(score->Caption(), "현재 99999점");
+    EXPECT_TRUE(score->Showing());
+    EXPECT_EQ(score->Caption(), "0 point");
     EXPECT_EQ(score->Layout(), blGlyphTop);
+    EXPECT_GT(score->Glyph().Width(), 0);
     EXPECT_EQ(score->Width(), 98);
     EXPECT_EQ(score->Height(), 43);
     ui->MoveTo(form->TopP, TPoint{300, 10});
