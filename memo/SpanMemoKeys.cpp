@@ -304,8 +304,9 @@ void TSpanMemoU::KeyDelete(uint16_t k, TShiftState shift)
                 --extraColumns_;
                 return;
             } else {
-                --o;
+                // The codes before the caret go with the character before them.
                 while (o > start && IsStyleCode(CharAt(o - 1))) --o;
+                if (o > start) --o;
             }
             SetSelectionRaw(o, caret, false);
         } else {
