@@ -91,23 +91,93 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
     P->keywordsApplied = false;
     P->parsed = true;
     ForgetNavigatorsIn(i);
+    MatchHint hint = matchHint_;
+    matchHint_ = MatchHint{};
     if (!applyStartStop_ || keys_.Count() == 0) {
         P->runs.clear();
         P->RecountLineRuns();
+        if (i == reusePara_) reuseSafeFrom_ = 0;  // no runs before or after
         return false;
     }
     if (!keys_.Prepared()) keys_.Prepare(separators_);
-    const int32_t n = P->Length();
-    bool anyInsensitive = false;
-    for (int k = 0; k < keys_.Count(); ++k) anyInsensitive |= !keys_.Get(k).CaseSensitive();
-    std::u16string_view raw(P->text);
-    std::u16string_view up = anyInsensitive ? std::u16string_view(UpperStretch(i, 0, n), n) : raw;
-    auto sep = [&](int32_t at) { return at < 0 || at >= n || separators_.Has(raw[at]); };
-    auto textFor = [&](const TStartStopKey& k) { return k.CaseSensitive() ? raw : up; };
-
-    TFormatRun F = *P->startFormat;
     std::vector<TFormatRun> runs;
-    int32_t pos = 0;
+    bool anyUpper = false;
+    for (int k = 0; k < keys_.Count(); ++k) anyUpper |= keys_.Get(k).NeedsUpperCopy();
+    bool keywordRuns = applyKeyWords_ && keywords_.Count() > 0;
+    if (hint.para == i && !anyUpper && !keywordRuns) {
+        // After an edit inside this paragraph: match again from a clean point before the
+        // edit (no span open there, no key text across it) and stop once the old runs
+        // after the edit agree again.
+        int32_t reach = std::max(keys_.MaxStartLength(), keys_.MaxStopLength()) + 1;
+        std::vector<TFormatRun> old = P->runs;
+        int32_t limit = hint.editStart - reach;
+        int32_t j = static_cast<int32_t>(old.size());
+        while (j > 0 && (old[j - 1].position > limit || InsideStartStop(P->FormatBefore(j - 1))))
+            --j;
+        int32_t from = 0;
+        TFormatRun state = *P->startFormat;
+        if (j > 0) {
+            from = old[j - 1].position;
+            state = P->FormatBefore(j - 1);
+            runs.assign(old.begin(), old.begin() + (j - 1));
+        } else if (!InsideStartStop(state) && (old.empty() || old[0].position > limit)) {
+            from = std::max(0, limit);
+        }
+        Resync resync{&old, hint.tailStart, hint.stateAfterEdit, hint.editEnd + reach};
+        int32_t met = MatchKeys(i, from, state, runs, resync);
+        if (i == reusePara_) reuseSafeFrom_ = met;
+    } else {
+        MatchKeys(i, 0, *P->startFormat, runs, Resync{});
+    }
+    if (runs.capacity() < runs.size())
+        runs.reserve(GrownRunCapacity(static_cast<int32_t>(runs.size())));
+    // Lines kept from before a pending change were laid out with the old runs: rewrapping
+    // starts no later than the line of the first run that changed.
+    if (changedLastPara_ >= 0) {
+        size_t d = 0;
+        while (d < runs.size() && d < P->runs.size() && runs[d].position == P->runs[d].position &&
+            runs[d].SameFormat(P->runs[d]))
+            ++d;
+        if (d < runs.size() || d < P->runs.size()) {
+            int32_t at = std::min(d < runs.size() ? runs[d].position : INT32_MAX,
+                d < P->runs.size() ? P->runs[d].position : INT32_MAX);
+            changedFirstLine_ =
+                std::min(changedFirstLine_, ParagraphFirstLine(i) + RewrapStartLine(i, at));
+        }
+    }
+    P->runs = std::move(runs);
+    P->RecountLineRuns();
+    return true;
+}
+
+int32_t TSpanMemoU::MatchKeys(
+    int32_t i, int32_t from, TFormatRun F, std::vector<TFormatRun>& runs, const Resync& rs)
+{
+    TParagraph* P = paras_.Get(i);
+    const int32_t n = P->Length();
+    bool anyUpper = false;
+    for (int k = 0; k < keys_.Count(); ++k) anyUpper |= keys_.Get(k).NeedsUpperCopy();
+    std::u16string_view raw(P->text);
+    std::u16string_view up = anyUpper ? std::u16string_view(UpperStretch(i, 0, n), n) : raw;
+    auto sep = [&](int32_t at) { return at < 0 || at >= n || separators_.Has(raw[at]); };
+    auto textFor = [&](const TStartStopKey& k) { return k.NeedsUpperCopy() ? up : raw; };
+    // The old format at a position after the edit, for meeting the old runs again: the
+    // last old run after the edit before it, or what was in force at the edit's end.
+    const std::vector<TFormatRun>* old = rs.old;
+    size_t oldIdx = rs.tailStart;
+    auto resync = [&](int32_t pos) {
+        if (!old || pos < rs.from) return false;
+        while (oldIdx < old->size() && (*old)[oldIdx].position < pos) ++oldIdx;
+        // Only where neither list has a run at this very position.
+        if (oldIdx < old->size() && (*old)[oldIdx].position == pos) return false;
+        if (!runs.empty() && runs.back().position >= pos) return false;
+        const TFormatRun& before = oldIdx > rs.tailStart ? (*old)[oldIdx - 1] : rs.stateAfterEdit;
+        if (!before.SameFormat(F) || InsideStartStop(before)) return false;
+        runs.insert(runs.end(), old->begin() + static_cast<std::ptrdiff_t>(oldIdx), old->end());
+        return true;
+    };
+
+    int32_t pos = from;
     while (pos <= n) {
         if (InsideStartStop(F)) {
             int k = KeyOfEntry(F.keyStack[F.keyDepth]);
@@ -152,10 +222,16 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
             break;
         }
         if (pos >= n) break;
+        if (resync(pos)) return pos;
         bool matched = false;
-        if (F.keyDepth < kMaxOpenSpans) {
-            for (int k = 0; k < keys_.Count() && !matched; ++k) {
-                const TStartStopKey& key = keys_.Get(k);
+        // Most positions start no key: their character (raw or upper-cased) is no first one.
+        const std::u16string& firsts = keys_.StartFirsts();
+        bool candidate = firsts.find(raw[pos]) != std::u16string::npos ||
+            (anyUpper && firsts.find(up[pos]) != std::u16string::npos);
+        if (candidate && F.keyDepth < kMaxOpenSpans) {
+            const auto& keys = keys_.Keys();
+            for (int k = 0; k < static_cast<int>(keys.size()) && !matched; ++k) {
+                const TStartStopKey& key = keys[k];
                 int32_t len = static_cast<int32_t>(key.start.size());
                 if (pos + len > n) continue;
                 std::u16string_view t = textFor(key);
@@ -174,11 +250,42 @@ bool TSpanMemoU::ParseParagraph(int32_t i)
         if (!matched && highlighter_) highlighter_->StartPass(this, i, pos);
         if (!matched) ++pos;
     }
-    if (runs.capacity() < runs.size())
-        runs.reserve(GrownRunCapacity(static_cast<int32_t>(runs.size())));
-    P->runs = std::move(runs);
-    P->RecountLineRuns();
-    return true;
+    return INT32_MAX;
+}
+
+std::string TSpanMemoU::CheckKeyRuns()
+{
+    if (!applyStartStop_ || keys_.Count() == 0 || (applyKeyWords_ && keywords_.Count() > 0))
+        return {};
+    if (!keys_.Prepared()) keys_.Prepare(separators_);
+    // Runs agree with their own start format, whether or not it is current.
+    for (int32_t i = 0; i < ParagraphCount(); ++i) {
+        TParagraph* P = paras_.Get(i);
+        if (!P->parsed) continue;
+        std::vector<TFormatRun> fresh;
+        MatchKeys(i, 0, *P->startFormat, fresh, Resync{});
+        bool same = fresh.size() == P->runs.size();
+        for (size_t k = 0; same && k < fresh.size(); ++k)
+            same = fresh[k].position == P->runs[k].position && fresh[k].SameFormat(P->runs[k]);
+        if (!same) {
+            auto show = [](const std::vector<TFormatRun>& v) {
+                std::string out;
+                for (auto& r : v)
+                    out += " " + std::to_string(r.position) + ":" + std::to_string(r.state) + "/" +
+                        std::to_string(r.keyDepth);
+                return out;
+            };
+            return "key runs differ from a fresh match in paragraph " + std::to_string(i) +
+                ": kept" + show(P->runs) + ", fresh" + show(fresh) + " text " + [&] {
+                    std::string t;
+                    for (char16_t c : P->text)
+                        t += c < 32 ? "\\" + std::to_string(int(c)) + " "
+                                    : std::string(1, char(c & 0x7F));
+                    return t;
+                }();
+        }
+    }
+    return {};
 }
 
 void TSpanMemoU::ApplyKeysUpTo(int32_t n)
@@ -317,6 +424,7 @@ void TSpanMemoU::ReApplyKeys()
         P->parsed = P->formatted = P->keywordsApplied = false;
     }
     lastParsed_ = -1;
+    matchHint_ = MatchHint{};
     NoteUnformatted(0);
     ResetNavigatorCaches();
     ResetFormatting();
@@ -329,6 +437,7 @@ int32_t TSpanMemoU::SetRun(
     start = NormalizeOffset(start);
     stop = NormalizeOffset(stop);
     if (stop < start) std::swap(start, stop);
+    matchHint_ = MatchHint{};
     int32_t pa = ParagraphOfOffset(start), pb = ParagraphOfOffset(stop);
     int32_t oa = start - ParagraphOffset(pa), ob = stop - ParagraphOffset(pb);
     if (markChanged) {

@@ -1,6 +1,7 @@
 #include "memo/Keys.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "memo/ParagraphStore.h"
 #include "platform/core/TextCodec.h"
@@ -69,16 +70,24 @@ void TStartStopKeyList::SetUpperCaseType(TsmUpperCase kind)
 void TStartStopKeyList::Rebuild()
 {
     maxStart_ = maxStop_ = 0;
+    firsts_.clear();
     for (size_t i = 0; i < keys_.size(); ++i) {
         auto& k = keys_[i];
         k.start = k.CaseSensitive() ? k.startGiven : UpperCased(upperCase_, k.startGiven);
         k.stop = k.CaseSensitive() ? k.stopGiven : UpperCased(upperCase_, k.stopGiven);
+        auto letterless = [](const std::u16string& t) {
+            return std::none_of(
+                t.begin(), t.end(), [](char16_t c) { return std::iswalpha(c) != 0; });
+        };
+        k.caseless = letterless(k.startGiven) && letterless(k.stopGiven);
         k.twin = -1;
         for (size_t j = 0; j < i; ++j)
             if (keys_[j].options == k.options && keys_[j].start == k.start) {
                 k.twin = static_cast<int16_t>(j);
                 break;
             }
+        if (firsts_.find(k.start.front()) == std::u16string::npos)
+            firsts_.push_back(k.start.front());
         maxStart_ = std::max<int>(maxStart_, static_cast<int>(k.start.size()));
         maxStop_ = std::max<int>(maxStop_, static_cast<int>(k.stop.size()));
         if (k.paragraphStop) maxStop_ = std::max(maxStop_, 2);

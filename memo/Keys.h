@@ -48,7 +48,11 @@ struct TStartStopKey {
     bool startBeginsWord = false, startEndsWord = false;
     bool stopEndsWord = false, stopBeginsWord = false;
 
+    // No letters in either text: case cannot matter, so the raw text is compared.
+    bool caseless = false;
+
     bool CaseSensitive() const { return options & kKeyCaseSensitive; }
+    bool NeedsUpperCopy() const { return !CaseSensitive() && !caseless; }
     bool UsesSeparators() const { return options & kKeySeparators; }
 };
 
@@ -74,12 +78,16 @@ public:
     void Prepare(const TSeparators& separators);
     // The index of the first later key whose twin is i, or -1.
     int NextTwin(int i) const;
+    const std::vector<TStartStopKey>& Keys() const { return keys_; }
+    // The first characters of the start texts as matched, each once.
+    const std::u16string& StartFirsts() const { return firsts_; }
 
     std::function<void()> OnChange;
 
 private:
     void Rebuild();
     std::vector<TStartStopKey> keys_;
+    std::u16string firsts_;
     TsmUpperCase upperCase_ = smuAscii;
     int maxStart_ = 0, maxStop_ = 0;
     bool prepared_ = false;

@@ -67,8 +67,9 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     const int32_t runCount = static_cast<int32_t>(runs.size());
 
     // Old lines after an edit that a new line may meet (see ReplaceParagraphs).
-    bool reuse =
-        !full && reusePara_ == i && P->runs.empty() && reuseFrom_ > first && reuseFrom_ < oldCount;
+    bool keywords = applyKeyWords_ && keywords_.Count() > 0;
+    bool reuse = !full && reusePara_ == i && reuseSafeFrom_ != INT32_MAX && !keywords &&
+        reuseFrom_ > first && reuseFrom_ < oldCount;
     std::vector<TLineRecord> old;
     if (reuse) old = P->lines;
     size_t tail = reuse ? static_cast<size_t>(reuseFrom_) : 0;
@@ -78,7 +79,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     // A new line that ends where an old line after the edit begins: from there on the old
     // lines hold (same text, same style, no runs), and the walk ends.
     auto meetsOldLine = [&](int32_t stop) {
-        if (!reuse) return false;
+        if (!reuse || stop < reuseSafeFrom_) return false;
         while (tail < old.size() && old[tail].start < stop) ++tail;
         if (tail >= old.size() || old[tail].start != stop) return false;
         out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(tail), old.end());
@@ -88,7 +89,14 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     line.start = P->lines[first].start;
     line.startStyle = P->lines[first].startStyle;
     int32_t runIdx = 0;
-    while (runIdx < runCount && runs[runIdx].position < line.start) ++runIdx;
+    // The runs that begin before an offset, by binary search.
+    auto runsBefore = [&](int32_t at) {
+        return static_cast<int32_t>(
+            std::lower_bound(runs.begin(), runs.end(), at,
+                [](const TFormatRun& r, int32_t v) { return r.position < v; }) -
+            runs.begin());
+    };
+    runIdx = runsBefore(line.start);
     line.runIndex = runIdx;
     TStyleByte code = static_cast<TStyleByte>(line.startStyle);
     // The format in force: runs at or before the position.
@@ -121,9 +129,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         line.start = at;
         line.justifyStart = at;
         line.startStyle = code;
-        int32_t r = 0;
-        while (r < runCount && runs[r].position < at) ++r;
-        line.runIndex = r;
+        line.runIndex = runsBefore(at);
         x = 0;
         spaces = 0;
     };
@@ -225,8 +231,8 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
             }
             ++k;
         }
-        bool runAtK = false;
-        for (const auto& r : runs) runAtK |= r.position == k;
+        int32_t atK = runsBefore(k);
+        bool runAtK = atK < runCount && runs[atK].position == k;
         if (k - line.start > 1 && taken >= avail && lastOrdinary &&
             !(k < n && staticFormat_ && IsStyleCode(t[k])) && !runAtK) {
             --k;
@@ -287,6 +293,20 @@ int32_t TSpanMemoU::OffsetToX(int32_t offset)
     return x;
 }
 
+int32_t TSpanMemoU::RewrapStartLine(int32_t i, int32_t at) const
+{
+    const TParagraph* P = paras_.Get(i);
+    if (!P) return 0;
+    int32_t k = 0;
+    while (k + 1 < P->LineCount() && P->lines[k].stop <= at) ++k;
+    auto startsAWord = [&](int32_t line) {
+        int32_t s = P->lines[line].start;
+        return s == 0 || P->text[s - 1] == kSpace || P->text[s - 1] == kTab;
+    };
+    while (k > 0 && !startsAWord(k)) --k;
+    return std::max(k - 1, 0);
+}
+
 // ---------------------------------------------------------------- changed ranges
 
 void TSpanMemoU::MarkChanged(int32_t a, int32_t l, int32_t b)
@@ -337,7 +357,6 @@ void TSpanMemoU::EndOfUpdate()
             while (first + 1 < P->LineCount() &&
                 ParagraphFirstLine(f) + first + 1 <= changedFirstLine_)
                 ++first;
-            first = std::max(first - 1, 0);
             WrapParagraph(f, first, lastLine, false);
         }
         int32_t pageEnd = topLine_ + PageLines();

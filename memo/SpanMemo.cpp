@@ -116,6 +116,7 @@ void TSpanMemoU::ResetToEmpty()
     ResetSelectionState();
     lastParsed_ = -1;
     formattedPrefix_ = 0;
+    matchHint_ = MatchHint{};
     bgNext_ = 0;
     bgLast_ = -1;
     changedFirstPara_ = 1;

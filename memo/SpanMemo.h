@@ -228,6 +228,9 @@ public:
     int64_t UpperCharsConverted() const { return upperConverted_; }
 
     // ---- checks
+    // Compares the key runs of every parsed paragraph with a fresh match; returns the
+    // first difference, empty when they agree (keywords off).
+    std::string CheckKeyRuns();
     // Raises ESpanMemoError "Error 1" ... "Error 6 in <version>" on the first fault.
     void CheckIntegrity() const;
     // Every structural invariant; returns the first fault, empty when all hold.
@@ -432,6 +435,10 @@ private:
     void ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t ob,
         const std::vector<std::u16string>& pieces, bool styleNeutral);
     // formatting internals
+    // The first line of paragraph i that a change at offset `at` can alter: the line that
+    // holds `at`, back to the line where its word begins (a word cut over lines is cut
+    // anew), and one more, onto which words may move back.
+    int32_t RewrapStartLine(int32_t i, int32_t at) const;
     void MarkChanged(int32_t para, int32_t lineInPara, int32_t lastPara);
     void EndOfUpdate();
     void BackgroundSlice(bool repost);
@@ -440,6 +447,18 @@ private:
     void ReportProgress(int32_t next, bool force);
     void ClearChangedRange();
     bool ParseParagraph(int32_t i);
+    // Start/stop key runs of paragraph i matched from `from` in state `state` after the
+    // runs in `runs`; with `old`, matching stops at the first position at or past
+    // resyncFrom where the old runs agree, and takes the old runs from there.
+    struct Resync {
+        const std::vector<TFormatRun>* old = nullptr;  // runs before the edit, the tail shifted
+        size_t tailStart = 0;                          // where the runs after the edit begin
+        TFormatRun stateAfterEdit;                     // the old format in force at the edit's end
+        int32_t from = 0;                              // no meeting before this position
+    };
+    // Returns where the old runs were met again (INT32_MAX when they were not).
+    int32_t MatchKeys(int32_t i, int32_t from, TFormatRun state, std::vector<TFormatRun>& runs,
+        const Resync& resync);
     void ApplyKeywordsToParagraph(int32_t i);
     int32_t ClientTextWidth() const;
     int32_t AvailableWidth() const;
@@ -500,6 +519,8 @@ private:
     // After an edit inside one paragraph: its lines from reuseFrom_ on are the old lines
     // after the edit, which rewrapping may keep once a new line ends where one of them began.
     int32_t reusePara_ = -1, reuseFrom_ = 0;
+    // Old lines that begin at or after this offset have the runs they were measured with.
+    int32_t reuseSafeFrom_ = INT32_MAX;
     int32_t topLine_ = 0;
     int32_t sliceBudgetMs_ = kSliceBudgetMs;
 
@@ -509,6 +530,12 @@ private:
     TSeparators separators_;
     std::u16string upper_;
     int32_t upperPara_ = -1, upperStart_ = 0;
+    // After an edit inside one paragraph: where it was, for matching keys again from near it.
+    struct MatchHint {
+        int32_t para = -1, editStart = 0, editEnd = 0;
+        size_t tailStart = 0;
+        TFormatRun stateAfterEdit;
+    } matchHint_;
     int64_t upperConverted_ = 0;
 
     // properties

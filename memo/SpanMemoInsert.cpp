@@ -129,12 +129,7 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
     (void)A;
 
     RecordUndo(s, static_cast<int32_t>(inserted), replaced);
-    int32_t lineOfA = 0;
-    {
-        const TParagraph* a = paras_.Get(pa);
-        while (lineOfA + 1 < a->LineCount() && a->lines[lineOfA].stop <= oa) ++lineOfA;
-    }
-    MarkChanged(pa, lineOfA, pb);
+    MarkChanged(pa, RewrapStartLine(pa, oa), pb);
     modified_ = true;
 
     bool neutral = true;
@@ -168,6 +163,18 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     TParagraph* B = paras_.Get(pb);
     // An edit within one paragraph replaces in place; otherwise the tail moves.
     bool inPlace = k == 1 && pa == pb;
+    // A hint from an earlier edit no longer describes the runs; this edit may leave one.
+    bool hintHere = inPlace && matchHint_.para < 0 && A->parsed;
+    matchHint_ = MatchHint{};
+    if (hintHere) {
+        size_t head = 0, beforeEnd = 0;
+        for (const auto& r : A->runs) {
+            head += r.position < oa;
+            beforeEnd += r.position < ob;
+        }
+        matchHint_ = MatchHint{pa, oa, oa + static_cast<int32_t>(pieces[0].size()), head,
+            A->FormatBefore(static_cast<int32_t>(beforeEnd))};
+    }
     std::u16string tail = inPlace ? std::u16string() : B->text.substr(ob);
     std::vector<TFormatRun> tailRuns;
     for (auto& r : B->runs)
@@ -178,18 +185,14 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
     std::vector<TFormatRun> headRuns;
     for (auto& r : A->runs)
         if (r.position < oa) headRuns.push_back(r);
-    // Lines before the change hold when the paragraph's layout is current; pulling words
-    // back may change the line before, so re-wrapping starts there.
-    int32_t keepLine = 0;
-    if (A->formatted) {
-        while (keepLine + 1 < A->LineCount() && A->lines[keepLine].stop <= oa) ++keepLine;
-        if (keepLine > 0) --keepLine;
-    }
+    // Lines before the change hold when the paragraph's layout is current (see
+    // RewrapStartLine for where they stop holding).
+    int32_t keepLine = A->formatted ? RewrapStartLine(pa, oa) : 0;
     TFormatRef headFormat = A->startFormat;
     bool runsBefore = !headRuns.empty();
     // Within one plain paragraph the lines after the edit are kept, shifted, for rewrapping
     // to reuse.
-    bool keepTail = pa == pb && k == 1 && A->formatted && A->runs.empty() && styleNeutral;
+    bool keepTail = pa == pb && k == 1 && A->formatted && styleNeutral;
     std::vector<TLineRecord> oldLines;
     int32_t lineOfEnd = 0, oldLength = A->Length();
     if (keepTail) {
@@ -228,6 +231,7 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
         }
         reusePara_ = pa;
         reuseFrom_ = keepLine + 1;
+        reuseSafeFrom_ = INT32_MAX;  // known once the paragraph's keys are matched again
     }
     TLineRecord& merged = A->lines[keepLine];
     merged.justifyStart = std::clamp(merged.justifyStart, merged.start, merged.stop);

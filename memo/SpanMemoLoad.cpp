@@ -83,6 +83,7 @@ void TSpanMemoU::LoadTextChars(TStream& stream)
 {
     paras_.Clear();
     formattedPrefix_ = 0;
+    matchHint_ = MatchHint{};
     DropUpperCopy();
     int64_t chars = (stream.Size() - stream.Position()) / 2;
     std::vector<int32_t> sizes;
@@ -340,6 +341,7 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     ClearChangedRange();
     ResetSelectionState();
     lastParsed_ = ParagraphCount() - 1;
+    matchHint_ = MatchHint{};
     formattedPrefix_ = reformat ? 0 : ParagraphCount();
     widest_ = widest;
     widestPara_ = -1;

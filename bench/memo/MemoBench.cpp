@@ -125,16 +125,15 @@ void BM_InsertAtTop(benchmark::State& state)
 }
 BENCHMARK(BM_InsertAtTop)->Unit(benchmark::kMicrosecond);
 
-// One character typed and deleted in the middle of one 100 000-character paragraph
-// (no keys, which match their paragraph again): rewrapping stops once a new line ends
-// where an old one did.
+// One character typed and deleted in the middle of one 100 000-character paragraph with
+// the client's keys: keys are matched again near the change only, and rewrapping stops
+// once a new line ends where an old one did.
 void BM_TypeInLongParagraph(benchmark::State& state)
 {
     Host h;
     TSpanMemoU& m = *h.memo;
-    m.StartStopKeys().Clear();
     std::u16string text;
-    while (text.size() < 100000) text += u"a commentary word ";
+    while (text.size() < 100000) text += u"a commentary word \x03\x03\x03name\x04\x04\x04 ";
     m.SetTextBuf(text);
     m.FormatRange(0, 0, false);
     for (auto _ : state) TypeAndDelete(m, 50000);

@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     m->StartStopKeys().Add(u"<", u">", false, 0, -1, 0, 4, kStyleBold, 0);
     m->SetUndoMaxSpace(300);
     Script s{data, size};
+    // Without keywords, edits match keys again from near the change only.
+    if (s.Small(2)) m->Keywords().Clear();
     int steps = 0;
     while (s.More() && steps++ < 400) {
         int32_t len = m->TextLength();
@@ -90,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         Require(m->CheckInvariants());
+        Require(m->CheckKeyRuns());
     }
     m->FormatRange(0, m->ParagraphCount() - 1, false);
     Require(m->CheckInvariants());

@@ -553,3 +553,28 @@ TEST_F(MemoTest, HighlighterIsAskedWhileMatching)
     EXPECT_GT(h.keywordPasses, 0);
     memo->SetHighlighter(nullptr);
 }
+
+TEST_F(MemoTest, SpansStayClickableAfterChatTrims)
+{
+    AddClientKeys(*memo);
+    SetTextWidth(30);
+    for (int i = 0; i < 140; ++i) {
+        memo->Lines().BeginUpdate();
+        memo->Lines().Add(Utf16ToCp949(kStart + u"이름" + Utf8ToUtf16(std::to_string(i)) + kStop +
+            u" (5D): 좋은 수입니다 " + Utf8ToUtf16(std::to_string(i))));
+        if (memo->Lines().Count() > 125) {
+            memo->SetSelLine(memo->Lines().Count() - 100);
+            memo->SetSelLength(-memo->CaretOffset());
+            memo->SetSelText(u"");
+        }
+        memo->Lines().EndUpdate();
+    }
+    Check();
+    EXPECT_EQ(memo->CheckKeyRuns(), "");
+    for (int32_t p = 0; p + 1 < memo->ParagraphCount(); ++p) {
+        TFormatRun name = memo->FormatAt(memo->ParagraphOffset(p) + 4);
+        ASSERT_EQ(name.context, 1) << "paragraph " << p;
+        EXPECT_FALSE(
+            memo->FormatAt(memo->ParagraphOffset(p) + memo->Paragraph(p)->Length()).InsideSpan());
+    }
+}

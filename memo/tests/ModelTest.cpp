@@ -181,8 +181,9 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
             (void)m.GetSelLine();
         }
         ASSERT_EQ(m.CheckInvariants(), "") << "text " << Utf16ToUtf8(m.Text());
+        ASSERT_EQ(m.CheckKeyRuns(), "") << "text " << Utf16ToUtf8(m.Text());
         ASSERT_EQ(m.Text(), model);
-        if (step % 23 == 0) {
+        if (step % 7 == 0) {
             m.FormatRange(0, m.ParagraphCount() - 1, false);
             ASSERT_NO_THROW(m.CheckIntegrity());
             // Lines kept by incremental rewrapping are the lines a fresh wrap makes.
@@ -225,7 +226,7 @@ void RunModel(MemoTest& t, uint32_t seed, bool staticFormat, int steps)
 TEST_F(MemoTest, RandomOperationsMatchAPlainStringWithCodesAsText)
 {
     SetTextWidth(12);
-    for (uint32_t seed = 1; seed <= 3; ++seed) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
         memo->Clear();
         memo->StartStopKeys().Clear();
         RunModel(*this, seed, false, 2500);
@@ -236,7 +237,7 @@ TEST_F(MemoTest, RandomOperationsMatchAPlainStringWithCodesAsText)
 TEST_F(MemoTest, RandomOperationsMatchAPlainStringWithStyleCodes)
 {
     SetTextWidth(12);
-    for (uint32_t seed = 11; seed <= 13; ++seed) {
+    for (uint32_t seed = 11; seed <= 20; ++seed) {
         memo->Clear();
         memo->StartStopKeys().Clear();
         RunModel(*this, seed, true, 2500);
