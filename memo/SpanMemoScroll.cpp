@@ -317,7 +317,7 @@ bool TSpanMemoU::DispatchView(TMessage& m)
 {
     switch (m.Msg) {
     case WM_VSCROLL:
-        VScroll(LoWord(m.WParam), static_cast<int16_t>(HiWord(m.WParam)) & 0xFFFF);
+        VScroll(LoWord(m.WParam), HiWord(m.WParam));
         return true;
     case WM_HSCROLL:
         HScroll(LoWord(m.WParam), HiWord(m.WParam));

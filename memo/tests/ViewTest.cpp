@@ -368,6 +368,26 @@ TEST_F(ViewTest, PressAndReleaseAtDifferentPlacesReportsNothingRightClickAlways)
     EXPECT_EQ(std::get<0>(reports[0]), 1);
 }
 
+TEST_F(ViewTest, HoldingTheButtonBelowTheMemoScrollsFromATimer)
+{
+    for (int i = 0; i < 200; ++i) memo->Lines().Add("line " + std::to_string(i));
+    memo->ScrollToLine(0);
+    ui->Press(memo, {20, 20});
+    ui->MoveTo(memo, {20, memo->ClientHeight() + 1});  // level 0: the pace of level 1
+    const int32_t first = memo->TopLine();
+    EXPECT_LE(first, 1);
+    ui->RunFor(1000);
+    const int32_t later = memo->TopLine();
+    EXPECT_GE(later, first + 2);
+    EXPECT_LE(later, first + 4);
+    ui->Release(memo, {20, memo->ClientHeight() + 1});
+    const int32_t released = memo->TopLine();  // the caret scrolled into view
+    EXPECT_LE(released, later + 1);
+    ui->RunFor(500);
+    EXPECT_EQ(memo->TopLine(), released);
+    EXPECT_LT(memo->SelLength(), 0);  // the caret at the far end
+}
+
 // Compares with the golden picture; KESTRUN_UPDATE_GOLDEN=1 rewrites it instead.
 void ExpectMatchesGolden(const TBitmap& shot, const std::string& name)
 {
