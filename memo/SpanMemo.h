@@ -583,4 +583,6 @@ private:
     void FinishViewUpdate();
     int32_t LineOfOffset(int32_t offset);
     int32_t TextAreaLeft(const TLineRecord& r, int32_t lineInPara, int32_t para);
+    // x of each boundary of a display line from its start, and the line's text-area left.
+    std::vector<int32_t> LineBoundaries(int32_t para, int32_t& lineInPara, int32_t& left);
 };

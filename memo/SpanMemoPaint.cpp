@@ -116,29 +116,37 @@ int32_t JustifySpread(
 }
 }  // namespace
 
-int32_t TSpanMemoU::ColumnToX(int32_t para, int32_t column, int32_t lineInPara)
+std::vector<int32_t> TSpanMemoU::LineBoundaries(int32_t para, int32_t& lineInPara, int32_t& left)
 {
-    if (para < 0 || para >= ParagraphCount() || !measurer_) return leftMargin_ - view_.hPos;
+    if (para < 0 || para >= ParagraphCount() || !measurer_) {
+        left = leftMargin_ - view_.hPos;
+        return {0};
+    }
     TParagraph* P = paras_.Get(para);
     if (!P->formatted) FormatRange(para, para, true);
     lineInPara = std::clamp(lineInPara, 0, P->LineCount() - 1);
     const TLineRecord& r = P->lines[lineInPara];
-    auto xs = BoundaryXs(*P, r, *measurer_, TabWidth(), staticFormat_,
+    left = TextAreaLeft(r, lineInPara, para);
+    return BoundaryXs(*P, r, *measurer_, TabWidth(), staticFormat_,
         JustifySpread(justified_, r, ClientWidth(), leftMargin_, rightMargin_));
+}
+
+int32_t TSpanMemoU::ColumnToX(int32_t para, int32_t column, int32_t lineInPara)
+{
+    int32_t left = 0;
+    const auto xs = LineBoundaries(para, lineInPara, left);
     column = std::clamp(column, 0, static_cast<int32_t>(xs.size()) - 1);
-    return TextAreaLeft(r, lineInPara, para) + xs[column];
+    return left + xs[column];
 }
 
 int32_t TSpanMemoU::XToColumn(int32_t para, bool tabFlag, int32_t x, int32_t lineInPara)
 {
-    if (para < 0 || para >= ParagraphCount() || !measurer_) return 0;
-    TParagraph* P = paras_.Get(para);
-    if (!P->formatted) FormatRange(para, para, true);
-    lineInPara = std::clamp(lineInPara, 0, P->LineCount() - 1);
+    int32_t left = 0;
+    const auto xs = LineBoundaries(para, lineInPara, left);
+    if (para < 0 || para >= ParagraphCount()) return 0;
+    const TParagraph* P = paras_.Get(para);
     const TLineRecord& r = P->lines[lineInPara];
-    auto xs = BoundaryXs(*P, r, *measurer_, TabWidth(), staticFormat_,
-        JustifySpread(justified_, r, ClientWidth(), leftMargin_, rightMargin_));
-    const int32_t rel = x - TextAreaLeft(r, lineInPara, para);
+    const int32_t rel = x - left;
     // A wrapped line's last boundary is the next line's first: stop before it.
     const bool lastLine = lineInPara == P->LineCount() - 1;
     int32_t n = static_cast<int32_t>(xs.size()) - 1;
@@ -294,9 +302,8 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     }
 
     // 2. geometry
-    const int32_t left = TextAreaLeft(r, k, para);
-    const auto xs = BoundaryXs(*P, r, *measurer_, TabWidth(), staticFormat_,
-        JustifySpread(justified_, r, width, leftMargin_, rightMargin_));
+    int32_t left = 0, lineInPara = k;
+    const auto xs = LineBoundaries(para, lineInPara, left);
     const int32_t n = static_cast<int32_t>(xs.size()) - 1;
 
     // 3. selection on this line (offsets within the paragraph)
