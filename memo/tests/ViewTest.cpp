@@ -9,6 +9,7 @@
 #include "memo/SpanMemo.h"
 #include "platform/backend/Automation.h"
 #include "platform/core/TextCodec.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -366,6 +367,48 @@ TEST_F(ViewTest, PressAndReleaseAtDifferentPlacesReportsNothingRightClickAlways)
     ui->Release(memo, {n.X + 1, n.Y + 4}, mbRight);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(std::get<0>(reports[0]), 1);
+}
+
+TEST_F(ViewTest, EmptyMemoPaintsTheBackgroundAndTheEndOfTextMark)
+{
+    memo->SetColor(clWhite);
+    ui->Settle();
+    TBitmap shot = ui->Snapshot(memo);
+    const int lh = memo->DisplayLineHeight();
+    const COLORREF red = ColorToRgbValue(clRed), white = ColorToRgbValue(clWhite);
+    EXPECT_EQ(shot.GetPixel(30, lh) & 0xFFFFFF, red);
+    int others = 0;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x)
+            others += y != lh && (shot.GetPixel(x, y) & 0xFFFFFF) != white;
+    EXPECT_EQ(others, 0);
+}
+
+TEST_F(ViewTest, KeyRunColoursAndStyles)
+{
+    // Foreground and background 0 both: the font's colour. Strike-out with highlight: the
+    // wavy underline, neither strike-out nor highlight.
+    memo->SetColor(clWhite);
+    memo->Font().SetColor(clBlack);
+    memo->SetHighlightBackgnd(clYellow);
+    memo->StartStopKeys().Add(u"<", u">", false, 0, 0, 0, 1, 0, 0);
+    memo->StartStopKeys().Add(u"[", u"]", false, 0, -1, 0, 2, 0x18, 0);
+    memo->InsertTextAt(u"<WWWW>\r\n[WWWW]");
+    ui->Settle();
+    TBitmap shot = ui->Snapshot(memo);
+    const int lh = memo->DisplayLineHeight();
+    int black = 0, yellow = 0, wavy = 0;
+    for (int y = 0; y < 2 * lh; ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+            const COLORREF c = shot.GetPixel(x, y) & 0xFFFFFF;
+            const int sum = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+            black += y < lh && sum < 200 && (c & 0xFF) == ((c >> 16) & 0xFF);  // dark grey
+            yellow += c == ColorToRgbValue(clYellow);
+            wavy += y >= lh && c == ColorToRgbValue(clRed);
+        }
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(yellow, 0);
+    EXPECT_GT(wavy, 10);
 }
 
 TEST_F(ViewTest, HoldingTheButtonBelowTheMemoScrollsFromATimer)
