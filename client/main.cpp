@@ -3,9 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "client/app/VeskStatus.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
@@ -63,6 +65,11 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!options.SnapshotDir.empty()) options.Headless = true;
+
+    // The association names this very program, wherever it runs from.
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) SetClientProgramPath(self.string());
 
     InitializeClientUnits();
     bool onDisplay = ChooseBackend(options.Headless);

@@ -248,7 +248,7 @@ public:
             if (kind == TSgfTokenizer::TKind::End) break;
             if (kind == TSgfTokenizer::TKind::Malformed) {
                 // Text before the game tree is not part of the record.
-                if (levels_.empty()) continue;
+                if (AtTop()) continue;
                 result.Error = "a property name is not followed by a value";
                 return result;
             }
@@ -273,7 +273,7 @@ public:
             return result;
         }
         // A record cut short inside a diagram still keeps that diagram.
-        while (!levels_.empty()) Close();
+        while (!AtTop()) Close();
         Decode();
         result.Ok = true;
         result.Record = std::move(record_);
@@ -281,60 +281,76 @@ public:
     }
 
 private:
-    enum class TLevelKind { Main, Skip, Diagram };
-    struct TLevel {
-        TLevelKind Kind = TLevelKind::Main;
-        bool MainChildTaken = false;  // the first variation continued the main line
-        bool Finished = false;        // that variation has closed: the rest is not main line
-        size_t Diagram = 0;           // index into diagrams_ for a diagram level
-    };
+    // The open levels always form Main* Diagram? Skip*: a main line opens only inside
+    // a main line, a diagram only directly inside one, and everything inside a diagram
+    // or a skipped variation is skipped. So counts describe them, and a record of any
+    // nesting costs the same memory. Every Main level below the innermost has taken its
+    // main child and is not finished.
+    enum class TLevelKind { None, Main, Skip, Diagram };
+
+    TLevelKind Top() const
+    {
+        if (skipDepth_ > 0) return TLevelKind::Skip;
+        if (!diagrams_.empty()) return TLevelKind::Diagram;
+        return mainDepth_ > 0 ? TLevelKind::Main : TLevelKind::None;
+    }
+    bool AtTop() const { return Top() == TLevelKind::None; }
 
     void Open(bool& sawTree)
     {
-        if (levels_.empty()) {
+        const TLevelKind top = Top();
+        if (top == TLevelKind::None) {
             // Only the first game of a collection is read.
-            levels_.push_back({sawTree ? TLevelKind::Skip : TLevelKind::Main});
+            if (sawTree) {
+                skipDepth_ = 1;
+            } else {
+                mainDepth_ = 1;
+                mainChildTaken_ = mainFinished_ = false;
+            }
             sawTree = true;
             return;
         }
-        TLevel& top = levels_.back();
-        if (top.Kind != TLevelKind::Main || top.Finished) {
-            levels_.push_back({TLevelKind::Skip});
+        if (top != TLevelKind::Main || mainFinished_) {
+            ++skipDepth_;
         } else if (tokens_.AtDiagramStart()) {
             diagrams_.emplace_back();
-            TLevel level{TLevelKind::Diagram};
-            level.Diagram = diagrams_.size() - 1;
-            levels_.push_back(level);
-        } else if (top.MainChildTaken) {
-            levels_.push_back({TLevelKind::Skip});
+        } else if (mainChildTaken_) {
+            ++skipDepth_;
         } else {
-            top.MainChildTaken = true;
-            levels_.push_back({TLevelKind::Main});
+            ++mainDepth_;
+            mainChildTaken_ = mainFinished_ = false;
         }
     }
 
     void Close()
     {
-        if (levels_.empty()) return;
-        const TLevel level = levels_.back();
-        levels_.pop_back();
-        if (level.Kind == TLevelKind::Diagram) {
-            AddNote(diagrams_[level.Diagram].Code(), RecordNoteDiagram);
+        switch (Top()) {
+        case TLevelKind::Skip:
+            --skipDepth_;
+            break;
+        case TLevelKind::Diagram:
+            AddNote(diagrams_.back().Code(), RecordNoteDiagram);
             diagrams_.pop_back();
-        } else if (level.Kind == TLevelKind::Main && !levels_.empty()) {
-            levels_.back().Finished = true;
+            break;
+        case TLevelKind::Main:
+            // The variation that continued its parent's main line has closed: the rest
+            // of the parent is not main line.
+            if (--mainDepth_ > 0) mainChildTaken_ = mainFinished_ = true;
+            break;
+        case TLevelKind::None:
+            break;
         }
     }
 
     void Property()
     {
-        if (levels_.empty()) return;  // text before the game tree
-        TLevel& top = levels_.back();
-        if (top.Kind == TLevelKind::Diagram) {
-            diagrams_[top.Diagram].Property(tokens_.Name, tokens_.Values);
+        const TLevelKind top = Top();
+        if (top == TLevelKind::Diagram) {
+            diagrams_.back().Property(tokens_.Name, tokens_.Values);
             return;
         }
-        if (top.Kind != TLevelKind::Main || top.Finished) return;
+        // Text before the game tree, skipped variations, the rest of a finished line.
+        if (top != TLevelKind::Main || mainFinished_) return;
         const std::string& name = tokens_.Name;
         const std::string value = tokens_.Values.empty() ? std::string() : tokens_.Values.front();
         if (name == "B" || name == "W") {
@@ -397,8 +413,11 @@ private:
     }
 
     TSgfTokenizer tokens_;
-    std::vector<TLevel> levels_;
-    std::vector<TDiagramBuilder> diagrams_;
+    size_t mainDepth_ = 0;
+    bool mainChildTaken_ = false;            // of the innermost main level
+    bool mainFinished_ = false;              // of the innermost main level
+    std::vector<TDiagramBuilder> diagrams_;  // the open diagram, at most one
+    size_t skipDepth_ = 0;
     TGameRecord record_;
     bool utf8_ = false;
 };
