@@ -209,10 +209,23 @@ TEST_F(ChatCtrlTest, UpAndDownWalkTheLastTenLinesAndTheRingWraps)
 TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo)
 {
     auto ctrl = std::make_unique<TChatCtrl>(edit, 10, 100, memo);
+    bool sent = false;
+    ctrl->OnSend = [&sent](const std::string&) { sent = true; };
+    ctrl->EditClick(edit);
+    ASSERT_EQ(TChatCtrl::ActiveInput(), edit);
     delete form;  // the edit and the memo go with it
     form = nullptr;
-    ctrl.reset();  // must not touch them
-    SUCCEED();
+    EXPECT_EQ(TChatCtrl::ActiveInput(), nullptr);
+    // Its handlers, called late, find nothing to touch.
+    char16_t enter = u'\r';
+    ctrl->EditKeyPress(nullptr, enter);
+    EXPECT_FALSE(sent);
+    uint16_t up = VK_UP;
+    ctrl->EditKeyDown(nullptr, up);
+    ctrl->EditChange(nullptr);
+    ctrl->MemoChange(nullptr);
+    EXPECT_TRUE(ctrl->CheckConsistency());
+    ctrl.reset();  // nor does its destruction
 }
 
 TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices)

@@ -49,7 +49,7 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
 {
     TTempHome home;
     e2e::TSimulator sim;
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     std::string webHost = "http://127.0.0.1:" + std::to_string(sim.WebPort);
     setenv("KESTRUN_WEB_HOST", webHost.c_str(), 1);
 
@@ -125,8 +125,7 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
     EXPECT_EQ(notice, "DisConnected!");
     EXPECT_FALSE(LiveGVar().LoggedIn);
     EXPECT_EQ(LiveGVar().UserTable, nullptr);
-    ui.RunFor(2200);  // the notice runs out
-    EXPECT_FALSE(NotifyForm()->Visible());
+    EXPECT_TRUE(ui.RunUntil([] { return !NotifyForm()->Visible(); }, 5000));  // it runs out
     for (auto& p : ui.Problems()) ADD_FAILURE() << p;
 
     FreeDialogForms();

@@ -104,7 +104,7 @@ struct LiveIntegration : ::testing::Test {
 
 TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     LogIn();
     ASSERT_TRUE(sim.Send(kOpenGame));
     ASSERT_TRUE(sim.Send(kGameInfo));
@@ -176,7 +176,7 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
 
 TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     ASSERT_TRUE(sim.Send(kOpenGame));
     ASSERT_TRUE(sim.Send(kGameInfo));
     const int moves[][2] = {
