@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/app/Diagnostics.h"
 #include "client/app/LiveGVar.h"
 #include "client/app/RankText.h"
 #include "client/app/ShowNotify.h"
@@ -39,9 +40,14 @@ void TMainForm::StartLogin()
     options.ConnectTimeoutMs = 5000;
     options.TotalTimeoutMs = 10000;
     options.MaxBodyBytes = 64 * 1024;  // a few lines; anything larger is not a server list
-    HttpResult fetched = HttpGet(WebHostUrl("/live/progress.txt"), options);
+    const std::string url = WebHostUrl("/live/progress.txt");
+    if (!std::getenv("KESTRUN_WEB_HOST"))
+        ReportCause("KESTRUN_WEB_HOST is not set; using " + WebHostBase());
+    HttpResult fetched = HttpGet(url, options);
     ServerList = ParseServerList(fetched.Ok() ? fetched.Body : std::string());
     if (!ServerList.InService()) {
+        ReportCause("server list from " + url + ": " +
+            (fetched.Ok() ? "no server in service in what the host sent" : fetched.Error));
         ShowNotify(kNotInService, 3000);
         return;
     }

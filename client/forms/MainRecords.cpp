@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/Diagnostics.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/VeskStatus.h"
 #include "client/forms/MainForm.h"
@@ -34,6 +35,7 @@ bool TMainRecords::LoadGameRecord(const std::string& path)
     TRecordReadResult read = ReadGameRecordFile(path);
     if (!read.Ok) {
         recordError_ = read.Error;
+        ReportCause("record " + path + ": " + read.Error);
         return false;
     }
     opened_ = std::move(read.Record);
@@ -84,11 +86,12 @@ bool TMainRecords::FetchGameRecord(int32_t number)
     // An older download must never be opened in place of the one asked for.
     std::error_code ec;
     fs::remove(path, ec);
-    const HttpResult got =
-        HttpGetToFile(WebHostUrl(kRecordDirectory + std::to_string(number) + ".sgf"), path, "\r\n");
+    const std::string url = WebHostUrl(kRecordDirectory + std::to_string(number) + ".sgf");
+    const HttpResult got = HttpGetToFile(url, path, "\r\n");
     bool ok = false;
     if (!got.Ok()) {
         recordError_ = got.Error;
+        ReportCause("record " + std::to_string(number) + " from " + url + ": " + got.Error);
     } else if (fs::exists(path, ec)) {
         ok = LoadGameRecord(path);
     }
