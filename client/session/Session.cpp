@@ -37,6 +37,7 @@ void TSession::SocketRead()
     Reading = true;
     const uint64_t generation = Generation;
     int failures = 0;
+    int receives = 0;
     do {
         int received = Socket->ReceiveBuf(Chunk.get(), kChunkCapacity);
         if (received <= 0) {
@@ -51,7 +52,7 @@ void TSession::SocketRead()
         failures = 0;
         AssembleChunk(Chunk.get(), std::min(received, kChunkCapacity));
         if (Generation != generation) return;  // a handler ended the session
-    } while (IsConnected() && Socket->ReceiveLength() > 0);
+    } while (++receives < kReceivesPerTurn && IsConnected() && Socket->ReceiveLength() > 0);
     Reading = false;
 }
 

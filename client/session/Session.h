@@ -26,6 +26,10 @@ public:
     // Receive calls in a row that may fail while the socket reports bytes waiting
     // before the session gives up and closes the socket.
     static constexpr int kMaxFailedReceives = 3;
+    // Receive calls one read turn makes at most: a flood must leave the loop its timers,
+    // input and painting between turns. The socket stays readable, so the loop comes
+    // back for the rest.
+    static constexpr int kReceivesPerTurn = 4;
 
     explicit TSession(ISessionSocket* socket = nullptr);
     TSession(const TSession&) = delete;

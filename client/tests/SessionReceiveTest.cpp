@@ -347,3 +347,42 @@ TEST(SessionReceiveTest, EveryHandledCodeReachesItsHandler)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SessionReceiveTest, OneReadTurnIsBoundedAndTheNextTurnsGoOn)
+{
+    Harness h;
+    const int chunks = 3 * TSession::kReceivesPerTurn + 1;
+    for (int i = 0; i < chunks; ++i) h.Socket.Chunks.push_back(Wire(SomeMove(uint16_t(i + 1))));
+    // A turn takes its share and hands the loop back with bytes still waiting.
+    h.Session.SocketRead();
+    EXPECT_EQ(h.Socket.ReceiveCalls, TSession::kReceivesPerTurn);
+    EXPECT_EQ(h.Seen.size(), size_t(TSession::kReceivesPerTurn));
+    EXPECT_GT(h.Socket.ReceiveLength(), 0);
+    EXPECT_FALSE(h.Session.IsReading());
+    int turns = 1;
+    while (h.Socket.ReceiveLength() > 0) {
+        h.Session.SocketRead();
+        ++turns;
+    }
+    EXPECT_EQ(turns, 4);
+    EXPECT_EQ(h.Seen.size(), size_t(chunks));
+    h.Session.CheckConsistency();
+}
+
+TEST(SessionReceiveTest, ABadHeaderDropsOnlyTheRestOfItsChunkAcrossTurns)
+{
+    Harness h;
+    std::vector<uint8_t> bad = {0xFF, 0xFF, 0x02, 0x00, 0, 0};
+    for (int i = 0; i < TSession::kReceivesPerTurn; ++i)
+        h.Socket.Chunks.push_back(Concat({bad, Wire(SomeMove(9))}));
+    h.Socket.Chunks.push_back(Wire(SomeMove(1)));
+    h.Session.SocketRead();
+    EXPECT_TRUE(h.Seen.empty());  // each bad header took its chunk's move with it
+    h.Session.SocketRead();
+    ASSERT_EQ(h.Seen.size(), 1u);
+    EXPECT_EQ(h.Seen[0], (std::pair<uint16_t, uint16_t>{55015, 18}));
+}
+
+}  // namespace
