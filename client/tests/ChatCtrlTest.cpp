@@ -112,8 +112,13 @@ TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125)
     TChatCtrl ctrl(edit, 10, 100, memo);
     for (int i = 0; i < 125; ++i) Add("line " + std::to_string(i));
     EXPECT_EQ(memo->Lines().Count(), 125);
+    memo->RowCount();
+    const int64_t measured = memo->LinesMeasured();
     Add("line 125");
     ASSERT_EQ(memo->Lines().Count(), 100);
+    // The trim costs the lines it touched, not the memo: only the new line is laid out.
+    memo->RowCount();
+    EXPECT_LE(memo->LinesMeasured() - measured, 2);
     EXPECT_EQ(memo->Lines().Get(0), "line 26");
     EXPECT_EQ(memo->Lines().Get(99), "line 125");
     EXPECT_TRUE(memo->CheckConsistency());

@@ -154,6 +154,9 @@ protected:
     void MoveCaret(TTextPos p, bool extend);
     void TextChanged(bool fromUser);
     void SyncText();  // text_ from lines_
+    // text_ waits to be made from lines_ until it is read (a memo's line changes).
+    mutable bool textStale_ = false;
+    void RefreshText() const override;
     void LoadLines(const std::u16string& text);
 
     // -- layout: visual rows of the text in client pixels --
@@ -162,6 +165,22 @@ protected:
     };
     std::vector<Row> rows_;
     bool layoutValid_ = false;
+    // The rows of each line of lines_ (start, end), measured once: a changed line is
+    // measured again, the others keep theirs, so adding a line costs that line only.
+    struct LineRows {
+        bool valid = false;
+        std::vector<std::pair<int, int>> spans;
+    };
+    std::vector<LineRows> lineRows_;
+    int layoutWidth_ = -1;  // the width lineRows_ were measured for
+    int64_t linesMeasured_ = 0;  // lines laid out since creation
+    // Every line must be measured again (font, size, text replaced as a whole).
+    void InvalidateAllRows()
+    {
+        layoutValid_ = false;
+        lineRows_.clear();
+    }
+    void MeasureLine(int line, int width, LineRows& out);
     int topRow_ = 0;   // first row shown (memo)
     int scrollX_ = 0;  // horizontal pixel offset
     virtual TRect TextArea() const;
@@ -255,6 +274,9 @@ public:
     // Rows (visual lines after wrapping) and how many fit.
     int RowCount();
     int VisibleRowCount() const { return VisibleRows(); }
+    // Lines laid out into rows since the memo was made: a change lays out only the lines
+    // it touched.
+    int64_t LinesMeasured() const { return linesMeasured_; }
     std::vector<std::string> AutomationItems() const override;
 
     // A press on text: the line and offset under the pointer (after OnMouseDown).
