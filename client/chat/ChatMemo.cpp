@@ -25,22 +25,21 @@ const ChatKeys::TSpanKey* StartKeyAt(const std::u16string& s, size_t i)
 
 std::vector<std::string> SplitBreaks(const std::string& s)
 {
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' || s[i] == '\n') {
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-            parts.emplace_back();
-        } else {
-            parts.back() += s[i];
-        }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t brk = s.find_first_of("\r\n", start);
+        if (brk == std::string::npos) break;
+        parts.emplace_back(s, start, brk - start);
+        start = brk + (s[brk] == '\r' && brk + 1 < s.size() && s[brk + 1] == '\n' ? 2 : 1);
     }
+    parts.emplace_back(s, start);
     return parts;
 }
 
-std::string ShownText(const std::string& raw)
-{
-    return Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(raw)));
-}
+std::string ShownText(const std::u16string& raw) { return Utf16ToUtf8(ChatDisplayText(raw)); }
+
+std::string ShownText(const std::string& raw) { return ShownText(Utf8ToUtf16(raw)); }
 
 }  // namespace
 
@@ -77,10 +76,10 @@ std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* raw
     if (rawOffsets) rawOffsets->clear();
     int at = 0;
     auto keep = [&](int from, int to) {
-        for (int k = from; k < to; ++k) {
-            shown += line[static_cast<size_t>(k)];
-            if (rawOffsets) rawOffsets->push_back(k);
-        }
+        if (to <= from) return;
+        shown.append(line, static_cast<size_t>(from), static_cast<size_t>(to - from));
+        if (rawOffsets)
+            for (int k = from; k < to; ++k) rawOffsets->push_back(k);
     };
     for (const TChatSpan& span : FindChatSpans(line)) {
         keep(at, span.Start);
@@ -118,10 +117,10 @@ void TChatMemoLines::Insert(int index, const std::string& s)
     TStrings& shown = memo_->TMemo::Lines();
     shown.BeginUpdate();
     for (size_t k = 0; k < parts.size(); ++k) {
+        const std::u16string wide = Utf8ToUtf16(parts[k]);
         raw_.insert(raw_.begin() + index + static_cast<long>(k), parts[k]);
-        len16_.insert(len16_.begin() + index + static_cast<long>(k),
-            static_cast<int>(Utf8ToUtf16(parts[k]).size()));
-        shown.Insert(index + static_cast<int>(k), ShownText(parts[k]));
+        len16_.insert(len16_.begin() + index + static_cast<long>(k), static_cast<int>(wide.size()));
+        shown.Insert(index + static_cast<int>(k), ShownText(wide));
     }
     shown.EndUpdate();
     if (index + static_cast<int>(parts.size()) == GetCount()) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/EventLoop.h"
 
 namespace {
 
@@ -39,16 +40,16 @@ int SnapCol(const std::u16string& s, int col)
 
 std::vector<std::u16string> SplitLines(const std::u16string& text)
 {
-    std::vector<std::u16string> out(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
+    std::vector<std::u16string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t brk = text.find_first_of(u"\r\n", start);
+        if (brk == std::u16string::npos) break;
+        out.emplace_back(text, start, brk - start);
+        start =
+            brk + (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n' ? 2 : 1);
     }
+    out.emplace_back(text, start);
     return out;
 }
 
@@ -1250,23 +1251,56 @@ void TMemo::LinesChanged()
         return;
     }
     Invalidate();
+    ScheduleSettle();
+    Change();
+}
+
+void TMemo::ScheduleSettle()
+{
+    settleWanted_ = true;
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    std::weak_ptr<char> alive = life_;
+    EventLoop::Main().Post([this, alive] {
+        if (alive.expired()) return;
+        settlePosted_ = false;
+        Settle();
+    });
+}
+
+void TMemo::Settle()
+{
+    if (!settleWanted_) return;
+    settleWanted_ = false;
+    Layout();
+    if (scrollEndPending_) {
+        scrollEndPending_ = false;
+        SetTopRow(static_cast<int>(rows_.size()));
+    }
     UpdateScrollBar();
     if (Focused()) UpdateCaret();
-    Change();
+}
+
+void TMemo::Paint()
+{
+    Settle();
+    TCustomEdit::Paint();
 }
 
 void TMemo::Change() { TCustomEdit::Change(); }
 
 int TMemo::RowCount()
 {
+    Settle();
     Layout();
     return static_cast<int>(rows_.size());
 }
 
 void TMemo::ScrollToEnd()
 {
-    Layout();
-    SetTopRow(static_cast<int>(rows_.size()));
+    scrollEndPending_ = true;
+    Invalidate();
+    ScheduleSettle();
 }
 
 std::vector<std::string> TMemo::AutomationItems() const

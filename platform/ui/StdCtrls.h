@@ -172,7 +172,7 @@ protected:
         std::vector<std::pair<int, int>> spans;
     };
     std::vector<LineRows> lineRows_;
-    int layoutWidth_ = -1;  // the width lineRows_ were measured for
+    int layoutWidth_ = -1;       // the width lineRows_ were measured for
     int64_t linesMeasured_ = 0;  // lines laid out since creation
     // Every line must be measured again (font, size, text replaced as a whole).
     void InvalidateAllRows()
@@ -268,8 +268,18 @@ public:
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle s);
     // The first line (visual row) shown, and scrolling it.
-    int TopRow() const { return topRow_; }
-    void ScrollTo(int row) { SetTopRow(row); }
+    int TopRow() const
+    {
+        const_cast<TMemo*>(this)->Settle();
+        return topRow_;
+    }
+    void ScrollTo(int row)
+    {
+        scrollEndPending_ = false;
+        SetTopRow(row);
+    }
+    // Scrolls to the last row once the lines have settled: many lines added in a row
+    // are laid out once, when the loop comes back, when painted, or when asked about.
     void ScrollToEnd();
     // Rows (visual lines after wrapping) and how many fit.
     int RowCount();
@@ -287,9 +297,19 @@ protected:
     void Change() override;
     void LayoutChanged() override { UpdateScrollBar(); }
 
+    void Paint() override;
+
 private:
     friend class TMemoStrings;
     void LinesChanged();
+    // Lays out, scrolls as asked and updates the bar and caret: what a change of the
+    // lines leaves for later, so that a burst of changes costs one layout.
+    void Settle();
+    void ScheduleSettle();
+    bool settlePosted_ = false;
+    bool settleWanted_ = false;
+    bool scrollEndPending_ = false;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
     std::unique_ptr<TMemoStrings> lines_view_;
     int linesUpdating_ = 0;
     bool changedWhileUpdating_ = false;
