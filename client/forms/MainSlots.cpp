@@ -5,6 +5,7 @@
 #include "client/app/LiveGVar.h"
 #include "client/app/StringCache.h"
 #include "client/app/VeskStatus.h"
+#include "client/chat/ChatLine.h"
 #include "client/forms/MainForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
@@ -258,7 +259,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         {
             const std::string line = "[" + std::to_string(p.MoveNumber) + "] " + CommentaryText(p);
             s.AddNote(line, p.MoveNumber, NoteComment);
-            if (shown && !quiet) AddCommentaryNotice(line);
+            if (shown && !quiet) AddCommentaryNotice(NetworkText(line, true));
         }
         return;
     case PacketCode::RefDiagram: {
@@ -274,7 +275,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
     }
     case PacketCode::CommentatorLine:
         s.AddCommentatorLine(CommentaryText(p));
-        if (shown && g && g->ServerReview) AddCommentaryLine(CommentaryText(p));
+        if (shown && g && g->ServerReview) AddCommentaryLine(NetworkText(CommentaryText(p), true));
         return;
     default:
         return;

@@ -7,6 +7,7 @@
 #include "client/app/LiveGVar.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/StringCache.h"
+#include "client/chat/ChatLine.h"
 #include "client/game/FileTransfer.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameSlot.h"
@@ -242,9 +243,10 @@ void TGameForm::ShowGameInfo()
 {
     if (!IsSlotNumber(Slot)) return;
     const TGameInfoPacket& info = GameInfoTable()[size_t(Slot)].Info;
-    Title->SetText(FixedToStr(info.Title));
-    BName->SetText(FixedToStr(info.BlackName));
-    WName->SetText(FixedToStr(info.WhiteName));
+    // Shown cleaned of control codes; the information record itself keeps its bytes.
+    Title->SetText(NetworkText(FixedToStr(info.Title)));
+    BName->SetText(NetworkText(FixedToStr(info.BlackName)));
+    WName->SetText(NetworkText(FixedToStr(info.WhiteName)));
     CommentatorName = FixedToStr(info.Commentator);
     if (CommentatorName.empty()) CommentatorName = "None";
     if (IsShown()) {

@@ -50,9 +50,10 @@ void TSession::SocketRead()
             continue;
         }
         failures = 0;
+        ++receives;  // a failed call did no work: only these count towards the turn
         AssembleChunk(Chunk.get(), std::min(received, kChunkCapacity));
         if (Generation != generation) return;  // a handler ended the session
-    } while (++receives < kReceivesPerTurn && IsConnected() && Socket->ReceiveLength() > 0);
+    } while (receives < kReceivesPerTurn && IsConnected() && Socket->ReceiveLength() > 0);
     Reading = false;
 }
 
