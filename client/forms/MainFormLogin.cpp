@@ -126,12 +126,17 @@ void TMainForm::HandleLoginStep(int step)
         g.Level = SQLMain->AuthRecord.Level();
         g.AccountValue = SQLMain->AuthRecord.AccountValue();
         if (g.ServerIndex <= 0 || g.ServerIndex > ServerList.Count) g.ServerIndex = 1;
+        // A chosen entry that cannot be used gives way to the next usable one.
+        if (const int32_t usable = ServerList.NextUsable(g.ServerIndex))
+            g.ServerIndex = usable;
+        else
+            g.ServerIndex = ServerList.NextUsable(1);
         ConnectTo(g.ServerIndex);
         break;
     case 4:
         if (Socket.Active()) Socket.Close();
-        if (g.ServerIndex + 1 <= ServerList.Count) {
-            g.ServerIndex += 1;
+        if (const int32_t next = ServerList.NextUsable(g.ServerIndex + 1)) {
+            g.ServerIndex = next;
             copyNames();
             ConnectTo(g.ServerIndex);
         }
@@ -144,7 +149,7 @@ void TMainForm::HandleLoginStep(int step)
 void TMainForm::ConnectTo(int32_t serverIndex)
 {
     const TServerEntry* entry = ServerList.Server(serverIndex);
-    if (!entry) return;
+    if (!entry || !entry->Usable) return;
     Socket.SetPort(entry->Port);
     Socket.SetAddress(entry->Address);
     Socket.Open();
