@@ -537,6 +537,9 @@ bool TGameForm::LoadPhoto(TPhotoBox* box, const std::string& name, const char* f
         const std::string path = (folder / candidate).string();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
+        // Whatever lies in the folder, a photo is never read beyond a photo's size.
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec || size > kMaxPhotoBytes) continue;
         try {
             const std::vector<uint8_t> bytes = ReadFileBytes(path);
             box->SetPicture(DecodeJpeg(bytes));
