@@ -28,8 +28,6 @@ constexpr int kBoardLines = 19;
 constexpr int kMaxCell = 50;
 constexpr int kWatermarkMoves = 50;
 
-bool OnBoard19(int x, int y) { return x >= 1 && x <= kBoardLines && y >= 1 && y <= kBoardLines; }
-
 // Ten bytes compared as the fixed fields are (zero bytes included).
 bool SameName10(const std::string& cp949, const TFixed10& field)
 {
@@ -115,7 +113,7 @@ void TGameForm::BindBoardEvents()
 
 void TGameForm::PointChanged(int32_t x, int32_t y, uint8_t stone, int32_t mark)
 {
-    if (!OnBoard19(x, y)) return;
+    if (!board_->OnBoard(x, y)) return;
     if (Painter && IsShown())
         Painter->SetPoint(stone, x, y, mark);
     else
@@ -265,7 +263,7 @@ void TGameForm::PlayNetworkMove(int x, int y)
 {
     if (x == 0 && y == 0)
         board_->Pass();
-    else if (OnBoard19(x, y))
+    else if (board_->OnBoard(x, y))
         board_->PlayMove(x, y);
 }
 
@@ -307,8 +305,8 @@ void TGameForm::LoadMoveList(const TMoveListPacket& list)
     ClockSide = uint8_t(LiveMoves % 2);
 }
 
-void TGameForm::ClearGame(
-    const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName)
+void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& blackName,
+    const std::string& whiteName, int32_t lines, const std::function<void(TGoBoard&)>& setup)
 {
     OffscreenMarks = {};
     Slot = kFileSlot;
@@ -319,8 +317,9 @@ void TGameForm::ClearGame(
     BaseTime = 0;
     BlackClock = WhiteClock = 3u << 16;
     stackDepth_ = 0;
-    board_->NewGame(kBoardLines);
+    board_->NewGame(lines >= 2 && lines <= kBoardLines ? lines : kBoardLines);
     board_->SetHandicap(0);
+    if (setup) setup(*board_);
     SetTickTexts();
     BName->SetText(blackName);
     WName->SetText(whiteName);
@@ -390,7 +389,7 @@ void TGameForm::ApplyMarks(const TMarksPacket& marks)
     const int n = std::min<int>(marks.Count, int(kMaxPacketMoves));
     for (int i = 0; i < n; ++i) {
         const TWireMove& w = marks.Marks[size_t(i)];
-        if (OnBoard19(w.X, w.Y)) grid[w.Y][w.X] = int32_t(w.Extra) + 500;
+        if (board_->OnBoard(w.X, w.Y)) grid[w.Y][w.X] = int32_t(w.Extra) + 500;
     }
     if (shown) {
         Painter->SetMarks(grid);
@@ -428,6 +427,9 @@ void TGameForm::RefreshShown()
 
     Painter = host_->SharedPainter();
     TBoardBox* box = host_->SharedPaintBox();
+    // The painter is shared: it takes the size of each game it shows (a record of 13
+    // lines, then a live game of 19).
+    if (Painter) Painter->SetBoardSize(board_->BoardSize());
     if (Painter && box) {
         Painter->SetWatermark(host_->HasWatermark() && board_->MoveCount() <= kWatermarkMoves);
         box->SetParent(LBaseP);
@@ -456,7 +458,8 @@ void TGameForm::RefreshShown()
             int32_t x = 0, y = 0;
             uint8_t colour = 0;
             const uint8_t mover = board_->GetLastMove(x, y, colour);
-            if (OnBoard19(x, y)) OffscreenMarks[size_t(y)][size_t(x)] = MarkLastMove, (void)mover;
+            if (board_->OnBoard(x, y))
+                OffscreenMarks[size_t(y)][size_t(x)] = MarkLastMove, (void)mover;
         }
         Painter->CopyNumberGrid(OffscreenMarks);
     }
@@ -650,7 +653,7 @@ void TGameForm::LeaveMode()
         int32_t x = 0, y = 0;
         uint8_t colour = 0;
         board_->GetLastMove(x, y, colour);
-        if (OnBoard19(x, y)) Painter->SetPoint(board_->Stone(x, y), x, y, MarkLastMove);
+        if (board_->OnBoard(x, y)) Painter->SetPoint(board_->Stone(x, y), x, y, MarkLastMove);
     }
     if (Mode == ModeLive) {
         LocalReview = ServerReview = MarksReceived = false;
@@ -764,7 +767,7 @@ void TGameForm::VarBtnClick()
 
 void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
 {
-    if (!IsShown() || !OnBoard19(x, y)) return;
+    if (!IsShown() || !board_->OnBoard(x, y)) return;
     const bool caster = IsCaster();
     if (button == mbLeft && Mode == ModeLive && !caster) return;
     if (caster) {
