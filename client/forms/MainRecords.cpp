@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/BrowserOpen.h"
 #include "client/app/Diagnostics.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/VeskStatus.h"
@@ -14,7 +15,6 @@
 #include "client/records/RecordReader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/RecordRequest.h"
-#include "platform/sys/Shell.h"
 
 namespace {
 
@@ -107,5 +107,5 @@ void TMainRecords::OpenBrowser(const std::string& url)
     if (BrowserOpener)
         BrowserOpener(url);
     else
-        ShellOpen(url);
+        OpenInBrowser(url);
 }
