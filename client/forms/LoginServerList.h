@@ -17,12 +17,14 @@
 #include <string>
 #include <string_view>
 
+// A broadcast server: address and port.
 struct TServerEntry {
     std::string Address;
     int32_t Port = 0;
     bool Usable = true;  // false for an entry that must never be connected to
 };
 
+// The server list fetched from the web host.
 struct TServerList {
     static constexpr int kMaxServers = 4;
     static constexpr int32_t kLiveKind = 36;

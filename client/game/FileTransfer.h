@@ -23,6 +23,7 @@ bool IsBareFileName(std::string_view name);
 // bring (255 chunks of 2048 bytes), far below what would hurt to hold.
 inline constexpr uintmax_t kMaxPhotoBytes = 4u << 20;
 
+// Writes the chunks of a file sent by the server into the photo folder.
 class TFileReceiver {
 public:
     enum class TResult { Ignored, Written, Completed, Refused, Failed };

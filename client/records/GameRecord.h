@@ -39,6 +39,7 @@ struct TRecordStone {
 constexpr int32_t kRecordMinSize = 2;
 constexpr int32_t kRecordMaxSize = 19;
 
+// A game record as read: game information, moves and notes.
 struct TGameRecord {
     std::string Title;              // TE, GN, GD and GH, appended in the order read
     std::string Date;               // RD or DT

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <thread>
 
+#include "client/app/Diagnostics.h"
+#include "client/app/Settings.h"
+#include "client/chat/ChatForm.h"
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
-#include "client/app/Diagnostics.h"
-#include "client/app/VeskStatus.h"
-#include "client/chat/ChatForm.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(MainFormClock, TextOfTheTimeOfDay)
     EXPECT_EQ(TMainForm::ClockText(-1000), "PM 11:59:59");
 }
 
-TEST_F(MainForm, LayoutHasThePartsComponents)
+TEST_F(MainForm, LayoutHasItsNamedComponents)
 {
     Create();
     TAutomation ui;
