@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/app/VeskStatus.h"
+#include "client/app/Settings.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"

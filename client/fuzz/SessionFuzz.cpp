@@ -3,7 +3,7 @@
 // handlers on a logged-in main window (slots, chat, file chunks, records) on the
 // headless backend. The first byte of the input chooses where the stream breaks into
 // chunks; the rest is what the server sent.
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/session/Packets.h"

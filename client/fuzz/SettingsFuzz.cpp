@@ -3,7 +3,7 @@
 // file, then the live store opened over it. Whatever the bytes, start-up ends with a
 // version mark, every value readable, nothing readable lost, and the file intact
 // enough that the next start-up is not a first run.
-#include "client/app/VeskStatus.h"
+#include "client/app/Settings.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/RegistryFormat.h"
 

@@ -235,13 +235,24 @@ TEST(FileTransfer, ThreeChunksMakeOneFile)
     fs::remove_all(d);
 }
 
+// A receiver writing into a fresh folder that holds a good photo of the given name.
+struct TReceiverBesidePhoto {
+    fs::path Dir;
+    TFileReceiver Receiver;
+    TReceiverBesidePhoto(const char* tag, const char* photo) : Dir(FreshDir(tag))
+    {
+        Receiver.SetFolder(Dir.string());
+        std::ofstream(Dir / photo) << "good photo";
+    }
+    ~TReceiverBesidePhoto() { fs::remove_all(Dir); }
+};
+
 TEST(FileTransfer, NewFirstChunkEndsTheOldTransferAndLeavesItsTargetAlone)
 {
-    const fs::path d = FreshDir("ft2");
-    TFileReceiver r;
-    r.SetFolder(d.string());
+    TReceiverBesidePhoto f("ft2", "a.jpg");
+    const fs::path& d = f.Dir;
+    TFileReceiver& r = f.Receiver;
     using R = TFileReceiver::TResult;
-    std::ofstream(d / "a.jpg") << "good photo";
     r.Receive(Chunk("a.jpg", 1, 3, 10, 'a'));
     EXPECT_EQ(r.Receive(Chunk("b.jpg", 1, 2, 5, 'b')), R::Written);
     EXPECT_EQ(ReadAll((d / "a.jpg").string()), "good photo");
@@ -249,16 +260,14 @@ TEST(FileTransfer, NewFirstChunkEndsTheOldTransferAndLeavesItsTargetAlone)
     EXPECT_EQ(ReadAll((d / "b.jpg").string()), "bbbbbccccc");
     // Nothing is left of the broken transfer.
     EXPECT_EQ(std::distance(fs::directory_iterator(d), {}), 2);
-    fs::remove_all(d);
 }
 
 TEST(FileTransfer, ChunksOutOfOrderEndTheTransferAndNeverGrowTheFile)
 {
-    const fs::path d = FreshDir("ft4");
-    TFileReceiver r;
-    r.SetFolder(d.string());
+    TReceiverBesidePhoto f("ft4", "p.jpg");
+    const fs::path& d = f.Dir;
+    TFileReceiver& r = f.Receiver;
     using R = TFileReceiver::TResult;
-    std::ofstream(d / "p.jpg") << "good photo";
     struct Case {
         std::vector<std::pair<int, int>> chunks;  // number, count
         R last;
@@ -290,7 +299,6 @@ TEST(FileTransfer, ChunksOutOfOrderEndTheTransferAndNeverGrowTheFile)
     r.Close();
     EXPECT_FALSE(fs::exists(d / "q.jpg"));
     EXPECT_EQ(std::distance(fs::directory_iterator(d), {}), 1);
-    fs::remove_all(d);
 }
 
 TEST(FileTransfer, BadChunksChangeNothing)
