@@ -58,8 +58,15 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
     EventLoop::Main().SetClock(nullptr);  // real peers: the steady clock
 
     // First run: the stores write their defaults and version marks, the live folder
-    // gets its photo folder, and the .sgf association is exported.
+    // gets its photo folder, and the .sgf association is exported for the program that
+    // runs (as main names it; a stand-in here).
+    const fs::path program = home.Root / "bin/kestrun";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    SetClientProgramPath(program.string());
     InitializeClientUnits();
+    SetClientProgramPath({});
     fs::path registry = home.Root / "config/kestrun/registry/HKEY_CURRENT_USER";
     std::string live = ReadAll(registry / "software%5cdravelintessaly.reg");
     std::string older = ReadAll(registry / "software%5ctessaly.reg");
@@ -70,6 +77,7 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
     EXPECT_TRUE(fs::is_directory(home.Root / "PImage"));
     std::string desktop = ReadAll(home.Root / "data/applications/kestrun-sgffile.desktop");
     EXPECT_NE(desktop.find("application/x-go-sgf"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find(program.string()), std::string::npos) << desktop;
     EXPECT_NE(ReadAll(home.Root / "config/mimeapps.list").find("kestrun-sgffile.desktop"),
         std::string::npos);
 
