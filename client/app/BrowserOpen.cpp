@@ -25,10 +25,12 @@ void WatchOpener(pid_t pid, const std::string& url)
         const TProcessExit exit = WaitProcess(pid, 0);
         if (exit.Result == TWaitResult::TimedOut) return;
         EventLoop::Main().RemoveTimer(*timer);
+        // Failed: the child is no longer ours to ask about; nothing is known of it.
+        if (exit.Result == TWaitResult::Failed) return;
         if (exit.Result == TWaitResult::Exited && exit.Code == 0) return;
         TellUser("No program could open \"" + url + "\" (xdg-open " +
             (exit.Result == TWaitResult::Exited ? "ended with status " + std::to_string(exit.Code)
-                                                : std::string("failed")) +
+                                                : "ended by signal " + std::to_string(exit.Code)) +
             ").");
     });
 }

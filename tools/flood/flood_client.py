@@ -151,6 +151,7 @@ def main():
     p.add_argument("--goal-ms", type=float, default=100.0)
     p.add_argument("--verbose", action="store_true", help="show the client's stderr")
     args = p.parse_args()
+    args.client = os.path.abspath(args.client)  # the client runs in a folder of its own
     sys.exit(asyncio.run(run(args)))
 
 
