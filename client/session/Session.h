@@ -30,7 +30,7 @@ public:
     // Receive calls one read turn makes at most: a flood must leave the loop its timers,
     // input and painting between turns. The socket stays readable, so the loop comes
     // back for the rest.
-    static constexpr int kReceivesPerTurn = 2;
+    static constexpr int kReceivesPerTurn = 1;
 
     explicit TSession(ISessionSocket* socket = nullptr);
     TSession(const TSession&) = delete;

@@ -86,8 +86,8 @@ TEST(SessionReceiveTest, AnyCutPointMatchesOneChunk)
         Harness h;
         h.Socket.Chunks.push_back({stream.begin(), stream.begin() + long(cut)});
         h.Socket.Chunks.push_back({stream.begin() + long(cut), stream.end()});
-        // One read event drains both chunks while the socket reports bytes waiting.
-        h.Session.SocketRead();
+        // Read turns, as the loop gives them while the socket reports bytes waiting.
+        while (h.Socket.ReceiveLength() > 0) h.Session.SocketRead();
         EXPECT_EQ(h.Seen, kMixedExpected);
     }
 }
@@ -201,8 +201,11 @@ TEST(SessionReceiveTest, ReadHandlerIsNotReentered)
     };
     h.Feed(Wire(SomeMove(1)));
     EXPECT_EQ(nested, 0);
-    EXPECT_EQ(calls, 2);  // the outer loop reads the bytes the nested call left
     EXPECT_FALSE(h.Session.IsReading());
+    // The bytes the nested call left wait for the next turn, which reads them.
+    EXPECT_GT(h.Socket.ReceiveLength(), 0);
+    h.Session.SocketRead();
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(SessionReceiveTest, FailedReceiveIsSkippedAndTheLoopGoesOn)
