@@ -110,7 +110,9 @@ void ThroughMainWindow(const uint8_t* data, size_t size, uint8_t pattern)
     g.NameB = "fuzzer";
     // The session reads a bounded amount per turn; the loop would come back while
     // bytes wait.
-    for (int turns = 0; socket.Active && socket.ReceiveLength() > 0 && turns < 100000; ++turns)
+    for (int turns = 0; socket.Active &&
+         (socket.ReceiveLength() > 0 || form->Session.PendingChunkBytes() > 0) && turns < 100000;
+         ++turns)
         form->Session.SocketRead();
     form->Session.CheckConsistency();
     form->Session.SetSocket(nullptr);
@@ -167,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session->OnLobbyHeader = [](const TLobbyDataPacket& p) { Touch(p); };
     session->OnLobbyView = [](const TLobbyDataPacket& p) { Touch(p); };
 
-    for (int turns = 0; socket.Active && socket.ReceiveLength() > 0 && turns < 100000; ++turns)
+    for (int turns = 0; socket.Active &&
+         (socket.ReceiveLength() > 0 || session->PendingChunkBytes() > 0) && turns < 100000;
+         ++turns)
         session->SocketRead();
     session->CheckConsistency();
 

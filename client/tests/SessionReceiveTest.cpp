@@ -87,7 +87,8 @@ TEST(SessionReceiveTest, AnyCutPointMatchesOneChunk)
         h.Socket.Chunks.push_back({stream.begin(), stream.begin() + long(cut)});
         h.Socket.Chunks.push_back({stream.begin() + long(cut), stream.end()});
         // Read turns, as the loop gives them while the socket reports bytes waiting.
-        while (h.Socket.ReceiveLength() > 0) h.Session.SocketRead();
+        while (h.Socket.ReceiveLength() > 0 || h.Session.PendingChunkBytes() > 0)
+            h.Session.SocketRead();
         EXPECT_EQ(h.Seen, kMixedExpected);
     }
 }
@@ -386,6 +387,44 @@ TEST(SessionReceiveTest, ABadHeaderDropsOnlyTheRestOfItsChunkAcrossTurns)
     h.Session.SocketRead();
     ASSERT_EQ(h.Seen.size(), 1u);
     EXPECT_EQ(h.Seen[0], (std::pair<uint16_t, uint16_t>{55015, 18}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionReceiveTest, AChunkOfManyMessagesIsDispatchedOverSeveralTurnsInOrder)
+{
+    Harness h;
+    int asked = 0;
+    h.Session.OnMoreToRead = [&] { ++asked; };
+    std::vector<uint8_t> chunk;
+    const int total = 2 * TSession::kMessagesPerTurn + 3;
+    for (int i = 0; i < total; ++i) {
+        const std::vector<uint8_t> one = Wire(SomeMove(uint16_t(i + 1)));
+        chunk.insert(chunk.end(), one.begin(), one.end());
+    }
+    std::vector<uint16_t> numbers;
+    h.Session.OnMoveReceived = [&](const TMovePacket& p) { numbers.push_back(p.MoveNumber); };
+    h.Socket.Chunks.push_back(chunk);
+    h.Socket.Chunks.push_back(Wire(SomeMove(999)));  // newer bytes wait behind the chunk
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), size_t(TSession::kMessagesPerTurn));
+    EXPECT_EQ(asked, 1);  // the loop is asked to come back: the socket may stay quiet
+    EXPECT_GT(h.Session.PendingChunkBytes(), 0);
+    EXPECT_EQ(h.Socket.ReceiveCalls, 1);
+    while (h.Session.PendingChunkBytes() > 0 || h.Socket.ReceiveLength() > 0)
+        h.Session.SocketRead();
+    ASSERT_EQ(numbers.size(), size_t(total + 1));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
+    EXPECT_EQ(numbers.back(), 999);
+    EXPECT_EQ(asked, 2);
+    h.Session.CheckConsistency();
+    // A session that ends drops what its chunk still held.
+    h.Socket.Chunks.push_back(chunk);
+    h.Session.SocketRead();
+    h.Session.ResetSession();
+    EXPECT_EQ(h.Session.PendingChunkBytes(), 0);
 }
 
 }  // namespace
