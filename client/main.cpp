@@ -106,7 +106,8 @@ int main(int argc, char** argv)
     if (!onDisplay) SetAutoLogin(options.AutoLogin);
 
     WatchStopSignals();
-    CreateClientForms(options.RecordArgs);
+    TMainForm* mainForm = CreateClientForms(options.RecordArgs);
+    if (!options.SnapshotDir.empty()) StartViewTour(mainForm, options.SnapshotDir);
 
     // Once a second: honour a stop signal (also inside modal loops) and, headless, leave
     // pictures of the shown windows.
