@@ -112,6 +112,8 @@ std::vector<Position> SamplePositions()
     for (const fs::path& f : files)
         for (const Position& p : ReadRecordPositions(f.string(), {30, 50, 90, 150, 250}))
             all.push_back(p);
+    // Every test that walks these would pass vacuously without them.
+    EXPECT_FALSE(all.empty()) << "no sample positions were read from the shared records";
     return all;
 }
 

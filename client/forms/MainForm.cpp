@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/Diagnostics.h"
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
@@ -215,6 +216,7 @@ void TMainForm::FormShow(TObject*)
     if (p.has_parent_path()) fs::current_path(p.parent_path(), ec);
     auto size = fs::file_size(p, ec);
     if (ec || !fs::is_regular_file(p, ec) || size <= 2) {
+        ReportCause("no record at " + path + "; logging in");
         loginPending_ = true;
         return;
     }

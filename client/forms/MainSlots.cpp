@@ -8,6 +8,7 @@
 #include "client/app/ShowNotify.h"
 #include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
+#include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
 #include "client/forms/CasterDialog.h"
 #include "client/game/CommentaryPanel.h"
@@ -294,7 +295,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         {
             const std::string line = "[" + std::to_string(p.MoveNumber) + "] " + CommentaryText(p);
             s.AddNote(line, p.MoveNumber, NoteComment);
-            if (shown && !quiet) AddCommentaryNotice(line);
+            if (shown && !quiet) AddCommentaryNotice(NetworkText(line, true));
         }
         return;
     case PacketCode::RefDiagram: {
@@ -308,7 +309,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
     }
     case PacketCode::CommentatorLine:
         s.AddCommentatorLine(CommentaryText(p));
-        if (shown && g && g->ServerReview) AddCommentaryLine(CommentaryText(p));
+        if (shown && g && g->ServerReview) AddCommentaryLine(NetworkText(CommentaryText(p), true));
         return;
     default:
         return;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -151,9 +152,12 @@ public:
     void ApplyServerMove(const TMovePacket& move);
     void ApplyQueuedMoves();
     void LoadMoveList(const TMoveListPacket& list);
-    // Slot 4: a game record's moves (3-byte items, x 0 a pass) with its two names.
-    void ClearGame(
-        const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName);
+    // Slot 4: a game record's moves (3-byte items, x 0 a pass) with its two names, on a
+    // board of its lines (2 to 19; live games are always 19); setup, when given, sets
+    // the record's position on the empty board before the moves.
+    void ClearGame(const TMoveListPacket& moves, const std::string& blackName,
+        const std::string& whiteName, int32_t lines = 19,
+        const std::function<void(TGoBoard&)>& setup = {});
     void ShowClock(int side, uint32_t word);
     void RunClock(bool on);
     void ApplyMarks(const TMarksPacket& marks);

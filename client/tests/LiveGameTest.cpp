@@ -43,7 +43,7 @@ std::string MoveMsg(int n, int x, int y, int clock)
 
 TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     LogIn();
     ASSERT_TRUE(sim.Send(kOpenGame));
     ASSERT_TRUE(sim.Send(kGameInfo));
@@ -116,7 +116,7 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
 
 TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     ASSERT_TRUE(sim.Send(kOpenGame));
     ASSERT_TRUE(sim.Send(kGameInfo));
     const int moves[][2] = {
