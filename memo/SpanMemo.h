@@ -319,6 +319,8 @@ public:
     std::string Version() const { return kSpanMemoVersion; }
 
     TSpanLinesStrings& Lines() { return *linesView_; }
+    // The paragraphs as read (UTF-8, without style codes), for automation.
+    std::vector<std::string> AutomationItems() const override;
     TSpanParaStrings& Paragraphs() { return *paraView_; }
 
     // ---- events

@@ -21,15 +21,6 @@ std::vector<std::u16string> SplitParagraphs(const std::u16string& text)
     return pieces;
 }
 
-// The codes that toggle the set bits of a style back, in the order the memo appends them.
-std::u16string ClosingCodes(TStyleByte net)
-{
-    std::u16string codes;
-    for (char16_t c : {kCodeUnderline, kCodeItalic, kCodeBold, kCodeHighlight, kCodeAltFont})
-        if (net & StyleCodeBit(c)) codes.push_back(c);
-    return codes;
-}
-
 bool IsBlank(char16_t c) { return c == kSpace || c == kTab; }
 
 void TrimTrailingBlanks(std::u16string& s)

@@ -79,13 +79,13 @@ void TSpanMemoUStrings::LoadFromStream(TStream& stream) { SetTextStr(stream.Read
 
 void TSpanMemoUStrings::SaveToStream(TStream& stream) const { stream.WriteString(GetTextStr()); }
 
-void TSpanMemoUStrings::AppendParagraph(const std::string& s)
+void TSpanMemoUStrings::AppendParagraph(std::u16string_view s)
 {
     int n = memo_->ParagraphCount();
     if (memo_->Paragraph(n - 1)->Length() != 0)
-        memo_->SetParagraphText(n, Wide(s));
+        memo_->SetParagraphText(n, s);
     else
-        memo_->SetParagraphText(n - 1, Wide(s) + u"\r\n");
+        memo_->SetParagraphText(n - 1, std::u16string(s) + u"\r\n");
 }
 
 void TSpanMemoUStrings::InsertParagraphAtCaret(const std::string& s, bool atEnd)
@@ -118,7 +118,7 @@ void TSpanParaStrings::Put(int index, const std::string& s)
 
 int TSpanParaStrings::Add(const std::string& s)
 {
-    AppendParagraph(s);
+    AppendParagraph(Wide(s));
     return memo_->ParagraphCount() - 1;
 }
 
@@ -180,7 +180,9 @@ void TSpanLinesStrings::Delete(int index)
     memo_->ClearSelection();
 }
 
-int TSpanLinesStrings::Add(const std::string& s)
+int TSpanLinesStrings::Add(const std::string& s) { return AddWide(Wide(s)); }
+
+int TSpanLinesStrings::AddWide(std::u16string_view s)
 {
     memo_->SetSelStart(memo_->CaretOffset());
     AppendParagraph(s);
@@ -196,4 +198,17 @@ void TSpanLinesStrings::Insert(int index, const std::string& s)
     bool atEnd = index >= memo_->LineCount();
     if (!atEnd) memo_->SetSelLine(index);
     InsertParagraphAtCaret(s, atEnd);
+}
+
+std::vector<std::string> TSpanMemoU::AutomationItems() const
+{
+    std::vector<std::string> items;
+    int n = ParagraphCount();
+    if (n > 1 && Paragraph(n - 1)->Length() == 0) --n;
+    for (int i = 0; i < n; ++i) {
+        std::u16string text = GetParagraphText(i);
+        std::erase_if(text, [](char16_t c) { return IsStyleCode(c); });
+        items.push_back(Utf16ToUtf8(text));
+    }
+    return items;
 }

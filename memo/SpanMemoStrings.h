@@ -4,6 +4,7 @@
 // UTF-16; every change goes through the memo's selection and insert.
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/StringList.h"
 #include "platform/ui/Component.h"
@@ -26,7 +27,7 @@ public:
 
 protected:
     // Adds s as a new last paragraph (an empty last paragraph is replaced and stays after it).
-    void AppendParagraph(const std::string& s);
+    void AppendParagraph(std::u16string_view s);
     // Inserts s as a paragraph at the caret, or after the text when atEnd.
     void InsertParagraphAtCaret(const std::string& s, bool atEnd);
     TSpanMemoU* memo_;
@@ -50,6 +51,8 @@ public:
     int GetCount() const override;
     void Put(int index, const std::string& s) override;
     int Add(const std::string& s) override;
+    // Add with the text as UTF-16, for text the code page cannot hold.
+    int AddWide(std::u16string_view s);
     void Insert(int index, const std::string& s) override;
     void Delete(int index) override;
 };

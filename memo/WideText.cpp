@@ -14,6 +14,14 @@ TStyleByte ApplyCodes(TStyleByte style, std::u16string_view text)
     return style;
 }
 
+std::u16string ClosingCodes(TStyleByte net)
+{
+    std::u16string codes;
+    for (char16_t c : {kCodeUnderline, kCodeItalic, kCodeBold, kCodeHighlight, kCodeAltFont})
+        if (net & StyleCodeBit(c)) codes.push_back(c);
+    return codes;
+}
+
 size_t WordEnd(std::u16string_view text, size_t from)
 {
     size_t i = from;

@@ -71,6 +71,9 @@ constexpr bool ApplyCode(TStyleByte& style, char16_t c)
 }
 // The style after every code of `text` is applied to `style`.
 TStyleByte ApplyCodes(TStyleByte style, std::u16string_view text);
+// The codes that toggle the set bits of a style back, in the order the memo appends them
+// after a change (underline, italic, bold, highlight, alternative font).
+std::u16string ClosingCodes(TStyleByte net);
 
 // A character unchanged below 256, else 255: how tabs, spaces and codes are compared.
 constexpr uint8_t ByteClass(char16_t c) { return c < 256 ? static_cast<uint8_t>(c) : 255; }

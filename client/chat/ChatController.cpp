@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/chat/FreeWatch.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/StdCtrls.h"
@@ -16,7 +16,7 @@ constexpr uint16_t kVkUp = 0x26;
 constexpr uint16_t kVkDown = 0x28;
 }  // namespace
 
-TChatCtrl::TChatCtrl(TEdit* edit, int historySize, int keptLines, TChatMemo* memo)
+TChatCtrl::TChatCtrl(TEdit* edit, int historySize, int keptLines, TSpanMemoU* memo)
     : edit_(edit), memo_(memo), kept_(std::max(0, keptLines)),
       history_(static_cast<size_t>(std::max(1, historySize)))
 {
@@ -100,7 +100,7 @@ void TChatCtrl::MemoChange(TObject*)
     int64_t back = int64_t{n} * count * kMaxInputBytes;
     memo_->SetSelLength(
         static_cast<int>(-std::min<int64_t>(back, std::numeric_limits<int>::max())));
-    memo_->SetSelText("");
+    memo_->SetSelText(u"");
     lines.EndUpdate();
     busy_ = false;
 }
@@ -112,11 +112,7 @@ bool TChatCtrl::CheckConsistency() const
 
 void TNoteMessage::Add(const std::string& line)
 {
-    if (!memo_) return;
-    TStrings& lines = memo_->Lines();
-    lines.BeginUpdate();
-    lines.Add(line);
-    lines.EndUpdate();
+    if (memo_) AddMemoLine(memo_, line);
 }
 
 void TNoteMessage::AddSeparator()

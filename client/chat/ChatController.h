@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class TChatMemo;
+class TSpanMemoU;
 class TEdit;
 class TFreeWatch;
 class TLSvrInfo;
@@ -27,7 +27,7 @@ public:
     using TSendEvent = std::function<void(const std::string& text)>;
 
     // Binds the memo's OnChange and the edit's OnClick, OnChange, OnKeyDown, OnKeyPress.
-    TChatCtrl(TEdit* edit, int historySize, int keptLines, TChatMemo* memo);
+    TChatCtrl(TEdit* edit, int historySize, int keptLines, TSpanMemoU* memo);
     ~TChatCtrl();
     TChatCtrl(const TChatCtrl&) = delete;
     TChatCtrl& operator=(const TChatCtrl&) = delete;
@@ -52,7 +52,7 @@ public:
 
 private:
     TEdit* edit_;
-    TChatMemo* memo_;
+    TSpanMemoU* memo_;
     int kept_;
     std::vector<std::string> history_;
     int index_ = 0;
@@ -63,7 +63,7 @@ private:
 // Writes lines, notices and separators into a chat memo.
 class TNoteMessage {
 public:
-    TNoteMessage(TLSvrInfo* users, TChatMemo* memo) : users_(users), memo_(memo) { }
+    TNoteMessage(TLSvrInfo* users, TSpanMemoU* memo) : users_(users), memo_(memo) { }
 
     // The text as one line; when spaced, with a separator before and after.
     void AddLine(const std::string& text, bool spaced);
@@ -72,11 +72,11 @@ public:
     // An empty line, unless the memo is empty or its last line is empty already.
     void AddSeparator();
 
-    TChatMemo* Memo() const { return memo_; }
+    TSpanMemoU* Memo() const { return memo_; }
     TLSvrInfo* Users() const { return users_; }
 
 private:
     void Add(const std::string& line);
     TLSvrInfo* users_;  // kept as the note writer is given it; it writes no user data
-    TChatMemo* memo_;
+    TSpanMemoU* memo_;
 };

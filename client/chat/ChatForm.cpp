@@ -7,7 +7,7 @@
 #include "client/app/Settings.h"
 #include "client/app/StringCache.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/chat/ChatMenu.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/StdCtrls.h"
@@ -80,7 +80,7 @@ void TChatForm::FormActivate(TObject*) { FocusEdit(); }
 
 void TChatForm::FormResize(TObject*)
 {
-    // The plain memo lays its lines out again by itself on resize.
+    // The memo re-lays its lines when its size changes; the window only repaints it.
     if (Memo) Memo->Invalidate();
 }
 
@@ -100,19 +100,15 @@ void TChatForm::SetChannel(int mode)
 
 void TChatForm::MemoContext(TObject*, int, int startOffset, int stopOffset)
 {
-    if (mouseDown_.X < 0) return;
-    int line = Memo->LineOfOffset(startOffset);
-    if (line < 0) return;
-    clickedParagraph_ = Memo->Lines().Get(line);
-    std::u16string raw = Utf8ToUtf16(clickedParagraph_);
-    int base = Memo->LineOffset(line);
-    std::string spanText;
-    for (const TChatSpan& span : FindChatSpans(raw)) {
-        if (base + span.Start != startOffset || base + span.Stop != stopOffset) continue;
-        spanText = Utf16ToUtf8(raw.substr(static_cast<size_t>(span.TextStart),
-            static_cast<size_t>(span.TextStop - span.TextStart)));
-        break;
-    }
+    if (mouseDown_.X < 0 || startOffset < 0 || stopOffset <= startOffset) return;
+    clickedParagraph_ = MemoParagraphUtf8(Memo, Memo->ParagraphOfOffset(startOffset));
+    // The run holds the opening key and, unless the span ran to the paragraph's end, the stop.
+    std::u16string inner = Memo->GetTextRange(startOffset + int(ChatKeys::kKeyLength), stopOffset);
+    const std::u16string stop = Utf8ToUtf16(ChatKeys::Stop);
+    if (inner.size() >= stop.size() &&
+        inner.compare(inner.size() - stop.size(), stop.size(), stop) == 0)
+        inner.resize(inner.size() - stop.size());
+    std::string spanText = Utf16ToUtf8(inner);
     spanText = spanText.substr(0, spanText.find_first_of("\r\n"));
     TPoint at = Memo->ClientToScreen(mouseDown_);
     TUserTag tag;
@@ -167,9 +163,7 @@ int TChatForm::FontSize() const { return Memo ? Memo->Font().Size() : 0; }
 void TChatForm::SetFontSize(int size)
 {
     if (!Memo) return;
-    Memo->Font().SetSize(size);
-    Memo->AltFontSize = size;
-    Memo->LineHeight = 2 * size;
+    SetMemoFontSize(Memo, size);
 }
 
 void TChatForm::StoreFontSize(int size)

@@ -12,7 +12,7 @@
 #include "client/session/Packets.h"
 #include "platform/ui/Forms.h"
 
-class TChatMemo;
+class TSpanMemoU;
 class TChatMenuItem;
 class TChatPopupMenu;
 class TEdit;
@@ -32,7 +32,7 @@ public:
     TChatForm(TComponent* owner, TChatWindowKind kind);
 
     // ---- components ----
-    TChatMemo* Memo = nullptr;
+    TSpanMemoU* Memo = nullptr;
     TEdit* Edit = nullptr;
     TChatPopupMenu* UserMenu = nullptr;  // ten hidden items, the ban item, the font items
     TChatPopupMenu* NameMenu = nullptr;  // ten hidden items for canned messages

@@ -1,7 +1,7 @@
 // Builder of a chat window: the display memo over the one-line input, the user menu and
 // the canned-message menu; then the creation protocol (Loaded, then OnCreate).
 #include "client/chat/ChatForm.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/chat/ChatMenu.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -8,7 +8,7 @@
 #include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/chat/FreeWatch.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
@@ -23,14 +23,6 @@ void FocusLine(TChatForm* chat)
 {
     if (chat && chat->Edit && chat->Edit->Showing() && chat->Edit->CanFocus())
         chat->Edit->SetFocus();
-}
-
-void AddMemoLine(TChatMemo* memo, const std::string& line)
-{
-    TStrings& lines = memo->Lines();
-    lines.BeginUpdate();
-    lines.Add(line);
-    lines.EndUpdate();
 }
 
 }  // namespace

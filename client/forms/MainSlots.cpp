@@ -9,7 +9,7 @@
 #include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/forms/CasterDialog.h"
 #include "client/game/CommentaryPanel.h"
 #include "client/game/DiagramForm.h"
@@ -356,9 +356,7 @@ void TMainSlots::CreateCommentaryPanel(int fontSize)
 {
     if (Commentary) return;
     Commentary = new THTxtForm(host_.PartsOwner());
-    Commentary->Memo->Font().SetSize(fontSize);
-    Commentary->Memo->AltFontSize = fontSize;
-    Commentary->Memo->LineHeight = fontSize * 2;
+    SetMemoFontSize(Commentary->Memo, fontSize);
     CommentaryNote = std::make_unique<TNoteMessage>(LiveGVar().UserTable.get(), Commentary->Memo);
     Commentary->IsSlotOpen = [this](int slot) { return IsSlotOpen(slot); };
     Commentary->OnClearMarks = [this](int slot) {

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "client/app/StringCache.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "platform/core/TextCodec.h"
 
 std::string DiagramLinkLine(int32_t n, int k)
@@ -116,10 +116,8 @@ void THTxtForm::MemoClick(TObject*)
 void THTxtForm::MemoContext(TObject*, int, int startOffset, int stopOffset)
 {
     // The span's run includes its three key characters at each end.
-    const std::u16string all = Utf8ToUtf16(Memo->Lines().Text());
-    if (startOffset < 0 || stopOffset > int(all.size()) || stopOffset - startOffset <= 6) return;
-    const std::u16string inner =
-        all.substr(size_t(startOffset) + 3, size_t(stopOffset - startOffset - 6));
+    if (startOffset < 0 || stopOffset > Memo->TextLength() || stopOffset - startOffset <= 6) return;
+    const std::u16string inner = Memo->GetTextRange(startOffset + 3, stopOffset - 3);
     if (const std::optional<int> k = DiagramLinkNumber(Utf16ToUtf8(inner)); k && OnOpenDiagram)
         OnOpenDiagram(*k);
 }

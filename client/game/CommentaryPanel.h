@@ -17,7 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-class TChatMemo;
+class TSpanMemoU;
 
 // The memo line of the k-th diagram of move n: "reference n-k" as a link span.
 std::string DiagramLinkLine(int32_t n, int k);
@@ -37,7 +37,7 @@ public:
     TLabel* lbSeq = nullptr;
     TLabel* lbEval = nullptr;
     TLabel* Helper = nullptr;  // "reference: " and the commentator's name
-    TChatMemo* Memo = nullptr;
+    TSpanMemoU* Memo = nullptr;
     TPanel* pMark = nullptr;
     TepBevel* OHBBvl = nullptr;
     TepBevel* OMBBvl = nullptr;

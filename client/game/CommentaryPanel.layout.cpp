@@ -1,6 +1,6 @@
 // The commentary panel's layout: the move number and evaluation captions on top, the
 // commentator's name, the memo, and the mark panel at the bottom.
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/game/CommentaryPanel.h"
 #include "client/game/GameControls.h"
 #include "client/ui/Place.h"

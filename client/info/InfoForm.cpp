@@ -6,7 +6,7 @@
 
 #include "client/app/SessionVariables.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/game/FileTransfer.h"
 #include "client/game/GameSlot.h"
 #include "client/info/InfoControls.h"
@@ -114,12 +114,10 @@ void TInfoForm::ShowGame(int game)
     std::string caster = OrNone(FieldText(info.Caster));
     HName->SetCaption("comment: " + commentator + "  " + "cast: " + caster);
 
-    TStrings& lines = Memo->Lines();
-    lines.BeginUpdate();
-    lines.Clear();
-    lines.Add(NetworkTextCp949(info.MemoView(), true));
-    lines.EndUpdate();
-    Memo->ScrollTo(std::max(0, Memo->TopRow() - Memo->VisibleRowCount()));
+    Memo->Lines().Clear();
+    AddMemoLine(Memo, NetworkTextCp949(info.MemoView(), true));
+    Memo->ScrollToY(
+        std::max(0, Memo->VerticalPosition() - Memo->VisibleLines() * Memo->DisplayLineHeight()));
     LoadPhotos(game);
 }
 

@@ -19,7 +19,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-class TChatMemo;
+class TSpanMemoU;
 class TTickerLabel;
 class TWebPane;
 
@@ -47,7 +47,7 @@ public:
     TLabel* HName = nullptr;
     TImage* WhitePhoto = nullptr;
     TImage* BlackPhoto = nullptr;
-    TChatMemo* Memo = nullptr;
+    TSpanMemoU* Memo = nullptr;
     TPanel* WebBP = nullptr;
     TWebPane* WebA = nullptr;
     TPanel* LBaseP = nullptr;

@@ -1,6 +1,6 @@
 // Builder of the lobby panel: the game buttons, the game information and the banner page
 // on the right; the ticker, the body page, the splitter and the chat panel on the left.
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/info/InfoControls.h"
 #include "client/info/InfoForm.h"
 
@@ -92,10 +92,11 @@ void TInfoForm::BuildLayout()
     HName = Make<TLabel>(this, GInfoP, "HName");
     HName->SetHeight(18);
     HName->SetAlign(alBottom);
-    Memo = Make<TChatMemo>(this, GInfoP, "Memo");
+    Memo = Make<TSpanMemoU>(this, GInfoP, "Memo");
     Memo->SetBounds(4, 150, 206, 100);
     Memo->SetAnchors(akLeft | akTop | akRight | akBottom);
-    Memo->LineHeight = 18;
+    Memo->SetLineHeight(18);
+    UseDisplayLook(Memo);
 
     // ---- left: ticker, body page, chat ----
     LBaseP = Panel(this, this, "LBaseP", alClient, 0);

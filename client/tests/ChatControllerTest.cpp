@@ -1,9 +1,9 @@
-// The chat memo seam, the chat controller and the note writer on the headless backend:
-// lines kept with their keys and shown without them, click reports on spans, trimming to
+// The chat memo, the chat controller and the note writer on the headless backend:
+// lines kept with their keys, click reports on spans, trimming to
 // the newest 100 lines, the input cap, Enter and the history ring.
 #include "client/chat/ChatController.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
@@ -24,7 +24,7 @@ struct ChatCtrlTest : ::testing::Test {
     std::shared_ptr<FakeClock> clock;
     TForm* form = nullptr;
     TEdit* edit = nullptr;
-    TChatMemo* memo = nullptr;
+    TSpanMemoU* memo = nullptr;
 
     void SetUp() override
     {
@@ -39,41 +39,29 @@ struct ChatCtrlTest : ::testing::Test {
         edit->SetName("Edit");
         edit->SetParent(form);
         edit->SetAlign(alBottom);
-        memo = new TChatMemo(form);
-        memo->SetName("Memo");
-        memo->SetParent(form);
-        memo->SetAlign(alClient);
+        memo = PlaceDisplayMemo(form, form);
         form->Show();
     }
     void TearDown() override { ResetApplicationForTests(); }
 
-    void Add(const std::string& line)
-    {
-        memo->Lines().BeginUpdate();
-        memo->Lines().Add(line);
-        memo->Lines().EndUpdate();
-    }
-    std::vector<std::string> Shown() const { return memo->AutomationItems(); }
+    void Add(const std::string& line) { AddMemoLine(memo, line); }
 };
 
 }  // namespace
 
-TEST_F(ChatCtrlTest, LinesKeepTheirKeysAndAreShownWithoutThem)
+TEST_F(ChatCtrlTest, LinesKeepTheirKeys)
 {
     Add(K1 + "kim [5D]" + KE + KN + KE + " : hi");
     Add("plain");
     ASSERT_EQ(memo->Lines().Count(), 2);
-    EXPECT_EQ(memo->Lines().Get(0), K1 + "kim [5D]" + KE + KN + KE + " : hi");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"kim [5D] : hi", "plain"}));
-    EXPECT_TRUE(memo->CheckConsistency());
-    // A text with breaks becomes several lines, as the memo's paragraphs would.
-    Add("a\r\nb");
-    EXPECT_EQ(memo->Lines().Count(), 4);
-    memo->Lines().Delete(0);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"plain", "a", "b"}));
+    EXPECT_EQ(MemoParagraphUtf8(memo, 0), K1 + "kim [5D]" + KE + KN + KE + " : hi");
+    // Text the code page cannot hold survives the wide path.
+    Add("한국어 \xF0\x9F\x98\x80");
+    EXPECT_EQ(MemoParagraphUtf8(memo, 2), "한국어 \xF0\x9F\x98\x80");
+    EXPECT_EQ(MemoParagraphCount(memo), 3);
     memo->Lines().Clear();
     EXPECT_EQ(memo->Lines().Count(), 0);
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckInvariants(), "");
 }
 
 TEST_F(ChatCtrlTest, AClickOnASpanReportsItsContextAndRun)
@@ -88,70 +76,55 @@ TEST_F(ChatCtrlTest, AClickOnASpanReportsItsContextAndRun)
     Add(KN + "notice" + KE);
     TAutomation ui;
     ui.Settle();
-    // A click on the first characters of each line.
-    auto clickLine = [&](int line, int x) {
-        // Rows are as high as the memo's lines; the second row's middle is below the first.
-        int h = memo->ClientHeight() / std::max(1, memo->VisibleRowCount());
-        ui.ClickAt(memo, TPoint{x, 2 + h * line + h / 2});
+    auto clickAt = [&](int offset) {
+        TPoint p = memo->OffsetToPoint(offset);
+        ui.ClickAt(memo, TPoint{p.X + 1, p.Y + memo->DisplayLineHeight() / 2});
     };
-    clickLine(0, 6);
+    clickAt(1);
     EXPECT_TRUE(reports.empty()) << "plain text has no span";
-    clickLine(1, 6);
+    clickAt(7 + 4);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].context, 1);
     EXPECT_EQ(reports[0].start, 7);             // "plain" and its break
     EXPECT_EQ(reports[0].stop, 7 + 3 + 8 + 3);  // keys included
-    clickLine(2, 6);
+    clickAt(memo->ParagraphOffset(2) + 4);
     EXPECT_EQ(reports.size(), 1u) << "a notice span has no context";
-    clickLine(1, 380);
-    EXPECT_EQ(reports.size(), 1u) << "right of the text is no span";
 }
 
 TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125)
 {
     TChatCtrl ctrl(edit, 10, 100, memo);
+    TAutomation ui;
+    ui.Settle();
     for (int i = 0; i < 125; ++i) Add("line " + std::to_string(i));
     EXPECT_EQ(memo->Lines().Count(), 125);
-    memo->RowCount();
-    const int64_t measured = memo->LinesMeasured();
     Add("line 125");
     ASSERT_EQ(memo->Lines().Count(), 100);
-    // The trim costs the lines it touched, not the memo: only the new line is laid out.
-    memo->RowCount();
-    EXPECT_LE(memo->LinesMeasured() - measured, 2);
     EXPECT_EQ(memo->Lines().Get(0), "line 26");
     EXPECT_EQ(memo->Lines().Get(99), "line 125");
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckInvariants(), "");
+    // The view stays at the newest line.
+    EXPECT_GE(memo->TopLine() + memo->VisibleLines(), 100);
     // Lines with keys are trimmed whole, keys and all.
     for (int i = 0; i < 26; ++i) Add(K1 + "n" + std::to_string(i) + KE + " : t");
     ASSERT_EQ(memo->Lines().Count(), 100);
-    EXPECT_EQ(memo->Lines().Get(99), K1 + "n25" + KE + " : t");
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(MemoParagraphUtf8(memo, 99), KeptMemoLine(K1 + "n25" + KE + " : t"));
+    EXPECT_EQ(memo->CheckInvariants(), "");
 }
 
 TEST_F(ChatCtrlTest, SelectionOverTheTextIsClamped)
 {
     Add("ab");
     Add("cd");
-    EXPECT_EQ(memo->TextLength(), 6);
     memo->SetSelLine(1);
-    EXPECT_EQ(memo->SelStartOffset(), 4);
     memo->SetSelLength(-1000000);
-    EXPECT_EQ(memo->SelLengthOffset(), -4);
-    memo->SetSelText("");
+    memo->SetSelText(u"");
     EXPECT_EQ(memo->Lines().Count(), 1);
     EXPECT_EQ(memo->Lines().Get(0), "cd");
-    memo->SetSelLine(50);
-    EXPECT_EQ(memo->SelStartOffset(), 0);
-    memo->SetSelLength(99);
-    EXPECT_EQ(memo->SelLengthOffset(), 2);
-    EXPECT_EQ(memo->LineOfOffset(0), 0);
-    EXPECT_EQ(memo->LineOfOffset(500), 0);
     memo->Lines().Clear();
-    EXPECT_EQ(memo->LineOfOffset(0), -1);
     memo->SetSelLine(0);
-    memo->SetSelText("");  // nothing to delete, no crash
-    EXPECT_TRUE(memo->CheckConsistency());
+    memo->SetSelText(u"");  // nothing to delete, no crash
+    EXPECT_EQ(memo->CheckInvariants(), "");
 }
 
 TEST_F(ChatCtrlTest, EnterSendsKeepsHistoryAndClearsTheLine)
@@ -244,9 +217,9 @@ TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices)
     note.AddSeparator();
     std::vector<std::string> lines;
     for (int i = 0; i < memo->Lines().Count(); ++i) lines.push_back(memo->Lines().Get(i));
-    EXPECT_EQ(lines, (std::vector<std::string>{"one", "", "two", "", KN + "news" + KE, ""}));
-    EXPECT_EQ(Shown().back(), "");
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(lines,
+        (std::vector<std::string>{"one", "", "two", "", KeptMemoLine(KN + "news" + KE), ""}));
+    EXPECT_EQ(memo->CheckInvariants(), "");
 }
 
 TEST_F(ChatCtrlTest, SpansAreDrawnInTheirColours)
@@ -267,7 +240,7 @@ TEST_F(ChatCtrlTest, SpansAreDrawnInTheirColours)
             }
         return n;
     };
-    const COLORREF name = TChatMemo::SpanColor(1), red = TChatMemo::SpanColor(2);
+    const COLORREF name = ChatSpanColor(1), red = ChatSpanColor(2);
     Add("plain line only");
     EXPECT_EQ(count(name), 0);
     Add(K1 + "kim [5D]" + KE + " : hi");

@@ -4,7 +4,7 @@
 #include "client/app/SessionVariables.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "platform/core/TextCodec.h"
 
 #include <gtest/gtest.h>

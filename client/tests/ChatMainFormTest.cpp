@@ -6,7 +6,7 @@
 #include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/chat/ChatMenu.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
@@ -84,13 +84,13 @@ struct ChatMainForm : MainFormFixture {
     }
     std::string LastLobbyLine()
     {
-        TStrings& lines = form->Chat.LobbyChat()->Memo->Lines();
-        return lines.Count() ? lines.Get(lines.Count() - 1) : std::string();
+        TSpanMemoU* memo = form->Chat.LobbyChat()->Memo;
+        return MemoParagraphUtf8(memo, MemoParagraphCount(memo) - 1);
     }
     std::string LastRoomLine()
     {
-        TStrings& lines = form->Chat.RoomChat()->Memo->Lines();
-        return lines.Count() ? lines.Get(lines.Count() - 1) : std::string();
+        TSpanMemoU* memo = form->Chat.RoomChat()->Memo;
+        return MemoParagraphUtf8(memo, MemoParagraphCount(memo) - 1);
     }
 };
 
@@ -103,7 +103,7 @@ TEST_F(ChatMainForm, ChatWindowsAreMadeAtShowWithTheFontSetting)
     EXPECT_EQ(form->Chat.LobbyChat()->Kind(), ckLobby);
     EXPECT_EQ(form->Chat.RoomChat()->Kind(), ckRoom);
     EXPECT_EQ(form->Chat.LobbyChat()->FontSize(), LiniInfo().Login.FntSize);
-    EXPECT_EQ(form->Chat.LobbyChat()->Memo->LineHeight, 2 * LiniInfo().Login.FntSize);
+    EXPECT_EQ(form->Chat.LobbyChat()->Memo->LineHeight(), 2 * LiniInfo().Login.FntSize);
     ASSERT_NE(form->Chat.Info(), nullptr);
     EXPECT_EQ(form->Chat.LobbyChat()->Parent(), form->Chat.Info()->ChatP);
     EXPECT_EQ(form->Chat.Info()->Parent(), form->BaseP);
@@ -113,7 +113,8 @@ TEST_F(ChatMainForm, ChatWindowsAreMadeAtShowWithTheFontSetting)
     EXPECT_TRUE(form->Chat.AddLobbyNotice("### hello"));
     EXPECT_EQ(LastLobbyLine(), "### hello");
     EXPECT_TRUE(form->Chat.AddLobbyPanelLine("panel"));
-    EXPECT_EQ(form->Chat.Info()->Memo->Lines().Get(form->Chat.Info()->Memo->Lines().Count() - 1),
+    EXPECT_EQ(
+        MemoParagraphUtf8(form->Chat.Info()->Memo, MemoParagraphCount(form->Chat.Info()->Memo) - 1),
         "panel");
 }
 
@@ -214,7 +215,7 @@ TEST_F(ChatMainForm, LobbyAndRoomLinesArriveAndSpeakersAreRemembered)
     EXPECT_EQ(LastLobbyLine(), "me [5K] : mine");
     // A room line for slot 2 shows only while View3 is shown, but its speaker is kept.
     Receive(MakeChatPacket(PacketCode::RoomChat, 2, Tag(8, 37, "lee"), "early"));
-    EXPECT_EQ(form->Chat.RoomChat()->Memo->Lines().Count(), 0);
+    EXPECT_EQ(MemoParagraphCount(form->Chat.RoomChat()->Memo), 0);
     form->CtrlBtnClick(form->CtrlBtn[3]);
     Receive(MakeChatPacket(PacketCode::RoomChat, 2, Tag(8, 37, "lee"), "now"));
     EXPECT_EQ(LastRoomLine(), K1 + "lee [5D]" + KE + KN + KE + " : now");
@@ -276,7 +277,7 @@ TEST_F(ChatMainForm, MemosAreShownByFlagMarkAndSender)
         TMemoPacket m = c.fromMe ? MakeMemoPacket(own, kim, c.flag, c.number)
                                  : MakeMemoPacket(kim, own, c.flag, c.number);
         Receive(m);
-        EXPECT_EQ(c.room ? LastRoomLine() : LastLobbyLine(), c.line)
+        EXPECT_EQ(c.room ? LastRoomLine() : LastLobbyLine(), KeptMemoLine(c.line))
             << "flag " << int(c.flag) << " memo flag " << int(c.memoFlag) << " number " << c.number;
     }
 }
@@ -320,9 +321,9 @@ TEST_F(ChatMainForm, TheUserMenuOffersTheBanToACasterAndSendsIt)
 {
     Receive(MakeChatPacket(PacketCode::LobbyChat, 100, Tag(7, 37, "kim"), "hello"));
     TChatForm* lobby = form->Chat.LobbyChat();
-    TChatMemo* memo = lobby->Memo;
-    int line = memo->Lines().Count() - 1;
-    int start = memo->LineOffset(line);
+    TSpanMemoU* memo = lobby->Memo;
+    int line = MemoParagraphCount(memo) - 1;
+    int start = memo->ParagraphOffset(line);
     // A click as the memo reports it: a left press on the name, then the span.
     lobby->MemoMouseDown(memo, mbLeft, 0, 5, 5);
     form->CastBtn->SetVisible(true);
@@ -358,7 +359,7 @@ TEST_F(ChatMainForm, FontItemsStayWithinSevenToTwelveAndAreStored)
     lobby->SetFontSize(8);
     lobby->SFItemClick(nullptr);
     EXPECT_EQ(lobby->FontSize(), 7);
-    EXPECT_EQ(lobby->Memo->LineHeight, 14);
+    EXPECT_EQ(lobby->Memo->LineHeight(), 14);
     lobby->SFItemClick(nullptr);
     EXPECT_EQ(lobby->FontSize(), 7);
     // Written to the store: a fresh read finds it.
@@ -399,15 +400,16 @@ TEST_F(ChatMainForm, TheRoomChatFollowsTheShownGameView)
     form->CtrlBtnClick(form->CtrlBtn[1]);
     EXPECT_EQ(form->Chat.RoomChat()->Parent(), static_cast<TWinControl*>(game->ChatP));
     EXPECT_TRUE(form->Chat.RoomChat()->Showing());
-    form->Chat.RoomChat()->Memo->Lines().Add("line");
+    AddMemoLine(form->Chat.RoomChat()->Memo, "line");
     form->CtrlBtnClick(form->CtrlBtn[0]);
     EXPECT_EQ(form->Chat.LobbyChat()->Parent(), form->Chat.Info()->ChatP);
     EXPECT_TRUE(form->Chat.LobbyChat()->Showing());
     form->CtrlBtnClick(form->CtrlBtn[1]);
-    EXPECT_EQ(form->Chat.RoomChat()->Memo->Lines().Count(), 1) << "coming from the lobby keeps it";
+    EXPECT_EQ(MemoParagraphCount(form->Chat.RoomChat()->Memo), 1)
+        << "coming from the lobby keeps it";
     // Coming from another game view clears it (what the main window asks for then).
     form->Chat.ShowRoomChatIn(game, true);
-    EXPECT_EQ(form->Chat.RoomChat()->Memo->Lines().Count(), 0);
+    EXPECT_EQ(MemoParagraphCount(form->Chat.RoomChat()->Memo), 0);
     form->Chat.ShowRoomChatIn(nullptr, true);  // no game window: nothing
 }
 
@@ -499,10 +501,10 @@ TEST_F(ChatMainForm, AClickOnACannedTextOffersItsAnswersAndSendsTheChosenOne)
     LiveGVar().MemoFlag = 0;
     Receive(MakeMemoPacket(Tag(7, 37, "kim"), NoTargetTag(), 0, 1));
     TChatForm* lobby = form->Chat.LobbyChat();
-    TChatMemo* memo = lobby->Memo;
-    const std::string line = memo->Lines().Get(memo->Lines().Count() - 1);
+    TSpanMemoU* memo = lobby->Memo;
+    const std::string line = MemoParagraphUtf8(memo, MemoParagraphCount(memo) - 1);
     ASSERT_EQ(line, K1 + "kim [5D]" + KE + " : " + K1 + "인사" + KE);
-    const int base = memo->LineOffset(memo->Lines().Count() - 1);
+    const int base = memo->ParagraphOffset(MemoParagraphCount(memo) - 1);
     const int textSpan = base + 3 + 8 + 3 + 3;  // after kim's span and " : "
     lobby->MemoMouseDown(memo, mbLeft, 0, 40, 5);
     lobby->MemoContext(memo, 1, textSpan, textSpan + 3 + 2 + 3);
@@ -521,7 +523,7 @@ TEST_F(ChatMainForm, AClickOnACannedTextOffersItsAnswersAndSendsTheChosenOne)
     // A name that is neither a speaker nor a canned group opens nothing.
     Receive(MakeChatPacket(PacketCode::LobbyChat, 100, Tag(9, 37, "zed"), "x"));
     LiveGVar().Speakers.Clear();
-    const int last = memo->LineOffset(memo->Lines().Count() - 1);
+    const int last = memo->ParagraphOffset(MemoParagraphCount(memo) - 1);
     int users = lobby->UserMenu->PopupCount(), names = lobby->NameMenu->PopupCount();
     lobby->MemoMouseDown(memo, mbLeft, 0, 5, 5);
     lobby->MemoContext(memo, 1, last, last + 3 + 8 + 3);

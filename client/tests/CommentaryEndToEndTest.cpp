@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/forms/CasterDialog.h"
 #include "client/game/CommentaryPanel.h"
 #include "client/game/DiagramForm.h"
@@ -78,11 +78,11 @@ struct CommentaryEndToEnd : LiveIntegration {
     // Clicks the first span of the commentary memo's line i, as the mouse would.
     void ClickLink(int line)
     {
-        TChatMemo* memo = main->Games.Commentary->Memo;
-        const std::u16string raw = Utf8ToUtf16(memo->Lines()[line]);
+        TSpanMemoU* memo = main->Games.Commentary->Memo;
+        const std::u16string raw = Utf8ToUtf16(MemoParagraphUtf8(memo, line));
         const std::vector<TChatSpan> spans = FindChatSpans(raw);
         ASSERT_FALSE(spans.empty());
-        const int base = memo->LineOffset(line);
+        const int base = memo->ParagraphOffset(line);
         memo->OnContext(memo, spans[0].Context, base + spans[0].Start, base + spans[0].Stop);
     }
 };
@@ -191,9 +191,10 @@ TEST_F(CommentaryEndToEnd, DiagramCommentatorComposesAndAViewerOpensIt)
     EXPECT_EQ(diagram->Board().MoveCount(), 8);
     // Every viewer of the move lists it; this client sees its own diagram come back.
     THTxtForm* panel = main->Games.Commentary;
-    ASSERT_TRUE(ui->RunUntil([&] { return panel->Memo->Lines().Count() > 0; }, 5000));
-    const int last = panel->Memo->Lines().Count() - 1;
-    EXPECT_EQ(panel->Memo->Lines()[last], "\x03\x03\x03reference 8-1\x04\x04\x04");
+    ASSERT_TRUE(ui->RunUntil([&] { return MemoParagraphCount(panel->Memo) > 0; }, 5000));
+    const int last = MemoParagraphCount(panel->Memo) - 1;
+    EXPECT_EQ(MemoParagraphUtf8(panel->Memo, last),
+        KeptMemoLine("\x03\x03\x03reference 8-1\x04\x04\x04"));
     ASSERT_EQ(main->Games.Slots[0].DiagramCount(8), 1);
     diagram->Hide();
     ClickLink(last);

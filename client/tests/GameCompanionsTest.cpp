@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/app/ShowNotify.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/forms/CasterDialog.h"
 #include "client/game/CommentaryPanel.h"
 #include "client/game/EvalPopup.h"
@@ -136,12 +136,12 @@ TEST_F(Companions, CommentaryPanelMarksAndLinks)
 
     std::vector<int> opened;
     panel.OnOpenDiagram = [&](int k) { opened.push_back(k); };
-    panel.Memo->Lines().Add("\x03\x04\x04[12] 해설\x04\x04\x04");
-    panel.Memo->Lines().Add("\x03\x03\x03reference 12-3\x04\x04\x04");
-    panel.Memo->Lines().Add("\x03\x03\x03reference 12-3-4\x04\x04\x04");
+    AddMemoLine(panel.Memo, "\x03\x04\x04[12] 해설\x04\x04\x04");
+    AddMemoLine(panel.Memo, "\x03\x03\x03reference 12-3\x04\x04\x04");
+    AddMemoLine(panel.Memo, "\x03\x03\x03reference 12-3-4\x04\x04\x04");
     for (int line = 1; line <= 2; ++line) {
-        const auto spans = FindChatSpans(Utf8ToUtf16(panel.Memo->Lines()[line]));
-        const int base = panel.Memo->LineOffset(line);
+        const auto spans = FindChatSpans(Utf8ToUtf16(MemoParagraphUtf8(panel.Memo, line)));
+        const int base = panel.Memo->ParagraphOffset(line);
         panel.MemoContext(
             panel.Memo, spans[0].Context, base + spans[0].Start, base + spans[0].Stop);
     }

@@ -3,7 +3,7 @@
 // try to leave the photo folder), the splitter's limits and ratio, the slots reset, the
 // ticker and the browser panes.
 #include "client/app/SessionVariables.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/game/GameSlot.h"
 #include "client/info/InfoControls.h"
 #include "client/info/InfoForm.h"
@@ -112,14 +112,15 @@ TEST_F(InfoFormTest, AGameIsShownWithItsNamesMemoAndNoneForMissingNames)
     EXPECT_EQ(info->BName->Caption(), "이창호");
     EXPECT_EQ(info->WName->Caption(), "조훈현");
     EXPECT_EQ(info->HName->Caption(), "comment: None  cast: None");
-    ASSERT_EQ(info->Memo->Lines().Count(), 1);
-    EXPECT_EQ(info->Memo->Lines().Get(0), "첫째 줄  둘째") << "network text cannot carry span keys";
+    ASSERT_EQ(MemoParagraphCount(info->Memo), 1);
+    EXPECT_EQ(MemoParagraphUtf8(info->Memo, 0), "첫째 줄  둘째")
+        << "network text cannot carry span keys";
 
     // Line breaks of a game memo stay; keys do not.
     SetGame(1, "t", "b", "w", "", "", "a\r\nb\x04\x04\x04");
     info->GIBtn1Click(info->GIBtn[1]);
-    ASSERT_EQ(info->Memo->Lines().Count(), 2);
-    EXPECT_EQ(info->Memo->Lines().Get(1), "b   ");
+    ASSERT_EQ(MemoParagraphCount(info->Memo), 2);
+    EXPECT_EQ(MemoParagraphUtf8(info->Memo, 1), "b   ");
     info->SetGameSlot(0);
 
     SetGame(2, "third", "b", "w", "해설자", "중계자", "");
@@ -132,7 +133,7 @@ TEST_F(InfoFormTest, AGameIsShownWithItsNamesMemoAndNoneForMissingNames)
     EXPECT_TRUE(info->GIBtn[2]->Down());
     EXPECT_FALSE(info->GIBtn[0]->Down());
     EXPECT_EQ(info->HName->Caption(), "comment: 해설자  cast: 중계자");
-    EXPECT_EQ(info->Memo->Lines().Count(), 1);
+    EXPECT_EQ(MemoParagraphCount(info->Memo), 1);
     // Out-of-range slots and button tags change nothing.
     info->SetGameSlot(7);
     info->SetGameSlot(-1);

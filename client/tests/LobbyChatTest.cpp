@@ -10,7 +10,7 @@
 #include "client/app/ShowNotify.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
-#include "client/chat/ChatMemo.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/chat/ChatMenu.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
@@ -180,7 +180,7 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu)
     const std::string bLabel = SpeakerLabel(b.OwnTag);
     ASSERT_TRUE(
         ui.RunUntil([&] { return Contains(lobby->Memo->AutomationItems(), "반갑습니다"); }, 10000));
-    const std::string raw = lobby->Memo->Lines().Get(lobby->Memo->Lines().Count() - 1);
+    const std::string raw = MemoParagraphUtf8(lobby->Memo, MemoParagraphCount(lobby->Memo) - 1);
     EXPECT_EQ(raw, "\x03\x03\x03" + bLabel + "\x04\x04\x04\x03\x04\x04\x04\x04\x04 : 반갑습니다");
     ui.Settle();
     ui.SnapshotPng(main, std::string(KESTRUN_BINARY_DIR) + "/lobby-chat.png");
