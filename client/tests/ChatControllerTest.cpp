@@ -4,6 +4,7 @@
 #include "client/chat/ChatController.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/DisplayMemo.h"
+#include "memo/TextMeasurer.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
@@ -109,6 +110,47 @@ TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125)
     for (int i = 0; i < 26; ++i) Add(K1 + "n" + std::to_string(i) + KE + " : t");
     ASSERT_EQ(memo->Lines().Count(), 100);
     EXPECT_EQ(MemoParagraphUtf8(memo, 99), KeptMemoLine(K1 + "n25" + KE + " : t"));
+    EXPECT_EQ(memo->CheckInvariants(), "");
+}
+
+// Counts the characters the layout and painting measure.
+class TCountingMeasurer final : public TTextMeasurer {
+public:
+    explicit TCountingMeasurer(int64_t* count) : count_(count) { }
+    int TextWidth(std::u16string_view text, TStyleByte) override
+    {
+        *count_ += static_cast<int64_t>(text.size());
+        return 7 * static_cast<int>(text.size());
+    }
+    int AverageCharWidth() override { return 7; }
+    int LineHeight() override { return 16; }
+
+private:
+    int64_t* count_;
+};
+
+TEST_F(ChatCtrlTest, ATrimAndABurstCostTheLinesTheyTouchNotTheMemo)
+{
+    TChatCtrl ctrl(edit, 10, 100, memo);
+    int64_t measured = 0;
+    memo->SetMeasurer(std::make_unique<TCountingMeasurer>(&measured));
+    TAutomation ui;
+    ui.Settle();
+    const std::string line = K1 + "kim [5D]" + KE + " : " + std::string(20, 'x');
+    const int64_t perLine = static_cast<int64_t>(line.size());
+    for (int i = 0; i < 125; ++i) Add(line);
+    ui.Settle();
+    const int64_t page = memo->VisibleLines() + 1;
+    measured = 0;
+    Add(line);  // trims to 100
+    ui.Settle();
+    ASSERT_EQ(memo->Lines().Count(), 100);
+    EXPECT_LE(measured, (page + 2) * perLine * 2) << "a trim lays out the new line and a page";
+    // A burst of lines taken in one turn of the loop.
+    measured = 0;
+    for (int i = 0; i < 400; ++i) Add(line);
+    ui.Settle();
+    EXPECT_LE(measured, (400 + page) * perLine * 2);
     EXPECT_EQ(memo->CheckInvariants(), "");
 }
 
