@@ -1,5 +1,6 @@
 // The client in a real SDL window on a private X display: a record opened from the
-// command line shows in View5; xdotool clicks the skinned Lobby tab, the View5 tab, a
+// command line shows in View5; xdotool clicks the skinned Lobby tab, types Korean into the
+// lobby chat's line and sends it into the chat memo, clicks the View5 tab, a
 // navigation button and the "stop watching" tool button, and each click must have done
 // what it does. Every wait is bounded.
 // Usage: client_sdl_run WORK_FOLDER
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "client/app/SessionVariables.h"
+#include "client/chat/ChatController.h"
+#include "client/chat/ChatForm.h"
+#include "client/chat/ChatLine.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/game/GameForm.h"
@@ -85,6 +90,27 @@ int main(int argc, char** argv)
         return Fail("a click on the Lobby tab did not show the lobby");
     if (!main->CtrlBtn[0]->Down() || main->CtrlBtn[5]->Down())
         return Fail("the Lobby tab is not the one down");
+    // Korean typed into the lobby chat's line; Enter sends it, and the sent line comes back
+    // into the lobby memo as the server would echo it (no server here).
+    TChatForm* lobby = main->Chat.LobbyChat();
+    const std::string typed = "대국 ok";
+    const std::string shown = "me [5D] : " + typed;
+    main->Chat.LobbyCtrl()->OnSend = [&](const std::string& text) {
+        AddMemoLine(lobby->Memo,
+            std::string(ChatKeys::Name) + "me [5D]" + std::string(ChatKeys::Stop) + " : " + text);
+    };
+    if (!Step(ClickAt(lobby->Edit), [&] { return lobby->Edit->Focused(); }))
+        return Fail("the lobby chat line did not take the focus");
+    if (!Step("timeout 20 xdotool type --delay 40 '" + typed + "'",
+            [&] { return lobby->Edit->Text() == typed; }))
+        return Fail("after typing the chat line holds '" + lobby->Edit->Text() + "'");
+    auto memoShows = [&] {
+        for (const std::string& line : lobby->Memo->AutomationItems())
+            if (line == shown) return true;
+        return false;
+    };
+    if (!Step("timeout 5 xdotool key Return", memoShows))
+        return Fail("the chat memo does not show '" + shown + "'");
     if (!Step(ClickAt(main->CtrlBtn[5]), [&] { return main->ShownTab() == 5; }))
         return Fail("a click on the View5 tab did not show the record");
     const int moves = game->Board().MoveCount();
@@ -97,6 +123,6 @@ int main(int argc, char** argv)
     if (!Step(
             ClickAt(stop), [&] { return LiveGVar().PendingLobbyReturn || main->ShownTab() == 0; }))
         return Fail("the stop-watching tool button did not ask for the lobby");
-    std::printf("ok: tabs, a navigation button and a tool button clicked on the display\n");
+    std::printf("ok: tabs, a Korean chat line, a navigation button and a tool button\n");
     return 0;
 }
