@@ -43,15 +43,15 @@ int TTacticalReader::FloodString(int p, TPointSet& stones, TPointSet* libs, int 
 
 void TTacticalReader::SuspectIfInAtari(int stone, TTargetTrack& t)
 {
+    if (EmptyNeighbours(stone) >= 2) return;  // most chasing stones: no walk needed
     TPointSet stones;
     if (FloodString(stone, stones, nullptr, 2) == 1) t.Suspects |= stones;
 }
 
+// Needs the target's stones and liberties in the current height's entry.
 void TTacticalReader::StartTracking(int target)
 {
     TTargetTrack& t = track_[moveHeight_];
-    t = {};
-    FloodString(target, t.Stones, &t.Libs, kCells);
     target_ = target;
     attacker_ = OtherEvalColour(cells_[target]);
     TPointSet seen;
@@ -59,47 +59,39 @@ void TTacticalReader::StartTracking(int target)
         for (int d : kNeighbours) {
             const int r = q + d;
             if (cells_[r] != attacker_ || seen.Has(r)) continue;
-            TPointSet stones;
-            if (FloodString(r, stones, nullptr, kCells) == 1) t.Suspects |= stones;
-            seen |= stones;
+            seen.Set(r);
+            SuspectIfInAtari(r, t);
         }
     });
     tracking_ = true;
-    libsInWalkOrder_ = true;
+    libsInWalkOrder_ = false;
 }
 
 // Called after `mover` played at p and the height rose: derives the new height's state.
+// A move that leaves the target more liberties than the chase allows is taken back at
+// once, so its state needs neither exact liberties nor suspects.
 void TTacticalReader::TrackMove(int p, char mover)
 {
     TTargetTrack& t = track_[moveHeight_];
     t = track_[moveHeight_ - 1];
     if (cells_[target_] == kEvalEmpty) return;  // captured: the search backs up at once
     t.Libs.Clear(p);
-    if (mover == attacker_) {
-        SuspectIfInAtari(p, t);
-    } else {
-        TPointSet joined;  // other defender strings the move connected to the target
-        if (t.Stones.Has(p - 1) || t.Stones.Has(p + 1) || t.Stones.Has(p - kWidth) ||
-            t.Stones.Has(p + kWidth)) {
-            t.Stones.Set(p);
-            for (int d : kNeighbours) {
-                const int r = p + d;
-                if (cells_[r] == kEvalEmpty)
-                    t.Libs.Set(r);
-                else if (cells_[r] == mover && !t.Stones.Has(r))
-                    FloodString(r, joined, &t.Libs, kCells);
-            }
-            t.Libs.Clear(p);
-            t.Stones |= joined;
+    TPointSet joined;  // other defender strings the move connected to the target
+    const bool extends = mover != attacker_ &&
+        (t.Stones.Has(p - 1) || t.Stones.Has(p + 1) || t.Stones.Has(p - kWidth) ||
+            t.Stones.Has(p + kWidth));
+    if (extends) {
+        t.Stones.Set(p);
+        for (int d : kNeighbours) {
+            const int r = p + d;
+            if (cells_[r] == kEvalEmpty)
+                t.Libs.Set(r);
+            else if (cells_[r] == mover && !t.Stones.Has(r) && !joined.Has(r) &&
+                FloodString(r, joined, &t.Libs, 3) >= 3)
+                return;  // escaped
         }
-        // Attacker strings next to the move lost a liberty; those next to joined stones
-        // now touch the target.
-        for (int d : kNeighbours)
-            if (cells_[p + d] == attacker_) SuspectIfInAtari(p + d, t);
-        joined.ForEach([&](int q) {
-            for (int d : kNeighbours)
-                if (cells_[q + d] == attacker_) SuspectIfInAtari(q + d, t);
-        });
+        t.Libs.Clear(p);
+        t.Stones |= joined;
     }
     // Stones this move took free cells, some of them next to the target.
     for (int i = 0; i < capturedCount_; ++i) {
@@ -110,6 +102,20 @@ void TTacticalReader::TrackMove(int p, char mover)
                 break;
             }
     }
+    const int libs = t.Libs.CountUpTo(3);
+    if (mover == attacker_) {
+        if (libs == 1) SuspectIfInAtari(p, t);
+        return;
+    }
+    if (libs > 2) return;
+    // Attacker strings next to the move lost a liberty; those next to joined stones now
+    // touch the target.
+    for (int d : kNeighbours)
+        if (cells_[p + d] == attacker_) SuspectIfInAtari(p + d, t);
+    joined.ForEach([&](int q) {
+        for (int d : kNeighbours)
+            if (cells_[q + d] == attacker_) SuspectIfInAtari(q + d, t);
+    });
 }
 
 int TTacticalReader::TrackedLiberties(int16_t* list) const
@@ -132,8 +138,9 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit)
         const int r = lib + d;
         if (cells_[r] == kEvalEmpty)
             libs.Set(r);
-        else if (cells_[r] == defender && !t.Stones.Has(r) && !others.Has(r))
-            FloodString(r, others, &libs, kCells);
+        else if (cells_[r] == defender && !t.Stones.Has(r) && !others.Has(r) &&
+            FloodString(r, others, &libs, limit + 1) > limit)
+            return limit;  // its own liberties other than `lib` reach the limit
     }
     libs.Clear(lib);
     return libs.CountUpTo(limit);

@@ -23,25 +23,45 @@ TTacticalReader::TTacticalReader()
     std::memset(stamp_, 0, sizeof stamp_);
     std::memset(capStamp_, 0, sizeof capStamp_);
     std::memset(levelCount_, 0, sizeof levelCount_);
+    std::memset(cells_, kFrame, sizeof cells_);
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
 void TTacticalReader::SetBoardSize(int size)
 {
     size_ = std::clamp(size, 1, kEvalMaxSize);
+    // The frame moves with the size, so the next load cannot match the old board.
+    std::memset(cells_, kFrame, sizeof cells_);
+    lastLoadValid_ = false;
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
 void TTacticalReader::SetPlyLimit(int plies) { plyLimit_ = std::clamp(plies, 2, kMaxPly); }
 
+// Whether the work board already holds the board's points; the work board holds only
+// stones and empty points, so a match also means the board has nothing else.
+bool TTacticalReader::Holds(const TEvalBoard& board) const
+{
+    for (int row = 1; row <= size_; ++row)
+        if (std::memcmp(&cells_[Cell(row, 1)], &board[EvalIndex(row, 1)], size_) != 0) return false;
+    return true;
+}
+
 void TTacticalReader::Load(const TEvalBoard& board, char toMove)
 {
-    std::memset(cells_, kFrame, sizeof cells_);
-    for (int row = 1; row <= size_; ++row)
-        for (int col = 1; col <= size_; ++col) {
-            char ch = board[EvalIndex(row, col)];
-            cells_[Cell(row, col)] = IsStone(ch) ? ch : kEvalEmpty;
+    // Callers ask many questions about one position; loading it again costs a comparison.
+    if (!(lastLoadValid_ && board == lastLoad_)) {
+        if (!Holds(board)) {
+            std::memset(cells_, kFrame, sizeof cells_);
+            for (int row = 1; row <= size_; ++row)
+                for (int col = 1; col <= size_; ++col) {
+                    char ch = board[EvalIndex(row, col)];
+                    cells_[Cell(row, col)] = IsStone(ch) ? ch : kEvalEmpty;
+                }
         }
+        lastLoad_ = board;
+        lastLoadValid_ = true;
+    }
     toMove_ = toMove == kEvalWhite ? kEvalWhite : kEvalBlack;
     moves_[0] = {0, 0};
     moveHeight_ = 0;
@@ -341,13 +361,15 @@ TLadderAnswer TTacticalReader::Search(int target)
     nodes_ = 0;
     if (!IsStone(cells_[target])) return answer;
     const int base = moveHeight_;
+    TTargetTrack& start = track_[base];
+    start = {};
+    if (FloodString(target, start.Stones, &start.Libs, 3) >= 3) return answer;
     int16_t libs[kSearchLibertyCap];
-    const int libCount = Liberties(target, libs, kSearchLibertyCap);
+    const int libCount = TrackedLiberties(libs);
     if (libCount <= 1) {
         answer.Captured = true;
         return answer;
     }
-    if (libCount >= 3) return answer;
     StartTracking(target);
 
     candidateCount_ = 0;

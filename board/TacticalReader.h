@@ -95,6 +95,7 @@ private:
     }
     static int Cell(int row, int col) { return row * kWidth + col; }
 
+    bool Holds(const TEvalBoard& board) const;
     void NewWalk();
     bool Marked(int p) const { return stamp_[p] == walk_; }
     void Mark(int p) { stamp_[p] = walk_; }
@@ -139,6 +140,8 @@ private:
     int size_ = kEvalMaxSize;
     int plyLimit_ = kMaxPly;
     char cells_[kCells];
+    TEvalBoard lastLoad_{};  // the board last given to Load, as given
+    bool lastLoadValid_ = false;
     char toMove_ = kEvalBlack;
 
     MoveEntry moves_[kMaxMoves + 1];
