@@ -432,9 +432,15 @@ void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int d
         Blit(dst, clip, Bounds(dx, dy, dw, dh), src, sx, sy, rop, ink, map);
         return;
     }
+    const TRect target = Bounds(dx, dy, dw, dh);
+    // Nothing visible: no column map to build.
+    if (std::none_of(clip.begin(), clip.end(), [&](const TRect& c) {
+            TRect r;
+            return IntersectRect(r, target, c);
+        }))
+        return;
     RowConverter conv(useSrc ? src : dst, dst, map);
     std::vector<uint32_t> buf, srcRow;
-    const TRect target = Bounds(dx, dy, dw, dh);
     // Source columns for the destination columns that can be visible (a huge extent must
     // not cost memory or time beyond the surface).
     const int visL = std::max(dx, 0), visR = std::min(dx + dw, dst.width);
