@@ -1,5 +1,7 @@
 // kestrun: the broadcast client.
-#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +20,15 @@
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
+// A stop signal writes to this pipe, which the loop watches: an idle client is woken by
+// the signal itself, not by a timer asking after it.
+int stopPipe[2] = {-1, -1};
 
-void OnStopSignal(int) { stopRequested = true; }
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    if (stopPipe[1] >= 0) (void)!write(stopPipe[1], &byte, 1);
+}
 
 bool HasDisplay()
 {
@@ -70,16 +78,20 @@ int main(int argc, char** argv)
         std::fputs("kestrun: no window is shown (use --snapshot-dir to see the windows)\n", stderr);
     if (!onDisplay) SetAutoLogin(options.AutoLogin);
 
+    if (pipe2(stopPipe, O_NONBLOCK | O_CLOEXEC) == 0)
+        // Watches run inside modal loops too, so a stop is honoured there as well.
+        EventLoop::Main().WatchFd(stopPipe[0], kFdRead, [](unsigned) {
+            char drain[16];
+            while (read(stopPipe[0], drain, sizeof drain) > 0) { }
+            Application()->Terminate();
+        });
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
     CreateClientForms(options.RecordArgs);
 
-    // Once a second: honour a stop signal (also inside modal loops) and, headless, leave
-    // pictures of the shown windows.
-    EventLoop::Main().AddTimer(1000, [&options] {
-        if (!options.SnapshotDir.empty()) WriteFormSnapshots(options.SnapshotDir);
-        if (stopRequested) Application()->Terminate();
-    });
+    // Headless with a snapshot folder: pictures of the shown windows once a second.
+    if (!options.SnapshotDir.empty())
+        EventLoop::Main().AddTimer(1000, [&options] { WriteFormSnapshots(options.SnapshotDir); });
     Application()->Run();
     if (!options.SnapshotDir.empty()) {
         std::string error;

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string_view>
 
 #include "client/app/LiveGVar.h"
 #include "client/app/VeskStatus.h"
@@ -90,6 +93,9 @@ void SetAutoLogin(const std::string& nickname)
 int WriteFormSnapshots(const std::string& dir, std::string* error)
 {
     namespace fs = std::filesystem;
+    // A picture is encoded again only when its form shows something else than when it was
+    // taken; hashing the pixels costs far less than encoding them.
+    static std::map<fs::path, size_t> taken;
     std::error_code ec;
     fs::create_directories(dir, ec);
     int written = 0;
@@ -98,8 +104,20 @@ int WriteFormSnapshots(const std::string& dir, std::string* error)
         if (!form || !form->Showing() || !form->Surface() || form->Parent()) continue;
         form->Update();
         std::string name = form->Name().empty() ? form->ClassName() : form->Name();
+        const fs::path path = fs::path(dir) / (name + ".png");
+        const TBitmap& surface = *form->Surface();
+        const size_t hash = std::hash<std::string_view>{}(
+                                std::string_view(reinterpret_cast<const char*>(surface.Bits()),
+                                    size_t(surface.Stride()) * size_t(surface.Height()))) ^
+            (size_t(surface.Width()) << 20) ^ size_t(surface.Height());
+        auto it = taken.find(path);
+        if (it != taken.end() && it->second == hash && fs::exists(path, ec)) {
+            ++written;
+            continue;
+        }
         try {
-            SavePngFile(*form->Surface(), (fs::path(dir) / (name + ".png")).string());
+            SavePngFile(surface, path.string());
+            taken[path] = hash;
             ++written;
         } catch (const std::exception& e) {
             if (error) *error = e.what();
