@@ -3,11 +3,10 @@
 // last-move mark) under 0.2 ms. A move never repaints the whole board.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "resources/pictures/Pictures.h"
 
 namespace {

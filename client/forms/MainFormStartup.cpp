@@ -6,8 +6,8 @@
 #include <map>
 #include <string_view>
 
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -71,8 +71,8 @@ TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs)
     TMainForm* form = nullptr;
     Application()->CreateForm(form);
     form->SetCommandLine(recordArgs);
-    form->CreateLobbyPanel();
-    form->CreateReferenceWindow();
+    form->Chat.CreateLobbyPanel();
+    form->Games.CreateReferenceWindow();
     return form;
 }
 
