@@ -65,13 +65,8 @@ std::vector<std::pair<int, int>> TwoLibertyStrings(const TRecordPosition& p)
 
 std::vector<TQueryPosition> QueryPositions()
 {
-    std::vector<fs::path> files;
-    for (const fs::path& dir : {fs::path(KESTRUN_SHARED_DATA) / "games",
-             fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"})
-        if (fs::is_directory(dir))
-            for (const auto& e : fs::directory_iterator(dir))
-                if (e.path().extension() == ".sgf") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+        fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"});
     std::vector<int> moves;
     for (int m = 6; m <= 600; m += 6) moves.push_back(m);
     std::vector<TQueryPosition> out;

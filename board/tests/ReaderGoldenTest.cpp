@@ -23,15 +23,8 @@ const fs::path kGolden = fs::path(KESTRUN_SOURCE_DIR) / "board/tests/fixtures/re
 
 std::vector<fs::path> GameFiles()
 {
-    std::vector<fs::path> files;
-    for (const fs::path& dir : {fs::path(KESTRUN_SHARED_DATA) / "games",
-             fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"}) {
-        if (!fs::is_directory(dir)) continue;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".sgf") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+        fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"});
 }
 
 std::string Point(int row, int col) { return {char('a' + col - 1), char('a' + row - 1)}; }
