@@ -87,7 +87,8 @@ int main(int argc, char** argv)
         });
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
-    CreateClientForms(options.RecordArgs);
+    TMainForm* mainForm = CreateClientForms(options.RecordArgs);
+    if (!options.SnapshotDir.empty()) StartViewTour(mainForm, options.SnapshotDir);
 
     // Headless with a snapshot folder: pictures of the shown windows once a second.
     if (!options.SnapshotDir.empty())

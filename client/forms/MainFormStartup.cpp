@@ -11,7 +11,12 @@
 #include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "client/game/EvalPopup.h"
+#include "client/game/GameForm.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
+
+#include <memory>
 
 TClientOptions ParseClientOptions(const std::vector<std::string>& args)
 {
@@ -90,38 +95,96 @@ void SetAutoLogin(const std::string& nickname)
     });
 }
 
+namespace {
+
+// A PNG of one shown top-level form; false (with the reason) when it cannot be written.
+bool SnapshotForm(TCustomForm* form, const std::string& path, std::string* error)
+{
+    if (!form || !form->Showing() || !form->Surface() || form->Parent()) return false;
+    form->Update();
+    // A picture is encoded again only when its form shows something else than when it was
+    // taken; hashing the pixels costs far less than encoding them.
+    static std::map<std::string, size_t> taken;
+    const TBitmap& surface = *form->Surface();
+    const size_t hash = std::hash<std::string_view>{}(
+                            std::string_view(reinterpret_cast<const char*>(surface.Bits()),
+                                size_t(surface.Stride()) * size_t(surface.Height()))) ^
+        (size_t(surface.Width()) << 20) ^ size_t(surface.Height());
+    std::error_code ec;
+    auto it = taken.find(path);
+    if (it != taken.end() && it->second == hash && std::filesystem::exists(path, ec)) return true;
+    try {
+        SavePngFile(surface, path);
+        taken[path] = hash;
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
 int WriteFormSnapshots(const std::string& dir, std::string* error)
 {
     namespace fs = std::filesystem;
-    // A picture is encoded again only when its form shows something else than when it was
-    // taken; hashing the pixels costs far less than encoding them.
-    static std::map<fs::path, size_t> taken;
     std::error_code ec;
     fs::create_directories(dir, ec);
     int written = 0;
     for (int i = 0; i < Screen()->FormCount(); ++i) {
         TCustomForm* form = Screen()->Forms(i);
-        if (!form || !form->Showing() || !form->Surface() || form->Parent()) continue;
-        form->Update();
-        std::string name = form->Name().empty() ? form->ClassName() : form->Name();
-        const fs::path path = fs::path(dir) / (name + ".png");
-        const TBitmap& surface = *form->Surface();
-        const size_t hash = std::hash<std::string_view>{}(
-                                std::string_view(reinterpret_cast<const char*>(surface.Bits()),
-                                    size_t(surface.Stride()) * size_t(surface.Height()))) ^
-            (size_t(surface.Width()) << 20) ^ size_t(surface.Height());
-        auto it = taken.find(path);
-        if (it != taken.end() && it->second == hash && fs::exists(path, ec)) {
-            ++written;
-            continue;
-        }
-        try {
-            SavePngFile(surface, path.string());
-            taken[path] = hash;
-            ++written;
-        } catch (const std::exception& e) {
-            if (error) *error = e.what();
-        }
+        if (!form) continue;
+        const std::string name = form->Name().empty() ? form->ClassName() : form->Name();
+        if (SnapshotForm(form, (fs::path(dir) / (name + ".png")).string(), error)) ++written;
     }
     return written;
+}
+
+void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
+{
+    namespace fs = std::filesystem;
+    auto step = std::make_shared<int>(0);
+    auto evaluated = std::make_shared<bool>(false);
+    auto reviewed = std::make_shared<bool>(false);
+    EventLoop::Main().AddTimer(stepMs, [form, dir, step, evaluated, reviewed] {
+        if (!LiveGVar().LoggedIn || MainForm() != form) return;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        const auto path = [&dir](const std::string& name) {
+            return (fs::path(dir) / ("view-" + name + ".png")).string();
+        };
+        // A commentators' review seen once, on the first game that has one open.
+        for (int slot = 0; slot < kLiveSlotCount && !*reviewed; ++slot) {
+            auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(slot));
+            if (!game || !game->ServerReview) continue;
+            *reviewed = true;
+            form->SetTab(slot + 1);
+            SnapshotForm(form, path("review"), nullptr);
+            return;
+        }
+        // Steps 0 to 4: the lobby and the four live games; 5: the first game's evaluation.
+        for (int tries = 0; tries < 6; ++tries, *step = (*step + 1) % 6) {
+            const int s = *step;
+            if (s == 0) {
+                form->SetTab(0);
+                SnapshotForm(form, path("lobby"), nullptr);
+                break;
+            }
+            if (s <= kLiveSlotCount && form->Games.IsSlotOpen(s - 1)) {
+                form->SetTab(s);
+                SnapshotForm(form, path("game" + std::to_string(s)), nullptr);
+                break;
+            }
+            if (s == 5 && !*evaluated && form->Games.IsSlotOpen(0)) {
+                *evaluated = true;
+                form->SetTab(1);
+                if (auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0)))
+                    game->ToolButtonClick(0);
+                SnapshotForm(form, path("evaluation"), nullptr);
+                SnapshotForm(form->Games.Evaluation, path("evaluation-popup"), nullptr);
+                break;
+            }
+        }
+        *step = (*step + 1) % 6;
+    });
 }
