@@ -109,12 +109,9 @@ int main(int argc, char** argv)
     TMainForm* mainForm = CreateClientForms(options.RecordArgs);
     if (!options.SnapshotDir.empty()) StartViewTour(mainForm, options.SnapshotDir);
 
-    // Once a second: honour a stop signal (also inside modal loops) and, headless, leave
-    // pictures of the shown windows.
-    EventLoop::Main().AddTimer(1000, [&options] {
-        if (!options.SnapshotDir.empty()) WriteFormSnapshots(options.SnapshotDir);
-        if (stopRequested) Application()->Terminate();
-    });
+    // Headless with a snapshot folder: pictures of the shown windows once a second.
+    if (!options.SnapshotDir.empty())
+        EventLoop::Main().AddTimer(1000, [&options] { WriteFormSnapshots(options.SnapshotDir); });
     Application()->Run();
     if (!options.SnapshotDir.empty()) {
         std::string error;
