@@ -134,6 +134,8 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         spaces = 0;
     };
 
+    int32_t wordScanFrom = -1, wordScanEnd = -1;
+    const int32_t averageWidth = std::max(1, measurer_->AverageCharWidth());
     while (pos < n) {
         // A blank run: codes, tabs and spaces.
         int32_t blankX = x, blankOff = pos, runSpaces = 0;
@@ -167,7 +169,12 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         int32_t wordStart = pos, wordX = x;
         TStyleByte wordCode = code;
         int32_t wordFmt = fmtIdx;
-        int32_t wordEnd = static_cast<int32_t>(WordEnd(t, pos));
+        // A long word cut over many lines keeps its end: no rescan from every line's start.
+        if (!(pos > wordScanFrom && pos < wordScanEnd)) {
+            wordScanFrom = pos;
+            wordScanEnd = static_cast<int32_t>(WordEnd(t, pos));
+        }
+        int32_t wordEnd = wordScanEnd;
         auto measureWord = [&](int32_t from, int32_t limit, int32_t& at) {
             int32_t w = 0;
             at = from;
@@ -179,9 +186,14 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
                 TStyleByte st = styleAt(at);
                 int32_t pieceEnd = at + 1;
                 int32_t nextRun = fmtIdx < runCount ? runs[fmtIdx].position : INT32_MAX;
+                // Pieces no longer than what may still fit, so that a word far wider than
+                // the line is not measured far past its cut.
+                const int64_t room = (int64_t{limit} - w) / averageWidth + 8;
+                const int64_t most = std::min(chunk_, 256);
+                const int32_t pieceMax = static_cast<int32_t>(
+                    std::clamp<int64_t>(room, std::min<int64_t>(8, most), most));
                 while (pieceEnd < wordEnd && pieceEnd < nextRun &&
-                    !(staticFormat_ && IsStyleCode(t[pieceEnd])) &&
-                    pieceEnd - at < std::min(chunk_, 256))
+                    !(staticFormat_ && IsStyleCode(t[pieceEnd])) && pieceEnd - at < pieceMax)
                     ++pieceEnd;
                 w += measurer_->TextWidth(std::u16string_view(t).substr(at, pieceEnd - at), st);
                 at = pieceEnd;
