@@ -14,10 +14,15 @@ TFontMeasurer::~TFontMeasurer() = default;
 int TFontMeasurer::Advance(char16_t c, TStyleByte style)
 {
     style &= kStyleMask;
-    auto& cache = advances_[style];
-    if (!cache) cache = std::make_unique<std::unordered_map<char16_t, int>>();
-    auto it = cache->find(c);
-    if (it != cache->end()) return it->second;
+    auto& pages = advances_[style];
+    if (!pages) pages = std::make_unique<TStyleAdvances>();
+    auto& page = (*pages)[c >> 8];
+    if (!page) {
+        page = std::make_unique<TAdvancePage>();
+        page->fill(-1);
+    }
+    int32_t& cached = (*page)[c & 0xFF];
+    if (cached >= 0) return cached;
     TCanvas* canvas = bitmap_->Canvas();
     if (selected_ != style) {
         TFont f = (style & kStyleAltFont) ? altFont_ : font_;
@@ -26,8 +31,8 @@ int TFontMeasurer::Advance(char16_t c, TStyleByte style)
         selected_ = style;
     }
     int w = canvas->GetTextExtentPoint32W(std::u16string_view(&c, 1)).cx;
-    cache->emplace(c, w);
-    return w;
+    cached = w < 0 ? 0 : w;
+    return cached;
 }
 
 int TFontMeasurer::TextWidth(std::u16string_view text, TStyleByte style)

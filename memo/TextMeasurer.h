@@ -5,7 +5,6 @@
 #include <array>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "memo/WideText.h"
 #include "platform/graphics/Font.h"
@@ -59,6 +58,9 @@ private:
     bool haveMetrics_ = false;
     TFont font_, altFont_;
     std::unique_ptr<TBitmap> bitmap_;
-    std::array<std::unique_ptr<std::unordered_map<char16_t, int>>, 64> advances_;
+    // Per style, pages of 256 characters made on first use; -1 marks an unmeasured one.
+    using TAdvancePage = std::array<int32_t, 256>;
+    using TStyleAdvances = std::array<std::unique_ptr<TAdvancePage>, 256>;
+    std::array<std::unique_ptr<TStyleAdvances>, 64> advances_;
     TStyleByte selected_ = 0xFF;
 };
