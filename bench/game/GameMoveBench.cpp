@@ -16,7 +16,7 @@
 #include "client/game/GameTestHost.h"
 #include "client/session/Session.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

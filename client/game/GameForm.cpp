@@ -16,7 +16,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/sys/Sound.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "resources/pictures/Pictures.h"
 
 namespace {

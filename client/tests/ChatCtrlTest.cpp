@@ -7,7 +7,7 @@
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "client/chat/ChatMenu.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
 #include "platform/net/ClientSocket.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>

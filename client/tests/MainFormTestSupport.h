@@ -21,7 +21,7 @@
 #include "client/forms/MainFormStartup.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 // A temporary home with the XDG folders the client uses, made current.

@@ -7,7 +7,7 @@
 #include "client/tests/PainterTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 using namespace painter_test;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

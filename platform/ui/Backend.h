@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/graphics/Types.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Messages.h"
 
 class TBitmap;

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "platform/core/TextCodec.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/MessageDialog.h"
 #include "platform/ui/ScrollBars.h"
 #include "platform/ui/UiInternal.h"

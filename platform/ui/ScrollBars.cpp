@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 namespace {

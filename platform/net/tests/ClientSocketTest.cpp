@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/net/tests/LoopbackPeer.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

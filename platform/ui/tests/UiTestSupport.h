@@ -10,7 +10,7 @@
 
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 // Creates a control of type T named `name` on `parent` at `bounds`.

@@ -1,4 +1,4 @@
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

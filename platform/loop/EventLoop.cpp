@@ -1,4 +1,4 @@
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
