@@ -483,6 +483,10 @@ TCustomForm* GetParentForm(const TControl* control);
 // The outermost ancestor (the control itself without parent).
 TControl* GetTopLevel(const TControl* control);
 
+// Mouse capture by control (windowed or graphic).
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* control);
+
 // Window-style access for code that edits styles directly (SetWindowLong).
 int32_t GetWindowLong(HWND wnd, int index);
 int32_t SetWindowLong(HWND wnd, int index, int32_t value);
