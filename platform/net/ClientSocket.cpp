@@ -213,7 +213,8 @@ void TClientSocket::BeginConnect(uint64_t generation)
     hints.ai_protocol = IPPROTO_TCP;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    // Blocks briefly for a name, as the original's lookup did; numbers return at once.
+    // Blocks briefly for a name (callers expect the connect to start at once after it);
+    // numbers return at once.
     int rc = getaddrinfo(host.c_str(), std::to_string(port_).c_str(), &hints, &found);
     if (rc != 0) return FailConnect(WinSockErrorFromLookup(rc, errno));
     candidates_.clear();

@@ -49,6 +49,6 @@ int RunProcess(
 // is executable); empty when there is none.
 std::string FindProgram(const std::string& name);
 
-// Splits a command line the way the Parts' command texts are written: blanks separate,
+// Splits a command line the way the programs' command texts are written: blanks separate,
 // double quotes group (a quote inside is written \"), nothing else is special.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
