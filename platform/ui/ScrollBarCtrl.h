@@ -13,6 +13,8 @@
 
 // One notch of a mouse wheel.
 constexpr int kWheelDelta = 120;
+// Rows (or items) one notch of the wheel scrolls, as the system's default setting.
+constexpr int kWheelScrollLines = 3;
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
 

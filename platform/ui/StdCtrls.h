@@ -3,7 +3,7 @@
 // list box and drop-down list. They are painted by us with the classic look and the
 // system colour table. Text is UTF-8 outside; the edits work on UTF-16 units inside, as
 // the system's edits count positions, and MaxLength counts the bytes of the code-page
-// 949 form, as the program's ANSI edits did.
+// 949 form, the length the texts have where they are stored and sent.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 
 #include "platform/core/StringList.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EditText.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScrollBarCtrl.h"
 #include "platform/ui/ScrollBars.h"
@@ -75,18 +76,8 @@ private:
     TWinControl* focusControl_ = nullptr;
 };
 
-// Text editing shared by the edit and the memo: lines of UTF-16 units, a caret and a
-// selection anchor given as (line, column); column counts UTF-16 units.
-// Invariant: at least one line; the caret and the anchor lie within the text and never
-// between the halves of a surrogate pair.
-struct TTextPos {
-    int line = 0;
-    int col = 0;
-    friend bool operator==(const TTextPos&, const TTextPos&) = default;
-    friend auto operator<=>(const TTextPos&, const TTextPos&) = default;
-};
-
-class TCustomEdit : public TCustomControl {
+// The edit control shared by the edit and the memo, over its text model (TEditText).
+class TCustomEdit : public TCustomControl, protected TEditText {
 public:
     explicit TCustomEdit(TComponent* owner);
     ~TCustomEdit() override;
@@ -140,14 +131,8 @@ protected:
     bool wantTabs_ = false;
     bool wordWrap_ = false;
 
-    // -- text model --
-    std::vector<std::u16string> lines_{u""};
-    TTextPos caret_{};
-    TTextPos anchor_{};
-    int LineCount() const { return static_cast<int>(lines_.size()); }
-    int OffsetOf(TTextPos p) const;
-    TTextPos PosOf(int offset) const;
-    std::u16string TextRange(TTextPos a, TTextPos b) const;
+    // -- editing the text model --
+    using TEditText::LineCount;
     // Replaces the selection with `text` (may hold line breaks, which a single-line edit
     // drops); honours MaxLength. Returns false when nothing could be inserted.
     bool ReplaceSelection(std::u16string text, bool fromUser);
@@ -192,6 +177,22 @@ private:
     int wheelRemainder_ = 0;
     void KeyDownEdit(uint16_t key, TShiftState shift);
     void CharEdit(char16_t ch);
+    // One handler per message of Dispatch.
+    void WMGetDlgCode(TMessage& m);
+    void WMSetFocus(TMessage& m);
+    void WMKillFocus(TMessage& m);
+    void WMKeyDown(TMessage& m);
+    void WMChar(TMessage& m);
+    void WMImeComposition(TMessage& m);
+    void WMLButtonDown(TMessage& m);
+    void WMMouseMove(TMessage& m);
+    void WMLButtonUp(TMessage& m);
+    bool WMMouseWheel(TMessage& m);  // false: not handled here
+    void EMGetSel(TMessage& m);
+    void EMSetSel(TMessage& m);
+    void EMGetLineCount(TMessage& m);
+    void CMLayoutChanged(TMessage& m);
+    void CMEnabledChanged(TMessage& m);
     bool FitsMaxLength(const std::u16string& before, const std::u16string& insert,
         const std::u16string& after, std::u16string& cut) const;
     int maxLength_ = 0;
