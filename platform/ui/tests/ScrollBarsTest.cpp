@@ -97,4 +97,23 @@ TEST_F(WindowScrollBars, ArrowsPagesAndThumbSendScrollRequests)
     EXPECT_EQ(downs, 4);  // the press, the end of the delay, two repeats
 }
 
+TEST_F(WindowScrollBars, AThumbThatFillsItsTrackStaysWhereItIsWhenDragged)
+{
+    TForm* f = MakeForm("F", 200, 200);
+    // 40 pixels: two 16-pixel arrows and an 8-pixel track, all taken by the shortest thumb.
+    auto* p = Make<TScrolled>(f, "P", Bounds(0, 0, 100, 40));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 99;
+    si.nPage = 20;
+    si.nPos = 50;
+    SetScrollInfo(p->Handle(), SB_VERT, si, true);
+    f->Show();
+    TAutomation ui;
+    int x = p->ClientWidth() + 8;
+    ui.Drag(p, TPoint{x, 20}, TPoint{x, 35});
+    ASSERT_GE(p->vscroll.size(), 2u);
+    EXPECT_EQ(p->vscroll[p->vscroll.size() - 2], (std::pair<int, int>{SB_THUMBPOSITION, 50}));
+}
+
 }  // namespace
