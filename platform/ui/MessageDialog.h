@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
-class TMessageButton : public TCustomControl {
+// One answer's button; its keys are every push button's (TButtonControl).
+class TMessageButton : public TButtonControl {
 public:
     TMessageButton(TComponent* owner, int result);
     int Result() const { return result_; }
@@ -19,6 +21,8 @@ protected:
     void Paint() override;
     void Click() override;
     void Dispatch(TMessage& message) override;
+    bool AnswersReturn() const override { return Focused() || IsDefault; }
+    bool AnswersEscape() const override { return IsCancel; }
 
 private:
     int result_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-
 char16_t AcceleratorOf(const std::string& caption)
 {
     for (size_t i = 0; i + 1 < caption.size(); ++i) {
@@ -189,6 +188,45 @@ void TButtonControl::PaintFocus(TCanvas& c, const TRect& r)
     c.DrawFocusRect(r);
 }
 
+bool TButtonControl::HandlePushKeys(TMessage& m)
+{
+    switch (m.Msg) {
+    case CM_DIALOGKEY:
+        if (!Visible() || !Enabled()) return false;
+        if ((m.WParam == VK_RETURN && AnswersReturn()) ||
+            (m.WParam == VK_ESCAPE && AnswersEscape())) {
+            PressByKey();
+            m.Result = 1;
+            return true;
+        }
+        return false;
+    case CM_DIALOGCHAR:
+        if (!Visible() || !Enabled() || !IsAccel(static_cast<char16_t>(m.WParam), Caption()))
+            return false;
+        if (CanFocus()) SetFocus();
+        PressByKey();
+        m.Result = 1;
+        return true;
+    case WM_KEYDOWN:
+        if (DoKeyDown(m)) return true;
+        if (m.WParam == VK_SPACE && !(m.LParam & 0x40000000)) {
+            pressed_ = hot_ = true;
+            Invalidate();
+        }
+        return true;
+    case WM_KEYUP:
+        if (DoKeyUp(m)) return true;
+        if (m.WParam == VK_SPACE && pressed_) {
+            pressed_ = hot_ = false;
+            Invalidate();
+            PressByKey();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 TButton::TButton(TComponent* owner) : TButtonControl(owner)
 {
     SetBounds(0, 0, 75, 25);
@@ -263,40 +301,10 @@ void TButton::Paint()
 
 void TButton::Dispatch(TMessage& m)
 {
+    if (HandlePushKeys(m)) return;
     switch (m.Msg) {
-    case CM_DIALOGKEY:
-        if (!Visible() || !Enabled()) break;
-        if ((m.WParam == VK_RETURN && IsActiveDefault()) || (m.WParam == VK_ESCAPE && cancel_)) {
-            Click();
-            m.Result = 1;
-            return;
-        }
-        break;
-    case CM_DIALOGCHAR:
-        if (Visible() && Enabled() && IsAccel(static_cast<char16_t>(m.WParam), Caption())) {
-            if (CanFocus()) SetFocus();
-            Click();
-            m.Result = 1;
-            return;
-        }
-        break;
     case WM_GETDLGCODE:
         m.Result = DLGC_BUTTON | (IsActiveDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-        return;
-    case WM_KEYDOWN:
-        if (DoKeyDown(m)) return;
-        if (m.WParam == VK_SPACE && !(m.LParam & 0x40000000)) {
-            pressed_ = hot_ = true;
-            Invalidate();
-        }
-        return;
-    case WM_KEYUP:
-        if (DoKeyUp(m)) return;
-        if (m.WParam == VK_SPACE && pressed_) {
-            pressed_ = hot_ = false;
-            Invalidate();
-            Click();
-        }
         return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -427,6 +435,7 @@ void TCustomCheckBox::Paint()
 
 void TCustomCheckBox::Dispatch(TMessage& m)
 {
+    if (HandlePushKeys(m)) return;
     switch (m.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -449,28 +458,6 @@ void TCustomCheckBox::Dispatch(TMessage& m)
     case WM_GETDLGCODE:
         m.Result = DLGC_BUTTON;
         return;
-    case WM_KEYDOWN:
-        if (DoKeyDown(m)) return;
-        if (m.WParam == VK_SPACE && !(m.LParam & 0x40000000)) {
-            pressed_ = true;
-            Invalidate();
-        }
-        return;
-    case WM_KEYUP:
-        if (DoKeyUp(m)) return;
-        if (m.WParam == VK_SPACE && pressed_) {
-            pressed_ = false;
-            Toggle();
-        }
-        return;
-    case CM_DIALOGCHAR:
-        if (Visible() && Enabled() && IsAccel(static_cast<char16_t>(m.WParam), Caption())) {
-            if (CanFocus()) SetFocus();
-            Toggle();
-            m.Result = 1;
-            return;
-        }
-        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case CM_ENABLEDCHANGED:

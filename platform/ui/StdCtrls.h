@@ -274,6 +274,10 @@ private:
     bool changedWhileUpdating_ = false;
 };
 
+// The base of every push button, check box and radio button, holding the keys they all
+// answer alike: Enter presses the button when it AnswersReturn and Escape when it
+// AnswersEscape (as dialog keys), Space holds it down and presses it on release, and its
+// accelerator character ("&x" in the caption) focuses it and presses it.
 class TButtonControl : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
@@ -282,6 +286,15 @@ public:
 
 protected:
     void PaintFocus(TCanvas& c, const TRect& r);
+    // Takes CM_DIALOGKEY, CM_DIALOGCHAR, WM_KEYDOWN and WM_KEYUP as described above;
+    // false for any other message and for dialog keys the button does not answer.
+    bool HandlePushKeys(TMessage& m);
+    virtual bool AnswersReturn() const { return false; }
+    virtual bool AnswersEscape() const { return false; }
+    // What pressing by key does: a click (a check box toggles instead).
+    virtual void PressByKey() { Click(); }
+    bool pressed_ = false;  // mouse or space held on it
+    bool hot_ = false;      // pointer inside while pressed
 };
 
 class TButton : public TButtonControl {
@@ -301,14 +314,14 @@ protected:
     // Face and caption inside r; the bitmap button adds its glyph.
     virtual void PaintFace(TCanvas& c, TRect r, bool down);
     bool Down() const { return pressed_ && hot_; }
+    bool AnswersReturn() const override { return IsActiveDefault(); }
+    bool AnswersEscape() const override { return cancel_; }
 
 private:
     bool IsActiveDefault() const;
     TModalResult modalResult_ = mrNone;
     bool default_ = false;
     bool cancel_ = false;
-    bool pressed_ = false;  // mouse or space held on it
-    bool hot_ = false;      // pointer inside while pressed
 };
 
 class TCustomCheckBox : public TButtonControl {
@@ -332,13 +345,13 @@ protected:
     void Dispatch(TMessage& message) override;
     virtual void Toggle();
     virtual void DrawMark(TCanvas& c, const TRect& box);
+    void PressByKey() override { Toggle(); }
     bool radio_ = false;
     TCheckBoxState state_ = cbUnchecked;
 
 private:
     bool allowGrayed_ = false;
     TAlignment alignment_ = taRightJustify;  // the caption is right of the box
-    bool pressed_ = false;
 };
 
 class TCheckBox : public TCustomCheckBox {
