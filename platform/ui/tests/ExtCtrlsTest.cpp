@@ -13,21 +13,12 @@
 
 namespace {
 
-struct Ext : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
+struct Ext : UiFormTest {
     void SetUp() override
     {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
+        UiFormTest::SetUp();
         form->Font().SetName("굴림체");
         form->Font().SetHeight(-12);
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
     }
 };
 

@@ -11,21 +11,7 @@
 
 namespace {
 
-struct More : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
-    }
-};
+using More = UiFormTest;
 
 TEST_F(More, BitBtnKindsSetResultsAndRoles)
 {

@@ -12,28 +12,7 @@
 
 namespace {
 
-struct StdCtrls : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
-    }
-    void ShowAndFocus(TWinControl* c)
-    {
-        form->Show();
-        a->Settle();
-        c->SetFocus();
-        a->Settle();
-    }
-};
+using StdCtrls = UiFormTest;
 
 TEST_F(StdCtrls, EditTakesTypedTextAndReportsEachChange)
 {

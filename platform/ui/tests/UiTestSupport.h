@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the control-tree tests: a fresh application on the headless
-// backend with a virtual clock, and small controls that log what happens to them.
+// backend with a virtual clock, the same with a form and automation to drive it, and
+// small controls that log what happens to them.
 
 #include <gtest/gtest.h>
 
@@ -154,3 +155,29 @@ T* Make(TWinControl* parent, const std::string& name, TRect bounds,
     c->SetParent(parent);
     return c;
 }
+
+// A fresh application with one form ("F", 320 x 240, single border, not shown yet) and
+// the automation that drives it.
+struct UiFormTest : UiTest {
+    TAutomation* a = nullptr;
+    TForm* form = nullptr;
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        a = new TAutomation();
+        form = MakeForm("F", 320, 240, bsSingle);
+    }
+    void TearDown() override
+    {
+        delete a;
+        UiTest::TearDown();
+    }
+    // Shows the form and gives `c` the focus, letting the loop settle after each.
+    void ShowAndFocus(TWinControl* c)
+    {
+        form->Show();
+        a->Settle();
+        c->SetFocus();
+        a->Settle();
+    }
+};
