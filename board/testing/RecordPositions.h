@@ -12,6 +12,7 @@
 
 #include "board/EvalBoard.h"
 
+// One position of a game record: board size, move number, side to move and stones.
 struct TRecordPosition {
     int Size = 19;
     int Move = 0;

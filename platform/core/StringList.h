@@ -17,6 +17,7 @@ class TStream;
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
+// A list of strings with objects, names and values: the base of string lists.
 class TStrings {
 public:
     virtual ~TStrings() = default;

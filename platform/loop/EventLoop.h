@@ -37,6 +37,7 @@ public:
     virtual void AdvanceTo(uint64_t /*ms*/) { }
 };
 
+// The real monotonic clock.
 class SteadyClock final : public LoopClock {
 public:
     uint64_t NowMs() const override;
@@ -83,6 +84,7 @@ public:
     virtual void Wake() { }
 };
 
+// The message loop of one thread.
 class EventLoop {
 public:
     EventLoop();

@@ -30,6 +30,7 @@ enum class EndpointOpenResult {
     Failed,           // the path cannot be used; see Error()
 };
 
+// The local socket through which another program asks the client to open a record.
 class TRecordRequestEndpoint {
 public:
     static constexpr size_t kMaxConnections = 8;

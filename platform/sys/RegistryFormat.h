@@ -23,6 +23,7 @@ size_t UnitDepth(const std::vector<std::string>& parts);
 // True when key is ancestor or lies below it (ASCII case ignored).
 bool IsSameOrBelow(const std::string& key, const std::string& ancestor);
 
+// One key of a stored hive: its path and values.
 struct KeyData {
     std::string path;
     std::vector<std::pair<std::string, TRegValue>> values;  // name "" is the default value

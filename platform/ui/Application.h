@@ -20,6 +20,7 @@ using TExceptionEvent = std::function<void(TObject* sender, const std::exception
 using TMessageBoxHandler =
     std::function<int(const std::string& text, const std::string& caption, uint32_t flags)>;
 
+// The application: main form, loop entry points, exceptions and message boxes.
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* owner);

@@ -6,6 +6,7 @@
 // The clipboard: text through the backend; other formats (registered by name) are
 // kept in process and stay valid while the text we put there is still the system's.
 enum : uint32_t { CF_TEXT = 1, CF_UNICODETEXT = 13 };
+// The clipboard: text through the backend, other formats in process.
 class TClipboard {
 public:
     std::string AsText() const;

@@ -113,6 +113,7 @@ constexpr int kToolCaptionHeight = 16;
 constexpr int kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 
+// The caption, styles and bounds a windowed control is created with.
 struct TCreateParams {
     std::string Caption;
     uint32_t Style = 0;
@@ -143,6 +144,7 @@ struct TScrollBarState {
     bool keepWhenUnneeded = false;  // set through SIF_DISABLENOSCROLL
 };
 
+// A visible part of the control tree: bounds, alignment, mouse, painting, messages.
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -299,6 +301,7 @@ private:
     bool fontChanging_ = false;
 };
 
+// A control that holds others and can have the focus: tab order, keys, non-client area.
 class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* owner);
@@ -441,6 +444,7 @@ private:
     TControl* control_;
 };
 
+// A control without focus or children, painted on its parent.
 class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner);
@@ -458,6 +462,7 @@ private:
     int painting_ = 0;
 };
 
+// A windowed control that paints itself on its canvas.
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* owner);

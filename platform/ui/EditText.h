@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+// A place in the text: line and column (UTF-16 units).
 struct TTextPos {
     int line = 0;
     int col = 0;
@@ -16,6 +17,7 @@ struct TTextPos {
     friend auto operator<=>(const TTextPos&, const TTextPos&) = default;
 };
 
+// The lines, caret and anchor of an edit, and the operations on them.
 class TEditText {
 public:
     // A column moved back or forward over whole characters, or snapped back onto one.

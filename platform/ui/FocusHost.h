@@ -6,6 +6,7 @@
 class TControl;
 class TWinControl;
 
+// The focus side of a form, as its controls see it.
 class IFocusHost {
 public:
     virtual bool Active() const = 0;

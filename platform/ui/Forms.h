@@ -76,6 +76,7 @@ enum : uint32_t {
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
+// A form: a top-level window, or a docked child, holding controls.
 class TCustomForm : public TCustomControl, public IFocusHost, private IWindowEvents {
 public:
     explicit TCustomForm(TComponent* owner);
@@ -204,6 +205,7 @@ private:
     bool composing_ = false;
 };
 
+// The form class programs derive their windows from.
 class TForm : public TCustomForm {
 public:
     using TCustomForm::TCustomForm;

@@ -28,6 +28,7 @@ private:
     int result_;
 };
 
+// The message box form: the text and one button per answer.
 class TMessageForm : public TForm {
 public:
     // Builds the box for MessageBox's text, caption and MB_ flags.

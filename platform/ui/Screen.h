@@ -11,6 +11,7 @@
 
 class TCustomForm;
 
+// The screen: size, forms, active form, cursor override.
 class TScreen : public TComponent {
 public:
     explicit TScreen(TComponent* owner) : TComponent(owner) { }

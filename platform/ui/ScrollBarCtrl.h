@@ -41,6 +41,7 @@ private:
 
 using TScrollEvent = std::function<void(TObject* sender, uint16_t scrollCode, int& scrollPos)>;
 
+// The scroll bar control.
 class TScrollBar : public TCustomControl {
 public:
     explicit TScrollBar(TComponent* owner);

@@ -208,6 +208,7 @@ private:
     std::unique_ptr<TCanvas> measure_;
 };
 
+// The single-line edit.
 class TEdit : public TCustomEdit {
 public:
     explicit TEdit(TComponent* owner);
@@ -236,6 +237,7 @@ private:
 using TMemoClickEvent =
     std::function<void(TObject* sender, int line, int offset, TMouseButton button)>;
 
+// The multi-line edit, with its lines as a string list.
 class TMemo : public TCustomEdit {
 public:
     explicit TMemo(TComponent* owner);
@@ -297,6 +299,7 @@ protected:
     bool hot_ = false;      // pointer inside while pressed
 };
 
+// The push button, with its default, cancel and modal result.
 class TButton : public TButtonControl {
 public:
     explicit TButton(TComponent* owner);
@@ -324,6 +327,7 @@ private:
     bool cancel_ = false;
 };
 
+// A box that is checked, unchecked or grayed by clicks and Space.
 class TCustomCheckBox : public TButtonControl {
 public:
     explicit TCustomCheckBox(TComponent* owner);
@@ -354,6 +358,7 @@ private:
     TAlignment alignment_ = taRightJustify;  // the caption is right of the box
 };
 
+// The check box.
 class TCheckBox : public TCustomCheckBox {
 public:
     using TCustomCheckBox::TCustomCheckBox;
@@ -434,6 +439,7 @@ private:
     int wheelRemainder_ = 0;
 };
 
+// The list box.
 class TListBox : public TCustomListBox {
 public:
     using TCustomListBox::TCustomListBox;

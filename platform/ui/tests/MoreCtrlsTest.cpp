@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/Automation.h"
-#include "platform/ui/Buttons.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/BitBtn.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Spin.h"
+#include "platform/ui/SpinEdit.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

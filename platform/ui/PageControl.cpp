@@ -1,4 +1,4 @@
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/PageControl.h"
 
 #include "platform/ui/Forms.h"
 

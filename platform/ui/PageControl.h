@@ -8,6 +8,7 @@
 
 class TPageControl;
 
+// One page of a page control, with its tab caption.
 class TTabSheet : public TCustomControl {
 public:
     explicit TTabSheet(TComponent* owner);
@@ -27,6 +28,7 @@ private:
 
 using TTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
 
+// Pages under a row of tabs, one shown at a time.
 class TPageControl : public TCustomControl {
 public:
     explicit TPageControl(TComponent* owner);
