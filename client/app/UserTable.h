@@ -49,7 +49,7 @@ public:
     int Update(std::span<const TUserListItem> items);
     int Update(const TUserListPacket& message);
 
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     std::vector<TUserEntry> entries_;

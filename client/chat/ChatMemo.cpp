@@ -338,12 +338,13 @@ void TChatMemo::TextClicked(int line, int offset, TMouseButton)
     }
 }
 
-bool TChatMemo::CheckConsistency() const
+std::string TChatMemo::CheckConsistency() const
 {
-    if (!TMemo::CheckConsistency()) return false;
+    if (std::string problem = TMemo::CheckConsistency(); !problem.empty()) return problem;
     const TStrings& shown = const_cast<TChatMemo*>(this)->TMemo::Lines();
-    if (shown.Count() != chatLines_->GetCount()) return false;
+    if (shown.Count() != chatLines_->GetCount()) return "the memo shows another number of lines";
     for (int i = 0; i < shown.Count(); ++i)
-        if (shown.Get(i) != ShownText(chatLines_->raw_[static_cast<size_t>(i)])) return false;
-    return true;
+        if (shown.Get(i) != ShownText(chatLines_->raw_[static_cast<size_t>(i)]))
+            return "a shown line differs from its chat line";
+    return "";
 }

@@ -86,7 +86,7 @@ public:
 
     TContextEvent OnContext;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
     // The colour a span of this context is drawn in (the memo's key order: name, memo
     // sender, highlight, notice, fifth kind).

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session->OnLobbyView = [](const TLobbyDataPacket& p) { Touch(p); };
 
     session->SocketRead();
-    session->CheckConsistency();
+    if (!session->CheckConsistency().empty()) std::abort();
 
     // Every decoder on the raw input as one message, whatever its code says.
     std::span<const uint8_t> whole(data + 1, size - 1);

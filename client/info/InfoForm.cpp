@@ -188,7 +188,10 @@ void TInfoForm::LBasePResize(TObject*)
         LeftTP->SetHeight(std::max(0, static_cast<int>(Round((base - kMinUpper) * ratio_))));
 }
 
-bool TInfoForm::CheckConsistency() const
+std::string TInfoForm::CheckConsistency() const
 {
-    return TForm::CheckConsistency() && selected_ >= 0 && selected_ <= kGames && ratio_ >= 0;
+    if (std::string problem = TForm::CheckConsistency(); !problem.empty()) return problem;
+    if (selected_ < 0 || selected_ > kGames) return "the selected game is out of range";
+    if (ratio_ < 0) return "a negative splitter ratio";
+    return "";
 }

@@ -89,7 +89,7 @@ public:
     void UpdateView() { }
     void UpdateHeader() { }
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 private:
     void BuildLayout();

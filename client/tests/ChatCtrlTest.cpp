@@ -65,7 +65,7 @@ TEST_F(ChatCtrlTest, LinesKeepTheirKeysAndAreShownWithoutThem)
     ASSERT_EQ(memo->Lines().Count(), 2);
     EXPECT_EQ(memo->Lines().Get(0), K1 + "kim [5D]" + KE + KN + KE + " : hi");
     EXPECT_EQ(Shown(), (std::vector<std::string>{"kim [5D] : hi", "plain"}));
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckConsistency(), "");
     // A text with breaks becomes several lines, as the memo's paragraphs would.
     Add("a\r\nb");
     EXPECT_EQ(memo->Lines().Count(), 4);
@@ -73,7 +73,7 @@ TEST_F(ChatCtrlTest, LinesKeepTheirKeysAndAreShownWithoutThem)
     EXPECT_EQ(Shown(), (std::vector<std::string>{"plain", "a", "b"}));
     memo->Lines().Clear();
     EXPECT_EQ(memo->Lines().Count(), 0);
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, AClickOnASpanReportsItsContextAndRun)
@@ -116,12 +116,12 @@ TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125)
     ASSERT_EQ(memo->Lines().Count(), 100);
     EXPECT_EQ(memo->Lines().Get(0), "line 26");
     EXPECT_EQ(memo->Lines().Get(99), "line 125");
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckConsistency(), "");
     // Lines with keys are trimmed whole, keys and all.
     for (int i = 0; i < 26; ++i) Add(K1 + "n" + std::to_string(i) + KE + " : t");
     ASSERT_EQ(memo->Lines().Count(), 100);
     EXPECT_EQ(memo->Lines().Get(99), K1 + "n25" + KE + " : t");
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, SelectionOverTheTextIsClamped)
@@ -146,7 +146,7 @@ TEST_F(ChatCtrlTest, SelectionOverTheTextIsClamped)
     EXPECT_EQ(memo->LineOfOffset(0), -1);
     memo->SetSelLine(0);
     memo->SetSelText("");  // nothing to delete, no crash
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, EnterSendsKeepsHistoryAndClearsTheLine)
@@ -162,7 +162,7 @@ TEST_F(ChatCtrlTest, EnterSendsKeepsHistoryAndClearsTheLine)
     EXPECT_EQ(ctrl.History(0), "안녕하세요 hello");
     EXPECT_EQ(ctrl.HistoryIndex(), 1);
     EXPECT_TRUE(edit->Focused());
-    EXPECT_TRUE(ctrl.CheckConsistency());
+    EXPECT_EQ(ctrl.CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, InputIsCutAt150BytesOfItsCp949Form)
@@ -203,7 +203,7 @@ TEST_F(ChatCtrlTest, UpAndDownWalkTheLastTenLinesAndTheRingWraps)
     EXPECT_EQ(edit->SelStart(), 3);
     ui.PressKey(VK_DOWN);
     EXPECT_EQ(edit->Text(), "m2");
-    EXPECT_TRUE(ctrl.CheckConsistency());
+    EXPECT_EQ(ctrl.CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo)
@@ -228,7 +228,7 @@ TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices)
     for (int i = 0; i < memo->Lines().Count(); ++i) lines.push_back(memo->Lines().Get(i));
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "", "two", "", KN + "news" + KE, ""}));
     EXPECT_EQ(Shown().back(), "");
-    EXPECT_TRUE(memo->CheckConsistency());
+    EXPECT_EQ(memo->CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, SpansAreDrawnInTheirColours)

@@ -96,7 +96,7 @@ TEST_F(InfoFormTest, CreationAndFirstShow)
         << "no black.jpg: no picture, no error";
     EXPECT_EQ(info->WebB->LocationURL(), WebHostUrl("/2008_amateur/ebody.htm"));
     EXPECT_EQ(info->WebA->LocationURL(), WebHostUrl("/2008_amateur/ebanner.htm"));
-    EXPECT_TRUE(info->CheckConsistency());
+    EXPECT_EQ(info->CheckConsistency(), "");
     delete info;
     EXPECT_EQ(InfoForm(), nullptr);
 }
@@ -210,7 +210,7 @@ TEST_F(InfoFormTest, SplitterLimitsAndRatio)
     EXPECT_DOUBLE_EQ(info->Ratio(), 165.0 / (now - 65));
     info->SetHeight(700);
     EXPECT_EQ(info->LeftTP->Height(), int(Round((info->LBaseP->Height() - 65) * info->Ratio())));
-    EXPECT_TRUE(info->CheckConsistency());
+    EXPECT_EQ(info->CheckConsistency(), "");
 }
 
 TEST_F(InfoFormTest, DraggingTheSplitter)

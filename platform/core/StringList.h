@@ -131,8 +131,8 @@ public:
     std::function<void(TStringList* sender)> OnChanging;
     std::function<void(TStringList* sender)> OnChange;
 
-    // Tests call this after every operation.
-    void CheckConsistency() const;
+    // Tests call this after every operation; empty when the list is in order.
+    std::string CheckConsistency() const;
 
 protected:
     int CompareStrings(const std::string& a, const std::string& b) const override;

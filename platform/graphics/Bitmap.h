@@ -121,7 +121,7 @@ public:
     void LoadFromBytes(std::span<const uint8_t> bytes);
     std::vector<uint8_t> SaveToBytes() const;
 
-    void CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     friend struct BitmapAccess;

@@ -470,7 +470,7 @@ public:
     const TDCState& State() const { return st_; }
     // Text output moves the justification error term on.
     void SetBreakError(int error) { st_.breakError = error; }
-    void CheckConsistency() const;
+    std::string CheckConsistency() const;
 
     struct Path;  // internal
 

@@ -140,7 +140,7 @@ public:
         if (!r.IsEmpty()) rects_.push_back(r);
     }
 
-    void CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     std::vector<TRect> rects_;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -146,8 +147,9 @@ public:
     // Drop every watch, timer, post and hook, clear Terminated and restore the steady
     // clock and plain poll(): gives each test a fresh Main loop.
     void ResetForTests();
-    // Invariant check for tests: ids positive and unique, no dead entry outlives a dispatch.
-    bool CheckConsistency() const;
+    // Invariant check for tests (empty when it holds): ids positive and unique, no dead
+    // entry outlives a dispatch.
+    std::string CheckConsistency() const;
 
 private:
     struct Watch {

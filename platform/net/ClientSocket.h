@@ -132,7 +132,7 @@ public:
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
 
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     friend class TCustomWinSocket;

@@ -53,7 +53,7 @@ public:
     bool Listening() const { return listenFd_ >= 0; }
     const std::string& Path() const { return path_; }
     const std::string& Error() const { return error_; }
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     struct Connection {

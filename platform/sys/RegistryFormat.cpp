@@ -260,20 +260,20 @@ void Hive::SetValue(const std::string& path, const std::string& name, const TReg
     SetIn(*Find(path), name, value);
 }
 
-void Hive::CheckConsistency() const
+std::string Hive::CheckConsistency() const
 {
     for (size_t i = 0; i < keys.size(); ++i) {
         const KeyData& k = keys[i];
         if (k.path.empty() || k.path != NormalizeKey(k.path) || !ValidKey(k.path))
-            throw ERegistryException("Badly formed key path \"" + k.path + "\"");
+            return "Badly formed key path \"" + k.path + "\"";
         for (size_t j = 0; j < i; ++j)
-            if (SameText(keys[j].path, k.path))
-                throw ERegistryException("Key \"" + k.path + "\" held twice");
+            if (SameText(keys[j].path, k.path)) return "Key \"" + k.path + "\" held twice";
         for (size_t a = 0; a < k.values.size(); ++a)
             for (size_t b = 0; b < a; ++b)
                 if (SameText(k.values[a].first, k.values[b].first))
-                    throw ERegistryException("Value \"" + k.values[a].first + "\" held twice");
+                    return "Value \"" + k.values[a].first + "\" held twice";
     }
+    return "";
 }
 
 // Reads what can be read; a bad line is skipped, never fatal.

@@ -44,8 +44,8 @@ struct Hive {
     bool AnyAtOrBelow(const std::string& path) const;
     // Sets a value, replacing one of the same name (case ignored); creates the key.
     void SetValue(const std::string& path, const std::string& name, const TRegValue& value);
-    // Raises ERegistryException when the invariant does not hold.
-    void CheckConsistency() const;
+    // Empty when the invariant holds, else what broke.
+    std::string CheckConsistency() const;
 
     bool operator==(const Hive&) const = default;
 };

@@ -117,7 +117,7 @@ public:
     void EndLoading();
 
     std::string GetNamePath() const override { return name_.empty() ? ClassName() : name_; }
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
     // Marks the state bits directly (for readers and special lifetimes).
     void SetComponentStateBits(TComponentState bits, bool on);

@@ -458,15 +458,16 @@ void TControl::Repaint()
     Update();
 }
 
-bool TControl::CheckConsistency() const
+std::string TControl::CheckConsistency() const
 {
     if (parent_) {
         int n = 0;
         for (TControl* c : parent_->controls_)
             if (c == this) ++n;
-        if (n != 1) return false;
+        if (n != 1) return "the parent does not hold the control exactly once";
     }
-    return width_ >= 0 && height_ >= 0;
+    if (width_ < 0 || height_ < 0) return "a negative size";
+    return "";
 }
 
 // ================= TWinControl =================
@@ -1149,18 +1150,19 @@ void TWinControl::PaintTo(TCanvas* dc, int x, int y)
     dc->RestoreDC(saved);
 }
 
-bool TWinControl::CheckConsistency() const
+std::string TWinControl::CheckConsistency() const
 {
-    if (!TControl::CheckConsistency()) return false;
+    if (std::string problem = TControl::CheckConsistency(); !problem.empty()) return problem;
     for (TControl* c : controls_) {
-        if (c->parent_ != this) return false;
-        if (std::count(controls_.begin(), controls_.end(), c) != 1) return false;
-        if (!c->CheckConsistency()) return false;
+        if (c->parent_ != this) return "a child names another parent";
+        if (std::count(controls_.begin(), controls_.end(), c) != 1) return "a child is held twice";
+        if (std::string problem = c->CheckConsistency(); !problem.empty())
+            return c->Name() + ": " + problem;
     }
     for (TWinControl* w : tabList_)
-        if (w->parent_ != this) return false;
-    if (handle_ && FindControl(handle_) != this) return false;
-    return true;
+        if (w->parent_ != this) return "the tab order holds a control of another parent";
+    if (handle_ && FindControl(handle_) != this) return "the handle names another control";
+    return "";
 }
 
 // ================= canvases =================

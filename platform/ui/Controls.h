@@ -247,7 +247,7 @@ public:
 
     // Lines a list-like control shows, for automation (the base has none).
     virtual std::vector<std::string> AutomationItems() const { return {}; }
-    virtual bool CheckConsistency() const;
+    virtual std::string CheckConsistency() const;
     bool IsWinControl() const { return isWinControl_; }
 
 protected:
@@ -375,7 +375,7 @@ public:
     TKeyPressEvent OnKeyPress;
     TDockOverEvent OnDockOver;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Dispatch(TMessage& message) override;

@@ -796,11 +796,13 @@ void TCustomEdit::Dispatch(TMessage& m)
     TCustomControl::Dispatch(m);
 }
 
-bool TCustomEdit::CheckConsistency() const
+std::string TCustomEdit::CheckConsistency() const
 {
-    if (!TCustomControl::CheckConsistency()) return false;
-    if (!TEditText::CheckConsistency(multiLine_).empty()) return false;
-    return text_ == Utf16ToUtf8(Joined());
+    if (std::string problem = TCustomControl::CheckConsistency(); !problem.empty()) return problem;
+    if (std::string problem = TEditText::CheckConsistency(multiLine_); !problem.empty())
+        return problem;
+    if (text_ != Utf16ToUtf8(Joined())) return "the text differs from the lines";
+    return "";
 }
 
 TEdit::TEdit(TComponent* owner) : TCustomEdit(owner) { }

@@ -257,8 +257,11 @@ void TCustomListBox::Dispatch(TMessage& m)
     TCustomControl::Dispatch(m);
 }
 
-bool TCustomListBox::CheckConsistency() const
+std::string TCustomListBox::CheckConsistency() const
 {
-    return TCustomControl::CheckConsistency() && itemIndex_ >= -1 && itemIndex_ < items_->Count() &&
-        topIndex_ >= 0;
+    if (std::string problem = TCustomControl::CheckConsistency(); !problem.empty()) return problem;
+    if (itemIndex_ < -1 || itemIndex_ >= items_->Count())
+        return "the item index is outside the items";
+    if (topIndex_ < 0) return "a negative top index";
+    return "";
 }

@@ -2,6 +2,7 @@
 // Tabbed pages: TPageControl shows one TTabSheet at a time under a row of tabs.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -50,7 +51,7 @@ public:
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Paint() override;

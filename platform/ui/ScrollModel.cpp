@@ -216,8 +216,11 @@ void TScrollModel::Paint(
     }
 }
 
-bool TScrollModel::CheckConsistency() const
+std::string TScrollModel::CheckConsistency() const
 {
-    return min_ <= max_ && page_ >= 0 && int64_t(page_) <= int64_t(max_) - min_ + 1 &&
-        pos_ >= min_ && pos_ <= MaxPosition();
+    if (min_ > max_) return "Min above Max";
+    if (page_ < 0 || int64_t(page_) > int64_t(max_) - min_ + 1)
+        return "the page is outside the range";
+    if (pos_ < min_ || pos_ > MaxPosition()) return "the position is outside Min..MaxPosition";
+    return "";
 }

@@ -6,6 +6,7 @@
 // Invariant: Min <= Max, 0 <= Page <= Max - Min + 1, and Min <= Position <= MaxPosition().
 
 #include <cstdint>
+#include <string>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/ScrollBars.h"
@@ -48,7 +49,7 @@ public:
     // The position for a thumb dragged so that its leading edge is at `offset` pixels along the track.
     int PositionAtThumbOffset(const TRect& bar, TScrollBarKind kind, int offset) const;
     void Paint(TCanvas& c, const TRect& bar, TScrollBarKind kind, Part pressed, bool enabled) const;
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     int min_ = 0, max_ = 100, page_ = 0, pos_ = 0;

@@ -119,7 +119,7 @@ public:
 
     TNotifyEvent OnChange;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Dispatch(TMessage& message) override;
@@ -414,7 +414,7 @@ public:
 
     TDrawItemEvent OnDrawItem;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Paint() override;

@@ -45,7 +45,7 @@ TEST_F(Ext, MemoLinesFollowTheTextAndBatchedAddsChangeOnce)
     EXPECT_EQ(m->Lines().Count(), 1) << "an added empty line counts";
     m->SetText("a\r\nb");
     EXPECT_EQ(m->Lines().Count(), 2);
-    EXPECT_TRUE(m->CheckConsistency());
+    EXPECT_EQ(m->CheckConsistency(), "");
 }
 
 TEST_F(Ext, MemoScrollsToTheEndAndByWheelNotches)
@@ -173,7 +173,7 @@ TEST_F(Ext, ScrollModelCodesTable)
     i.nMax = 5;
     i.nPage = 1000;
     m.SetInfo(i);
-    EXPECT_TRUE(m.CheckConsistency());
+    EXPECT_EQ(m.CheckConsistency(), "");
     EXPECT_EQ(m.Position(), 10);
 }
 

@@ -110,7 +110,7 @@ TEST_F(More, PageControlSwitchesByTabsAndHonoursAVeto)
     delete pages[1];
     EXPECT_EQ(pc->PageCount(), 2);
     EXPECT_NE(pc->ActivePage(), nullptr);
-    EXPECT_TRUE(pc->CheckConsistency());
+    EXPECT_EQ(pc->CheckConsistency(), "");
     EXPECT_EQ(a->Items(pc), (std::vector<std::string>{"Page 1", "Page 3"}));
 }
 
