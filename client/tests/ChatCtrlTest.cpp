@@ -9,6 +9,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,14 @@ namespace {
 
 const std::string K1 = "\x03\x03\x03", KN = "\x03\x04\x04", KE = "\x04\x04\x04";
 
-struct ChatCtrlTest : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
+struct ChatCtrlTest : UiTest {
     TForm* form = nullptr;
     TEdit* edit = nullptr;
     TChatMemo* memo = nullptr;
 
     void SetUp() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         form = new TForm(Application());
         form->SetName("ChatHost");
         form->SetBounds(0, 0, 400, 300);
@@ -45,7 +42,7 @@ struct ChatCtrlTest : ::testing::Test {
         memo->SetAlign(alClient);
         form->Show();
     }
-    void TearDown() override { ResetApplicationForTests(); }
+    void TearDown() override { UiTest::TearDown(); }
 
     void Add(const std::string& line)
     {

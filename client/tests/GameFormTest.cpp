@@ -18,6 +18,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
 
@@ -46,19 +47,15 @@ TMovePacket Move(int slot, int number, int x, int y, uint32_t clock = 0)
     return MakeMovePacket(uint16_t(slot), uint16_t(number), uint8_t(x), uint8_t(y), clock);
 }
 
-struct GameFormTest : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
+struct GameFormTest : UiTest {
     std::unique_ptr<TGameTestHost> host;
     TForm* holder = nullptr;
     TGameForm* form = nullptr;
 
     void SetUp() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
+        UiTest::SetUp();
         clock->SetAutoAdvance(false);
-        EventLoop::Main().SetClock(clock);
         LiveGVar().Clear();
         LiveGVar().NameA = "viewer";
         LiveGVar().NameB = "viewer";
@@ -69,7 +66,7 @@ struct GameFormTest : ::testing::Test {
     }
     void TearDown() override
     {
-        ResetApplicationForTests();
+        UiTest::TearDown();
         host.reset();
         EventLoop::Main().SetClock(nullptr);
     }

@@ -11,31 +11,28 @@
 #include "platform/core/Numeric.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
-struct InfoFormTest : ::testing::Test {
+struct InfoFormTest : UiTest {
     std::unique_ptr<TTempHome> home;
-    std::shared_ptr<FakeClock> clock;
     TInfoForm* info = nullptr;
 
     void SetUp() override
     {
         home = std::make_unique<TTempHome>();
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
         info = new TInfoForm(Application());
         info->LiveDir = home->Root.string();
     }
     void TearDown() override
     {
-        ResetApplicationForTests();
+        UiTest::TearDown();
         for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
         LiveGVar().Clear();
         home.reset();
