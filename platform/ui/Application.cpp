@@ -9,7 +9,6 @@
 
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/MessageDialog.h"
 #include "platform/ui/UiInternal.h"
 

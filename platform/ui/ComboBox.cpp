@@ -1,8 +1,11 @@
+// The drop-down list and the list window it drops.
+
+#include "platform/ui/StdCtrls.h"
+
 #include <algorithm>
 
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
-#include "platform/ui/StdCtrls.h"
 
 namespace {
 

@@ -1,7 +1,11 @@
+// The edit control over its text model: layout in rows, painting, keys, mouse and the
+// edit messages.
+
+#include "platform/ui/StdCtrls.h"
+
 #include <algorithm>
 
 #include "platform/core/TextCodec.h"
-#include "platform/ui/StdCtrls.h"
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TCustomControl(owner)
 {

@@ -3,7 +3,6 @@
 // modal loop.
 
 #include <algorithm>
-#include <climits>
 
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"

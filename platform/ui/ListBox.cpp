@@ -1,6 +1,9 @@
-#include <algorithm>
+// The list box.
 
 #include "platform/ui/StdCtrls.h"
+
+#include <algorithm>
+
 
 TCustomListBox::TCustomListBox(TComponent* owner)
     : TCustomControl(owner), items_(std::make_unique<TStringList>())

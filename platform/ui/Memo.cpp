@@ -1,7 +1,10 @@
+// The memo and its Lines view.
+
+#include "platform/ui/StdCtrls.h"
+
 #include <algorithm>
 
 #include "platform/core/TextCodec.h"
-#include "platform/ui/StdCtrls.h"
 
 std::string TMemoStrings::Get(int index) const
 {
