@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/forms/MainFormControls.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Forms.h"
 
