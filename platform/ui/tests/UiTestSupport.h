@@ -156,16 +156,19 @@ T* Make(TWinControl* parent, const std::string& name, TRect bounds,
     return c;
 }
 
-// A fresh application with one form ("F", 320 x 240, single border, not shown yet) and
-// the automation that drives it.
+// A fresh application with one form ("F", single border, 320 x 240 unless a fixture asks
+// for another size, not shown yet) and the automation that drives it.
 struct UiFormTest : UiTest {
+    explicit UiFormTest(int formWidth = 320, int formHeight = 240)
+        : formWidth_(formWidth), formHeight_(formHeight)
+    { }
     TAutomation* a = nullptr;
     TForm* form = nullptr;
     void SetUp() override
     {
         UiTest::SetUp();
         a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
+        form = MakeForm("F", formWidth_, formHeight_, bsSingle);
     }
     void TearDown() override
     {
@@ -180,4 +183,7 @@ struct UiFormTest : UiTest {
         c->SetFocus();
         a->Settle();
     }
+
+private:
+    int formWidth_, formHeight_;
 };

@@ -1,0 +1,269 @@
+#include "client/app/Settings.h"
+
+#include "platform/sys/Paths.h"
+#include "platform/sys/Registry.h"
+
+#include <exception>
+#include <filesystem>
+
+namespace {
+
+// Reads or writes the values of one section, so that both directions share one list
+// of keys and defaults.
+class TSectionIO {
+public:
+    TSectionIO(TRegIniFile& ini, const char* section, bool write)
+        : ini_(ini), section_(section), write_(write)
+    { }
+
+    void Int(const char* ident, int32_t& value, int32_t defaultValue)
+    {
+        if (write_)
+            ini_.WriteInteger(section_, ident, value);
+        else
+            value = ini_.ReadInteger(section_, ident, defaultValue);
+    }
+    void Bool(const char* ident, bool& value, bool defaultValue)
+    {
+        if (write_)
+            ini_.WriteBool(section_, ident, value);
+        else
+            value = ini_.ReadBool(section_, ident, defaultValue);
+    }
+    void Str(const char* ident, std::string& value, const std::string& defaultValue)
+    {
+        if (write_)
+            ini_.WriteString(section_, ident, value);
+        else
+            value = ini_.ReadString(section_, ident, defaultValue);
+    }
+    bool Writing() const { return write_; }
+
+private:
+    TRegIniFile& ini_;
+    std::string section_;
+    bool write_;
+};
+
+std::string ProcessCurrentFolder()
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : p.string();
+}
+
+// Writes one value of the association under HKEY_CLASSES_ROOT.
+void WriteClassString(
+    TRegistry& reg, const std::string& key, const std::string& name, const std::string& value)
+{
+    if (!reg.OpenKey("\\" + key, true)) throw ERegistryException("Failed to create key " + key);
+    reg.WriteString(name, value);
+    reg.CloseKey();
+}
+
+void WriteClassBinary(
+    TRegistry& reg, const std::string& key, const std::string& name, const uint8_t (&bytes)[4])
+{
+    if (!reg.OpenKey("\\" + key, true)) throw ERegistryException("Failed to create key " + key);
+    reg.WriteBinaryData(name, bytes, 4);
+    reg.CloseKey();
+}
+
+}  // namespace
+
+TVeskStatus::TVeskStatus(TVeskStore store) : TVeskStatus(store, ProcessCurrentFolder()) { }
+
+TVeskStatus::TVeskStatus(TVeskStore store, const std::string& currentFolder)
+    : store_(store), currentFolder_(currentFolder)
+{
+    Login.LiveDir = currentFolder_;
+    if (!Open()) return;
+    std::string version;
+    try {
+        version = ini_->ReadString(kVersionInfoSection, "version", "");
+    } catch (const std::exception&) {
+        healthy_ = false;
+        return;
+    }
+    if (!version.empty())
+        ReadAll();
+    else
+        FirstRun();
+}
+
+TVeskStatus::~TVeskStatus() = default;
+
+const char* TVeskStatus::Key() const
+{
+    return store_ == TVeskStore::Live ? kLiveSettingsKey : kOlderSettingsKey;
+}
+
+bool TVeskStatus::Open()
+{
+    try {
+        ini_ = std::make_unique<TRegIniFile>(Key());
+        return true;
+    } catch (const std::exception&) {
+        healthy_ = false;
+        return false;
+    }
+}
+
+void TVeskStatus::ReadAll()
+{
+    bool ok = LoadSaveLoginInfo(kSettingsRead, false);
+    ok = LoadSaveMacroInfo(kSettingsRead, false) && ok;
+    if (store_ == TVeskStore::Live) ok = LoadSavePrintOptions(kSettingsRead, false) && ok;
+    healthy_ = healthy_ && ok;
+}
+
+void TVeskStatus::FirstRun()
+{
+    firstRun_ = true;
+    bool ok = true;
+    try {
+        // One write of the file for the whole first run.
+        TRegistryBatch batch;
+        ini_->WriteString(kVersionInfoSection, "version",
+            store_ == TVeskStore::Live ? kLiveVersionMark : kOlderVersionMark);
+        ok = LoadSaveLoginInfo(kSettingsWrite, true) && ok;
+        if (store_ == TVeskStore::Live) ok = LoadSavePrintOptions(kSettingsWrite, true) && ok;
+        ok = LoadSaveMacroInfo(kSettingsWrite, true) && ok;
+        if (store_ == TVeskStore::Live) ok = RegisterSgfFileType(Login.LiveDir) && ok;
+        batch.Commit();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    healthy_ = healthy_ && ok;
+}
+
+bool TVeskStatus::LoadSave(const std::string& section, int mode, bool reset)
+{
+    if (section == kLoginInfoSection) return LoadSaveLoginInfo(mode, reset);
+    if (section == kMacroInfoSection) return LoadSaveMacroInfo(mode, reset);
+    if (section == kPrintOptionSection && store_ == TVeskStore::Live)
+        return LoadSavePrintOptions(mode, reset);
+    return true;
+}
+
+bool TVeskStatus::LoadSaveLoginInfo(int mode, bool reset)
+{
+    if (mode != kSettingsRead && mode != kSettingsWrite) return true;
+    TLoginInfo defaults;
+    defaults.LiveDir = currentFolder_;
+    if (reset) Login = defaults;
+    bool ok = true;
+    if (ini_) {
+        try {
+            // A section is written as a whole: one file write, never half of it.
+            TRegistryBatch batch;
+            TSectionIO io(*ini_, kLoginInfoSection, mode == kSettingsWrite);
+            if (!io.Writing()) io.Int("golevel", Login.GoLevel, defaults.GoLevel);
+            io.Int("fntsize", Login.FntSize, defaults.FntSize);
+            io.Bool("onsave", Login.OnSave, defaults.OnSave);
+            io.Str("myname", Login.MyName, defaults.MyName);
+            io.Str("mypass", Login.MyPass, defaults.MyPass);
+            io.Str("livedir", Login.LiveDir, defaults.LiveDir);
+            if (store_ == TVeskStore::Live) io.Int("server", Login.Server, defaults.Server);
+            batch.Commit();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    } else {
+        ok = false;
+    }
+    EnsurePhotoFolder();
+    return ok;
+}
+
+bool TVeskStatus::LoadSaveMacroInfo(int mode, bool reset)
+{
+    if (mode != kSettingsRead && mode != kSettingsWrite) return true;
+    const TMacroInfo defaults;
+    if (reset) Macro = defaults;
+    if (!ini_) return false;
+    try {
+        TRegistryBatch batch;
+        TSectionIO io(*ini_, kMacroInfoSection, mode == kSettingsWrite);
+        for (size_t i = 0; i < 10; ++i) {
+            const std::string digit = std::to_string(i);
+            io.Str(("mtext" + digit).c_str(), Macro.MText[i], defaults.MText[i]);
+            io.Int(("mtpos" + digit).c_str(), Macro.MTPos[i], defaults.MTPos[i]);
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            for (size_t j = 0; j < 10; ++j) {
+                const std::string ident = "omlc" + std::to_string(i) + std::to_string(j);
+                io.Str(ident.c_str(), Macro.Omlc[i][j], defaults.Omlc[i][j]);
+            }
+        }
+        batch.Commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool TVeskStatus::LoadSavePrintOptions(int mode, bool reset)
+{
+    if (store_ != TVeskStore::Live || (mode != kSettingsRead && mode != kSettingsWrite))
+        return true;
+    const TPrintOptions defaults;
+    if (reset) Print = defaults;
+    if (!ini_) return false;
+    try {
+        TRegistryBatch batch;
+        TSectionIO io(*ini_, kPrintOptionSection, mode == kSettingsWrite);
+        io.Int("tmargin", Print.TMargin, defaults.TMargin);
+        io.Int("lmargin", Print.LMargin, defaults.LMargin);
+        io.Int("gogrid", Print.GoGrid, defaults.GoGrid);
+        io.Int("splitno", Print.SplitNo, defaults.SplitNo);
+        io.Int("perpage", Print.PerPage, defaults.PerPage);
+        io.Int("method", Print.Method, defaults.Method);
+        batch.Commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void TVeskStatus::EnsurePhotoFolder() const
+{
+    // An empty live folder would put the photos at the file system's root.
+    if (Login.LiveDir.empty()) return;
+    ForceDirectories(JoinPath(NativePath(Login.LiveDir), "PImage"));
+}
+
+bool TVeskStatus::RegisterSgfFileType(const std::string& folder)
+{
+    const std::string exe = JoinPath(NativePath(folder), kClientProgramName);
+    static const uint8_t kTypeEditFlags[4] = {0x00, 0x00, 0x01, 0x00};
+    static const uint8_t kOpenEditFlags[4] = {0x01, 0x00, 0x00, 0x00};
+    try {
+        TRegistryBatch batch;
+        TRegistry reg;
+        reg.SetRootKey(HKEY_CLASSES_ROOT);
+        WriteClassString(reg, ".sgf", "", "SGFFile");
+        WriteClassString(reg, ".sgf", "Content Type", "application/sgfgibofile");
+        WriteClassString(reg, "SGFFile", "", "Live Gibo File");
+        WriteClassString(reg, "SGFFile\\shell\\open\\command", "", "\"" + exe + "\" %1");
+        WriteClassString(reg, "SGFFile\\DefaultIcon", "", exe + ",0");
+        WriteClassBinary(reg, "SGFFile", "EditFlags", kTypeEditFlags);
+        WriteClassBinary(reg, "SGFFile\\shell\\open", "EditFlags", kOpenEditFlags);
+        batch.Commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+TVeskStatus& LiniUnit()
+{
+    static TVeskStatus store(TVeskStore::Older);
+    return store;
+}
+
+TVeskStatus& LiniInfo()
+{
+    static TVeskStatus store(TVeskStore::Live);
+    return store;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A stand-in for the main window in tests and benchmarks of the game window: five slot
+// records, a chosen shown slot, the shared painter on its own paint box, and a
+// recording of what the game window asked of the commentary panel.
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/game/GameControls.h"
+#include "client/game/GameHost.h"
+#include "client/game/GameSlot.h"
+#include "client/painter/BoardPainter.h"
+#include "resources/pictures/Pictures.h"
+
+class TGameTestHost : public IGameHost {
+public:
+    // The painter's paint box is owned by `owner` (a form of the test).
+    explicit TGameTestHost(TComponent* owner = nullptr)
+    {
+        if (owner) {
+            box = new TBoardBox(owner);
+            box->SetName("PaintBox");
+            painter = std::make_unique<TVeskGoPB>(
+                box, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
+            box->SetPainter(painter.get());
+        }
+    }
+
+    int shownSlot = -1;
+    bool watermark = false;
+    bool userTable = true;
+    std::string liveFolder = std::filesystem::temp_directory_path().string();
+    std::array<TGameSlot, kSlotCount> slots;
+    std::unique_ptr<TVeskGoPB> painter;
+    TBoardBox* box = nullptr;
+    TSession* session = nullptr;
+    std::vector<int> moveNumbers;
+    int commentaryClears = 0;
+
+    bool IsShownSlot(int slot) const override { return slot == shownSlot; }
+    TGameSlot& SlotRecord(int slot) override { return slots[size_t(slot)]; }
+    TVeskGoPB* SharedPainter() override { return painter.get(); }
+    TBoardBox* SharedPaintBox() override { return box; }
+    TSession* GameSession() override { return session; }
+    std::string LiveFolder() const override { return liveFolder; }
+    bool HasUserTable() const override { return userTable; }
+    int OwnUserNo() const override { return 7; }
+    bool HasWatermark() const override { return watermark; }
+    void ShowMoveNumber(int n) override { moveNumbers.push_back(n); }
+    void ClearCommentary() override { ++commentaryClears; }
+};

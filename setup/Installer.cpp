@@ -1,0 +1,167 @@
+#include "setup/Installer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/sys/Paths.h"
+#include "platform/sys/Process.h"
+#include "platform/sys/Registry.h"
+#include "platform/sys/Shell.h"
+
+namespace {
+
+constexpr const char* kClientProgram = "kestrun";
+constexpr const char* kUpdaterProgram = "Quorrel";
+
+std::string TempNameFor(const std::string& target, const std::string& name)
+{
+    static int counter = 0;
+    return JoinPath(target,
+        "." + name + ".install-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
+// Moves a symbolic link as a link.
+bool MoveLink(
+    const std::string& from, const std::string& to, const std::string& temp, std::string& why)
+{
+    std::string value(4096, '\0');
+    const ssize_t n = ::readlink(from.c_str(), value.data(), value.size());
+    if (n < 0 || static_cast<size_t>(n) >= value.size()) {
+        why = std::strerror(errno);
+        return false;
+    }
+    value.resize(static_cast<size_t>(n));
+    if (::symlink(value.c_str(), temp.c_str()) != 0 || ::rename(temp.c_str(), to.c_str()) != 0) {
+        why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TFileIdentity IdentityOf(const std::string& path)
+{
+    TFileIdentity id;
+    struct stat st { };
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) id = {st.st_dev, st.st_ino, true};
+    return id;
+}
+
+TInstallResult MoveShippedFiles(
+    const std::string& source, const std::string& target, const TFileIdentity& installer)
+{
+    TInstallResult result;
+    DIR* d = ::opendir(source.c_str());
+    if (!d) return result;
+    result.SourceOpened = true;
+    const TFileIdentity from = IdentityOf(source), to = IdentityOf(target);
+    if (from.Known && to.Known && from.Device == to.Device && from.Inode == to.Inode) {
+        result.SameFolder = true;
+        ::closedir(d);
+        return result;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : names) {
+        const std::string path = JoinPath(source, name);
+        struct stat st { };
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (installer.Known && st.st_dev == installer.Device && st.st_ino == installer.Inode)
+            continue;
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;  // folders stay
+        const std::string destination = JoinPath(target, name);
+        std::string why;
+        bool copied = false;
+        if (S_ISLNK(st.st_mode)) {
+            copied = MoveLink(path, destination, TempNameFor(target, name), why);
+        } else {
+            const TShellResult r = CopyFile(path, destination, false);
+            copied = r.Ok;
+            why = r.Message;
+        }
+        if (copied && ::unlink(path.c_str()) != 0) {
+            // The copy is in place; the source stays, which loses nothing.
+            why = std::string("copied, but the source file stays: ") + std::strerror(errno);
+            copied = false;
+        }
+        if (copied)
+            result.Moved.push_back(name);
+        else
+            result.NotMoved.push_back(name + (why.empty() ? "" : " (" + why + ")"));
+    }
+    return result;
+}
+
+std::string ClientProgramIn(const std::string& folder)
+{
+    std::error_code ec;
+    std::string dir =
+        std::filesystem::weakly_canonical(std::filesystem::path(NativePath(folder)), ec);
+    if (ec || dir.empty()) dir = NativePath(folder);
+    return JoinPath(dir, kClientProgram);
+}
+
+bool WriteSgfAssociation(const std::string& folder)
+{
+    const std::string exe = ClientProgramIn(folder);
+    static const uint8_t kTypeEditFlags[4] = {0x00, 0x00, 0x01, 0x00};
+    static const uint8_t kOpenEditFlags[4] = {0x01, 0x00, 0x00, 0x00};
+    try {
+        TRegistryBatch batch;
+        TRegistry reg;
+        reg.SetRootKey(HKEY_CLASSES_ROOT);
+        auto put = [&reg](const char* key, const char* name, const std::string& value) {
+            if (!reg.OpenKey(std::string("\\") + key, true))
+                throw ERegistryException("cannot open key");
+            reg.WriteString(name, value);
+            reg.CloseKey();
+        };
+        auto putBinary = [&reg](const char* key, const char* name, const uint8_t* bytes) {
+            if (!reg.OpenKey(std::string("\\") + key, true))
+                throw ERegistryException("cannot open key");
+            reg.WriteBinaryData(name, bytes, 4);
+            reg.CloseKey();
+        };
+        put(".sgf", "", "SGFFile");
+        put(".sgf", "Content Type", "application/sgfgibofile");
+        put("SGFFile", "", "Live Gibo File");
+        put("SGFFile\\shell\\open\\command", "", "\"" + exe + "\" %1");
+        put("SGFFile\\DefaultIcon", "", exe + ",0");
+        putBinary("SGFFile", "EditFlags", kTypeEditFlags);
+        putBinary("SGFFile\\shell\\open", "EditFlags", kOpenEditFlags);
+        batch.Commit();
+
+        TRegistry user;
+        user.SetRootKey(HKEY_CURRENT_USER);
+        if (user.OpenKey("\\Software\\MorvaneTessaly\\Version Info", false)) {
+            user.WriteString("version", "");
+            user.CloseKey();
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+int StartUpdaterIn(const std::string& folder)
+{
+    const std::string dir = NativePath(folder);
+    const TProcessStart start = StartProcess({JoinPath(dir, kUpdaterProgram)}, dir);
+    if (!start.Started) return start.Error ? start.Error : ENOENT;
+    // The spawn returns once the program runs; we do not wait for it to end.
+    ReleaseProcess(start.Pid);
+    return 0;
+}
+
+std::string DefaultInstallFolder()
+{
+    return SpecialFolderPath(TSpecialFolder::InstallDefault) + "/";
+}

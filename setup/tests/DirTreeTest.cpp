@@ -1,0 +1,229 @@
+// The folder tree over a scratch folder: lazy filling, selection paths, rename in place,
+// new folders, delete to the trash, copy and paste.
+#include "SetupTestSupport.h"
+
+#include "platform/ui/StdCtrls.h"
+#include "setup/QfDirTree21.h"
+#include "platform/ui/ListView.h"
+#include "setup/QfDirTree21PopUp.h"
+
+namespace {
+
+struct DirTreeTest : SetupTest {
+    TAutomation* ui = nullptr;
+    TForm* form = nullptr;
+    TQfDirTree21* tree = nullptr;
+
+    void Build(TAutomation& automation)
+    {
+        ui = &automation;
+        WriteFile(home / "기보 모음" / "2026" / "a.sgf", "(;)");
+        WriteFile(home / "plain" / "x.txt", "x");
+        fs::create_directory_symlink(home, home / "plain" / "loop");
+        form = new TForm(Application());
+        form->SetName("F");
+        form->SetBounds(0, 0, 400, 300);
+        tree = new TQfDirTree21(form);
+        tree->SetName("Tree");
+        tree->SetParent(form);
+        tree->SetAlign(alClient);
+        tree->ReLoad();
+        tree->Items().GetFirstNode()->Expand(false);
+        form->Show();
+        ui->Settle();
+    }
+    TTreeNode* Find(TTreeNode* parent, const std::string& caption)
+    {
+        for (TTreeNode* c = parent ? parent->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
+            if (c->Text() == caption) return c;
+        return nullptr;
+    }
+    TTreeNode* Drive() { return tree->Items().GetFirstNode()->GetFirstChild(); }
+    void ClickNode(TTreeNode* node, TMouseButton button = mbLeft)
+    {
+        const TRect r = tree->NodeRect(node, true);
+        ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}, button);
+    }
+};
+
+TEST_F(DirTreeTest, FillsLazilyAndGivesPaths)
+{
+    TAutomation automation;
+    Build(automation);
+    EXPECT_EQ(tree->SelectedPath(), "");
+    TTreeNode* drive = Drive();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->Count(), 0);
+    EXPECT_TRUE(drive->HasChildren());
+    std::vector<std::string> changes;
+    tree->OnDirChange = [&](TObject*, const std::string& p) { changes.push_back(p); };
+    ClickNode(tree->Items().GetFirstNode());
+    EXPECT_EQ(tree->SelectedPath(), "Drives");
+    drive->Expand(false);
+    TTreeNode* korean = Find(drive, "기보 모음");
+    TTreeNode* plain = Find(drive, "plain");
+    ASSERT_NE(korean, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(korean->HasChildren());
+    EXPECT_FALSE(plain->HasChildren()) << "a link to a folder is not a folder of the tree";
+    ClickNode(korean);
+    EXPECT_EQ(tree->SelectedPath(), (home / "기보 모음").string());
+    ClickNode(drive);
+    EXPECT_EQ(tree->SelectedPath(), home.string() + "/");
+    EXPECT_EQ(changes.size(), 3u);
+    // A click beside the caption changes nothing.
+    const TRect r = tree->NodeRect(plain, true);
+    ui->ClickAt(tree, TPoint{r.Right + 30, r.Top + 3});
+    EXPECT_EQ(tree->SelectedPath(), home.string() + "/");
+
+    tree->OpenPath((home / "기보 모음" / "2026").string());
+    EXPECT_EQ(tree->SelectedPath(), (home / "기보 모음" / "2026").string() + "/");
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), "2026");
+    tree->OpenPath((home / "nowhere").string());
+    EXPECT_EQ(tree->Selected()->Text(), "2026");
+    EXPECT_EQ(tree->CheckConsistency(), "");
+}
+
+TEST_F(DirTreeTest, RenamesInPlaceAndTheSelectionFollows)
+{
+    TAutomation automation;
+    Build(automation);
+    Drive()->Expand(false);
+    TTreeNode* plain = Find(Drive(), "plain");
+    ClickNode(plain);
+    ASSERT_TRUE(plain->EditText());
+    ASSERT_TRUE(tree->IsEditing());
+    ui->AnswerMessageBoxes({IDYES});
+    ui->TypeText("바둑 폴더\r");
+    EXPECT_TRUE(fs::exists(home / "바둑 폴더" / "x.txt"));
+    EXPECT_FALSE(fs::exists(home / "plain"));
+    EXPECT_EQ(tree->SelectedPath(), home.string() + "/");
+    // Forbidden characters and an empty name are refused.
+    TTreeNode* renamed = Find(Drive(), "바둑 폴더");
+    ASSERT_NE(renamed, nullptr);
+    ui->AnswerMessageBoxes({IDOK});
+    renamed->EditText();
+    ui->TypeText("a+b\r");
+    EXPECT_TRUE(fs::exists(home / "바둑 폴더"));
+    renamed->EditText();
+    ui->PressKey(VK_ESCAPE);
+    EXPECT_EQ(renamed->Text(), "바둑 폴더");
+    EXPECT_FALSE(Drive()->EditText()) << "drives keep their captions";
+}
+
+TEST_F(DirTreeTest, MenuCreatesCopiesPastesAndDeletesToTheTrash)
+{
+    TAutomation automation;
+    Build(automation);
+    Drive()->Expand(false);
+    ClickNode(Find(Drive(), "plain"));
+    TQfDirTree21PopUp* menu = tree->OwnPopup();
+    menu->UpdateStates();
+    EXPECT_FALSE(menu->Items()->Items(6)->Enabled()) << "nothing to paste yet";
+
+    // New folder: the default name, its caption open for editing, no confirmation.
+    menu->RunCommand(1);
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "New Folder"));
+    ASSERT_TRUE(tree->IsEditing());
+    ui->TypeText("made\r");
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "made"));
+    EXPECT_TRUE(ui->MessageBoxLog().empty());
+
+    tree->OpenPath((home / "plain" / "made").string());
+    menu->RunCommand(5);  // copy
+    tree->OpenPath((home / "기보 모음").string());
+    menu->UpdateStates();
+    EXPECT_TRUE(menu->Items()->Items(6)->Enabled());
+    menu->RunCommand(6);
+    EXPECT_TRUE(fs::is_directory(home / "기보 모음" / "made"));
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "made"));
+    EXPECT_FALSE(tree->PastePending()) << "pasted once";
+
+    // Pasting a folder into itself is refused.
+    tree->OpenPath((home / "plain").string());
+    menu->RunCommand(4);
+    tree->OpenPath((home / "plain" / "made").string());
+    ui->AnswerMessageBoxes({IDOK});
+    menu->RunCommand(6);
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "made"));
+    EXPECT_EQ(ui->MessageBoxLog().size(), 1u);
+
+    menu->RunCommand(3);  // delete "made" to the trash
+    EXPECT_FALSE(fs::exists(home / "plain" / "made"));
+    EXPECT_TRUE(fs::is_directory(root / "data" / "Trash" / "files" / "made"));
+    EXPECT_EQ(tree->SelectedPath(), (home / "plain").string());
+    EXPECT_EQ(tree->CheckConsistency(), "");
+}
+
+TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)
+{
+    TAutomation automation;
+    Build(automation);
+    tree->OpenPath((home / "기보 모음" / "2026").string());
+    std::string picked;
+    tree->OnFileChange = [&](TObject*, const std::string& file) { picked = file; };
+    ui->WhenModal([this](TCustomForm* window) {
+        auto* files = dynamic_cast<TListView*>(ui->Find(window, "Files"));
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(ui->Items(files),
+            std::vector<std::string>{"a.sgf\t" + (home / "기보 모음" / "2026" / "a.sgf").string()});
+        files->Items().Item(0)->SetSelected(true);
+        ui->Click(ui->Find(window, "OkBtn"));
+    });
+    tree->OwnPopup()->RunCommand(8);
+    EXPECT_EQ(picked, (home / "기보 모음" / "2026" / "a.sgf").string());
+    EXPECT_EQ(tree->SelectedPath(), (home / "기보 모음" / "2026").string() + "/")
+        << "the folder is opened again";
+
+    ui->AnswerMessageBoxes({IDOK});
+    tree->OwnPopup()->RunCommand(7);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("3 Bytes"), std::string::npos) << ui->MessageBoxLog()[0];
+}
+
+TEST_F(DirTreeTest, F5ReloadsAndAVanishedFolderIsReported)
+{
+    TAutomation automation;
+    Build(automation);
+    tree->OpenPath((home / "plain").string());
+    fs::create_directories(home / "plain" / "fresh");
+    tree->SetFocus();
+    ui->PressKey(VK_F5);
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), "plain");
+    EXPECT_NE(Find(tree->Selected(), "fresh"), nullptr) << "reloaded from the disk";
+    tree->OpenPath((home / "plain" / "fresh").string());
+    fs::remove(home / "plain" / "fresh");
+    ui->AnswerMessageBoxes({IDOK});
+    tree->OwnPopup()->RunCommand(3);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find((home / "plain" / "fresh").string() + "not found"),
+        std::string::npos);
+}
+
+TEST_F(DirTreeTest, RemoteFoldersAreNotProbedAndAMissingMediumWarns)
+{
+    const std::string remote = home.string() + "/";
+    const std::string removable = (root / "no-medium").string() + "/";
+    SetDriveProvider([remote, removable] {
+        return std::vector<TDrive>{
+            {remote, "Server", DRIVE_REMOTE}, {removable, "USB", DRIVE_REMOVABLE}};
+    });
+    TAutomation automation;
+    Build(automation);
+    Drive()->Expand(false);
+    TTreeNode* plain = Find(Drive(), "plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->HasChildren()) << "on a network drive every folder may have some";
+    int changes = 0;
+    tree->OnDirChange = [&](TObject*, const std::string&) { ++changes; };
+    ui->AnswerMessageBoxes({IDOK});
+    ClickNode(Drive()->GetNextSibling());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(tree->SelectedPath(), removable);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("not ready"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// The file list over a scratch folder: columns, sizes, sorting, masks and filters, the
+// parent entry, rename in place, the commands and their keys, and the folder combo.
+#include "SetupTestSupport.h"
+
+#include <fcntl.h>
+
+#include "platform/core/StrUtils.h"
+#include "setup/QfDirTree21.h"
+#include "setup/QfDirTree21PopUp.h"
+#include "setup/QfDirTreeCombo28.h"
+#include "setup/QfFilelistView28.h"
+#include "setup/QfFilelistView28PopUp.h"
+
+namespace {
+
+struct FileListTest : SetupTest {
+    TAutomation* ui = nullptr;
+    TForm* form = nullptr;
+    TQfFilelistView28* list = nullptr;
+    fs::path dir;
+
+    void Build(TAutomation& automation)
+    {
+        ui = &automation;
+        dir = home / "records";
+        WriteFile(dir / "b.txt", std::string(9 * 1024, 'b'));
+        WriteFile(dir / "a.sgf", std::string(10 * 1024, 'a'));
+        WriteFile(dir / "c d.TXT", "1");
+        WriteFile(dir / ".hidden", "h");
+        WriteFile(dir / "locked.txt", "r", 0444);
+        fs::create_directories(dir / "zeta");
+        fs::create_directories(dir / "기보");
+        form = new TForm(Application());
+        form->SetName("F");
+        form->SetBounds(0, 0, 560, 400);
+        list = new TQfFilelistView28(form);
+        list->SetName("List");
+        list->SetParent(form);
+        list->SetAlign(alClient);
+        form->Show();
+        list->SetDirectory(dir.string());
+        ui->Settle();
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->Items().Count(); ++i)
+            out.push_back(list->Items().Item(i)->Caption());
+        return out;
+    }
+    TListItem* Item(const std::string& caption)
+    {
+        for (int i = 0; i < list->Items().Count(); ++i)
+            if (list->Items().Item(i)->Caption() == caption) return list->Items().Item(i);
+        return nullptr;
+    }
+    void Select(std::initializer_list<const char*> captions)
+    {
+        list->ClearSelection();
+        for (const char* c : captions) Item(c)->SetSelected(true);
+        list->SetItemFocused(Item(*captions.begin()));
+        list->SetFocus();
+    }
+};
+
+TEST_F(FileListTest, ListsFoldersFirstWithSizesAndSortsByEachColumn)
+{
+    TAutomation automation;
+    Build(automation);
+    EXPECT_EQ(Names(),
+        (std::vector<std::string>{
+            " Parent", "zeta", "기보", ".hidden", "a.sgf", "b.txt", "c d.TXT", "locked.txt"}));
+    EXPECT_EQ(Item("b.txt")->SubItem(0), "9 KB");
+    EXPECT_EQ(Item("c d.TXT")->SubItem(0), "1 KB");
+    EXPECT_EQ(Item("zeta")->SubItem(0), " ");
+    EXPECT_EQ(Item("locked.txt")->SubItem(3), "R");
+    EXPECT_EQ(Item(".hidden")->SubItem(3), "H");
+    EXPECT_EQ(Item("a.sgf")->SubItem(5), "file");
+    EXPECT_EQ(Item("a.sgf")->SubItem(2).size(), std::string("2026-01-01 00:00").size());
+
+    // Size: numeric order, the parent first both ways.
+    ui->ClickAt(list, TPoint{165 + 30, 5});
+    EXPECT_EQ(list->SortColumn(), 1);
+    auto names = Names();
+    EXPECT_EQ(names.front(), " Parent");
+    EXPECT_EQ(names[3], "a.sgf") << "the largest file first when reversed";
+    ui->ClickAt(list, TPoint{165 + 30, 5});
+    names = Names();
+    EXPECT_EQ(names.front(), " Parent");
+    EXPECT_EQ(names.back(), "a.sgf");
+    EXPECT_LT(std::find(names.begin(), names.end(), "b.txt"),
+        std::find(names.begin(), names.end(), "a.sgf"))
+        << "9 KB before 10 KB";
+    // Type, date and attributes sort too; a reload sorts by name again.
+    for (int x : {165 + 75 + 30, 165 + 75 + 95 + 30, 165 + 75 + 95 + 125 + 10}) {
+        ui->ClickAt(list, TPoint{x, 5});
+        EXPECT_EQ(Names().front(), " Parent");
+        EXPECT_EQ(list->CheckConsistency(), "");
+    }
+    list->Reload();
+    EXPECT_EQ(Names()[1], "기보") << "descending by name after a reload from another column";
+}
+
+TEST_F(FileListTest, ClicksAndArrowKeysReportTheItem)
+{
+    TAutomation automation;
+    Build(automation);
+    std::vector<std::string> reported;
+    list->OnItemChange = [&](TObject*, const std::string& item) { reported.push_back(item); };
+    const TRect r = list->ItemRect(Item("a.sgf"));
+    ui->ClickAt(list, TPoint{30, (r.Top + r.Bottom) / 2});
+    ui->PressKey(VK_DOWN);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0], (dir / "a.sgf").string());
+    EXPECT_EQ(reported[1], (dir / "b.txt").string());
+    EXPECT_EQ(list->SelectedItem(), (dir / "b.txt").string());
+}
+
+TEST_F(FileListTest, LanguagesGiveColumnsMenusAndTexts)
+{
+    TAutomation automation;
+    Build(automation);
+    struct Case {
+        TLanguage language;
+        const char* firstColumn;
+        const char* firstItem;
+        const char* newFolder;
+    } cases[] = {{lnFrench, "이름", "&열기", "새 폴더"},
+        {lnGerman, "Dateiname", "Ö&ffnen", "Neuer Ordner"},
+        {lnSpanish, "Nombre", "&Abrir", "Nueva carpeta"},
+        {lnEnglish, "Name", "&Open", "New Folder"}};
+    for (const Case& c : cases) {
+        list->SetLanguage(c.language);
+        EXPECT_EQ(list->Columns()[0].Caption, c.firstColumn);
+        EXPECT_EQ(list->OwnPopup()->Items()->Items(0)->Caption(), c.firstItem);
+        EXPECT_EQ(ExplorerTexts().NewFolderName, c.newFolder);
+    }
+    auto* tree = new TQfDirTree21(form);
+    tree->SetLanguage(lnPortuguese);
+    EXPECT_EQ(tree->OwnPopup()->Items()->Items(0)->Caption(), "&Nova pasta");
+}
+
+TEST_F(FileListTest, MasksAndAttributeFilters)
+{
+    TAutomation automation;
+    Build(automation);
+    list->SetMask("  *.sgf ; *.txt ");
+    EXPECT_EQ(Names(),
+        (std::vector<std::string>{
+            " Parent", "zeta", "기보", "a.sgf", "b.txt", "c d.TXT", "locked.txt"}));
+    list->SetMask("   ");
+    EXPECT_EQ(list->Items().Count(), 8);
+    list->SetFileType(FileTypeOf(ftArchive));
+    EXPECT_EQ(Item(".hidden"), nullptr);
+    EXPECT_EQ(Item("locked.txt"), nullptr);
+    list->SetShowFolders(false);
+    EXPECT_EQ(Item("zeta"), nullptr);
+    EXPECT_EQ(Item(" Parent"), nullptr);
+}
+
+TEST_F(FileListTest, RenamesInPlaceAndRefusesReadOnlyFiles)
+{
+    TAutomation automation;
+    Build(automation);
+    Select({"b.txt"});
+    ui->PressKey(VK_F2);
+    ASSERT_TRUE(list->IsEditing());
+    ui->TypeText("바둑.txt\r");
+    EXPECT_TRUE(fs::exists(dir / "바둑.txt"));
+    EXPECT_FALSE(fs::exists(dir / "b.txt"));
+    ASSERT_NE(Item("바둑.txt"), nullptr);
+    // A name that is taken is refused with the error box.
+    Select({"바둑.txt"});
+    ui->AnswerMessageBoxes({IDOK, IDOK});
+    ui->PressKey(VK_F2);
+    ui->TypeText("a.sgf\r");
+    EXPECT_TRUE(fs::exists(dir / "바둑.txt"));
+    EXPECT_EQ(ReadFile(dir / "a.sgf").size(), 10u * 1024);
+    Select({"locked.txt"});
+    ui->PressKey(VK_F2);
+    EXPECT_FALSE(list->IsEditing());
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u);
+    EXPECT_NE(ui->MessageBoxLog()[1].find("It's ReadOnly"), std::string::npos);
+}
+
+TEST_F(FileListTest, SelectAllAndDeleteTrashesFilesButNeverTheParent)
+{
+    TAutomation automation;
+    Build(automation);
+    list->SetFocus();
+    ui->PressKey('A', ssCtrl);
+    EXPECT_EQ(list->SelCount(), list->Items().Count());
+    ui->PressKey(VK_DELETE);
+    EXPECT_TRUE(fs::is_directory(home)) << "the parent entry stays";
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(fs::exists(root / "data" / "Trash" / "files" / "a.sgf"));
+    EXPECT_EQ(Names(), std::vector<std::string>{" Parent"});
+}
+
+TEST_F(FileListTest, CopiesPastesAndMakesNumberedNewFolders)
+{
+    TAutomation automation;
+    Build(automation);
+    ui->AnswerMessageBoxes({IDOK});
+    list->SetFocus();
+    list->Paste();
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("No file(s) selected"), std::string::npos);
+
+    Select({"a.sgf", "c d.TXT"});
+    ui->PressKey('C', ssCtrl);
+    list->SetDirectory((dir / "zeta").string());
+    EXPECT_EQ(Names(), std::vector<std::string>{" Parent"});
+    ui->PressKey('V', ssCtrl);
+    EXPECT_TRUE(fs::exists(dir / "zeta" / "a.sgf"));
+    EXPECT_TRUE(fs::exists(dir / "zeta" / "c d.TXT"));
+    EXPECT_TRUE(fs::exists(dir / "a.sgf"));
+    EXPECT_TRUE(list->ClipboardEmpty());
+    EXPECT_EQ(list->Items().Count(), 3);
+
+    for (int i = 0; i < 3; ++i) {
+        ui->PressKey('N', ssCtrl);
+        ASSERT_TRUE(list->IsEditing());
+        ui->PressKey(VK_ESCAPE);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "zeta" / "New Folder"));
+    EXPECT_TRUE(fs::is_directory(dir / "zeta" / "New Folder(2)"));
+    EXPECT_TRUE(fs::is_directory(dir / "zeta" / "New Folder(3)"));
+
+    // Backspace goes up and selects the folder just left.
+    ui->PressKey(VK_BACK);
+    EXPECT_EQ(list->Directory(), dir.string() + "/");
+    ASSERT_NE(list->Selected(), nullptr);
+    EXPECT_EQ(list->Selected()->Caption(), "zeta");
+}
+
+TEST_F(FileListTest, SendsFileNamesToTheClipboardAndCountsLargeSizes)
+{
+    TAutomation automation;
+    Build(automation);
+    const int fd = ::open((dir / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 5ll << 30), 0);
+    ::close(fd);
+    list->Reload();
+    Select({"huge.bin", "a.sgf", "b.txt"});
+    EXPECT_EQ(list->SelectedSize(), (5ull << 30) + 19 * 1024);
+    EXPECT_EQ(list->SelectedNumber(), 3);
+    list->OwnPopup()->RunCommand(32);
+    const std::string text = Clipboard()->AsText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    Select({"b.txt"});
+    list->OwnPopup()->RunCommand(31);
+    EXPECT_EQ(Clipboard()->AsText(), std::string(9 * 1024, 'b'));
+    list->OwnPopup()->UpdateStates();
+    EXPECT_TRUE(list->OwnPopup()->Items()->Items(1)->Enabled()) << "View for a .txt file";
+    Select({"huge.bin"});
+    list->OwnPopup()->UpdateStates();
+    EXPECT_FALSE(list->OwnPopup()->Items()->Items(1)->Enabled());
+}
+
+TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)
+{
+    TAutomation automation;
+    Build(automation);
+    list->SetDirectory(home.string());
+    EXPECT_EQ(Item(" Parent"), nullptr) << "a drive's root has no parent entry";
+    ui->PressKey(VK_BACK);
+    EXPECT_TRUE(list->InDrivesView());
+    ASSERT_EQ(list->Items().Count(), 1);
+    EXPECT_EQ(list->Items().Item(0)->SubItem(5), "drv");
+    EXPECT_EQ(list->Items().Item(0)->SubItem(0), "Fixed Disk");
+    EXPECT_NE(list->Items().Item(0)->SubItem(1).find("Mb"), std::string::npos);
+    list->SetFocus();
+    list->Items().Item(0)->SetSelected(true);
+    ui->PressKey(VK_RETURN);
+    EXPECT_EQ(list->Directory(), home.string() + "/");
+}
+
+TEST_F(FileListTest, TheTreeAndTheListFollowEachOther)
+{
+    TAutomation automation;
+    Build(automation);
+    auto* tree = new TQfDirTree21(form);
+    tree->SetName("Tree");
+    tree->SetParent(form);
+    tree->SetAlign(alLeft);
+    tree->ReLoad();
+    list->SetDirTree(tree);
+    tree->OpenPath((dir / "zeta").string());
+    ui->Settle();
+    const TRect r = tree->NodeRect(tree->Selected(), true);
+    ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    EXPECT_EQ(list->Directory(), (dir / "zeta").string() + "/");
+    list->SetFocus();
+    list->Items().Item(0)->SetSelected(true);
+    ui->PressKey(VK_RETURN);  // the parent entry
+    EXPECT_EQ(list->Directory(), dir.string() + "/");
+    EXPECT_EQ(tree->SelectedPath(), dir.string() + "/");
+    ui->SnapshotPng(form, std::string(KESTRUN_BINARY_DIR) + "/setup/explorer.png");
+}
+
+TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
+{
+    TAutomation automation;
+    Build(automation);
+    auto* combo = new TQfDirTreeCombo28(form);
+    combo->SetName("Combo");
+    combo->SetParent(form);
+    combo->SetAlign(alTop);
+    list->SetDirTreeCombo(combo);
+    ui->Settle();
+    EXPECT_EQ(ui->Caption(combo), "Computer");
+    std::vector<std::string> picked;
+    combo->OnPathChange = [&](TObject*, const std::string& p) { picked.push_back(p); };
+    TQfDirTree21* tree = combo->DirTree();
+    // Open, expand the drive with a key, move over a folder and click it.
+    ui->WhenModal([&](TCustomForm*) {
+        TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
+        ASSERT_NE(drive, nullptr);
+        drive->Expand(false);
+        ui->Settle();
+        TTreeNode* records = nullptr;
+        for (TTreeNode* c = drive->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->Text() == "records") records = c;
+        ASSERT_NE(records, nullptr);
+        const TRect r = tree->NodeRect(records, true);
+        const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        ui->MoveTo(tree, p);
+        EXPECT_EQ(tree->Selected(), records) << "the selection follows the pointer";
+        ui->ClickAt(tree, p);
+    });
+    ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
+    ui->Settle();
+    EXPECT_FALSE(combo->DroppedDown());
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0], dir.string());
+    EXPECT_EQ(combo->SelectedPath(), dir.string());
+    EXPECT_EQ(ui->Caption(combo), "records");
+    EXPECT_EQ(list->Directory(), dir.string() + "/");
+
+    // Escape closes without a pick.
+    ui->WhenModal([&](TCustomForm*) { ui->PressKey(VK_ESCAPE); });
+    ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
+    EXPECT_EQ(picked.size(), 1u);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
+{
+    TAutomation automation;
+    Build(automation);
+    const fs::path big = home / "big";
+    fs::create_directories(big);
+    for (int i = 0; i < 10000; ++i)
+        WriteFile(big / ("f" + std::to_string(i) + ".dat"), std::string(i % 3000, 'x'));
+    fs::create_directory_symlink(big, big / "loop");
+    fs::create_directories(home / "closed" / "inner");
+    ::chmod((home / "closed").c_str(), 0);
+    list->SetDirectory(big.string());
+    EXPECT_EQ(list->Items().Count(), 10002) << "the files, the link to a folder and the parent";
+    int left = 0;
+    for (const TListColumn& column : list->Columns()) {
+        for (int twice = 0; twice < 2; ++twice) {
+            automation.ClickAt(list, TPoint{left + 10, 5});
+            EXPECT_EQ(list->Items().Item(0)->Caption(), " Parent");
+        }
+        left += column.Width;
+    }
+    list->SetDirectory((home / "closed").string());
+    EXPECT_EQ(list->Directory(), (home / "closed").string() + "/");
+    if (::geteuid() != 0) EXPECT_EQ(list->Items().Count(), 0) << "nothing can be read there";
+    ::chmod((home / "closed").c_str(), 0755);
+    EXPECT_EQ(list->CheckConsistency(), "");
+}
+
+}  // namespace

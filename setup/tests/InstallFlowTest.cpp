@@ -1,0 +1,226 @@
+// The install end to end on the headless backend: the setup window, the folder dialog
+// driven by clicks, the files moved, the association exported and the updater started.
+#include "SetupTestSupport.h"
+
+#include <cstdio>
+
+#include "platform/sys/Process.h"
+#include "setup/DirForm.h"
+#include "setup/SetUpForm.h"
+
+namespace {
+
+struct InstallFlowTest : SetupTest {
+    fs::path source, target;
+    TAutomation* ui = nullptr;
+
+    void SetUp() override
+    {
+        SetupTest::SetUp();
+        source = root / "shipped";
+        target = home / "games";
+        fs::create_directories(target);
+        // The installer under another name: it stays behind by identity, not by name.
+        fs::create_directories(source);
+        fs::copy_file(
+            fs::path(KESTRUN_BINARY_DIR) / "setup" / "vesksetup", source / "vesksetup.bin");
+        WriteFile(source / "kestrun", "#!/bin/sh\nexit 0\n", 0755);
+        WriteFile(source / "기보 설명.txt", "data one", 0640);
+        WriteFile(source / "sounds.dat", std::string(5000, 'x'), 0600);
+        WriteFile(source / "extra" / "inside.txt", "stays");
+        // The updater writes its arguments and working folder where it runs.
+        WriteFile(source / "Quorrel", "#!/bin/sh\necho \"$#:$(pwd)\" > updater.log\n", 0755);
+    }
+
+    void OpenForms()
+    {
+        Application()->CreateForm(SetUpForm);
+        Application()->CreateForm(DirForm);
+        SetUpForm->SetProgramPath((source / "vesksetup.bin").string());
+        Application()->ShowMainForm();
+    }
+
+    // Clicks a node's caption in the dialog's tree.
+    void ClickNode(TTreeNode* node)
+    {
+        const TRect r = DirForm->Directory->NodeRect(node, true);
+        ui->ClickAt(DirForm->Directory, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    }
+
+    TTreeNode* Child(TTreeNode* parent, const std::string& caption)
+    {
+        for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->Text() == caption) return c;
+        return nullptr;
+    }
+
+    // Picks `target` in the folder dialog with clicks: the drive, its expand button, the
+    // folder, then OK.
+    void PickTargetInDialog()
+    {
+        ui->WhenModal([this](TCustomForm*) {
+            TQfDirTree21* tree = DirForm->Directory;
+            TTreeNode* root = tree->Items().GetFirstNode();
+            ASSERT_NE(root, nullptr);
+            ASSERT_TRUE(root->Expanded());
+            TTreeNode* drive = root->GetFirstChild();
+            ASSERT_NE(drive, nullptr);
+            ClickNode(drive);
+            EXPECT_EQ(tree->SelectedPath(), home.string() + "/");
+            const TRect r = tree->NodeRect(drive, true);
+            ui->ClickAt(tree, TPoint{r.Left - 16 - 2 - tree->Indent() / 2, (r.Top + r.Bottom) / 2});
+            TTreeNode* games = Child(drive, "games");
+            ASSERT_NE(games, nullptr) << "the drive's folders are loaded on expansion";
+            ClickNode(games);
+            EXPECT_EQ(tree->SelectedPath(), target.string());
+            ui->SnapshotPng(DirForm, std::string(KESTRUN_BINARY_DIR) + "/setup/dirform.png");
+            ui->Click(DirForm->Button1);
+        });
+        ui->Click(SetUpForm->Button1);
+    }
+};
+
+TEST_F(InstallFlowTest, InstallsThroughTheFolderDialog)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    ASSERT_EQ(ui->Caption(SetUpForm->PathEdit), root.string() + "/data/Vesk2000/MorvaneLive/");
+    PickTargetInDialog();
+    ASSERT_EQ(ui->Caption(SetUpForm->PathEdit), target.string());
+
+    ui->Click(SetUpForm->OkBtn);
+    EXPECT_TRUE(ui->MessageBoxLog().empty()) << ui->MessageBoxLog().front();
+    EXPECT_TRUE(ui->Problems().empty());
+
+    // Moved with their modes; the installer and the subfolder stay.
+    EXPECT_EQ(ModeOf(target / "kestrun"), 0755u);
+    EXPECT_EQ(ModeOf(target / "기보 설명.txt"), 0640u);
+    EXPECT_EQ(ReadFile(target / "sounds.dat").size(), 5000u);
+    EXPECT_FALSE(fs::exists(source / "kestrun"));
+    EXPECT_FALSE(fs::exists(source / "sounds.dat"));
+    EXPECT_TRUE(fs::exists(source / "vesksetup.bin"));
+    EXPECT_TRUE(fs::exists(source / "extra" / "inside.txt"));
+    EXPECT_FALSE(fs::exists(target / "extra"));
+    EXPECT_TRUE(fs::is_directory(target / "PImage"));
+
+    // The updater ran in the target with no arguments.
+    for (int i = 0; i < 200 && !fs::exists(target / "updater.log"); ++i) ::usleep(10000);
+    EXPECT_EQ(ReadFile(target / "updater.log"), "0:" + target.string() + "\n");
+
+    // The desktop answers the client's entry for game records, and it runs the
+    // installed program.
+    char out[256] = {};
+    FILE* p = ::popen("xdg-mime query default application/x-go-sgf 2>/dev/null", "r");
+    ASSERT_NE(p, nullptr);
+    const size_t n = std::fread(out, 1, sizeof out - 1, p);
+    ::pclose(p);
+    std::string entry(out, n);
+    while (!entry.empty() && entry.back() == '\n') entry.pop_back();
+    ASSERT_FALSE(entry.empty());
+    const std::string desktop = ReadFile(root / "data" / "applications" / entry);
+    EXPECT_NE(desktop.find("Exec=\"" + (target / "kestrun").string() + "\" %f"), std::string::npos)
+        << desktop;
+}
+
+TEST_F(InstallFlowTest, TheDialogMakesANewFolderAndOffersIt)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    ui->WhenModal([this](TCustomForm*) {
+        TQfDirTree21* tree = DirForm->Directory;
+        DirForm->folderpopPopup(nullptr);
+        EXPECT_FALSE(DirForm->newFolder->Enabled()) << "nothing selected yet";
+        ClickNode(tree->Items().GetFirstNode());
+        EXPECT_FALSE(DirForm->Button1->Enabled()) << "the root is no folder";
+        DirForm->folderpopPopup(nullptr);
+        EXPECT_FALSE(DirForm->newFolder->Enabled());
+        ClickNode(tree->Items().GetFirstNode()->GetFirstChild());
+        EXPECT_TRUE(DirForm->Button1->Enabled());
+        DirForm->folderpopPopup(nullptr);
+        ASSERT_TRUE(DirForm->newFolder->Enabled());
+        DirForm->newFolder->Click();
+        EXPECT_FALSE(tree->IsEditing()) << "a name was given";
+        ui->Click(DirForm->Button1);
+    });
+    ui->Click(SetUpForm->Button1);
+    EXPECT_TRUE(fs::is_directory(home / "새폴더"));
+    EXPECT_EQ(ui->Caption(SetUpForm->PathEdit), (home / "새폴더").string() + "/");
+}
+
+TEST_F(InstallFlowTest, CancelChangesNothing)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    ui->WhenModal([this](TCustomForm*) { ui->Click(DirForm->Button2); });
+    ui->Click(SetUpForm->Button1);
+    ui->Click(SetUpForm->CCBtn);
+    EXPECT_TRUE(fs::exists(source / "kestrun"));
+    EXPECT_FALSE(fs::exists(root / "data" / "Vesk2000"));
+    EXPECT_FALSE(fs::exists(root / "data" / "applications"));
+}
+
+TEST_F(InstallFlowTest, TargetEqualToTheSourceMovesNothing)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    SetUpForm->exeCheck->SetChecked(false);
+    SetUpForm->PathEdit->SetText(source.string() + "/");
+    ui->Click(SetUpForm->OkBtn);
+    for (const char* name : {"kestrun", "sounds.dat", "Quorrel", "vesksetup.bin"})
+        EXPECT_TRUE(fs::exists(source / name)) << name;
+    EXPECT_FALSE(fs::exists(source / "updater.log"));
+}
+
+TEST_F(InstallFlowTest, AFileThatCannotBeWrittenStaysAndIsNamed)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    SetUpForm->exeCheck->SetChecked(false);
+    if (::geteuid() == 0) {
+        // Permissions do not stop root: a folder in the way of one file does.
+        WriteFile(target / "sounds.dat" / "busy", "x");
+    } else {
+        ::chmod(target.c_str(), 0555);
+    }
+    SetUpForm->PathEdit->SetText(target.string());
+    ui->AnswerMessageBoxes({IDOK});
+    ui->Click(SetUpForm->OkBtn);
+    ::chmod(target.c_str(), 0755);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("sounds.dat"), std::string::npos);
+    EXPECT_TRUE(fs::exists(source / "sounds.dat"));
+    EXPECT_EQ(ReadFile(source / "sounds.dat").size(), 5000u);
+}
+
+TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    SetUpForm->SetProgramPath((root / "gone" / "vesksetup").string());
+    SetUpForm->PathEdit->SetText(target.string());
+    ui->AnswerMessageBoxes({IDOK});
+    ui->Click(SetUpForm->OkBtn);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find((root / "gone").string()), std::string::npos);
+    EXPECT_TRUE(SetUpForm->Showing()) << "the user may still cancel";
+    EXPECT_FALSE(fs::exists(root / "data" / "applications"));
+    EXPECT_FALSE(fs::exists(target / "PImage"));
+}
+
+TEST_F(InstallFlowTest, EnterInThePathEditDoesNothing)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    char16_t key = u'\r';
+    SetUpForm->PathEditKeyPress(SetUpForm->PathEdit, key);
+    EXPECT_EQ(key, 0);
+}
+
+}  // namespace

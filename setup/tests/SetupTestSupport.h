@@ -1,0 +1,71 @@
+#pragma once
+// Shared pieces of the installer's tests: a scratch folder that stands for the user's
+// home and XDG folders, files with modes, and the headless application.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/backend/Automation.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/ui/Forms.h"
+#include "setup/Drives.h"
+
+namespace fs = std::filesystem;
+
+inline void WriteFile(const fs::path& path, const std::string& text, mode_t mode = 0644)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline mode_t ModeOf(const fs::path& path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A scratch folder with HOME and the XDG folders inside it, and one drive: its "home".
+struct SetupTest : ::testing::Test {
+    fs::path root;
+    fs::path home;
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vesksetup-test-XXXXXX";
+        root = ::mkdtemp(pattern);
+        home = root / "home";
+        fs::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("LANG", "C", 1);
+        const std::string homeDrive = home.string() + "/";
+        SetDriveProvider([homeDrive] {
+            return std::vector<TDrive>{{homeDrive, "Home", DRIVE_FIXED}};
+        });
+        ResetApplicationForTests();
+    }
+    void TearDown() override
+    {
+        ResetApplicationForTests();
+        SetDriveProvider({});
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+};
