@@ -348,3 +348,14 @@ std::string TChatMemo::CheckConsistency() const
             return "a shown line differs from its chat line";
     return "";
 }
+
+TChatMemo* PlaceDisplayMemo(TComponent* owner, TWinControl* parent)
+{
+    auto* memo = new TChatMemo(owner);
+    memo->SetName("Memo");
+    memo->SetParent(parent);
+    memo->SetAlign(alClient);
+    memo->SetTabStop(false);
+    memo->SetColor(clWhite);
+    return memo;
+}

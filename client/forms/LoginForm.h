@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"

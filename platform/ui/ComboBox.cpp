@@ -1,6 +1,6 @@
 // The drop-down list and the list window it drops.
 
-#include "platform/ui/ComboBox.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The list box.
 
-#include "platform/ui/ListBox.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <algorithm>
 

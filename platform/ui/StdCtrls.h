@@ -1,10 +1,9 @@
 #pragma once
-// The standard controls: label, single-line edit, memo, buttons, check box and radio
-// button (the list box and the drop-down list are in ListBox.h and ComboBox.h). They are
-// painted by us with the classic look and the system colour table. Text is UTF-8
-// outside; the edits work on UTF-16 units inside, as the system's edits count positions,
-// and MaxLength counts the bytes of the code-page 949 form, the length the texts have
-// where they are stored and sent.
+// The standard controls: label, single-line edit, memo, buttons, check box, radio button,
+// list box and drop-down list. They are painted by us with the classic look and the
+// system colour table. Text is UTF-8 outside; the edits work on UTF-16 units inside, as
+// the system's edits count positions, and MaxLength counts the bytes of the code-page 949
+// form, the length the texts have where they are stored and sent.
 
 #include <cstdint>
 #include <functional>
@@ -375,4 +374,117 @@ protected:
     void Toggle() override;
     void DrawMark(TCanvas& c, const TRect& box) override;
     void Dispatch(TMessage& message) override;
+};
+
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed };
+enum : uint32_t { odSelected = 1, odFocused = 0x10 };
+using TOwnerDrawState = uint32_t;
+using TDrawItemEvent =
+    std::function<void(TWinControl* control, int index, TRect rect, TOwnerDrawState state)>;
+
+// The item list view shared by the list box and the drop-down list.
+class TCustomListBox : public TCustomControl {
+public:
+    explicit TCustomListBox(TComponent* owner);
+    ~TCustomListBox() override;
+    TStringList& Items() { return *items_; }
+    const TStringList& Items() const { return *items_; }
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);  // -1 for none; out of range becomes -1
+    // Standard lists take the font's height; owner-drawn ones the height set.
+    int ItemHeight() const;
+    void SetItemHeight(int h);
+    int TopIndex() const { return topIndex_; }
+    void SetTopIndex(int index);
+    int ItemAtPos(TPoint p, bool existing) const;
+    TRect ItemRect(int index) const;
+    TListBoxStyle Style() const { return style_; }
+    void SetStyle(TListBoxStyle s)
+    {
+        style_ = s;
+        Invalidate();
+    }
+    bool Sorted() const { return items_->Sorted(); }
+    void SetSorted(bool v) { items_->SetSorted(v); }
+    TEditBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TEditBorderStyle s);
+    TCanvas* Canvas() { return TCustomControl::Canvas(); }
+    void Clear() { items_->Clear(); }
+    std::vector<std::string> AutomationItems() const override;
+
+    TDrawItemEvent OnDrawItem;
+
+    std::string CheckConsistency() const override;
+
+protected:
+    void Paint() override;
+    void Dispatch(TMessage& message) override;
+    void CreateParams(TCreateParams& params) override;
+    // The selection moved through the user (mouse or keys).
+    virtual void UserSelected() { Click(); }
+    int VisibleCount() const;
+    TRect ListArea() const;
+    void MakeVisible(int index);
+    void ItemsChanged();
+    void UpdateScrollBar();
+
+private:
+    std::unique_ptr<TStringList> items_;
+    int itemIndex_ = -1;
+    int itemHeight_ = 13;
+    int topIndex_ = 0;
+    TListBoxStyle style_ = lbStandard;
+    TEditBorderStyle borderStyle_ = ebsSingle;
+    bool tracking_ = false;
+    int wheelRemainder_ = 0;
+};
+
+// The list box.
+class TListBox : public TCustomListBox {
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+
+// A drop-down list: a face showing the chosen item and a list that drops below it in a
+// window of its own. (Only the list style: the edit part of the system's editable combo
+// box was not needed.)
+class TComboBox : public TCustomControl {
+public:
+    explicit TComboBox(TComponent* owner);
+    ~TComboBox() override;
+    TStringList& Items() { return *items_; }
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);  // by code: no OnChange
+    TComboBoxStyle Style() const { return style_; }
+    void SetStyle(TComboBoxStyle s) { style_ = s; }
+    int DropDownCount() const { return dropDownCount_; }
+    void SetDropDownCount(int n) { dropDownCount_ = n < 1 ? 1 : n; }
+    bool DroppedDown() const { return dropForm_ != nullptr; }
+    void SetDroppedDown(bool v);
+    std::vector<std::string> AutomationItems() const override;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
+
+protected:
+    void Paint() override;
+    void Dispatch(TMessage& message) override;
+    void CreateParams(TCreateParams& params) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void SelectByUser(int index);
+    void CloseUp(bool accept);
+    void ItemsChanged();
+    std::unique_ptr<TStringList> items_;
+    int itemIndex_ = -1;
+    TComboBoxStyle style_ = csDropDownList;
+    int dropDownCount_ = 8;
+    TCustomForm* dropForm_ = nullptr;
+    TCustomListBox* dropList_ = nullptr;
+    // Cleared when the combo box is freed, for code that runs after the drop-down's loop.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -8,7 +8,6 @@
 
 #include "platform/backend/Automation.h"
 #include "platform/graphics/ImageCodecs.h"
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/ScrollBarCtrl.h"
 #include "platform/ui/tests/UiTestSupport.h"
 

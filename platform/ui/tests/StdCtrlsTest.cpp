@@ -3,7 +3,6 @@
 // modal results, default and cancel buttons, check boxes, radio groups, lists and the
 // drop-down list.
 
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
