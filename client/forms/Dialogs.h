@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "controls/FocusButton.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -38,7 +39,7 @@ public:
     explicit TCNotifyForm(TComponent* owner);
     ~TCNotifyForm() override;
     TLabel* Msg = nullptr;
-    TButton* OkBtn = nullptr;
+    TepFocusButton* OkBtn = nullptr;
     TTimer* Timer = nullptr;
     int Counter() const { return counter_; }
 
@@ -57,8 +58,8 @@ public:
     explicit TConfirmForm(TComponent* owner);
     ~TConfirmForm() override;
     TLabel* Msg = nullptr;
-    TButton* OkBtn = nullptr;
-    TButton* CancelBtn = nullptr;
+    TepFocusButton* OkBtn = nullptr;
+    TepFocusButton* CancelBtn = nullptr;
 
     void FormShow(TObject* sender);
     void FormHide(TObject* sender);

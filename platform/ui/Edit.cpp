@@ -4,6 +4,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/core/TextCodec.h"
 
@@ -33,7 +34,7 @@ void TCustomEdit::SetBorderStyle(TEditBorderStyle s)
     if (s == borderStyle_) return;
     borderStyle_ = s;
     RecreateWnd();
-    layoutValid_ = false;
+    InvalidateAllRows();
 }
 
 void TCustomEdit::SetReadOnly(bool v)
@@ -46,7 +47,7 @@ void TCustomEdit::SetPasswordChar(char16_t c)
 {
     if (c == passwordChar_) return;
     passwordChar_ = c;
-    layoutValid_ = false;
+    InvalidateAllRows();
     Invalidate();
 }
 
@@ -74,10 +75,19 @@ void TCustomEdit::LoadLines(const std::u16string& text)
     caret_ = anchor_ = TTextPos{};
     topRow_ = 0;
     scrollX_ = 0;
-    layoutValid_ = false;
+    InvalidateAllRows();
 }
 
-void TCustomEdit::SyncText() { text_ = Utf16ToUtf8(JoinLines(lines_)); }
+void TCustomEdit::SyncText()
+{
+    text_ = Utf16ToUtf8(JoinLines(lines_));
+    textStale_ = false;
+}
+
+void TCustomEdit::RefreshText() const
+{
+    if (textStale_) const_cast<TCustomEdit*>(this)->SyncText();
+}
 
 void TCustomEdit::SetText(const std::string& text)
 {
@@ -120,7 +130,7 @@ bool TCustomEdit::ReplaceSelection(std::u16string text, bool fromUser)
     FitsMaxLength(TextBefore(a), text, TextAfter(b), put);
     if (put.empty() && a == b) return false;
     caret_ = anchor_ = ReplaceRange(a, b, put);
-    layoutValid_ = false;
+    InvalidateAllRows();
     SyncText();
     if (fromUser) modified_ = true;
     TextChanged(fromUser);
@@ -245,36 +255,55 @@ int TCustomEdit::RowHeight() const
 
 int TCustomEdit::VisibleRows() const { return std::max(1, TextArea().Height() / RowHeight()); }
 
+void TCustomEdit::MeasureLine(int line, int width, LineRows& out)
+{
+    out.valid = true;
+    out.spans.clear();
+    ++linesMeasured_;
+    const std::u16string& s = lines_[line];
+    const int n = static_cast<int>(s.size());
+    if (!multiLine_ || !wordWrap_ || width <= 0 || n == 0) {
+        out.spans.emplace_back(0, n);
+        return;
+    }
+    // Advances add up (no kerning), so one measure of the line gives every row's fit:
+    // extent[i] is the width of s[0..i].
+    std::vector<int> extent;
+    measure_->GetTextExtentExPointW(s, INT_MAX, nullptr, &extent);
+    extent.resize(static_cast<size_t>(n), extent.empty() ? 0 : extent.back());
+    int start = 0;
+    do {
+        const int base = start > 0 ? extent[static_cast<size_t>(start - 1)] : 0;
+        int end = start;
+        while (end < n && extent[static_cast<size_t>(end)] - base <= width) ++end;
+        if (end < n) {
+            // Break after the last space that fits; a word longer than the line is cut.
+            int brk = end;
+            while (brk > start && s[brk - 1] != u' ') --brk;
+            end = brk > start ? brk : std::max(NextCol(s, start), SnapCol(s, end));
+        } else {
+            end = n;
+        }
+        out.spans.emplace_back(start, end);
+        start = end;
+    } while (start < n);
+}
+
 void TCustomEdit::Layout()
 {
     if (layoutValid_) return;
     layoutValid_ = true;
-    rows_.clear();
     MeasureFont();
-    int width = TextArea().Width();
+    const int width = TextArea().Width();
+    if (width != layoutWidth_ || lineRows_.size() != lines_.size()) {
+        lineRows_.assign(lines_.size(), LineRows{});
+        layoutWidth_ = width;
+    }
+    rows_.clear();
     for (int i = 0; i < LineCount(); ++i) {
-        const std::u16string& s = lines_[i];
-        if (!multiLine_ || !wordWrap_ || width <= 0) {
-            rows_.push_back(Row{i, 0, static_cast<int>(s.size())});
-            continue;
-        }
-        int start = 0, n = static_cast<int>(s.size());
-        do {
-            int fit = 0;
-            measure_->GetTextExtentExPointW(
-                std::u16string_view(s).substr(start), width, &fit, nullptr);
-            int end = start + fit;
-            if (end < n) {
-                // Break after the last space that fits; a word longer than the line is cut.
-                int brk = end;
-                while (brk > start && s[brk - 1] != u' ') --brk;
-                end = brk > start ? brk : std::max(NextCol(s, start), SnapCol(s, end));
-            } else {
-                end = n;
-            }
-            rows_.push_back(Row{i, start, end});
-            start = end;
-        } while (start < n);
+        LineRows& lr = lineRows_[static_cast<size_t>(i)];
+        if (!lr.valid) MeasureLine(i, width, lr);
+        for (const auto& [start, end] : lr.spans) rows_.push_back(Row{i, start, end});
     }
     topRow_ = std::clamp(topRow_, 0, std::max(0, static_cast<int>(rows_.size()) - 1));
     LayoutChanged();
@@ -717,7 +746,7 @@ void TCustomEdit::EMGetLineCount(TMessage& m)
 void TCustomEdit::CMLayoutChanged(TMessage& m)
 {
     TCustomControl::Dispatch(m);
-    layoutValid_ = false;
+    InvalidateAllRows();
     if (hasCaret_) {
         CreateCaret(Handle(), 1, RowHeight());
         ShowCaret(Handle());
@@ -805,7 +834,7 @@ std::string TCustomEdit::CheckConsistency() const
     if (std::string problem = TCustomControl::CheckConsistency(); !problem.empty()) return problem;
     if (std::string problem = TEditText::CheckConsistency(multiLine_); !problem.empty())
         return problem;
-    if (text_ != Utf16ToUtf8(Joined())) return "the text differs from the lines";
+    if (Text() != Utf16ToUtf8(Joined())) return "the text differs from the lines";
     return "";
 }
 

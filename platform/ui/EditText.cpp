@@ -41,16 +41,16 @@ int TEditText::SnapCol(const std::u16string& s, int col)
 
 std::vector<std::u16string> TEditText::SplitLines(const std::u16string& text)
 {
-    std::vector<std::u16string> out(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
+    std::vector<std::u16string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t brk = text.find_first_of(u"\r\n", start);
+        if (brk == std::u16string::npos) break;
+        out.emplace_back(text, start, brk - start);
+        start =
+            brk + (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n' ? 2 : 1);
     }
+    out.emplace_back(text, start);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/TextCodec.h"
+#include "platform/loop/EventLoop.h"
 
 std::string TMemoStrings::Get(int index) const
 {
@@ -25,6 +26,8 @@ void TMemoStrings::Put(int index, const std::string& s)
     if (index < 0 || index >= GetCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     memo_->lines_[index] = Utf8ToUtf16(s);
+    if (memo_->lineRows_.size() == memo_->lines_.size())
+        memo_->lineRows_[static_cast<size_t>(index)] = {};
     memo_->LinesChanged();
 }
 
@@ -34,6 +37,8 @@ void TMemoStrings::Insert(int index, const std::string& s)
     if (index < 0 || index > count)
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     auto& l = memo_->lines_;
+    auto& rows = memo_->lineRows_;
+    const bool rowsKept = rows.size() == l.size();
     std::vector<std::u16string> parts = TEditText::SplitLines(Utf8ToUtf16(s));
     if (index == count) {
         // Appending: the line and its break go where the text ends.
@@ -41,8 +46,15 @@ void TMemoStrings::Insert(int index, const std::string& s)
         l.pop_back();
         l.insert(l.end(), parts.begin(), parts.end());
         l.emplace_back();
+        if (rowsKept) {
+            // The lines kept keep their rows; the new ones and the closing empty line
+            // are measured.
+            rows.resize(l.size() - parts.size() - 1);
+            rows.resize(l.size());
+        }
     } else {
         l.insert(l.begin() + index, parts.begin(), parts.end());
+        if (rowsKept) rows.insert(rows.begin() + index, parts.size(), {});
         TTextPos& c = memo_->caret_;
         TTextPos& a = memo_->anchor_;
         int added = static_cast<int>(parts.size());
@@ -57,8 +69,11 @@ void TMemoStrings::Delete(int index)
     if (index < 0 || index >= GetCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     auto& l = memo_->lines_;
+    auto& rows = memo_->lineRows_;
+    if (rows.size() == l.size()) rows.erase(rows.begin() + index);
     l.erase(l.begin() + index);
     if (l.empty()) l.emplace_back();
+    if (rows.size() + 1 == l.size()) rows.emplace_back();
     for (TTextPos* p : {&memo_->caret_, &memo_->anchor_}) {
         if (p->line > index)
             --p->line;
@@ -121,7 +136,7 @@ void TMemo::SetWordWrap(bool v)
 {
     if (v == wordWrap_) return;
     wordWrap_ = v;
-    layoutValid_ = false;
+    InvalidateAllRows();
     scrollX_ = 0;
     Invalidate();
 }
@@ -130,7 +145,7 @@ void TMemo::SetScrollBars(TScrollStyle s)
 {
     if (s == scrollBars_) return;
     scrollBars_ = s;
-    layoutValid_ = false;
+    InvalidateAllRows();
     RecreateWnd();
     UpdateScrollBar();
     Invalidate();
@@ -140,30 +155,63 @@ void TMemo::LinesChanged()
 {
     caret_ = Clamp(caret_);
     anchor_ = Clamp(anchor_);
-    SyncText();
+    textStale_ = true;
     layoutValid_ = false;
     if (linesUpdating_ > 0) {
         changedWhileUpdating_ = true;
         return;
     }
     Invalidate();
+    ScheduleSettle();
+    Change();
+}
+
+void TMemo::ScheduleSettle()
+{
+    settleWanted_ = true;
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    std::weak_ptr<char> alive = life_;
+    EventLoop::Main().Post([this, alive] {
+        if (alive.expired()) return;
+        settlePosted_ = false;
+        Settle();
+    });
+}
+
+void TMemo::Settle()
+{
+    if (!settleWanted_) return;
+    settleWanted_ = false;
+    Layout();
+    if (scrollEndPending_) {
+        scrollEndPending_ = false;
+        SetTopRow(static_cast<int>(rows_.size()));
+    }
     UpdateScrollBar();
     if (Focused()) UpdateCaret();
-    Change();
+}
+
+void TMemo::Paint()
+{
+    Settle();
+    TCustomEdit::Paint();
 }
 
 void TMemo::Change() { TCustomEdit::Change(); }
 
 int TMemo::RowCount()
 {
+    Settle();
     Layout();
     return static_cast<int>(rows_.size());
 }
 
 void TMemo::ScrollToEnd()
 {
-    Layout();
-    SetTopRow(static_cast<int>(rows_.size()));
+    scrollEndPending_ = true;
+    Invalidate();
+    ScheduleSettle();
 }
 
 std::vector<std::string> TMemo::AutomationItems() const

@@ -40,6 +40,9 @@ private:
     friend class TApplication;
     friend void ResetApplicationForTests();
     std::vector<TCustomForm*> forms_;
+    // Forms in the order they were last activated, the most recent first: a form that
+    // goes away gives the keyboard back to the one that had it before.
+    std::vector<TCustomForm*> activations_;
     TCustomForm* activeForm_ = nullptr;
     TControl* mouseControl_ = nullptr;
     TCursor cursor_ = crDefault;
