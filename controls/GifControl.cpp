@@ -300,12 +300,16 @@ void TGifControl::SetCurrentFrame(int value)
     }
     if (value == currentFrame_) return;
     Changing();
-    // Frames are drawn in order from the first so that disposal builds the same picture.
-    std::fill(composite_.begin(), composite_.end(), kBlack);
-    if (!compositeMask_.empty()) std::fill(compositeMask_.begin(), compositeMask_.end(), 1);
-    for (int k = 1; k < value; ++k) {
-        DrawFrame(k);
-        DisposeFrame(k);
+    if (value == currentFrame_ + 1) {
+        DisposeFrame(currentFrame_);
+    } else {
+        // Frames are drawn in order from the first so that disposal builds the same picture.
+        std::fill(composite_.begin(), composite_.end(), kBlack);
+        if (!compositeMask_.empty()) std::fill(compositeMask_.begin(), compositeMask_.end(), 1);
+        for (int k = 1; k < value; ++k) {
+            DrawFrame(k);
+            DisposeFrame(k);
+        }
     }
     DrawFrame(value);
     currentFrame_ = value;
