@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "board/GoBoard.h"
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/game/GameTestHost.h"
 #include "client/session/Session.h"
+#include "client/tests/GameTestHost.h"
 #include "platform/backend/Headless.h"
 #include "platform/ui/EventLoop.h"
 

@@ -3,7 +3,7 @@
 // last-move mark) under 0.2 ms. A move never repaints the whole board.
 #include <benchmark/benchmark.h>
 
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "resources/pictures/Pictures.h"
 
 namespace {

@@ -1,23 +1,16 @@
 #include "client/app/AuthClient.h"
 
+#include "client/session/WireBytes.h"
+
 #include <algorithm>
 #include <cstring>
 
-namespace {
+using wire::GetI32;
+using wire::GetU16;
 
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-int32_t GetI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-}  // namespace
-
-uint16_t TAuthRecord::Code() const { return GetU16(&bytes_[0]); }
-uint16_t TAuthRecord::Size() const { return GetU16(&bytes_[2]); }
-int32_t TAuthRecord::AccountValue() const { return GetI32(&bytes_[kAccountOffset]); }
+uint16_t TAuthRecord::Code() const { return GetU16(bytes_.data(), 0); }
+uint16_t TAuthRecord::Size() const { return GetU16(bytes_.data(), 2); }
+int32_t TAuthRecord::AccountValue() const { return GetI32(bytes_.data(), kAccountOffset); }
 
 TFixed10 TAuthRecord::NameAField() const
 {
@@ -139,7 +132,7 @@ void TSQLMain::Assemble(std::span<const uint8_t> chunk)
     for (uint8_t byte : chunk) {
         assembled_.push_back(byte);
         if (assembled_.size() == 4) {
-            expected_ = GetU16(&assembled_[2]);
+            expected_ = GetU16(assembled_.data(), 2);
             // A size that cannot hold its own header would never complete; it is dropped
             // like one that is too large, with the rest of the chunk.
             if (expected_ > kMaxMessage || expected_ < 4) {
@@ -160,10 +153,10 @@ void TSQLMain::Assemble(std::span<const uint8_t> chunk)
 void TSQLMain::DispatchPacket(std::span<const uint8_t> message)
 {
     if (message.size() < 4) return;
-    switch (GetU16(message.data())) {
+    switch (GetU16(message.data(), 0)) {
     case kResultCode:
         if (message.size() < 8) return;
-        result_ = GetI32(message.data() + 4);
+        result_ = GetI32(message.data(), 4);
         HandleResult();
         break;
     case kRecordCode:

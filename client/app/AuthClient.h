@@ -51,6 +51,7 @@ private:
     std::array<uint8_t, kSize> bytes_{};
 };
 
+// The authentication client: carries the login dialog's names to the session.
 class TSQLMain {
 public:
     static constexpr int kAuthPort = 7447;

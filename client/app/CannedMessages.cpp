@@ -1,6 +1,6 @@
 #include "client/app/CannedMessages.h"
 
-#include "client/app/VeskStatus.h"
+#include "client/app/Settings.h"
 
 #include <utility>
 
@@ -8,8 +8,6 @@ TOMLCForm::TOMLCForm(const TMacroInfo& olderMacros)
     : short_(static_cast<size_t>(kGroups * kShortGroupSize)),
       long_(static_cast<size_t>(kGroups * kLongGroupSize))
 {
-    (void)field2_;
-    (void)field3_;
     ClearTables();
     for (int i = 0; i < kMacros; ++i) {
         macros_[static_cast<size_t>(i)].Text = olderMacros.MText[static_cast<size_t>(i)];

@@ -21,11 +21,13 @@ struct TCannedEntry {
     std::array<int32_t, 10> SubNumbers{};
 };
 
+// A macro of the chat windows: its text and position.
 struct TMacroEntry {
     std::string Text;
     int16_t Position = -1;
 };
 
+// The canned-message tables the memos name by number, and the macros.
 class TOMLCForm {
 public:
     static constexpr int kGroups = 7;
@@ -69,8 +71,6 @@ public:
 
 private:
     int32_t mode_ = 0;
-    int32_t field2_ = 0;  // kept as the original keeps them; nothing reads them
-    int32_t field3_ = 0;
     std::vector<TCannedEntry> short_;  // kGroups * kShortGroupSize
     std::vector<TCannedEntry> long_;   // kGroups * kLongGroupSize
     std::array<TMacroEntry, kMacros> macros_;

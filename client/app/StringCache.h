@@ -13,6 +13,7 @@ inline constexpr int kStringCacheSize = 851;
 // the cache held them in), never splitting a character.
 inline constexpr size_t kStringCacheWidth = 100;
 
+// A cache of the string table's texts.
 class TStringCache {
 public:
     // Loads the text of an id from the string table.

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+// One user of the user table.
 struct TUserEntry {
     uint8_t Flag = 0;             // cleared only
     std::array<char, 50> Text{};  // CP949 bytes as received
@@ -27,6 +28,7 @@ struct TUserEntry {
     uint16_t Value = 0;
 };
 
+// The user table the user list fills, indexed by entry.
 class TLSvrInfo {
 public:
     // n entries, each cleared; a negative size gives an empty table.

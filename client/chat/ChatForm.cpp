@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "client/app/CannedMessages.h"
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/StringCache.h"
-#include "client/app/VeskStatus.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
 #include "client/chat/ChatMenu.h"

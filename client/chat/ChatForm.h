@@ -21,6 +21,7 @@ class TVeskStatus;
 
 enum TChatWindowKind { ckLobby = 0, ckRoom = 1 };
 
+// A chat window: the display memo over a one-line input.
 class TChatForm : public TForm {
 public:
     static constexpr int kMenuItems = 10;

@@ -23,6 +23,7 @@ inline constexpr std::string_view Fifth = "\x04\x03\x03";       // context 5
 inline constexpr std::string_view Stop = "\x04\x04\x04";        // KE
 inline constexpr size_t kKeyLength = 3;
 
+// A key sequence that opens a span of a chat line, and the context it reports.
 struct TSpanKey {
     std::string_view Start;
     int Context;  // 0: no click report

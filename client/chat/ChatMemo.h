@@ -40,6 +40,7 @@ std::vector<TChatSpan> FindChatSpans(const std::u16string& line);
 // The line without its key sequences, and for each shown character its raw offset.
 std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* rawOffsets = nullptr);
 
+// The chat memo's lines as a string list; changes rebuild the memo's display.
 class TChatMemoLines : public TStrings {
 public:
     explicit TChatMemoLines(TChatMemo* memo) : memo_(memo) { }
@@ -58,6 +59,7 @@ private:
     bool addedWhileUpdating_ = false;
 };
 
+// The memo of a chat window: colours speaker names and reports clicks on them.
 class TChatMemo : public TMemo {
 public:
     explicit TChatMemo(TComponent* owner);

@@ -1,8 +1,8 @@
 #pragma once
 // A small popup menu for the chat windows: items with a caption, a tag, a visible flag
 // and a click handler, popped up at a screen point in a borderless window of its own,
-// which a click on an item, Escape or the loss of activation closes. (The platform has no
-// menus yet; this holds only what the chat windows use.)
+// which a click on an item, Escape or the loss of activation closes. It holds only what
+// the chat windows use.
 
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 class TButton;
 class TChatPopupMenu;
 
+// One item of a chat popup menu.
 class TChatMenuItem : public TComponent {
 public:
     explicit TChatMenuItem(TChatPopupMenu* menu);
@@ -25,6 +26,7 @@ private:
     TChatPopupMenu* menu_;
 };
 
+// The chat windows' popup menu.
 class TChatPopupMenu : public TComponent {
 public:
     static constexpr int kItemHeight = 20;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Component.h"
 
+// Calls back when a watched component is freed, so holders can drop their pointers.
 class TFreeWatch : public TComponent {
 public:
     explicit TFreeWatch(std::function<void(TComponent*)> onFreed)

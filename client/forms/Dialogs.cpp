@@ -28,6 +28,10 @@ void FocusOk(TCustomForm& form, TWinControl* ok)
 
 }  // namespace
 
+TNotifyForm::TNotifyForm(TComponent* owner) : TForm(owner) { BuildLayout(); }
+TCNotifyForm::TCNotifyForm(TComponent* owner) : TForm(owner) { BuildLayout(); }
+TConfirmForm::TConfirmForm(TComponent* owner) : TForm(owner) { BuildLayout(); }
+
 // A dialog freed by someone else (a test fixture resetting the application) must not
 // stay reachable through the shared pointers.
 TNotifyForm::~TNotifyForm()

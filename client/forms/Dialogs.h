@@ -6,15 +6,16 @@
 
 #include <string>
 
-#include "client/forms/MainFormControls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
+// The timed notice window behind ShowNotify.
 class TNotifyForm : public TForm {
 public:
     explicit TNotifyForm(TComponent* owner);
     ~TNotifyForm() override;
-    TFormPanel* Back = nullptr;
+    TPanel* Back = nullptr;
     TLabel* Title = nullptr;
     TTimer* Timer = nullptr;
 
@@ -24,8 +25,12 @@ public:
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
     void TimerTimer(TObject* sender);
+
+private:
+    void BuildLayout();
 };
 
+// The counted notice: closes itself after ten ticks.
 class TCNotifyForm : public TForm {
 public:
     static constexpr int kTicks = 10;
@@ -42,9 +47,11 @@ public:
     void OkBtnClick(TObject* sender);
 
 private:
+    void BuildLayout();
     int counter_ = 0;
 };
 
+// The confirmation dialog: OK or Cancel.
 class TConfirmForm : public TForm {
 public:
     explicit TConfirmForm(TComponent* owner);
@@ -57,6 +64,9 @@ public:
     void FormHide(TObject* sender);
     void OkBtnClick(TObject* sender);
     void CancelBtnClick(TObject* sender);
+
+private:
+    void BuildLayout();
 };
 
 // Creates the three dialogs once and routes ShowNotify to the notice window.

@@ -11,6 +11,8 @@ size_t Cp949Bytes(const std::string& utf8) { return Utf8ToCp949(utf8).size(); }
 
 }  // namespace
 
+TLoginForm::TLoginForm(TComponent* owner) : TForm(owner) { BuildLayout(); }
+
 void TLoginForm::FormCreate(TObject*)
 {
     cbServ->Items().Clear();

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "client/forms/MainFormControls.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
+// The login dialog: nickname, password, server and whether to save them.
 class TLoginForm : public TForm {
 public:
     static constexpr size_t kMinNickBytes = 4;
@@ -19,7 +20,7 @@ public:
     // Runs the layout builder (LoginForm.layout.cpp), then FormCreate.
     explicit TLoginForm(TComponent* owner);
 
-    TFormPanel* Back = nullptr;
+    TPanel* Back = nullptr;
     TComboBox* cbServ = nullptr;
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;
@@ -45,6 +46,7 @@ public:
     int32_t SavedServer = 0;
 
 private:
+    void BuildLayout();
     int32_t serverIndex_ = 1;
 };
 

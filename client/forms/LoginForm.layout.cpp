@@ -21,7 +21,7 @@ void Arial(TControl* c)
 
 }  // namespace
 
-TLoginForm::TLoginForm(TComponent* owner) : TForm(owner)
+void TLoginForm::BuildLayout()
 {
     SetName("LoginForm");
     SetBorderStyle(bsNone);
@@ -31,11 +31,10 @@ TLoginForm::TLoginForm(TComponent* owner) : TForm(owner)
     Font().SetName("Arial");
     Font().SetHeight(-12);
 
-    Back = Make<TFormPanel>(this, this, "Back");
+    Back = Make<TPanel>(this, this, "Back");
     Back->SetAlign(alClient);
-    Back->SetBevelOuter(pbRaised);
+    Back->SetBevelOuter(bvRaised);
     Back->SetColor(RGB(0xE4, 0xE8, 0xEF));
-    Back->Alignment = DT_CENTER;
 
     cbServ = Make<TComboBox>(this, Back, "cbServ");
     cbServ->SetBounds(82, 14, 130, 21);

@@ -14,11 +14,13 @@
 #include <string>
 #include <string_view>
 
+// A broadcast server: address and port.
 struct TServerEntry {
     std::string Address;
     int32_t Port = 0;
 };
 
+// The server list fetched from the web host.
 struct TServerList {
     static constexpr int kMaxServers = 4;
     static constexpr int32_t kLiveKind = 36;

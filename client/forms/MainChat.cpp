@@ -3,23 +3,21 @@
 #include "client/forms/MainChat.h"
 
 #include "client/app/CannedMessages.h"
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
-#include "client/chat/ChatCtrl.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
+#include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
 #include "client/chat/FreeWatch.h"
-#include "client/forms/MainForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/info/InfoForm.h"
+#include "client/session/Session.h"
 #include "platform/core/TextCodec.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
-
-TMainForm& Main(TMainChat* chat) { return static_cast<TMainForm&>(*chat); }
 
 void FocusLine(TChatForm* chat)
 {
@@ -37,8 +35,8 @@ void AddMemoLine(TChatMemo* memo, const std::string& line)
 
 }  // namespace
 
-TMainChat::TMainChat()
-    : watch_(std::make_unique<TFreeWatch>([this](TComponent* gone) { Forget(gone); }))
+TMainChat::TMainChat(IChatHost& host)
+    : host_(host), watch_(std::make_unique<TFreeWatch>([this](TComponent* gone) { Forget(gone); }))
 { }
 
 TMainChat::~TMainChat()
@@ -71,22 +69,13 @@ void TMainChat::Forget(TComponent* gone)
     if (gone == info_) info_ = nullptr;
 }
 
-void TMainChat::BindChatHandlers()
-{
-    TSession& session = Main(this).Session;
-    session.OnChatReceived = [this](int type, const TChatPacket& p) { ChatReceived(type, p); };
-    session.OnMemoReceived = [this](const TMemoPacket& p) { MemoReceived(p); };
-    session.OnChatBanNotice = [this](const TChatBanNoticePacket& p) { ChatBanReceived(p); };
-}
-
 void TMainChat::CreateLobbyPanel()
 {
     if (info_) return;
     info_ = new TInfoForm(Application());
     info_->LiveDir = LiniInfo().Login.LiveDir;
     info_->OnShowGame = [this](int game) {
-        TMainForm& mf = Main(this);
-        if (game >= 1 && game <= 4) mf.CtrlBtnClick(mf.CtrlBtn[static_cast<size_t>(game)]);
+        if (game >= 1 && game <= 4) host_.ClickTab(game);
     };
     watch_->Watch(info_);
 }
@@ -95,14 +84,13 @@ TCustomForm* TMainChat::LobbyPanel() { return info_; }
 
 void TMainChat::CreateChatForms()
 {
-    TMainForm& mf = Main(this);
     if (lobbyChat_ || roomChat_) return;
     LiveGVar().PendingLobbyReturn = false;
     canned_ = std::make_unique<TOMLCForm>(LiniUnit().Macro);
     const int fontSize = LiniInfo().Login.FntSize;
 
     auto make = [&](TChatWindowKind kind) {
-        auto* chat = new TChatForm(&mf, kind);
+        auto* chat = new TChatForm(host_.PartsOwner(), kind);
         chat->Canned = canned_.get();
         chat->Settings = &LiniInfo();
         chat->OnMemo = [this, kind](const TUserTag& tag, int32_t number) {
@@ -112,7 +100,7 @@ void TMainChat::CreateChatForms()
                 RoomChatMemo(tag, number);
         };
         chat->OnBan = [this](const TUserTag& tag) { RequestChatBan(tag); };
-        chat->CanBan = [this] { return Main(this).CastBtn && Main(this).CastBtn->Visible(); };
+        chat->CanBan = [this] { return host_.CastButtonShown(); };
         chat->OnRefresh = [this] { ChatFormsRefresh(); };
         chat->SetFontSize(fontSize);
         watch_->Watch(chat);
@@ -123,8 +111,8 @@ void TMainChat::CreateChatForms()
     if (info_) {
         lobbyChat_->ManualDock(info_->ChatP, nullptr, alClient);
         lobbyChat_->Show();
-        if (mf.ShownTab() == 0) {
-            info_->ManualDock(mf.BaseP, nullptr, alClient);
+        if (host_.ShownTab() == 0) {
+            info_->ManualDock(host_.ViewSite(), nullptr, alClient);
             info_->Show();
         }
     }
@@ -202,7 +190,7 @@ void TMainChat::LobbyGameClosed(int slot)
 {
     if (!info_ || slot < 0 || slot >= TInfoForm::kGames) return;
     info_->GIBtn[static_cast<size_t>(slot)]->SetEnabled(false);
-    if (Main(this).IsSlotOpen(0)) info_->GIBtn1Click(info_->GIBtn[0]);
+    if (host_.IsSlotOpen(0)) info_->GIBtn1Click(info_->GIBtn[0]);
 }
 
 // ---- sending ----
@@ -215,39 +203,38 @@ void TMainChat::LobbyChatSend(const std::string& text)
 
 void TMainChat::RoomChatSend(const std::string& text)
 {
-    TMainForm& mf = Main(this);
     TLiveGVar& g = LiveGVar();
     if (!g.LoggedIn || text.empty()) return;
-    const int slot = mf.ShownTab() - 1;
+    const int slot = host_.ShownTab() - 1;
     TGameForm* game = nullptr;
-    if (slot >= 0 && slot < 4 && mf.IsSlotOpen(slot))
-        game = dynamic_cast<TGameForm*>(mf.GameFormOfSlot(slot));
+    if (slot >= 0 && slot < 4 && host_.IsSlotOpen(slot))
+        game = dynamic_cast<TGameForm*>(host_.GameFormOfSlot(slot));
     auto moveCount = [&] { return static_cast<uint16_t>(game->Board().MoveCount()); };
     if (game && game->IsCaster()) {
         uint16_t code =
             game->Mode == ModeReview ? PacketCode::CommentatorLine : PacketCode::Commentary;
-        mf.Session.SendCommentaryPacket(
+        host_.PartsSession().SendCommentaryPacket(
             MakeCommentaryPacket(code, static_cast<uint16_t>(slot), g.OwnTag, moveCount(), text));
         return;
     }
     if (game && text[0] == '/' && game->IsCommentator()) {
-        mf.Session.SendCommentaryPacket(MakeCommentaryPacket(PacketCode::Commentary,
+        host_.PartsSession().SendCommentaryPacket(MakeCommentaryPacket(PacketCode::Commentary,
             static_cast<uint16_t>(slot), g.OwnTag, moveCount(), text.substr(1) + "(현장소식)"));
         return;
     }
-    SendChatText(mf.ShownTab() - 1, text);
+    SendChatText(host_.ShownTab() - 1, text);
 }
 
 void TMainChat::SendChatText(int target, const std::string& text)
 {
-    TMainForm& mf = Main(this);
     TLiveGVar& g = LiveGVar();
     if (!g.LoggedIn || text.empty() || target < 0 || target > 0xFFFF) return;
-    uint16_t code = mf.cbNote && mf.cbNote->Checked() ? PacketCode::NoticeChat
-        : target == kLobbyTarget                      ? PacketCode::LobbyChat
-                                                      : PacketCode::RoomChat;
-    mf.Session.SendChatPacket(MakeChatPacket(code, static_cast<uint16_t>(target), g.OwnTag, text));
-    if (mf.cbNote) mf.cbNote->SetChecked(false);
+    uint16_t code = host_.NoticeBoxTicked() ? PacketCode::NoticeChat
+        : target == kLobbyTarget            ? PacketCode::LobbyChat
+                                            : PacketCode::RoomChat;
+    host_.PartsSession().SendChatPacket(
+        MakeChatPacket(code, static_cast<uint16_t>(target), g.OwnTag, text));
+    host_.UntickNoticeBox();
 }
 
 void TMainChat::LobbyChatMemo(const TUserTag& tag, int32_t number) { SendMemo(0, number, tag); }
@@ -259,19 +246,18 @@ void TMainChat::RoomChatMemo(const TUserTag& tag, int32_t number)
 
 void TMainChat::SendMemo(uint8_t flag, int32_t number, const TUserTag& target)
 {
-    Main(this).Session.SendMemoPacket(MakeMemoPacket(LiveGVar().OwnTag, target, flag, number));
+    host_.PartsSession().SendMemoPacket(MakeMemoPacket(LiveGVar().OwnTag, target, flag, number));
 }
 
 void TMainChat::RequestChatBan(const TUserTag& tag)
 {
-    Main(this).Session.SendBanRequestPacket(MakeChatBanRequestPacket(tag));
+    host_.PartsSession().SendBanRequestPacket(MakeChatBanRequestPacket(tag));
 }
 
 // ---- receiving ----
 
 void TMainChat::ChatReceived(int displayType, const TChatPacket& p)
 {
-    TMainForm& mf = Main(this);
     TLiveGVar& g = LiveGVar();
     const std::string text = Cp949ToUtf8(p.TextView());
     const bool own = NameEquals(p.Speaker.Name1, g.NameB);
@@ -282,7 +268,7 @@ void TMainChat::ChatReceived(int displayType, const TChatPacket& p)
         break;
     case 2:
         g.Speakers.Remember(p.Speaker);
-        if (p.Target + 1 == mf.ShownTab())
+        if (p.Target + 1 == host_.ShownTab())
             FormatChatLine(own ? clOwnRoom : clRoom, p.Speaker, text, g.NoTarget);
         break;
     case 4:
@@ -317,7 +303,7 @@ void TMainChat::MemoReceived(const TMemoPacket& p)
 
 void TMainChat::ChatBanReceived(const TChatBanNoticePacket& p)
 {
-    Main(this).LobbyNotice(ChatBanNotice(p.Seconds));
+    host_.LobbyNotice(ChatBanNotice(p.Seconds));
 }
 
 void TMainChat::FormatChatLine(

@@ -1,9 +1,8 @@
 #pragma once
-// The chat and lobby panel's state and handlers: the two chat controllers and windows,
-// the lobby note writer, the canned-message tables, the senders and receivers of chat,
-// memos, bans and notices to all, and the lobby information panel (TInfoForm).
-// The main window calls the hooks below at fixed points; reach the window with
-// static_cast<TMainForm&>(*this).
+// TMainChat, the main window's chat part: the two chat controllers and windows, the
+// lobby note writer, the canned-message tables, the senders and receivers of chat,
+// memos, bans and notices to all, and the lobby information panel (TInfoForm). It asks
+// the main window only through IChatHost.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +12,8 @@
 
 class TChatCtrl;
 class TComponent;
+class TSession;
+class TWinControl;
 class TChatForm;
 class TCustomForm;
 class TFreeWatch;
@@ -20,20 +21,43 @@ class TInfoForm;
 class TNoteMessage;
 class TOMLCForm;
 
+// What the chat part needs of the main window around it.
+class IChatHost {
+public:
+    virtual ~IChatHost() = default;
+    // The owner of the chat windows.
+    virtual TComponent* PartsOwner() = 0;
+    virtual TSession& PartsSession() = 0;
+    // 0 for the lobby, slot + 1 for a game view.
+    virtual int ShownTab() const = 0;
+    // As a click on a tab's button.
+    virtual void ClickTab(int tab) = 0;
+    // Where the lobby panel is docked while the lobby is shown.
+    virtual TWinControl* ViewSite() = 0;
+    // The caster's button is shown (the caster may ban from chat).
+    virtual bool CastButtonShown() const = 0;
+    // The caster's notice box: ticked, and unticked once a line is sent.
+    virtual bool NoticeBoxTicked() const = 0;
+    virtual void UntickNoticeBox() = 0;
+    virtual bool IsSlotOpen(int slot) const = 0;
+    virtual TCustomForm* GameFormOfSlot(int slot) = 0;
+    // A notice line for the lobby chat.
+    virtual void LobbyNotice(const std::string& utf8) = 0;
+};
+
+// The main window's chat part: chat windows, lobby panel, chat messages.
 class TMainChat {
 public:
     static constexpr int kHistorySize = 10;
     static constexpr int kKeptLines = 100;
     static constexpr uint16_t kLobbyTarget = 100;
 
-    TMainChat();
+    explicit TMainChat(IChatHost& host);
     ~TMainChat();
     TMainChat(const TMainChat&) = delete;
     TMainChat& operator=(const TMainChat&) = delete;
 
-    // ---- hooks called by the main window ----
-    // FormCreate, after the session socket exists: bind the session's chat handlers.
-    void BindChatHandlers();
+    // ---- called by the main window ----
     // Program block, after the main window: the lobby panel (owned by the application).
     void CreateLobbyPanel();
     // The lobby panel, nullptr while there is none.
@@ -94,6 +118,7 @@ public:
 
 private:
     void Forget(TComponent* gone);
+    IChatHost& host_;
     TChatForm* lobbyChat_ = nullptr;
     TChatForm* roomChat_ = nullptr;
     TInfoForm* info_ = nullptr;

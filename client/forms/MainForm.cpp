@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
-#include "client/app/VeskStatus.h"
 #include "client/forms/Dialogs.h"
 #include "platform/net/RecordRequestEndpoint.h"
 
@@ -72,16 +72,14 @@ void TMainForm::FormCreate(TObject*)
     liveDir_ = LiniInfo().Login.LiveDir;
 
     CreateTabButtons();
-    CreateSocket();
-    BindSlotHandlers();
-    BindChatHandlers();
-    BindRecordHandlers();
-    CreateSlotResources();
+    BindSession();
+    Games.CreateSlotResources();
 
     SQLMain = std::make_unique<TSQLMain>();
     SQLMain->OnLoginStep = [this](int step) { HandleLoginStep(step); };
 
-    Application()->OnMessage = [this](TMsg& msg, bool& handled) { AppMessage(msg, handled); };
+    Application()->OnMessage = [this](
+                                   TMsg& msg, bool& handled) { Records.AppMessage(msg, handled); };
     OpenRecordEndpoint();
     MovePhotos();
 
@@ -119,7 +117,7 @@ void TMainForm::CreateTabButtons()
     shownTab_ = 0;
 }
 
-void TMainForm::CreateSocket()
+void TMainForm::BindSession()
 {
     BindSessionEvents(Socket, Session);
     Socket.OnConnect = [this](TClientSocket*, TCustomWinSocket*) { SessionStart(); };
@@ -127,12 +125,35 @@ void TMainForm::CreateSocket()
     Socket.OnError = [this](TClientSocket*, TCustomWinSocket*, TErrorEvent kind, int& code) {
         SocketError(kind, code);
     };
+
+    // The login and the session's course: this window.
     Session.OnLoginAccepted = [this](const TLoginAcceptedPacket& p) { LoginAccepted(p); };
     Session.OnUserListBegin = [this] { UserListBegin(); };
     Session.OnUserListItems = [this](const TUserListPacket& p) { UserListItems(p); };
     Session.OnUserListEnd = [this] { UserListEnd(); };
     Session.OnStatisticsReceived = [this](const TStatisticsPacket& p) { StatisticsReceived(p); };
     Session.OnNextServer = [this] { NextServerRequested(); };
+
+    // Games: the game part.
+    TMainSlots& g = Games;
+    Session.OnGameOpened = [&g](const TGameOpenPacket& p) { g.GameOpened(p); };
+    Session.OnGameInfoReceived = [&g](const TGameInfoPacket& p) { g.GameInfoReceived(p); };
+    Session.OnClockRunReceived = [&g](const TGameControlPacket& p) { g.ClockRunReceived(p); };
+    Session.OnClockSetReceived = [&g](const TClockSetPacket& p) { g.ClockSetReceived(p); };
+    Session.OnGameClosed = [&g](const TGameControlPacket& p) { g.GameClosed(p); };
+    Session.OnMarksReceived = [&g](const TMarksPacket& p) { g.MarksReceived(p); };
+    Session.OnMoveReceived = [&g](const TMovePacket& p) { g.MoveReceived(p); };
+    Session.OnMoveListReceived = [&g](const TMoveListPacket& p) { g.MoveListReceived(p); };
+    Session.OnCommentaryReceived = [&g](const TCommentaryPacket& p) { g.CommentaryReceived(p); };
+    Session.OnFileChunkReceived = [&g](const TFileChunkPacket& p) { g.FileChunkReceived(p); };
+    Session.OnTimeRecordReceived = [&g](const TTimeRecordPacket& p) { g.TimeRecordReceived(p); };
+    Session.OnScheduleSetReceived = [&g](const TSchedulePacket& p) { g.ScheduleSetReceived(p); };
+
+    // Chat, memos and chat bans: the chat part. Nothing of the session concerns the records.
+    TMainChat& c = Chat;
+    Session.OnChatReceived = [&c](int type, const TChatPacket& p) { c.ChatReceived(type, p); };
+    Session.OnMemoReceived = [&c](const TMemoPacket& p) { c.MemoReceived(p); };
+    Session.OnChatBanNotice = [&c](const TChatBanNoticePacket& p) { c.ChatBanReceived(p); };
 }
 
 void TMainForm::OpenRecordEndpoint()
@@ -168,8 +189,8 @@ void TMainForm::FormShow(TObject*)
     if (shownOnce_) return;
     shownOnce_ = true;
     CreateDialogForms();
-    CreateChatForms();
-    CreateNoteWriters();
+    Chat.CreateChatForms();
+    Chat.CreateNoteWriters();
 
     if (commandLine_.empty()) {
         loginPending_ = true;
@@ -187,7 +208,7 @@ void TMainForm::FormShow(TObject*)
         loginPending_ = true;
         return;
     }
-    if (!LoadGameRecord(path)) ShowNotify("해당 기보가 없습니다.", 1500);
+    if (!Records.LoadGameRecord(path)) ShowNotify("해당 기보가 없습니다.", 1500);
 }
 
 void TMainForm::FormResize(TObject*)
@@ -207,7 +228,7 @@ void TMainForm::FormDestroy(TObject*)
 {
     if (destroyed_) return;
     destroyed_ = true;
-    CloseReceivingFile();
+    Games.CloseReceivingFile();
     if (Timer) Timer->SetEnabled(false);
     recordEndpoint_.reset();
     // Events of a socket closing now must not reach a half-destroyed window.
@@ -215,8 +236,8 @@ void TMainForm::FormDestroy(TObject*)
     Socket.OnDisconnect = nullptr;
     Socket.OnError = nullptr;
     Socket.Close();
-    FreeGameWindows();
-    FreeSlotResources();
+    Games.FreeGameWindows();
+    Games.FreeSlotResources();
     if (Application()->MainForm() == this) Application()->OnMessage = nullptr;
 }
 
@@ -235,12 +256,12 @@ void TMainForm::SetTab(int tab)
     if (tab < 0 || tab >= kTabCount || tab == shownTab_) return;
     int old = shownTab_;
     if (old > 0) {
-        LeaveGameView(old - 1);
-        if (TCustomForm* game = GameFormOfSlot(old - 1)) {
+        Games.LeaveGameView(old - 1);
+        if (TCustomForm* game = Games.GameFormOfSlot(old - 1)) {
             game->Hide();
             game->SetParent(nullptr);
         }
-    } else if (TCustomForm* panel = LobbyPanel()) {
+    } else if (TCustomForm* panel = Chat.LobbyPanel()) {
         panel->Hide();
         panel->SetParent(nullptr);
     }
@@ -249,18 +270,18 @@ void TMainForm::SetTab(int tab)
 
     shownTab_ = tab;
     if (tab > 0) {
-        if (TCustomForm* game = GameFormOfSlot(tab - 1)) {
+        if (TCustomForm* game = Games.GameFormOfSlot(tab - 1)) {
             game->ManualDock(BaseP, nullptr, alClient);
             game->Show();
-            ShowRoomChatIn(game, old > 0);
+            Chat.ShowRoomChatIn(game, old > 0);
         }
-        EnterGameView(tab - 1);
+        Games.EnterGameView(tab - 1);
     } else {
-        if (TCustomForm* panel = LobbyPanel()) {
+        if (TCustomForm* panel = Chat.LobbyPanel()) {
             panel->ManualDock(BaseP, nullptr, alClient);
             panel->Show();
         }
-        EnterLobby();
+        Chat.EnterLobby();
     }
     CtrlBtn[static_cast<size_t>(tab)]->SetDown(true);
     CtrlBtn[static_cast<size_t>(tab)]->SetTransparent(false);
@@ -318,7 +339,7 @@ void TMainForm::TimerTimer(TObject*)
     TimeP->SetCaption(ClockText(ms));
     TimeP->Invalidate();
 
-    if (shownTab_ > 0 && IsSlotOpen(shownTab_ - 1)) TickQueueIndicator(shownTab_ - 1);
+    if (shownTab_ > 0 && Games.IsSlotOpen(shownTab_ - 1)) Games.TickQueueIndicator(shownTab_ - 1);
 
     TLiveGVar& g = LiveGVar();
     if (g.PendingLobbyReturn && static_cast<int32_t>(second % 60) != g.PendingLobbySecond) {
@@ -339,10 +360,49 @@ void TMainForm::BasePDockOver(TObject*, TObject* source, int, int, int, bool& ac
 
 void TMainForm::LobbyNotice(const std::string& utf8)
 {
-    if (!AddLobbyNotice(utf8)) unshownNotices_.push_back(utf8);
+    if (!Chat.AddLobbyNotice(utf8)) unshownNotices_.push_back(utf8);
 }
 
-void TMainForm::CastBtnClick(TObject*) { ShowCasterDialog(); }
+TSpeedButton* TMainForm::TabButton(int tab) const
+{
+    return tab >= 0 && tab < kTabCount ? CtrlBtn[size_t(tab)] : nullptr;
+}
+
+void TMainForm::ClickTab(int tab)
+{
+    if (TSpeedButton* b = TabButton(tab)) CtrlBtnClick(b);
+}
+
+void TMainForm::ShowTabButton(int tab, bool show)
+{
+    if (TSpeedButton* b = TabButton(tab)) b->SetVisible(show);
+}
+
+void TMainForm::PressTabButton(int tab)
+{
+    if (TSpeedButton* b = TabButton(tab)) b->SetDown(true);
+}
+
+void TMainForm::ReturnToLobby()
+{
+    if (shownTab_ != 0) ClickTab(0);
+}
+
+void TMainForm::ShowCastButton()
+{
+    if (CastBtn) CastBtn->Show();
+}
+
+bool TMainForm::CastButtonShown() const { return CastBtn && CastBtn->Visible(); }
+
+bool TMainForm::NoticeBoxTicked() const { return cbNote && cbNote->Checked(); }
+
+void TMainForm::UntickNoticeBox()
+{
+    if (cbNote) cbNote->SetChecked(false);
+}
+
+void TMainForm::CastBtnClick(TObject*) { Games.ShowCasterDialog(); }
 
 void TMainForm::ServBtnClick(TObject*)
 {

@@ -3,19 +3,10 @@
 // switch the central area (BaseP) between the lobby and the five game views, the 200 ms
 // main timer, the session with the broadcast server and the login.
 //
-// How other work adds to this window without editing these files:
-// - The game slots, the chat with the lobby panel, and the records each own one mixin
-//   (TMainSlots in MainSlots.h, TMainChat in MainChat.h, TMainRecords in MainRecords.h)
-//   with its state and handlers. The main window calls the mixins' hooks at fixed
-//   points (binding session handlers in FormCreate, docking views in CtrlBtnClick, ...).
-// - A hook starts as an inline no-op in its mixin header. Its owner replaces the inline
-//   body with a declaration and defines the method in its own .cpp (MainSlots.cpp, ...).
-//   Hooks are plain member functions: the main window calls them through the mixin,
-//   so no virtual dispatch and no second definition is involved.
-// - Inside a mixin, reach the window with static_cast<TMainForm&>(*this); its
-//   components, Session and the public methods below are there for that.
-// - Session handlers are std::function members of TSession: each Bind...Handlers hook
-//   assigns the ones its mixin answers. The main window binds only the login's own.
+// It is made of three parts it owns, each with the narrow host interface it asks the
+// window through: the game slots (TMainSlots, ISlotsHost), the chat with the lobby
+// panel (TMainChat, IChatHost) and the records (TMainRecords, IRecordsHost). The
+// session's events are bound to the window and its parts in BindSession (MainForm.cpp).
 
 #include <array>
 #include <cstdint>
@@ -26,19 +17,22 @@
 #include "client/app/AuthClient.h"
 #include "client/forms/LoginServerList.h"
 #include "client/forms/MainChat.h"
-#include "client/forms/MainFormControls.h"
 #include "client/forms/MainRecords.h"
 #include "client/forms/MainSlots.h"
 #include "client/session/ClientSocketAdapter.h"
 #include "client/session/Session.h"
+#include "client/ui/FormMoveHandle.h"
+#include "client/ui/SpeedButton.h"
 #include "platform/net/ClientSocket.h"
 #include "platform/net/RecordRequest.h"  // WM_RECORD_REQUEST, message 3026
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
 class TRecordRequestEndpoint;
 
-class TMainForm : public TForm, public TMainSlots, public TMainChat, public TMainRecords {
+// The client's main window.
+class TMainForm : public TForm, public ISlotsHost, public IChatHost, public IRecordsHost {
 public:
     static constexpr int kTabCount = 6;
     static constexpr uint32_t kTimerMs = 200;
@@ -47,26 +41,33 @@ public:
     explicit TMainForm(TComponent* owner);
     ~TMainForm() override;
 
+    // ---- parts ----
+    // Declared before the session, so they are freed after it; the components the form
+    // owns (chat windows, paint box, buttons) are freed after them.
+    TMainSlots Games{*this};
+    TMainChat Chat{*this};
+    TMainRecords Records{*this};
+
     // ---- components (the builder creates and names them) ----
-    TFormPanel* TopP = nullptr;
+    TPanel* TopP = nullptr;
     TImage* TitleImg = nullptr;
     TImage* RTitleImg = nullptr;
     TFormMoveHandle* MoveF = nullptr;
     TSpeedButton* SBtn1 = nullptr;
     TSpeedButton* SBtn2 = nullptr;
     TSpeedButton* SBtn3 = nullptr;
-    TFormPanel* BotP = nullptr;
+    TPanel* BotP = nullptr;
     TSpeedButton* CastBtn = nullptr;
     TSpeedButton* ServBtn = nullptr;
-    TFormPanel* TimeP = nullptr;
+    TPanel* TimeP = nullptr;
     TCheckBox* cbNote = nullptr;
-    TFormPanel* MiddleP = nullptr;
-    TFormPanel* LeftP = nullptr;
+    TPanel* MiddleP = nullptr;
+    TPanel* LeftP = nullptr;
     TImage* Image1 = nullptr;
-    TFormPanel* epBevel1 = nullptr;
+    TPanel* epBevel1 = nullptr;
     std::array<TSpeedButton*, 5> LCBtn{};
     TImage* VeskImg = nullptr;
-    TFormPanel* BaseP = nullptr;
+    TPanel* BaseP = nullptr;
     TTimer* Timer = nullptr;
     // The tab buttons " Lobby", " View1" to " View5", made by FormCreate on BotP.
     std::array<TSpeedButton*, kTabCount> CtrlBtn{};
@@ -96,7 +97,7 @@ public:
     void VeskImgClick(TObject* sender)
     {
         (void)sender;
-        OpenHomePage();
+        Records.OpenHomePage();
     }
 
     // ---- login and session (MainFormLogin.cpp) ----
@@ -116,11 +117,11 @@ public:
     void ResetSession();
 
     // ---- state ----
-    int ShownTab() const { return shownTab_; }
+    int ShownTab() const override { return shownTab_; }
     bool LoginPending() const { return loginPending_; }
     bool FormReady() const { return formReady_; }
     bool FileOpen() const { return fileOpen_; }
-    bool UserListActive() const { return userList_; }
+    bool UserListActive() const override { return userList_; }
     bool ReconnectRequest() const { return reconnectRequest_; }
     int32_t NextServer() const { return nextServer_; }
     // The command line (program arguments without the program's name); FormShow reads it.
@@ -135,15 +136,39 @@ public:
     // does; the shown tab and numbers outside 0 to 5 do nothing.
     void SetTab(int tab);
     // Adds a notice line to the lobby chat (or keeps it, see above).
-    void LobbyNotice(const std::string& utf8);
+    void LobbyNotice(const std::string& utf8) override;
+    // As a click on the tab's button; numbers outside 0 to 5 do nothing.
+    void ClickTab(int tab) override;
     // The record-request endpoint (message 3026 from another program); nullptr when it
     // could not be opened.
     TRecordRequestEndpoint* RecordEndpoint() const { return recordEndpoint_.get(); }
 
 private:
+    // ---- what the parts ask of the window ----
+    TComponent* PartsOwner() override { return this; }
+    TSession& PartsSession() override { return Session; }
+    void ShowTabButton(int tab, bool show) override;
+    void PressTabButton(int tab) override;
+    void ReturnToLobby() override;
+    void ShowCastButton() override;
+    bool CastButtonShown() const override;
+    TBitmap* WatermarkI() override { return AdvI.get(); }
+    TBitmap* WatermarkM() override { return AdvM.get(); }
+    void LobbyGameInfo(int slot) override { Chat.ShowLobbyGameInfo(slot); }
+    void LobbyGameClosed(int slot) override { Chat.LobbyGameClosed(slot); }
+    TWinControl* ViewSite() override { return BaseP; }
+    bool NoticeBoxTicked() const override;
+    void UntickNoticeBox() override;
+    bool IsSlotOpen(int slot) const override { return Games.IsSlotOpen(slot); }
+    TCustomForm* GameFormOfSlot(int slot) override { return Games.GameFormOfSlot(slot); }
+    TGameSlot& FileSlot() override { return Games.Slots[kFileSlot]; }
+    TGameForm& FreshFileGameForm() override { return Games.FreshGameForm(kFileSlot); }
+
     void BuildLayout();
+    void BindSession();
     void CreateTabButtons();
-    void CreateSocket();
+    // The button of tab 0 to 5; nullptr outside them and before FormCreate.
+    TSpeedButton* TabButton(int tab) const;
     void OpenRecordEndpoint();
     void MovePhotos();
     void ConnectTo(int32_t serverIndex);

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
 #include "client/app/RankText.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
-#include "client/app/VeskStatus.h"
 #include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
 #include "client/session/FixedFields.h"
@@ -154,7 +154,7 @@ void TMainForm::SessionStart()
 {
     TLiveGVar& g = LiveGVar();
     ResetSession();
-    CloseReceivingFile();
+    Games.CloseReceivingFile();
     reconnectRequest_ = false;
     nextServer_ = 0;
     Session.SetConnected(true);
@@ -182,7 +182,7 @@ void TMainForm::LoginAccepted(const TLoginAcceptedPacket& p)
     TLiveGVar& g = LiveGVar();
     if (!g.UserTable) {
         g.CreateUserTable(p.TableSize);
-        ResetLobbySlots();
+        Chat.ResetLobbySlots();
         g.NameOrderFlag = p.OrderFlag;
     }
     g.MemoFlag = 0;
@@ -191,8 +191,8 @@ void TMainForm::LoginAccepted(const TLoginAcceptedPacket& p)
     StrToField10(g.NameB, nameB);
     g.OwnTag = MakeOwnTag(p.UserNo, g.Level, nameA, nameB, g.NameOrderFlag);
     LobbyNotice("### Welcome to the show!! Live Broadcasting!!");
-    CloseAllSlots();
-    FocusLobbyChatLine();
+    Games.CloseAllSlots();
+    Chat.FocusLobbyChatLine();
 }
 
 void TMainForm::UserListBegin()
@@ -207,9 +207,9 @@ void TMainForm::UserListEnd()
 {
     userList_ = false;
     LiveGVar().LoggedIn = true;
-    if (!IsSlotOpen(0)) {
+    if (!Games.IsSlotOpen(0)) {
         LobbyNotice(std::string("### ") + kNotInService);
-        AddLobbyPanelLine(kNotInService);
+        Chat.AddLobbyPanelLine(kNotInService);
     }
 }
 
@@ -235,7 +235,7 @@ void TMainForm::SessionEnd()
     Session.SetConnected(false);
     userList_ = false;
     g.PendingLobbyReturn = false;
-    CloseAllSlots();
+    Games.CloseAllSlots();
     g.FreeUserTable();
     if (reconnectRequest_ && g.ServerIndex + 1 <= SQLMain->AuthRecord.ServerCount()) {
         reconnectRequest_ = false;
@@ -243,9 +243,9 @@ void TMainForm::SessionEnd()
         return;
     }
     reconnectRequest_ = false;
-    SetRoomChannel(0);
+    Chat.SetRoomChannel(0);
     ShowNotify("DisConnected!", 2000);
-    CloseReceivingFile();
+    Games.CloseReceivingFile();
 }
 
 void TMainForm::SocketError(TErrorEvent kind, int& errorCode)

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -68,8 +68,8 @@ TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs)
     TMainForm* form = nullptr;
     Application()->CreateForm(form);
     form->SetCommandLine(recordArgs);
-    form->CreateLobbyPanel();
-    form->CreateReferenceWindow();
+    form->Chat.CreateLobbyPanel();
+    form->Games.CreateReferenceWindow();
     return form;
 }
 

@@ -8,6 +8,7 @@
 
 class TMainForm;
 
+// The program's command line, parsed.
 struct TClientOptions {
     bool Headless = false;    // --headless
     std::string SnapshotDir;  // --snapshot-dir DIR (headless runs)
@@ -24,8 +25,8 @@ std::string ClientUsage();
 // cache, the live settings store (first run: defaults and the .sgf association).
 void InitializeClientUnits();
 
-// The application, the main window (given the record arguments), the lobby panel and
-// the reference-diagram window, as far as they exist. Returns the main window.
+// The application, the main window (given the record arguments) and the lobby panel,
+// in the program's order. Returns the main window.
 TMainForm* CreateClientForms(const std::vector<std::string>& recordArgs);
 
 // Answers every login dialog with the nickname and Connect, as a user would (headless

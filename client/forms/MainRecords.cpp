@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
-#include "client/app/VeskStatus.h"
-#include "client/forms/MainForm.h"
 #include "client/game/GameForm.h"
 #include "client/game/GameSlot.h"
 #include "client/records/RecordApply.h"
@@ -30,7 +29,6 @@ void FillWithRandomLetters(TFixed10& field, const char (&letters)[8])
 
 bool TMainRecords::LoadGameRecord(const std::string& path)
 {
-    auto& main = static_cast<TMainForm&>(*this);
     TRecordReadResult read = ReadGameRecordFile(path);
     if (!read.Ok) {
         recordError_ = read.Error;
@@ -39,7 +37,7 @@ bool TMainRecords::LoadGameRecord(const std::string& path)
     opened_ = std::move(read.Record);
     recordError_.clear();
 
-    TGameSlot& slot = main.Slots[kFileSlot];
+    TGameSlot& slot = host_.FileSlot();
     char letters[8];
     for (char& c : letters) c = char('A' + std::rand() % 26);
     FillWithRandomLetters(slot.CasterTag.Name1, letters);
@@ -49,20 +47,14 @@ bool TMainRecords::LoadGameRecord(const std::string& path)
     slot.Open = false;
     PutRecordNotes(opened_, slot);
 
-    main.CtrlBtn[kFileTab]->SetVisible(true);
-    if (slot.GameForm)
-        slot.GameForm->ResetView();
-    else {
-        slot.GameForm = new TGameForm(&main, &main);
-        slot.GameForm->SetName(GameFormName(kFileSlot));
-    }
-    TGameForm* form = slot.GameForm;
-    ShowRecordInGameForm(opened_, *form);
-    if (main.ShownTab() == kFileTab)
-        form->RefreshShown();
+    host_.ShowTabButton(kFileTab, true);
+    TGameForm& form = host_.FreshFileGameForm();
+    ShowRecordInGameForm(opened_, form);
+    if (host_.ShownTab() == kFileTab)
+        form.RefreshShown();
     else
-        main.CtrlBtnClick(main.CtrlBtn[kFileTab]);
-    main.CtrlBtn[kFileTab]->SetDown(true);
+        host_.ClickTab(kFileTab);
+    host_.PressTabButton(kFileTab);
     return true;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// The game records' state and handlers: reading a record into View5, the record
-// download on message 3026 and the home-page button.
-// The main window calls the hooks below at fixed points; they are defined in
-// MainRecords.cpp and reach the window with static_cast<TMainForm&>(*this).
+// TMainRecords, the main window's records part: reading a record into View5, the record
+// download on message 3026 and the home-page button. It asks the main window only
+// through IRecordsHost.
 
 #include <cstdint>
 #include <functional>
@@ -19,10 +18,32 @@ inline constexpr const char* kRecordDirectory = "/halvorn/plexor/gibo/";
 // The file a fetched record is saved as before it is opened.
 inline constexpr const char* kFetchedRecordName = "livetemp.sgf";
 
+class TGameForm;
+class TGameSlot;
+
+// What the records part needs of the main window around it.
+class IRecordsHost {
+public:
+    virtual ~IRecordsHost() = default;
+    // The record's slot and its game window, made or reset for a new record.
+    virtual TGameSlot& FileSlot() = 0;
+    virtual TGameForm& FreshFileGameForm() = 0;
+    // 0 for the lobby, slot + 1 for a game view.
+    virtual int ShownTab() const = 0;
+    virtual void ShowTabButton(int tab, bool show) = 0;
+    // As a click on a tab's button.
+    virtual void ClickTab(int tab) = 0;
+    // Shows a tab's button pressed.
+    virtual void PressTabButton(int tab) = 0;
+};
+
+// The main window's records part: records opened from files or fetched.
 class TMainRecords {
 public:
-    // FormCreate: nothing of the session concerns the records.
-    void BindRecordHandlers() { }
+    explicit TMainRecords(IRecordsHost& host) : host_(host) { }
+    TMainRecords(const TMainRecords&) = delete;
+    TMainRecords& operator=(const TMainRecords&) = delete;
+
     // Opens a record in View5; true when it was read without error and shown.
     bool LoadGameRecord(const std::string& path);
     // The application's message hook (installed by FormCreate): acts on message 3026
@@ -47,6 +68,7 @@ public:
     const std::string& RecordError() const { return recordError_; }
 
 private:
+    IRecordsHost& host_;
     TGameRecord opened_;
     std::string recordError_;
 };

@@ -2,14 +2,13 @@
 
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/StringCache.h"
-#include "client/app/VeskStatus.h"
-#include "client/forms/MainForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/game/MoveTimeRecord.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/Locale.h"
@@ -18,23 +17,20 @@
 
 namespace {
 
-TMainForm& Main(TMainSlots* s) { return static_cast<TMainForm&>(*s); }
-const TMainForm& Main(const TMainSlots* s) { return static_cast<const TMainForm&>(*s); }
-
 // The text of a commentary record up to its length, at most 2048 bytes, as UTF-8.
 std::string CommentaryText(const TCommentaryPacket& p) { return Cp949ToUtf8(p.TextView()); }
 
 }  // namespace
 
-TMainSlots::TMainSlots() = default;
+TMainSlots::TMainSlots(ISlotsHost& host) : host_(host) { }
 TMainSlots::~TMainSlots() = default;
 
 // ---- resources -----------------------------------------------------------------------
 
 void TMainSlots::CreateSlotResources()
 {
-    TMainForm& mf = Main(this);
-    PaintBox = new TBoardBox(&mf);
+    TComponent* owner = host_.PartsOwner();
+    PaintBox = new TBoardBox(owner);
     PaintBox->SetName("PaintBox");
     PaintBox->SetVisible(true);
     Painter = std::make_unique<TVeskGoPB>(
@@ -42,18 +38,18 @@ void TMainSlots::CreateSlotResources()
     PaintBox->SetPainter(Painter.get());
     static const int toolTexts[4] = {28, 29, 31, 57};
     for (size_t i = 0; i < ToolButtons.size(); ++i) {
-        ToolBevels[i] = new TPanel(&mf);
+        ToolBevels[i] = new TPanel(owner);
         ToolBevels[i]->SetName("ToolBvl" + std::to_string(i));
         ToolBevels[i]->SetBevelOuter(bvNone);
         ToolBevels[i]->SetColor(TColor(0x808080));
-        ToolButtons[i] = NewGameButton(&mf);
+        ToolButtons[i] = NewGameButton(owner);
         ToolButtons[i]->SetName("ToolBtn" + std::to_string(i));
         ToolButtons[i]->SetTag(int(i));
         ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
     }
     static const char* const navTexts[6] = {"|<", "<<", "<", ">", ">>", ">|"};
     for (size_t i = 0; i < NavButtons.size(); ++i) {
-        NavButtons[i] = NewGameButton(&mf);
+        NavButtons[i] = NewGameButton(owner);
         NavButtons[i]->SetName("NavBtn" + std::to_string(i));
         NavButtons[i]->SetTag(NavStart + int(i));
         NavButtons[i]->SetCaption(navTexts[i]);
@@ -86,6 +82,18 @@ void TMainSlots::CloseAllSlots()
 
 TCustomForm* TMainSlots::GameFormOfSlot(int slot) { return GameOf(slot); }
 
+TGameForm& TMainSlots::FreshGameForm(int slot)
+{
+    TGameSlot& s = Slots[size_t(slot)];
+    if (s.GameForm)
+        s.GameForm->ResetView();
+    else {
+        s.GameForm = new TGameForm(host_.PartsOwner(), this);
+        s.GameForm->SetName(GameFormName(slot));
+    }
+    return *s.GameForm;
+}
+
 TGameForm* TMainSlots::GameOf(int slot)
 {
     return IsSlotNumber(slot) ? Slots[size_t(slot)].GameForm : nullptr;
@@ -99,8 +107,7 @@ void TMainSlots::LeaveGameView(int slot)
 
 void TMainSlots::EnterGameView(int slot)
 {
-    TMainForm& mf = Main(this);
-    if (Painter) Painter->SetWatermarkBitmaps(mf.AdvI.get(), mf.AdvM.get());
+    if (Painter) Painter->SetWatermarkBitmaps(host_.WatermarkI(), host_.WatermarkM());
     if (TGameForm* g = GameOf(slot)) g->RefreshShown();
 }
 
@@ -114,12 +121,12 @@ void TMainSlots::TickQueueIndicator(int slot)
 
 // ---- IGameHost -----------------------------------------------------------------------
 
-bool TMainSlots::IsShownSlot(int slot) const { return Main(this).ShownTab() == slot + 1; }
-TSession* TMainSlots::GameSession() { return &Main(this).Session; }
+bool TMainSlots::IsShownSlot(int slot) const { return host_.ShownTab() == slot + 1; }
+TSession* TMainSlots::GameSession() { return &host_.PartsSession(); }
 std::string TMainSlots::LiveFolder() const { return LiniInfo().Login.LiveDir; }
 bool TMainSlots::HasUserTable() const { return LiveGVar().UserTable != nullptr; }
 int TMainSlots::OwnUserNo() const { return LiveGVar().OwnTag.UserNo; }
-bool TMainSlots::HasWatermark() const { return Main(this).AdvI && Main(this).AdvM; }
+bool TMainSlots::HasWatermark() const { return host_.WatermarkI() && host_.WatermarkM(); }
 
 void TMainSlots::LendButtons(TGameForm& form)
 {
@@ -142,50 +149,27 @@ void TMainSlots::LendButtons(TGameForm& form)
 
 // ---- session handlers ----------------------------------------------------------------
 
-void TMainSlots::BindSlotHandlers()
-{
-    TSession& s = Main(this).Session;
-    s.OnGameOpened = [this](const TGameOpenPacket& p) { GameOpened(p); };
-    s.OnGameInfoReceived = [this](const TGameInfoPacket& p) { GameInfoReceived(p); };
-    s.OnClockRunReceived = [this](const TGameControlPacket& p) { ClockRunReceived(p); };
-    s.OnClockSetReceived = [this](const TClockSetPacket& p) { ClockSetReceived(p); };
-    s.OnGameClosed = [this](const TGameControlPacket& p) { GameClosed(p); };
-    s.OnMarksReceived = [this](const TMarksPacket& p) { MarksReceived(p); };
-    s.OnMoveReceived = [this](const TMovePacket& p) { MoveReceived(p); };
-    s.OnMoveListReceived = [this](const TMoveListPacket& p) { MoveListReceived(p); };
-    s.OnCommentaryReceived = [this](const TCommentaryPacket& p) { CommentaryReceived(p); };
-    s.OnFileChunkReceived = [this](const TFileChunkPacket& p) { FileChunkReceived(p); };
-    s.OnTimeRecordReceived = [this](const TTimeRecordPacket& p) { TimeRecordReceived(p); };
-    s.OnScheduleSetReceived = [this](const TSchedulePacket& p) { ScheduleSetReceived(p); };
-}
-
 void TMainSlots::GameOpened(const TGameOpenPacket& p)
 {
     const int slot = p.Slot;
     if (!IsSlotNumber(slot)) return;
-    TMainForm& mf = Main(this);
     GameInfoTable()[size_t(slot)].InUse = true;
     TGameSlot& s = Slots[size_t(slot)];
     if (s.Open) return;
     s.Open = true;
     s.ClearQueue();
-    if (s.GameForm)
-        s.GameForm->ResetView();
-    else {
-        s.GameForm = new TGameForm(&mf, this);
-        s.GameForm->SetName(GameFormName(slot));
-    }
+    FreshGameForm(slot);
     s.StartGame(p);
-    if (mf.CtrlBtn[size_t(slot + 1)]) mf.CtrlBtn[size_t(slot + 1)]->Show();
+    host_.ShowTabButton(slot + 1, true);
     s.GameForm->StartGame(slot, p);
-    if (LiveGVar().OwnTag.Name1 == s.CommentatorNameD && mf.CastBtn) mf.CastBtn->Show();
+    if (LiveGVar().OwnTag.Name1 == s.CommentatorNameD) host_.ShowCastButton();
 }
 
 void TMainSlots::GameInfoReceived(const TGameInfoPacket& p)
 {
     if (!IsLiveSlotNumber(p.Slot) || p.Kind != LiveGVar().Kind) return;
     GameInfoTable()[p.Slot].Info = p;
-    Main(this).ShowLobbyGameInfo(p.Slot);
+    host_.LobbyGameInfo(p.Slot);
     if (TGameForm* g = GameOf(p.Slot)) g->ShowGameInfo();
 }
 
@@ -207,12 +191,11 @@ void TMainSlots::ClockSetReceived(const TClockSetPacket& p)
 void TMainSlots::GameClosed(const TGameControlPacket& p)
 {
     if (!IsSlotOpen(p.Slot)) return;
-    TMainForm& mf = Main(this);
     Slots[p.Slot].Open = false;
-    if (mf.CtrlBtn[size_t(p.Slot + 1)]) mf.CtrlBtn[size_t(p.Slot + 1)]->Hide();
-    if (mf.ShownTab() != 0 && mf.CtrlBtn[0]) mf.CtrlBtnClick(mf.CtrlBtn[0]);
+    host_.ShowTabButton(p.Slot + 1, false);
+    host_.ReturnToLobby();
     GameInfoTable()[p.Slot].InUse = false;
-    if (IsLiveSlotNumber(p.Slot)) mf.LobbyGameClosed(p.Slot);
+    if (IsLiveSlotNumber(p.Slot)) host_.LobbyGameClosed(p.Slot);
 }
 
 void TMainSlots::MarksReceived(const TMarksPacket& p)
@@ -243,11 +226,10 @@ void TMainSlots::MoveListReceived(const TMoveListPacket& p)
 void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
 {
     if (!IsSlotOpen(p.Slot) || p.Sender.Kind != LiveGVar().Kind) return;
-    TMainForm& mf = Main(this);
     TGameSlot& s = Slots[p.Slot];
     TGameForm* g = s.GameForm;
     const bool shown = IsShownSlot(p.Slot);
-    const bool quiet = mf.UserListActive() || (g && g->LocalReview);
+    const bool quiet = host_.UserListActive() || (g && g->LocalReview);
     const std::string_view raw = p.TextView();
     switch (p.Header.Code) {
     case PacketCode::Commentary:
@@ -263,7 +245,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         return;
     case PacketCode::RefDiagram: {
         s.AddNote(CommentaryText(p), p.MoveNumber, NoteDiagram);
-        if (mf.UserListActive() || !g || !shown) return;
+        if (host_.UserListActive() || !g || !shown) return;
         const int k = s.DiagramCount(p.MoveNumber);
         const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
                                                   : g->Board().MoveCount();
@@ -283,7 +265,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
 
 void TMainSlots::ForwardToActiveGame(const std::string& text)
 {
-    (void)text;  // opens a diagram in the reference-diagram window, which does not exist yet
+    (void)text;  // no diagram window to open it in: the link is ignored
 }
 
 void TMainSlots::FileChunkReceived(const TFileChunkPacket& p)

@@ -1,9 +1,8 @@
 #pragma once
-// The game slots' state and handlers: the five slots, their game windows, the shared
-// board painter and tool bar, the file being received into the photo folder, and the
-// session's game messages up to the call into a slot's game window.
-// The main window calls the hooks below at fixed points; reach the window with
-// static_cast<TMainForm&>(*this). The mixin is the game windows' host (IGameHost).
+// TMainSlots, the main window's game part: the five slots, their game windows, the
+// shared board painter and tool bar, the file being received into the photo folder,
+// and the session's game messages up to the call into a slot's game window. It is the
+// game windows' host (IGameHost) and asks the main window only through ISlotsHost.
 
 #include <array>
 #include <cstdint>
@@ -15,27 +14,55 @@
 #include "client/game/GameSlot.h"
 #include "client/session/Packets.h"
 
+class TBitmap;
+class TComponent;
 class TCustomForm;
 class TSpeedButton;
 class TPanel;
 class TBoardBox;
+class TSession;
 class TVeskGoPB;
 
+// What the game part needs of the main window around it.
+class ISlotsHost {
+public:
+    virtual ~ISlotsHost() = default;
+    // The owner of the game windows, the paint box and the buttons.
+    virtual TComponent* PartsOwner() = 0;
+    virtual TSession& PartsSession() = 0;
+    // 0 for the lobby, slot + 1 for a game view.
+    virtual int ShownTab() const = 0;
+    // The user list is arriving (commentary notices wait meanwhile).
+    virtual bool UserListActive() const = 0;
+    // Shows or hides a tab's button.
+    virtual void ShowTabButton(int tab, bool show) = 0;
+    // Back to the lobby as a click on its button would go; nothing while it is shown.
+    virtual void ReturnToLobby() = 0;
+    // The caster's button, for the commentator a game names.
+    virtual void ShowCastButton() = 0;
+    // The live folder's watermark bitmaps, nullptr until both are loaded.
+    virtual TBitmap* WatermarkI() = 0;
+    virtual TBitmap* WatermarkM() = 0;
+    // The lobby panel: information of a live game arrived, or a game closed.
+    virtual void LobbyGameInfo(int slot) = 0;
+    virtual void LobbyGameClosed(int slot) = 0;
+};
+
+// The main window's game part and the game windows' host.
 class TMainSlots : public IGameHost {
 public:
-    TMainSlots();
+    explicit TMainSlots(ISlotsHost& host);
     ~TMainSlots() override;
+    TMainSlots(const TMainSlots&) = delete;
+    TMainSlots& operator=(const TMainSlots&) = delete;
 
-    // FormCreate, after the session socket exists: bind the session's game handlers.
-    void BindSlotHandlers();
     // FormCreate: tool bar, navigation buttons, the paint box and the shared painter.
     void CreateSlotResources();
-    // Program block, after the lobby panel: the reference-diagram window (not built:
-    // there is no diagram window yet).
+    // Program block, after the lobby panel: the reference-diagram window; the client has
+    // none, so nothing is made.
     void CreateReferenceWindow() { }
-    // FormDestroy, first: the game windows ask this part of the main window while they
-    // are freed, so they go while the whole window still exists (the main window's own
-    // destruction would free its mixins before its components).
+    // FormDestroy, first: the game windows ask this part while they are freed, so they
+    // go while the whole main window still exists (its parts go before its components).
     void FreeGameWindows();
     // FormDestroy: the painter goes before the paint box its owner frees.
     void FreeSlotResources();
@@ -46,12 +73,13 @@ public:
     bool IsSlotOpen(int slot) const { return IsSlotNumber(slot) && Slots[size_t(slot)].Open; }
     // The game window of a slot (0 to 4), nullptr while there is none.
     TCustomForm* GameFormOfSlot(int slot);
+    // A slot's game window for a new game: made (owned by the main window) or reset.
+    TGameForm& FreshGameForm(int slot);
     // Leaving a game view: the game window keeps the painter's marks.
     void LeaveGameView(int slot);
     // Entering a game view, after the game window is docked and shown.
     void EnterGameView(int slot);
-    // CastBtn's click: the caster dialog would be shown modally here; there is no caster
-    // dialog yet, so nothing is sent.
+    // CastBtn's click: the client has no caster dialog, so nothing is shown or sent.
     void ShowCasterDialog() { }
     // Main timer, once a second while a game view is shown: the move-queue indicator.
     void TickQueueIndicator(int slot);
@@ -69,7 +97,7 @@ public:
     void FileChunkReceived(const TFileChunkPacket& p);
     void TimeRecordReceived(const TTimeRecordPacket& p);
     void ScheduleSetReceived(const TSchedulePacket& p);
-    // A diagram link clicked in the commentary: the shown game opens diagram k.
+    // A diagram link clicked in the commentary; ignored, as there is no diagram window.
     void ForwardToActiveGame(const std::string& text);
 
     // ---- IGameHost ----
@@ -97,4 +125,5 @@ public:
 private:
     TGameForm* GameOf(int slot);
     void ShowReply(const std::string& text);
+    ISlotsHost& host_;
 };

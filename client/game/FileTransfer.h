@@ -13,6 +13,7 @@
 // A name with no separator, no "..", no control character, not empty.
 bool IsBareFileName(std::string_view name);
 
+// Writes the chunks of a file sent by the server into the photo folder.
 class TFileReceiver {
 public:
     enum class TResult { Ignored, Written, Completed, Refused, Failed };

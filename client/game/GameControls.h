@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/ui/SpeedButton.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/StringCache.h"
 #include "client/game/FileTransfer.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameSlot.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
 #include "client/session/Session.h"
 #include "platform/core/TextCodec.h"
@@ -49,7 +49,7 @@ TGameForm::TGameForm(TComponent* owner, IGameHost* host)
     InitNumbering(numbering);
     board_ = std::make_unique<TGoBoard>(GoModeNormal, state, numbering);
     BindBoardEvents();
-    BuildGameFormLayout(*this);
+    BuildLayout();
     ResetView();
     clock_.Restart(NowMs());
 }
@@ -216,15 +216,15 @@ void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
     Slot = slot;
     Timer->SetEnabled(false);
     Handicap = open.Handicap;
-    OpenByte30 = open.Byte30;
+    OpenByte30 = open.Reserved30;
     Komi = open.Komi;
     ByoyomiSeconds = open.ByoyomiSeconds;
     ByoyomiCount = open.ByoyomiCount;
     BaseTime = open.MainTime;
-    BlackClock =
-        uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 | uint32_t(open.Byte42) << 24;
-    WhiteClock =
-        uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 | uint32_t(open.Byte43) << 24;
+    BlackClock = uint32_t(open.BlackTime) | uint32_t(open.BlackPeriods) << 16 |
+        uint32_t(open.BlackClockHigh) << 24;
+    WhiteClock = uint32_t(open.WhiteTime) | uint32_t(open.WhitePeriods) << 16 |
+        uint32_t(open.WhiteClockHigh) << 24;
     board_->SetHandicap(Handicap);
     SetTickTexts();
     ShowClock(0, BlackClock);
@@ -733,7 +733,7 @@ void TGameForm::VarBtnClick()
     if (IsCaster() || (!commentator && ServerReview)) return;
     TGameSlot* slot = SlotRecord();
     if (commentator && slot && SameName10(Utf8ToCp949(LiveGVar().NameA), slot->CommentatorNameD))
-        return;  // edits diagrams in the reference-diagram window, which does not exist yet
+        return;  // the commentator's own diagrams are not edited in this window
     if (VarBtn->Tag() == 1) {
         LastDiagramCode.clear();
         VarBtn->SetTag(2);

@@ -42,12 +42,14 @@ enum TNavTag : int {
     NavEnd = 15
 };
 
+// A mode left for browsing, and the move count to return to.
 struct TModeStackEntry {
     uint8_t Mode = ModeLive;  // the mode to return to
     int32_t MoveCount = 0;    // the move count at push time
     TGoBoardState State;      // the board at push time
 };
 
+// A game view: board, clocks, players and browsing of one slot.
 class TGameForm : public TForm {
 public:
     static constexpr int kModeStackSize = 10;
@@ -196,7 +198,8 @@ public:
     uint64_t SoundRequests() const { return soundRequests_; }
 
 private:
-    friend void BuildGameFormLayout(TGameForm& form);
+    // Creates the components, sets their properties and binds their events.
+    void BuildLayout();
     TGameSlot* SlotRecord() const;
     void BindBoardEvents();
     void PointChanged(int32_t x, int32_t y, uint8_t stone, int32_t mark);
@@ -227,6 +230,3 @@ private:
 // The component name of slot s's window ("GameForm1" to "GameForm5"); names are unique
 // per owner, and the main window owns all five.
 std::string GameFormName(int slot);
-
-// Creates the game window's components, sets their properties and binds their events.
-void BuildGameFormLayout(TGameForm& form);

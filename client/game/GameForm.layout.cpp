@@ -30,8 +30,8 @@ TPanel* Panel(TGameForm& form, TWinControl* parent, const char* name, int left, 
 
 // A line of text drawn on its panel, centred vertically in the bounds the layout gives
 // it: names and clock texts must not resize themselves or take '&' as an accelerator.
-TLabel* Text(TGameForm& form, TWinControl* parent, const char* name, int left, int top, int width,
-    int height)
+TLabel* NewLabel(TGameForm& form, TWinControl* parent, const char* name, int left, int top,
+    int width, int height)
 {
     TLabel* t = new TLabel(&form);
     t->SetAutoSize(false);
@@ -63,8 +63,9 @@ void UseArial(TControl* c, int height = -12, TColor colour = clBlack)
 
 }  // namespace
 
-void BuildGameFormLayout(TGameForm& f)
+void TGameForm::BuildLayout()
 {
+    TGameForm& f = *this;
     // No name here: the main window owns up to five of these and names each by its slot.
     f.SetVisible(false);
     f.SetBorderStyle(bsNone);
@@ -80,7 +81,7 @@ void BuildGameFormLayout(TGameForm& f)
     f.LBaseP->SetAlign(alClient);
     f.LBaseP->SetColor(TColor(0x9B9695));
 
-    f.Title = Text(f, f.RBaseP, "Title", 0, 0, 260, 20);
+    f.Title = NewLabel(f, f.RBaseP, "Title", 0, 0, 260, 20);
     f.Title->SetAlign(alTop);
     f.Title->SetAlignment(taCenter);
     UseArial(f.Title, -13, TColor(0x800000));
@@ -88,16 +89,16 @@ void BuildGameFormLayout(TGameForm& f)
     f.InfoP = Panel(f, f.RBaseP, "InfoP", 0, 20, 260, 170);
     f.InfoP->SetAlign(alTop);
     f.InfoP->SetColor(TColor(0xE0DDD8));
-    f.WName = Text(f, f.InfoP, "WName", 8, 4, 118, 18);
-    f.BName = Text(f, f.InfoP, "BName", 134, 4, 118, 18);
-    f.lbWTime = Text(f, f.InfoP, "lbWTime", 8, 24, 118, 20);
-    f.lbBTime = Text(f, f.InfoP, "lbBTime", 134, 24, 118, 20);
+    f.WName = NewLabel(f, f.InfoP, "WName", 8, 4, 118, 18);
+    f.BName = NewLabel(f, f.InfoP, "BName", 134, 4, 118, 18);
+    f.lbWTime = NewLabel(f, f.InfoP, "lbWTime", 8, 24, 118, 20);
+    f.lbBTime = NewLabel(f, f.InfoP, "lbBTime", 134, 24, 118, 20);
     f.WPhoto = Make<TPhotoBox>(f, f.InfoP, "WPhoto", 16, 47, 67, 84);
     f.BPhoto = Make<TPhotoBox>(f, f.InfoP, "BPhoto", 177, 47, 67, 84);
-    f.lbWDied = Text(f, f.InfoP, "lbWDied", 94, 80, 32, 18);
-    f.lbBDied = Text(f, f.InfoP, "lbBDied", 130, 80, 32, 18);
-    f.lbWTick = Text(f, f.InfoP, "lbWTick", 8, 140, 118, 18);
-    f.lbBTick = Text(f, f.InfoP, "lbBTick", 134, 140, 118, 18);
+    f.lbWDied = NewLabel(f, f.InfoP, "lbWDied", 94, 80, 32, 18);
+    f.lbBDied = NewLabel(f, f.InfoP, "lbBDied", 130, 80, 32, 18);
+    f.lbWTick = NewLabel(f, f.InfoP, "lbWTick", 8, 140, 118, 18);
+    f.lbBTick = NewLabel(f, f.InfoP, "lbBTick", 134, 140, 118, 18);
     for (TLabel* t :
         {f.WName, f.BName, f.lbWTime, f.lbBTime, f.lbWTick, f.lbBTick, f.lbWDied, f.lbBDied}) {
         t->SetAlignment(taCenter);
@@ -146,7 +147,7 @@ void BuildGameFormLayout(TGameForm& f)
     f.MainP = Panel(f, f.RBaseP, "MainP", 0, 290, 260, 330);
     f.MainP->SetAlign(alClient);
     f.MainP->SetColor(TColor(0xFFFFFF));
-    f.lbSeq = Text(f, f.MainP, "lbSeq", 0, 0, 260, 22);
+    f.lbSeq = NewLabel(f, f.MainP, "lbSeq", 0, 0, 260, 22);
     f.lbSeq->SetAlign(alTop);
     f.lbSeq->SetAlignment(taCenter);
     UseArial(f.lbSeq, -14);

@@ -1,8 +1,8 @@
 #pragma once
 // What a game window needs of the main window that owns it: whether it is the shown
 // one, its slot record, the shared painter and paint box, the session to send on, the
-// live folder and the commentary panel. The main window implements it; tests give a
-// fake.
+// live folder and the commentary panel. The main window's game part (TMainSlots)
+// implements it; tests give a fake.
 
 #include <string>
 
@@ -13,6 +13,7 @@ class TSession;
 class TVeskGoPB;
 class TWinControl;
 
+// What a game window asks of its host.
 class IGameHost {
 public:
     virtual ~IGameHost() = default;

@@ -34,6 +34,7 @@ struct TMoveNote {
     uint16_t Type = NoteComment;
 };
 
+// A game slot's state: open or not, its notes, its queue of moves and its game window.
 class TGameSlot {
 public:
     static constexpr int kQueueCapacity = 587;

@@ -10,6 +10,7 @@
 #include "platform/sys/Shell.h"
 #include "platform/ui/Forms.h"
 
+// A label whose text scrolls from right to left.
 class TTickerLabel : public TGraphicControl {
 public:
     static constexpr int kStepPixels = 1;
@@ -38,6 +39,7 @@ private:
     int textWidth_ = -1;
 };
 
+// A pane that shows a web address and opens it in the browser on a click.
 class TWebPane : public TCustomControl {
 public:
     explicit TWebPane(TComponent* owner);

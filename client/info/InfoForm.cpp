@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
 #include "client/game/GameSlot.h"

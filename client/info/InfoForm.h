@@ -13,15 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "client/forms/MainFormControls.h"
-#include "platform/ui/StdCtrls.h"
+#include "client/ui/SpeedButton.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 class TChatMemo;
 class TPaneSplitter;
 class TTickerLabel;
 class TWebPane;
 
+// The lobby information panel: the games, their information, the ticker and the lobby chat's place.
 class TInfoForm : public TForm {
 public:
     static constexpr int kGames = 4;
@@ -34,11 +36,11 @@ public:
     ~TInfoForm() override;
 
     // ---- components ----
-    TFormPanel* RBaseP = nullptr;
-    TFormPanel* MCtrlP = nullptr;
+    TPanel* RBaseP = nullptr;
+    TPanel* MCtrlP = nullptr;
     std::array<TSpeedButton*, kGames> GIBtn{};
     TSpeedButton* MakeSBtn = nullptr;
-    TFormPanel* GInfoP = nullptr;
+    TPanel* GInfoP = nullptr;
     TLabel* Title = nullptr;
     TLabel* WName = nullptr;
     TLabel* BName = nullptr;
@@ -46,16 +48,16 @@ public:
     TImage* WhitePhoto = nullptr;
     TImage* BlackPhoto = nullptr;
     TChatMemo* Memo = nullptr;
-    TFormPanel* WebBP = nullptr;
+    TPanel* WebBP = nullptr;
     TWebPane* WebA = nullptr;
-    TFormPanel* LBaseP = nullptr;
-    TFormPanel* LeftTP = nullptr;
+    TPanel* LBaseP = nullptr;
+    TPanel* LeftTP = nullptr;
     TTickerLabel* ScrlText = nullptr;
-    TFormPanel* SlotP = nullptr;
+    TPanel* SlotP = nullptr;
     TWebPane* WebB = nullptr;
     TPaneSplitter* LSplitter = nullptr;
-    TFormPanel* LeftBP = nullptr;
-    TFormPanel* ChatP = nullptr;
+    TPanel* LeftBP = nullptr;
+    TPanel* ChatP = nullptr;
 
     // ---- links (set by the main window) ----
     // The live folder (photos in its "PImage").

@@ -24,10 +24,10 @@ template <class T> T* Make(TInfoForm* form, TWinControl* parent, const char* nam
     return c;
 }
 
-TFormPanel* Panel(TInfoForm* form, TWinControl* parent, const char* name, TAlign align, int size)
+TPanel* Panel(TInfoForm* form, TWinControl* parent, const char* name, TAlign align, int size)
 {
-    auto* p = Make<TFormPanel>(form, parent, name);
-    p->SetBevelOuter(pbNone);
+    auto* p = Make<TPanel>(form, parent, name);
+    p->SetBevelOuter(bvNone);
     p->SetColor(kPanelColor);
     if (align == alTop || align == alBottom)
         p->SetHeight(size);
@@ -75,7 +75,7 @@ void TInfoForm::BuildLayout()
     WebA->SetAlign(alClient);
 
     GInfoP = Panel(this, RBaseP, "GInfoP", alClient, 0);
-    GInfoP->SetBevelOuter(pbLowered);
+    GInfoP->SetBevelOuter(bvLowered);
     Title = Make<TLabel>(this, GInfoP, "Title");
     Title->SetBounds(6, 6, 202, 28);
     Title->Font().SetStyle(fsBold);

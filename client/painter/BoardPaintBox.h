@@ -4,9 +4,10 @@
 // painter; outside a paint pass the painter draws into the form's retained surface,
 // which the next present shows.
 
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "platform/ui/Controls.h"
 
+// The paint box a board painter draws on.
 class TBoardPaintBox : public TGraphicControl, public IBoardSurface {
 public:
     explicit TBoardPaintBox(TComponent* owner);

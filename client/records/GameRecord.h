@@ -28,6 +28,7 @@ struct TRecordNote {
     bool operator==(const TRecordNote&) const = default;
 };
 
+// A game record as read: game information, moves and notes.
 struct TGameRecord {
     std::string Title;   // TE, GN, GD and GH, appended in the order read
     std::string Date;    // RD or DT

@@ -1,5 +1,5 @@
 #pragma once
-// The game-record reader: the client's own SGF dialect (Part of the record writer) and
+// The game-record reader: the client's own SGF dialect (as the record writer writes it) and
 // standard SGF as other programs write it, into a TGameRecord.
 //
 // What is read: the first game tree's main line (the first variation at each branch);
@@ -17,6 +17,7 @@
 
 #include "client/records/GameRecord.h"
 
+// What reading a record gave: the record, or why it failed.
 struct TRecordReadResult {
     bool Ok = false;
     std::string Error;  // why the record could not be read (English, for logs and tests)

@@ -52,6 +52,7 @@ std::string RecordFileBytes(std::string_view utf8);
 // date without its "-" separators, "_", ownKind x 10 + slot + 1: "20261212_25".
 std::string RecordFileStem(const std::string& date, int32_t ownKind, int32_t slot);
 
+// Where and how a record is saved.
 struct TSaveRecordOptions {
     std::string LiveFolder;  // the Txt record goes here
     std::string SgfFolder;   // the SGF record goes here (the current folder)
@@ -61,6 +62,7 @@ struct TSaveRecordOptions {
     int32_t Attempts = 5;  // tries per file while the file system refuses
 };
 
+// What saving a record gave: the paths written, or why it failed.
 struct TSaveRecordResult {
     bool Ok = false;
     std::string TxtPath;

@@ -7,6 +7,7 @@
 class TClientSocket;
 class TSession;
 
+// The session's socket over the platform's TClientSocket.
 class TClientSocketAdapter final : public ISessionSocket {
 public:
     explicit TClientSocketAdapter(TClientSocket& socket) : Socket(socket) { }

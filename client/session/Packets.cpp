@@ -1,6 +1,7 @@
 #include "client/session/Packets.h"
 
 #include "client/session/WireBytes.h"
+#include "client/session/WireFields.h"
 #include "platform/core/TextCodec.h"
 
 #include <algorithm>
@@ -18,15 +19,6 @@ uint8_t* Begin(std::span<uint8_t> out, uint16_t code, size_t size, size_t extra 
     PutU16(out.data(), 0, code);
     PutU16(out.data(), 2, static_cast<uint16_t>(size));
     return out.data();
-}
-
-template <size_t N> void PutChars(uint8_t* p, size_t off, const std::array<char, N>& field)
-{
-    PutBytes(p, off, field.data(), N);
-}
-template <size_t N> void GetChars(const uint8_t* p, size_t off, std::array<char, N>& field)
-{
-    GetBytes(p, off, field.data(), N);
 }
 
 // Length of a received text: up to its first zero byte, at most cap bytes.
@@ -115,23 +107,313 @@ bool DecodeHeader(std::span<const uint8_t> bytes, TPacketHeader& out)
     return true;
 }
 
-void EncodeUserTag(const TUserTag& tag, uint8_t* out)
+// ---------------------------------------------------------------- layouts
+
+namespace {
+
+// Each record's fields after the 4-byte header; counts, item arrays and final texts
+// follow in their encoders and decoders, as their lengths depend on the message.
+
+constexpr TField<TUserTag> kUserTag[] = {
+    Field<&TUserTag::UserNo>(0),
+    Field<&TUserTag::Kind>(2),
+    Field<&TUserTag::Level>(3),
+    Field<&TUserTag::Name1>(4),
+    Field<&TUserTag::Name2>(14),
+};
+static_assert(IsLayout(kUserTag, 0, kUserTagSize));
+
+constexpr TField<TChatBanRequestPacket> kChatBanRequest[] = {
+    Field<&TChatBanRequestPacket::Target>(4),
+    Field<&TChatBanRequestPacket::Zero>(28),
+};
+static_assert(IsLayout(kChatBanRequest, kPacketHeaderSize, 32));
+
+constexpr TField<TChatBanNoticePacket> kChatBanNotice[] = {
+    Field<&TChatBanNoticePacket::Seconds>(4),
+};
+static_assert(IsLayout(kChatBanNotice, kPacketHeaderSize, 6));
+
+constexpr TField<TLoginPacket> kLogin[] = {
+    Field<&TLoginPacket::NameA>(4),
+    Field<&TLoginPacket::NameB>(14),
+    Field<&TLoginPacket::Reserved24>(24),
+    Field<&TLoginPacket::Level>(25),
+    Field<&TLoginPacket::Reserved26>(26),
+    Field<&TLoginPacket::Kind>(27),
+    Field<&TLoginPacket::Reserved28>(28),
+    Field<&TLoginPacket::AccountValue>(32),
+};
+static_assert(IsLayout(kLogin, kPacketHeaderSize, 36));
+
+constexpr TField<TLoginAcceptedPacket> kLoginAccepted[] = {
+    Field<&TLoginAcceptedPacket::UserNo>(4),
+    Field<&TLoginAcceptedPacket::OrderFlag>(6),
+    Field<&TLoginAcceptedPacket::Reserved7>(7),
+    Field<&TLoginAcceptedPacket::TableSize>(8),
+};
+static_assert(IsLayout(kLoginAccepted, kPacketHeaderSize, 10));
+
+constexpr size_t kChatTextOffset = 30;
+constexpr TField<TChatPacket> kChat[] = {
+    Field<&TChatPacket::Target>(4),
+    Field<&TChatPacket::Speaker>(6),
+};
+static_assert(IsLayout(kChat, kPacketHeaderSize, kChatTextOffset));
+
+constexpr size_t kUserListItemsOffset = 6;
+constexpr TField<TUserListItem> kUserListItem[] = {
+    Field<&TUserListItem::Index>(0),
+    Field<&TUserListItem::State>(2),
+    Field<&TUserListItem::Reserved3>(3),
+    Field<&TUserListItem::Class>(4),
+    Field<&TUserListItem::MarkA>(5),
+    Field<&TUserListItem::MarkC>(6),
+    Field<&TUserListItem::Reserved7>(7),
+    Field<&TUserListItem::Tag>(8),
+    Field<&TUserListItem::Value>(32),
+    Field<&TUserListItem::Text>(34),
+};
+static_assert(IsLayout(kUserListItem, 0, kUserListItemSize));
+
+constexpr TField<TStatisticsPacket> kStatistics[] = {
+    Field<&TStatisticsPacket::Tag>(4),
+    Field<&TStatisticsPacket::NowKorean>(28),
+    Field<&TStatisticsPacket::NowEnglish>(30),
+    Field<&TStatisticsPacket::TotalKorean>(32),
+    Field<&TStatisticsPacket::TotalEnglish>(36),
+};
+static_assert(IsLayout(kStatistics, kPacketHeaderSize, 40));
+
+constexpr TField<TMemoPacket> kMemo[] = {
+    Field<&TMemoPacket::Sender>(4),
+    Field<&TMemoPacket::Target>(28),
+    Field<&TMemoPacket::Flag>(52),
+    Field<&TMemoPacket::Reserved53>(53),
+    Field<&TMemoPacket::Number>(56),
+};
+static_assert(IsLayout(kMemo, kPacketHeaderSize, 60));
+
+// Move lists, review snapshots and marks: slot and word 6, then the count at 8 and
+// items of 3 bytes from 10.
+constexpr size_t kItemCountOffset = 8;
+constexpr size_t kItemsOffset = 10;
+constexpr size_t kWireMoveSize = 3;
+constexpr TField<TMoveListPacket> kMoveList[] = {
+    Field<&TMoveListPacket::Slot>(4),
+    Field<&TMoveListPacket::MoveToShow>(6),
+};
+static_assert(IsLayout(kMoveList, kPacketHeaderSize, kItemCountOffset));
+
+constexpr TField<TMarksPacket> kMarks[] = {
+    Field<&TMarksPacket::Slot>(4),
+    Field<&TMarksPacket::Reserved6>(6),
+};
+static_assert(IsLayout(kMarks, kPacketHeaderSize, kItemCountOffset));
+
+constexpr TField<TWireMove> kWireMove[] = {
+    Field<&TWireMove::X>(0),
+    Field<&TWireMove::Y>(1),
+    Field<&TWireMove::Extra>(2),
+};
+static_assert(IsLayout(kWireMove, 0, kWireMoveSize));
+
+constexpr TField<TReviewStepPacket> kReviewStep[] = {
+    Field<&TReviewStepPacket::Slot>(4),
+    Field<&TReviewStepPacket::Sender>(6),
+    Field<&TReviewStepPacket::FirstNumbered>(30),
+    Field<&TReviewStepPacket::MoveNumber>(32),
+    Field<&TReviewStepPacket::X>(34),
+    Field<&TReviewStepPacket::Y>(35),
+    Field<&TReviewStepPacket::Kind>(36),
+    Field<&TReviewStepPacket::Reserved37>(37),
+};
+static_assert(IsLayout(kReviewStep, kPacketHeaderSize, 38));
+
+constexpr TField<TGameInfoPacket> kGameInfo[] = {
+    Field<&TGameInfoPacket::Slot>(4),
+    Field<&TGameInfoPacket::Kind>(6),
+    Field<&TGameInfoPacket::BlackName>(7),
+    Field<&TGameInfoPacket::WhiteName>(27),
+    Field<&TGameInfoPacket::Commentator>(47),
+    Field<&TGameInfoPacket::Caster>(67),
+    Field<&TGameInfoPacket::BlackPhoto>(87),
+    Field<&TGameInfoPacket::WhitePhoto>(103),
+    Field<&TGameInfoPacket::Title>(119),
+};
+static_assert(IsLayout(kGameInfo, kPacketHeaderSize, kGameInfoMemoOffset));
+
+constexpr size_t kCommentaryTextOffset = 36;
+constexpr TField<TCommentaryPacket> kCommentary[] = {
+    Field<&TCommentaryPacket::Slot>(4),
+    Field<&TCommentaryPacket::Sender>(6),
+    Field<&TCommentaryPacket::Reserved30>(30),
+    Field<&TCommentaryPacket::MoveNumber>(34),
+};
+static_assert(IsLayout(kCommentary, kPacketHeaderSize, kCommentaryTextOffset));
+
+constexpr TField<TGameOpenPacket> kGameOpen[] = {
+    Field<&TGameOpenPacket::Caster>(4),
+    Field<&TGameOpenPacket::Slot>(28),
+    Field<&TGameOpenPacket::Handicap>(29),
+    Field<&TGameOpenPacket::Reserved30>(30),
+    Field<&TGameOpenPacket::Komi>(31),
+    Field<&TGameOpenPacket::Reserved32>(32),
+    Field<&TGameOpenPacket::MainTime>(34),
+    Field<&TGameOpenPacket::BlackTime>(36),
+    Field<&TGameOpenPacket::WhiteTime>(38),
+    Field<&TGameOpenPacket::BlackPeriods>(40),
+    Field<&TGameOpenPacket::WhitePeriods>(41),
+    Field<&TGameOpenPacket::BlackClockHigh>(42),
+    Field<&TGameOpenPacket::WhiteClockHigh>(43),
+    Field<&TGameOpenPacket::ByoyomiSeconds>(44),
+    Field<&TGameOpenPacket::ByoyomiCount>(45),
+    Field<&TGameOpenPacket::Reserved46>(46),
+    Field<&TGameOpenPacket::Reserved66>(66),
+    Field<&TGameOpenPacket::ClockRunning>(67),
+    Field<&TGameOpenPacket::Status>(68),
+};
+static_assert(IsLayout(kGameOpen, kPacketHeaderSize, 88));
+
+constexpr TField<TMovePacket> kMove[] = {
+    Field<&TMovePacket::Slot>(4),
+    Field<&TMovePacket::Reserved6>(6),
+    Field<&TMovePacket::MoveNumber>(8),
+    Field<&TMovePacket::X>(10),
+    Field<&TMovePacket::Y>(11),
+    Field<&TMovePacket::Reserved12>(12),
+    Field<&TMovePacket::ClockWord>(14),
+};
+static_assert(IsLayout(kMove, kPacketHeaderSize, 18));
+
+constexpr TField<TGameControlPacket> kGameControl[] = {
+    Field<&TGameControlPacket::Slot>(4),
+    Field<&TGameControlPacket::Value>(6),
+};
+static_assert(IsLayout(kGameControl, kPacketHeaderSize, 8));
+
+constexpr TField<TClockSetPacket> kClockSet[] = {
+    Field<&TClockSetPacket::Slot>(4),
+    Field<&TClockSetPacket::Side>(6),
+    Field<&TClockSetPacket::Reserved7>(7),
+    Field<&TClockSetPacket::Seconds>(8),
+    Field<&TClockSetPacket::Reserved10>(10),
+    Field<&TClockSetPacket::Reserved11>(11),
+};
+static_assert(IsLayout(kClockSet, kPacketHeaderSize, 12));
+
+constexpr size_t kFileDataOffset = 26;
+constexpr TField<TFileChunkPacket> kFileChunk[] = {
+    Field<&TFileChunkPacket::Reserved4>(4),
+    Field<&TFileChunkPacket::ChunkCount>(8),
+    Field<&TFileChunkPacket::ChunkNumber>(9),
+    Field<&TFileChunkPacket::FileName>(10),
+};
+static_assert(IsLayout(kFileChunk, kPacketHeaderSize, kFileDataOffset));
+
+constexpr TField<TTimeRecordRequest> kTimeRecordRequest[] = {
+    Field<&TTimeRecordRequest::UserNo>(4),
+    Field<&TTimeRecordRequest::Slot>(6),
+};
+static_assert(IsLayout(kTimeRecordRequest, kPacketHeaderSize, 8));
+
+// The reply: slot, the count at 6, four stamps, then a stamp of 4 bytes per move from 24.
+constexpr size_t kStampCountOffset = 6;
+constexpr size_t kStampsOffset = 24;
+constexpr TField<TTimeRecordPacket> kTimeRecord[] = {
+    Field<&TTimeRecordPacket::Slot>(4),
+    Field<&TTimeRecordPacket::StartStamp>(8),
+    Field<&TTimeRecordPacket::LunchAfterMove>(12),
+    Field<&TTimeRecordPacket::LunchStart>(16),
+    Field<&TTimeRecordPacket::LunchEnd>(20),
+};
+static_assert(IsLayout(kTimeRecord, kPacketHeaderSize, kStampsOffset));
+
+constexpr TField<TSchedulePacket> kSchedule[] = {
+    Field<&TSchedulePacket::UserNo>(4),
+    Field<&TSchedulePacket::Slot>(6),
+    Field<&TSchedulePacket::Event>(8),
+    Field<&TSchedulePacket::MoveCount>(10),
+};
+static_assert(IsLayout(kSchedule, kPacketHeaderSize, 12));
+
+// A record of one fixed size: the header, then its fields.
+template <class R, size_t N>
+size_t EncodeFixed(
+    const R& p, uint16_t code, size_t size, const TField<R> (&fields)[N], std::span<uint8_t> out)
 {
-    PutI16(out, 0, tag.UserNo);
-    PutU8(out, 2, tag.Kind);
-    PutU8(out, 3, tag.Level);
-    PutChars(out, 4, tag.Name1);
-    PutChars(out, 14, tag.Name2);
+    uint8_t* b = Begin(out, code, size);
+    if (!b) return 0;
+    PutFields(p, fields, b);
+    return size;
 }
+
+template <class R, size_t N>
+bool DecodeFixed(std::span<const uint8_t> msg, size_t size, const TField<R> (&fields)[N], R& out)
+{
+    if (!HeaderOf(msg, size, out.Header)) return false;
+    GetFields(out, fields, msg.data());
+    return true;
+}
+
+// Items of `itemSize` bytes from `at`, as many as `count`.
+template <class Item, size_t N, size_t M>
+void PutItems(uint8_t* at, size_t itemSize, const TField<Item> (&fields)[N],
+    const std::array<Item, M>& items, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) PutFields(items[i], fields, at + itemSize * i);
+}
+
+template <class Item, size_t N, size_t M>
+void GetItems(const uint8_t* at, size_t itemSize, const TField<Item> (&fields)[N],
+    std::array<Item, M>& items, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) GetFields(items[i], fields, at + itemSize * i);
+}
+
+// Items a message holds: as declared, but no more than its bytes carry nor than fit.
+uint16_t PresentCount(uint16_t declared, size_t bytes, size_t itemSize, size_t capacity)
+{
+    return static_cast<uint16_t>(std::min({size_t(declared), bytes / itemSize, capacity}));
+}
+
+// Move lists, review snapshots and marks share their shape.
+template <class R, size_t N>
+size_t EncodeItemList(const R& p, uint16_t code, const TField<R> (&fields)[N],
+    const std::array<TWireMove, kMaxPacketMoves>& items, std::span<uint8_t> out)
+{
+    if (p.Count > kMaxPacketMoves) return 0;
+    size_t size = kItemsOffset + kWireMoveSize * p.Count;
+    uint8_t* b = Begin(out, code, size);
+    if (!b) return 0;
+    PutFields(p, fields, b);
+    PutU16(b, kItemCountOffset, p.Count);
+    PutItems(b + kItemsOffset, kWireMoveSize, kWireMove, items, p.Count);
+    return size;
+}
+
+template <class R, size_t N>
+bool DecodeItemList(std::span<const uint8_t> msg, const TField<R> (&fields)[N], R& out,
+    std::array<TWireMove, kMaxPacketMoves>& items)
+{
+    if (!HeaderOf(msg, kItemsOffset, out.Header)) return false;
+    const uint8_t* b = msg.data();
+    GetFields(out, fields, b);
+    out.DeclaredCount = GetU16(b, kItemCountOffset);
+    out.Count =
+        PresentCount(out.DeclaredCount, msg.size() - kItemsOffset, kWireMoveSize, kMaxPacketMoves);
+    GetItems(b + kItemsOffset, kWireMoveSize, kWireMove, items, out.Count);
+    return true;
+}
+
+}  // namespace
+
+void EncodeUserTag(const TUserTag& tag, uint8_t* out) { PutFields(tag, kUserTag, out); }
 
 TUserTag DecodeUserTag(const uint8_t* in)
 {
     TUserTag t;
-    t.UserNo = GetI16(in, 0);
-    t.Kind = GetU8(in, 2);
-    t.Level = GetU8(in, 3);
-    GetChars(in, 4, t.Name1);
-    GetChars(in, 14, t.Name2);
+    GetFields(t, kUserTag, in);
     return t;
 }
 
@@ -139,56 +421,32 @@ TUserTag DecodeUserTag(const uint8_t* in)
 
 size_t Encode(const TChatBanRequestPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::ChatBanRequest, 32);
-    if (!b) return 0;
-    EncodeUserTag(p.Target, b + 4);
-    PutI32(b, 28, p.Zero);
-    return 32;
+    return EncodeFixed(p, PacketCode::ChatBanRequest, 32, kChatBanRequest, out);
 }
 
 size_t Encode(const TChatBanNoticePacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::ChatBanNotice, 6);
-    if (!b) return 0;
-    PutU16(b, 4, p.Seconds);
-    return 6;
+    return EncodeFixed(p, PacketCode::ChatBanNotice, 6, kChatBanNotice, out);
 }
 
 size_t Encode(const TLoginPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::Login, 36);
-    if (!b) return 0;
-    PutChars(b, 4, p.NameA);
-    PutChars(b, 14, p.NameB);
-    PutU8(b, 24, p.Byte24);
-    PutU8(b, 25, p.Level);
-    PutU8(b, 26, p.Byte26);
-    PutU8(b, 27, p.Kind);
-    PutU8(b, 28, p.Byte28);
-    PutI32(b, 32, p.AccountValue);
-    return 36;
+    return EncodeFixed(p, PacketCode::Login, 36, kLogin, out);
 }
 
 size_t Encode(const TLoginAcceptedPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::LoginAccepted, 10);
-    if (!b) return 0;
-    PutU16(b, 4, p.UserNo);
-    PutU8(b, 6, p.OrderFlag);
-    PutU8(b, 7, p.Byte7);
-    PutU16(b, 8, p.TableSize);
-    return 10;
+    return EncodeFixed(p, PacketCode::LoginAccepted, 10, kLoginAccepted, out);
 }
 
 size_t Encode(const TChatPacket& p, std::span<uint8_t> out)
 {
     if (!IsChatCode(p.Header.Code) || p.TextLength > kMaxPacketText) return 0;
-    size_t size = 30 + p.TextLength;
+    size_t size = kChatTextOffset + p.TextLength;
     uint8_t* b = Begin(out, p.Header.Code, size, 1);
     if (!b) return 0;
-    PutU16(b, 4, p.Target);
-    EncodeUserTag(p.Speaker, b + 6);
-    PutBytes(b, 30, p.Text.data(), p.TextLength);
+    PutFields(p, kChat, b);
+    PutBytes(b, kChatTextOffset, p.Text.data(), p.TextLength);
     b[size] = 0;
     return size;
 }
@@ -196,127 +454,48 @@ size_t Encode(const TChatPacket& p, std::span<uint8_t> out)
 size_t Encode(const TUserListPacket& p, std::span<uint8_t> out)
 {
     if (p.Count > kMaxUserListItems) return 0;
-    size_t size = 6 + kUserListItemSize * p.Count;
+    size_t size = kUserListItemsOffset + kUserListItemSize * p.Count;
     uint8_t* b = Begin(out, PacketCode::UserListItems, size);
     if (!b) return 0;
     PutU16(b, 4, p.Count);
-    for (size_t i = 0; i < p.Count; ++i) {
-        uint8_t* item = b + 6 + kUserListItemSize * i;
-        const TUserListItem& it = p.Items[i];
-        PutU16(item, 0, it.Index);
-        PutU8(item, 2, it.State);
-        PutU8(item, 3, it.Byte3);
-        PutU8(item, 4, it.Class);
-        PutU8(item, 5, it.MarkA);
-        PutU8(item, 6, it.MarkC);
-        PutU8(item, 7, it.Byte7);
-        EncodeUserTag(it.Tag, item + 8);
-        PutU16(item, 32, it.Value);
-        PutChars(item, 34, it.Text);
-    }
+    PutItems(b + kUserListItemsOffset, kUserListItemSize, kUserListItem, p.Items, p.Count);
     return size;
 }
 
 size_t Encode(const TStatisticsPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::Statistics, 40);
-    if (!b) return 0;
-    EncodeUserTag(p.Tag, b + 4);
-    PutU16(b, 28, p.NowKorean);
-    PutU16(b, 30, p.NowEnglish);
-    PutI32(b, 32, p.TotalKorean);
-    PutI32(b, 36, p.TotalEnglish);
-    return 40;
+    return EncodeFixed(p, PacketCode::Statistics, 40, kStatistics, out);
 }
 
 size_t Encode(const TMemoPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::Memo, 60);
-    if (!b) return 0;
-    EncodeUserTag(p.Sender, b + 4);
-    EncodeUserTag(p.Target, b + 28);
-    PutU8(b, 52, p.Flag);
-    PutBytes(b, 53, p.Unused.data(), 3);
-    PutI32(b, 56, p.Number);
-    return 60;
+    return EncodeFixed(p, PacketCode::Memo, 60, kMemo, out);
 }
-
-namespace {
-size_t EncodeItems(uint16_t code, uint16_t slot, uint16_t word6, uint16_t count,
-    const std::array<TWireMove, kMaxPacketMoves>& items, std::span<uint8_t> out)
-{
-    if (count > kMaxPacketMoves) return 0;
-    size_t size = 10 + 3 * size_t(count);
-    uint8_t* b = Begin(out, code, size);
-    if (!b) return 0;
-    PutU16(b, 4, slot);
-    PutU16(b, 6, word6);
-    PutU16(b, 8, count);
-    for (size_t i = 0; i < count; ++i) {
-        b[10 + 3 * i] = items[i].X;
-        b[11 + 3 * i] = items[i].Y;
-        b[12 + 3 * i] = items[i].Extra;
-    }
-    return size;
-}
-
-bool DecodeItems(std::span<const uint8_t> msg, uint16_t& slot, uint16_t& word6, uint16_t& declared,
-    uint16_t& count, std::array<TWireMove, kMaxPacketMoves>& items)
-{
-    const uint8_t* b = msg.data();
-    slot = GetU16(b, 4);
-    word6 = GetU16(b, 6);
-    declared = GetU16(b, 8);
-    size_t present = (msg.size() - 10) / 3;
-    count = static_cast<uint16_t>(std::min({size_t(declared), present, kMaxPacketMoves}));
-    for (size_t i = 0; i < count; ++i)
-        items[i] = TWireMove{b[10 + 3 * i], b[11 + 3 * i], b[12 + 3 * i]};
-    return true;
-}
-}  // namespace
 
 size_t Encode(const TMoveListPacket& p, std::span<uint8_t> out)
 {
     if (!IsMoveListCode(p.Header.Code)) return 0;
-    return EncodeItems(p.Header.Code, p.Slot, p.Word6, p.Count, p.Moves, out);
+    return EncodeItemList(p, p.Header.Code, kMoveList, p.Moves, out);
 }
 
 size_t Encode(const TMarksPacket& p, std::span<uint8_t> out)
 {
-    return EncodeItems(PacketCode::Marks, p.Slot, p.Word6, p.Count, p.Marks, out);
+    return EncodeItemList(p, PacketCode::Marks, kMarks, p.Marks, out);
 }
 
 size_t Encode(const TReviewStepPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::ReviewStep, 38);
-    if (!b) return 0;
-    PutU16(b, 4, p.Slot);
-    EncodeUserTag(p.Sender, b + 6);
-    PutU16(b, 30, p.FirstNumbered);
-    PutU16(b, 32, p.MoveNumber);
-    PutU8(b, 34, p.X);
-    PutU8(b, 35, p.Y);
-    PutU8(b, 36, p.Kind);
-    PutU8(b, 37, p.Byte37);
-    return 38;
+    return EncodeFixed(p, PacketCode::ReviewStep, 38, kReviewStep, out);
 }
 
 size_t Encode(const TGameInfoPacket& p, std::span<uint8_t> out)
 {
     if (p.MemoLength > kMaxPacketText) return 0;
     // The memo's zero byte is the last byte counted in Size.
-    size_t size = 200 + p.MemoLength;
+    size_t size = kGameInfoMemoOffset + 1 + p.MemoLength;
     uint8_t* b = Begin(out, PacketCode::GameInfo, size);
     if (!b) return 0;
-    PutU16(b, 4, p.Slot);
-    PutU8(b, 6, p.Kind);
-    PutChars(b, 7, p.BlackName);
-    PutChars(b, 27, p.WhiteName);
-    PutChars(b, 47, p.Commentator);
-    PutChars(b, 67, p.Caster);
-    PutChars(b, 87, p.BlackPhoto);
-    PutChars(b, 103, p.WhitePhoto);
-    PutChars(b, 119, p.Title);
+    PutFields(p, kGameInfo, b);
     PutBytes(b, kGameInfoMemoOffset, p.Memo.data(), p.MemoLength);
     b[size - 1] = 0;
     return size;
@@ -325,172 +504,89 @@ size_t Encode(const TGameInfoPacket& p, std::span<uint8_t> out)
 size_t Encode(const TCommentaryPacket& p, std::span<uint8_t> out)
 {
     if (!IsCommentaryCode(p.Header.Code) || p.TextLength > kMaxPacketText) return 0;
-    size_t size = 36 + p.TextLength;
+    size_t size = kCommentaryTextOffset + p.TextLength;
     uint8_t* b = Begin(out, p.Header.Code, size, 1);
     if (!b) return 0;
-    PutU16(b, 4, p.Slot);
-    EncodeUserTag(p.Sender, b + 6);
-    PutI32(b, 30, p.Word30);
-    PutU16(b, 34, p.MoveNumber);
-    PutBytes(b, 36, p.Text.data(), p.TextLength);
+    PutFields(p, kCommentary, b);
+    PutBytes(b, kCommentaryTextOffset, p.Text.data(), p.TextLength);
     b[size] = 0;
     return size;
 }
 
 size_t Encode(const TGameOpenPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::GameOpen, 88);
-    if (!b) return 0;
-    EncodeUserTag(p.Caster, b + 4);
-    PutU8(b, 28, p.Slot);
-    PutU8(b, 29, p.Handicap);
-    PutU8(b, 30, p.Byte30);
-    PutU8(b, 31, p.Komi);
-    PutU16(b, 32, p.Word32);
-    PutU16(b, 34, p.MainTime);
-    PutU16(b, 36, p.BlackTime);
-    PutU16(b, 38, p.WhiteTime);
-    PutU8(b, 40, p.BlackPeriods);
-    PutU8(b, 41, p.WhitePeriods);
-    PutU8(b, 42, p.Byte42);
-    PutU8(b, 43, p.Byte43);
-    PutU8(b, 44, p.ByoyomiSeconds);
-    PutU8(b, 45, p.ByoyomiCount);
-    PutBytes(b, 46, p.Zero46.data(), 20);
-    PutU8(b, 66, p.Byte66);
-    PutU8(b, 67, p.ClockRunning);
-    PutChars(b, 68, p.Status);
-    return 88;
+    return EncodeFixed(p, PacketCode::GameOpen, 88, kGameOpen, out);
 }
 
 size_t Encode(const TMovePacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::Move, 18);
-    if (!b) return 0;
-    PutU16(b, 4, p.Slot);
-    PutU16(b, 6, p.Word6);
-    PutU16(b, 8, p.MoveNumber);
-    PutU8(b, 10, p.X);
-    PutU8(b, 11, p.Y);
-    PutU16(b, 12, p.Word12);
-    PutU32(b, 14, p.ClockWord);
-    return 18;
+    return EncodeFixed(p, PacketCode::Move, 18, kMove, out);
 }
 
 size_t Encode(const TGameControlPacket& p, std::span<uint8_t> out)
 {
     if (!IsGameControlCode(p.Header.Code)) return 0;
-    uint8_t* b = Begin(out, p.Header.Code, 8);
-    if (!b) return 0;
-    PutU16(b, 4, p.Slot);
-    PutU16(b, 6, p.Value);
-    return 8;
+    return EncodeFixed(p, p.Header.Code, 8, kGameControl, out);
 }
 
 size_t Encode(const TClockSetPacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::ClockSet, 12);
-    if (!b) return 0;
-    PutU16(b, 4, p.Slot);
-    PutU8(b, 6, p.Side);
-    PutU8(b, 7, p.Byte7);
-    PutU16(b, 8, p.Seconds);
-    PutU8(b, 10, p.Byte10);
-    PutU8(b, 11, p.Byte11);
-    return 12;
+    return EncodeFixed(p, PacketCode::ClockSet, 12, kClockSet, out);
 }
 
 size_t Encode(const TFileChunkPacket& p, std::span<uint8_t> out)
 {
     if (p.DataLength > kMaxFileChunkData) return 0;
-    size_t size = 26 + p.DataLength;
+    size_t size = kFileDataOffset + p.DataLength;
     uint8_t* b = Begin(out, PacketCode::FileChunk, size);
     if (!b) return 0;
-    PutU32(b, 4, p.Word4);
-    PutU8(b, 8, p.ChunkCount);
-    PutU8(b, 9, p.ChunkNumber);
-    PutChars(b, 10, p.FileName);
-    PutBytes(b, 26, p.Data.data(), p.DataLength);
+    PutFields(p, kFileChunk, b);
+    PutBytes(b, kFileDataOffset, p.Data.data(), p.DataLength);
     return size;
 }
 
 size_t Encode(const TTimeRecordRequest& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::TimeRecord, 8);
-    if (!b) return 0;
-    PutU16(b, 4, p.UserNo);
-    PutU16(b, 6, p.Slot);
-    return 8;
+    return EncodeFixed(p, PacketCode::TimeRecord, 8, kTimeRecordRequest, out);
 }
 
 size_t Encode(const TTimeRecordPacket& p, std::span<uint8_t> out)
 {
     if (p.Count > kMaxTimeStamps) return 0;
-    size_t size = 24 + 4 * size_t(p.Count);
+    size_t size = kStampsOffset + 4 * size_t(p.Count);
     uint8_t* b = Begin(out, PacketCode::TimeRecord, size);
     if (!b) return 0;
-    PutU16(b, 4, p.Slot);
-    PutU16(b, 6, p.Count);
-    PutI32(b, 8, p.StartStamp);
-    PutI32(b, 12, p.LunchAfterMove);
-    PutI32(b, 16, p.LunchStart);
-    PutI32(b, 20, p.LunchEnd);
-    for (size_t i = 0; i < p.Count; ++i) PutI32(b, 24 + 4 * i, p.Stamps[i]);
+    PutFields(p, kTimeRecord, b);
+    PutU16(b, kStampCountOffset, p.Count);
+    for (size_t i = 0; i < p.Count; ++i) PutI32(b, kStampsOffset + 4 * i, p.Stamps[i]);
     return size;
 }
 
 size_t Encode(const TSchedulePacket& p, std::span<uint8_t> out)
 {
-    uint8_t* b = Begin(out, PacketCode::Schedule, 12);
-    if (!b) return 0;
-    PutU16(b, 4, p.UserNo);
-    PutU16(b, 6, p.Slot);
-    PutU16(b, 8, p.Event);
-    PutU16(b, 10, p.MoveCount);
-    return 12;
+    return EncodeFixed(p, PacketCode::Schedule, 12, kSchedule, out);
 }
 
 // ---------------------------------------------------------------- decoders
 
 bool Decode(std::span<const uint8_t> msg, TChatBanRequestPacket& out)
 {
-    if (!HeaderOf(msg, 32, out.Header)) return false;
-    out.Target = DecodeUserTag(msg.data() + 4);
-    out.Zero = GetI32(msg.data(), 28);
-    return true;
+    return DecodeFixed(msg, 32, kChatBanRequest, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TChatBanNoticePacket& out)
 {
-    if (!HeaderOf(msg, 6, out.Header)) return false;
-    out.Seconds = GetU16(msg.data(), 4);
-    return true;
+    return DecodeFixed(msg, 6, kChatBanNotice, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TLoginPacket& out)
 {
-    if (!HeaderOf(msg, 36, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    GetChars(b, 4, out.NameA);
-    GetChars(b, 14, out.NameB);
-    out.Byte24 = b[24];
-    out.Level = b[25];
-    out.Byte26 = b[26];
-    out.Kind = b[27];
-    out.Byte28 = b[28];
-    out.AccountValue = GetI32(b, 32);
-    return true;
+    return DecodeFixed(msg, 36, kLogin, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TLoginAcceptedPacket& out)
 {
-    if (!HeaderOf(msg, 10, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.UserNo = GetU16(b, 4);
-    out.OrderFlag = b[6];
-    out.Byte7 = b[7];
-    out.TableSize = GetU16(b, 8);
-    return true;
+    return DecodeFixed(msg, 10, kLoginAccepted, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TLobbyDataPacket& out)
@@ -504,228 +600,124 @@ bool Decode(std::span<const uint8_t> msg, TLobbyDataPacket& out)
 
 bool Decode(std::span<const uint8_t> msg, TChatPacket& out)
 {
-    if (!HeaderOf(msg, 30, out.Header) || msg.size() - 30 > kMaxPacketText) return false;
+    if (!HeaderOf(msg, kChatTextOffset, out.Header) ||
+        msg.size() - kChatTextOffset > kMaxPacketText)
+        return false;
     const uint8_t* b = msg.data();
-    out.Target = GetU16(b, 4);
-    out.Speaker = DecodeUserTag(b + 6);
-    out.TextLength = TakeText(b + 30, msg.size() - 30, out.Text);
+    GetFields(out, kChat, b);
+    out.TextLength = TakeText(b + kChatTextOffset, msg.size() - kChatTextOffset, out.Text);
     return true;
 }
 
 bool Decode(std::span<const uint8_t> msg, TUserListPacket& out)
 {
-    if (!HeaderOf(msg, 6, out.Header)) return false;
+    if (!HeaderOf(msg, kUserListItemsOffset, out.Header)) return false;
     const uint8_t* b = msg.data();
     out.DeclaredCount = GetU16(b, 4);
-    size_t present = (msg.size() - 6) / kUserListItemSize;
-    out.Count =
-        static_cast<uint16_t>(std::min({size_t(out.DeclaredCount), present, kMaxUserListItems}));
-    for (size_t i = 0; i < out.Count; ++i) {
-        const uint8_t* item = b + 6 + kUserListItemSize * i;
-        TUserListItem& it = out.Items[i];
-        it.Index = GetU16(item, 0);
-        it.State = item[2];
-        it.Byte3 = item[3];
-        it.Class = item[4];
-        it.MarkA = item[5];
-        it.MarkC = item[6];
-        it.Byte7 = item[7];
-        it.Tag = DecodeUserTag(item + 8);
-        it.Value = GetU16(item, 32);
-        GetChars(item, 34, it.Text);
-    }
+    out.Count = PresentCount(
+        out.DeclaredCount, msg.size() - kUserListItemsOffset, kUserListItemSize, kMaxUserListItems);
+    GetItems(b + kUserListItemsOffset, kUserListItemSize, kUserListItem, out.Items, out.Count);
     return true;
 }
 
 bool Decode(std::span<const uint8_t> msg, TStatisticsPacket& out)
 {
-    if (!HeaderOf(msg, 40, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.Tag = DecodeUserTag(b + 4);
-    out.NowKorean = GetU16(b, 28);
-    out.NowEnglish = GetU16(b, 30);
-    out.TotalKorean = GetI32(b, 32);
-    out.TotalEnglish = GetI32(b, 36);
-    return true;
+    return DecodeFixed(msg, 40, kStatistics, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TMemoPacket& out)
 {
-    if (!HeaderOf(msg, 60, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.Sender = DecodeUserTag(b + 4);
-    out.Target = DecodeUserTag(b + 28);
-    out.Flag = b[52];
-    GetBytes(b, 53, out.Unused.data(), 3);
-    out.Number = GetI32(b, 56);
-    return true;
+    return DecodeFixed(msg, 60, kMemo, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TMoveListPacket& out)
 {
-    if (!HeaderOf(msg, 10, out.Header)) return false;
-    return DecodeItems(msg, out.Slot, out.Word6, out.DeclaredCount, out.Count, out.Moves);
+    return DecodeItemList(msg, kMoveList, out, out.Moves);
 }
 
 bool Decode(std::span<const uint8_t> msg, TMarksPacket& out)
 {
-    if (!HeaderOf(msg, 10, out.Header)) return false;
-    return DecodeItems(msg, out.Slot, out.Word6, out.DeclaredCount, out.Count, out.Marks);
+    return DecodeItemList(msg, kMarks, out, out.Marks);
 }
 
 bool Decode(std::span<const uint8_t> msg, TReviewStepPacket& out)
 {
-    if (!HeaderOf(msg, 38, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.Slot = GetU16(b, 4);
-    out.Sender = DecodeUserTag(b + 6);
-    out.FirstNumbered = GetU16(b, 30);
-    out.MoveNumber = GetU16(b, 32);
-    out.X = b[34];
-    out.Y = b[35];
-    out.Kind = b[36];
-    out.Byte37 = b[37];
-    return true;
+    return DecodeFixed(msg, 38, kReviewStep, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TGameInfoPacket& out)
 {
-    if (!HeaderOf(msg, 200, out.Header)) return false;
+    if (!HeaderOf(msg, kGameInfoMemoOffset + 1, out.Header)) return false;
     const uint8_t* b = msg.data();
-    out.Slot = GetU16(b, 4);
-    out.Kind = b[6];
-    GetChars(b, 7, out.BlackName);
-    GetChars(b, 27, out.WhiteName);
-    GetChars(b, 47, out.Commentator);
-    GetChars(b, 67, out.Caster);
-    GetChars(b, 87, out.BlackPhoto);
-    GetChars(b, 103, out.WhitePhoto);
-    GetChars(b, 119, out.Title);
+    GetFields(out, kGameInfo, b);
     out.MemoLength = TakeText(b + kGameInfoMemoOffset, msg.size() - kGameInfoMemoOffset, out.Memo);
     return true;
 }
 
 bool Decode(std::span<const uint8_t> msg, TCommentaryPacket& out)
 {
-    if (!HeaderOf(msg, 36, out.Header) || msg.size() - 36 > kMaxPacketText) return false;
+    if (!HeaderOf(msg, kCommentaryTextOffset, out.Header) ||
+        msg.size() - kCommentaryTextOffset > kMaxPacketText)
+        return false;
     const uint8_t* b = msg.data();
-    out.Slot = GetU16(b, 4);
-    out.Sender = DecodeUserTag(b + 6);
-    out.Word30 = GetI32(b, 30);
-    out.MoveNumber = GetU16(b, 34);
-    out.TextLength = TakeText(b + 36, msg.size() - 36, out.Text);
+    GetFields(out, kCommentary, b);
+    out.TextLength =
+        TakeText(b + kCommentaryTextOffset, msg.size() - kCommentaryTextOffset, out.Text);
     return true;
 }
 
 bool Decode(std::span<const uint8_t> msg, TGameOpenPacket& out)
 {
-    if (!HeaderOf(msg, 88, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.Caster = DecodeUserTag(b + 4);
-    out.Slot = b[28];
-    out.Handicap = b[29];
-    out.Byte30 = b[30];
-    out.Komi = b[31];
-    out.Word32 = GetU16(b, 32);
-    out.MainTime = GetU16(b, 34);
-    out.BlackTime = GetU16(b, 36);
-    out.WhiteTime = GetU16(b, 38);
-    out.BlackPeriods = b[40];
-    out.WhitePeriods = b[41];
-    out.Byte42 = b[42];
-    out.Byte43 = b[43];
-    out.ByoyomiSeconds = b[44];
-    out.ByoyomiCount = b[45];
-    GetBytes(b, 46, out.Zero46.data(), 20);
-    out.Byte66 = b[66];
-    out.ClockRunning = b[67];
-    GetChars(b, 68, out.Status);
-    return true;
+    return DecodeFixed(msg, 88, kGameOpen, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TMovePacket& out)
 {
-    if (!HeaderOf(msg, 18, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.Slot = GetU16(b, 4);
-    out.Word6 = GetU16(b, 6);
-    out.MoveNumber = GetU16(b, 8);
-    out.X = b[10];
-    out.Y = b[11];
-    out.Word12 = GetU16(b, 12);
-    out.ClockWord = GetU32(b, 14);
-    return true;
+    return DecodeFixed(msg, 18, kMove, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TGameControlPacket& out)
 {
-    if (!HeaderOf(msg, 8, out.Header)) return false;
-    out.Slot = GetU16(msg.data(), 4);
-    out.Value = GetU16(msg.data(), 6);
-    return true;
+    return DecodeFixed(msg, 8, kGameControl, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TClockSetPacket& out)
 {
-    if (!HeaderOf(msg, 12, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.Slot = GetU16(b, 4);
-    out.Side = b[6];
-    out.Byte7 = b[7];
-    out.Seconds = GetU16(b, 8);
-    out.Byte10 = b[10];
-    out.Byte11 = b[11];
-    return true;
+    return DecodeFixed(msg, 12, kClockSet, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TFileChunkPacket& out)
 {
-    if (!HeaderOf(msg, 26, out.Header) || msg.size() - 26 > kMaxFileChunkData) return false;
+    if (!HeaderOf(msg, kFileDataOffset, out.Header) ||
+        msg.size() - kFileDataOffset > kMaxFileChunkData)
+        return false;
     const uint8_t* b = msg.data();
-    out.Word4 = GetU32(b, 4);
-    out.ChunkCount = b[8];
-    out.ChunkNumber = b[9];
-    GetChars(b, 10, out.FileName);
-    out.DataLength = static_cast<uint16_t>(msg.size() - 26);
-    std::memcpy(out.Data.data(), b + 26, out.DataLength);
+    GetFields(out, kFileChunk, b);
+    out.DataLength = static_cast<uint16_t>(msg.size() - kFileDataOffset);
+    std::memcpy(out.Data.data(), b + kFileDataOffset, out.DataLength);
     return true;
 }
 
 bool Decode(std::span<const uint8_t> msg, TTimeRecordRequest& out)
 {
-    if (!HeaderOf(msg, 8, out.Header)) return false;
-    out.UserNo = GetU16(msg.data(), 4);
-    out.Slot = GetU16(msg.data(), 6);
-    return true;
+    return DecodeFixed(msg, 8, kTimeRecordRequest, out);
 }
 
 bool Decode(std::span<const uint8_t> msg, TTimeRecordPacket& out)
 {
-    if (!HeaderOf(msg, 24, out.Header)) return false;
+    if (!HeaderOf(msg, kStampsOffset, out.Header)) return false;
     const uint8_t* b = msg.data();
-    out.Slot = GetU16(b, 4);
-    out.DeclaredCount = GetU16(b, 6);
-    out.StartStamp = GetI32(b, 8);
-    out.LunchAfterMove = GetI32(b, 12);
-    out.LunchStart = GetI32(b, 16);
-    out.LunchEnd = GetI32(b, 20);
-    size_t present = (msg.size() - 24) / 4;
-    out.Count =
-        static_cast<uint16_t>(std::min({size_t(out.DeclaredCount), present, kMaxTimeStamps}));
-    for (size_t i = 0; i < out.Count; ++i) out.Stamps[i] = GetI32(b, 24 + 4 * i);
+    GetFields(out, kTimeRecord, b);
+    out.DeclaredCount = GetU16(b, kStampCountOffset);
+    out.Count = PresentCount(out.DeclaredCount, msg.size() - kStampsOffset, 4, kMaxTimeStamps);
+    for (size_t i = 0; i < out.Count; ++i) out.Stamps[i] = GetI32(b, kStampsOffset + 4 * i);
     return true;
 }
 
 bool Decode(std::span<const uint8_t> msg, TSchedulePacket& out)
 {
     // Only the first 12 bytes are read, however long the message is.
-    if (!HeaderOf(msg, 12, out.Header)) return false;
-    const uint8_t* b = msg.data();
-    out.UserNo = GetU16(b, 4);
-    out.Slot = GetU16(b, 6);
-    out.Event = GetU16(b, 8);
-    out.MoveCount = GetU16(b, 10);
-    return true;
+    return DecodeFixed(msg, 12, kSchedule, out);
 }
 
 // ---------------------------------------------------------------- builders
@@ -749,7 +741,7 @@ TChatPacket MakeChatPacket(
     p.Target = target;
     p.Speaker = speaker;
     p.TextLength = PutUtf8Text(text, p.Text);
-    p.Header.Size = static_cast<uint16_t>(30 + p.TextLength);
+    p.Header.Size = static_cast<uint16_t>(kChatTextOffset + p.TextLength);
     return p;
 }
 
@@ -779,16 +771,16 @@ TMemoPacket MakeMemoPacket(
 }
 
 TCommentaryPacket MakeCommentaryPacket(uint16_t code, uint16_t slot, const TUserTag& own,
-    uint16_t moveNumber, std::string_view text, int32_t word30)
+    uint16_t moveNumber, std::string_view text, int32_t reserved30)
 {
     TCommentaryPacket p;
     p.Header.Code = code;
     p.Slot = slot;
     p.Sender = own;
-    p.Word30 = word30;
+    p.Reserved30 = reserved30;
     p.MoveNumber = moveNumber;
     p.TextLength = PutUtf8Text(text, p.Text);
-    p.Header.Size = static_cast<uint16_t>(36 + p.TextLength);
+    p.Header.Size = static_cast<uint16_t>(kCommentaryTextOffset + p.TextLength);
     return p;
 }
 
@@ -846,7 +838,7 @@ TMarksPacket MakeMarksPacket(uint16_t slot, std::span<const TWireMove> marks)
     p.Count = static_cast<uint16_t>(std::min(marks.size(), kMaxPacketMoves));
     p.DeclaredCount = p.Count;
     std::copy_n(marks.begin(), p.Count, p.Marks.begin());
-    p.Header.Size = static_cast<uint16_t>(10 + 3 * p.Count);
+    p.Header.Size = static_cast<uint16_t>(kItemsOffset + kWireMoveSize * p.Count);
     return p;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The records of the session protocol with the broadcast server, one struct per record,
-// with explicit little-endian encoders and decoders. Character fields hold CP949 bytes as
+// with little-endian encoders and decoders driven by one table of fields per record
+// (Packets.cpp). Fields whose meaning is unknown are ReservedNN, NN their offset. Character fields hold CP949 bytes as
 // they travel (see FixedFields.h); the builders at the end take UTF-8 and convert.
 //
 // Encoders write exactly the record's Size bytes; for a record that ends in a text they
@@ -69,6 +70,7 @@ inline constexpr size_t kMaxFileChunkData = 2048;
 // Largest message the client ever sends (54005 with a 2048-byte memo).
 inline constexpr size_t kMaxSentPacket = 2248;
 
+// The header every message begins with.
 struct TPacketHeader {
     uint16_t Code = 0;
     uint16_t Size = 0;  // the whole message, header included
@@ -119,21 +121,21 @@ struct TLoginPacket {
     TPacketHeader Header{PacketCode::Login, 36};
     TFixed10 NameA{};  // login ID
     TFixed10 NameB{};  // nickname
-    uint8_t Byte24 = 1;
+    uint8_t Reserved24 = 1;
     uint8_t Level = 0;
-    uint8_t Byte26 = 0;
+    uint8_t Reserved26 = 0;
     uint8_t Kind = kClientKind;
-    uint8_t Byte28 = 1;
-    int32_t AccountValue = 0;
+    uint8_t Reserved28 = 1;
+    int32_t AccountValue = 0;  // of the authentication record
 };
 
 // 21030 (10)
 struct TLoginAcceptedPacket {
     TPacketHeader Header{PacketCode::LoginAccepted, 10};
     uint16_t UserNo = 0;
-    uint8_t OrderFlag = 0;
-    uint8_t Byte7 = 0;
-    uint16_t TableSize = 0;
+    uint8_t OrderFlag = 0;  // 2: the nickname is the name shown to others
+    uint8_t Reserved7 = 0;
+    uint16_t TableSize = 0;  // entries of the user table
 };
 
 // 22030 (36) and 24010 (90): kept whole, not interpreted.
@@ -157,11 +159,11 @@ inline constexpr uint16_t kLobbyChatTarget = 100;
 struct TUserListItem {
     uint16_t Index = 0;
     uint8_t State = 0;
-    uint8_t Byte3 = 0;
+    uint8_t Reserved3 = 0;
     uint8_t Class = 0;
     uint8_t MarkA = 0;
     uint8_t MarkC = 0;
-    uint8_t Byte7 = 0;
+    uint8_t Reserved7 = 0;
     TUserTag Tag;
     uint16_t Value = 0;
     std::array<char, 50> Text{};
@@ -191,7 +193,7 @@ struct TMemoPacket {
     TUserTag Sender;
     TUserTag Target;
     uint8_t Flag = 0;
-    std::array<uint8_t, 3> Unused{};
+    std::array<uint8_t, 3> Reserved53{};
     int32_t Number = 0;  // canned message
 };
 
@@ -199,7 +201,7 @@ struct TMemoPacket {
 struct TMoveListPacket {
     TPacketHeader Header{PacketCode::MoveList, 10};
     uint16_t Slot = 0;
-    uint16_t Word6 = 0;          // 52030: the move number to show; 54000: not read
+    uint16_t MoveToShow = 0;     // 52030: the move number to show; 54000: not read
     uint16_t DeclaredCount = 0;  // as sent
     uint16_t Count = 0;          // items present: bounded by the size and by 400
     std::array<TWireMove, kMaxPacketMoves> Moves{};
@@ -210,7 +212,7 @@ using TReviewSnapshotPacket = TMoveListPacket;
 struct TMarksPacket {
     TPacketHeader Header{PacketCode::Marks, 10};
     uint16_t Slot = 0;
-    uint16_t Word6 = 0;  // not written by senders
+    uint16_t Reserved6 = 0;
     uint16_t DeclaredCount = 0;
     uint16_t Count = 0;
     std::array<TWireMove, kMaxPacketMoves> Marks{};  // Extra: mark code - 500
@@ -226,7 +228,7 @@ struct TReviewStepPacket {
     uint8_t X = 0;
     uint8_t Y = 0;
     uint8_t Kind = 0;  // 0 start, 1 add, 2 take back, 3 jump, 5 end (4 read as end)
-    uint8_t Byte37 = 0;
+    uint8_t Reserved37 = 0;
 };
 
 // 54005 (200 + memo): the memo starts at offset 199 and its zero byte is counted in Size.
@@ -252,7 +254,7 @@ struct TCommentaryPacket {
     TPacketHeader Header{PacketCode::Commentary, 36};
     uint16_t Slot = 0;
     TUserTag Sender;
-    int32_t Word30 = 0;  // 0 from the reference-diagram window
+    int32_t Reserved30 = 0;  // 0 from the reference-diagram window
     uint16_t MoveNumber = 0;
     uint16_t TextLength = 0;
     std::array<char, kMaxPacketText + 1> Text{};
@@ -265,20 +267,20 @@ struct TGameOpenPacket {
     TUserTag Caster;
     uint8_t Slot = 0;
     uint8_t Handicap = 0;
-    uint8_t Byte30 = 0;
+    uint8_t Reserved30 = 0;  // kept by the game window for the text record
     uint8_t Komi = 0;
-    uint16_t Word32 = 0;
+    uint16_t Reserved32 = 0;
     uint16_t MainTime = 0;
     uint16_t BlackTime = 0;
     uint16_t WhiteTime = 0;
     uint8_t BlackPeriods = 0;
     uint8_t WhitePeriods = 0;
-    uint8_t Byte42 = 0;
-    uint8_t Byte43 = 0;
+    uint8_t BlackClockHigh = 0;  // the top byte of Black's clock word
+    uint8_t WhiteClockHigh = 0;  // the top byte of White's clock word
     uint8_t ByoyomiSeconds = 0;
     uint8_t ByoyomiCount = 0;
-    std::array<uint8_t, 20> Zero46{};
-    uint8_t Byte66 = 0;
+    std::array<uint8_t, 20> Reserved46{};
+    uint8_t Reserved66 = 0;
     uint8_t ClockRunning = 1;
     std::array<char, 20> Status{};
 };
@@ -287,11 +289,11 @@ struct TGameOpenPacket {
 struct TMovePacket {
     TPacketHeader Header{PacketCode::Move, 18};
     uint16_t Slot = 0;
-    uint16_t Word6 = 0;
+    uint16_t Reserved6 = 0;
     uint16_t MoveNumber = 0;  // odd numbers are Black's
     uint8_t X = 0;
     uint8_t Y = 0;
-    uint16_t Word12 = 0;
+    uint16_t Reserved12 = 0;
     uint32_t ClockWord = 0;  // low 16 bits: remaining seconds of the mover
 };
 
@@ -307,16 +309,16 @@ struct TClockSetPacket {
     TPacketHeader Header{PacketCode::ClockSet, 12};
     uint16_t Slot = 0;
     uint8_t Side = 0;  // 0 Black, 1 White
-    uint8_t Byte7 = 0;
+    uint8_t Reserved7 = 0;
     uint16_t Seconds = 0;
-    uint8_t Byte10 = 0;
-    uint8_t Byte11 = 0;
+    uint8_t Reserved10 = 0;
+    uint8_t Reserved11 = 0;
 };
 
 // 55030 (26 + data)
 struct TFileChunkPacket {
     TPacketHeader Header{PacketCode::FileChunk, 26};
-    uint32_t Word4 = 0;
+    uint32_t Reserved4 = 0;
     uint8_t ChunkCount = 0;   // 0: ignore the message
     uint8_t ChunkNumber = 0;  // from 1
     TFixed16 FileName{};
@@ -424,9 +426,10 @@ TMemoPacket MakeMemoPacket(
     const TUserTag& own, const TUserTag& target, uint8_t flag, int32_t number);
 // code: 55000, 55005 or 55025.
 TCommentaryPacket MakeCommentaryPacket(uint16_t code, uint16_t slot, const TUserTag& own,
-    uint16_t moveNumber, std::string_view text, int32_t word30 = 0);
+    uint16_t moveNumber, std::string_view text, int32_t reserved30 = 0);
 TGameOpenPacket MakeGameOpenPacket(const TUserTag& caster, uint8_t slot, uint8_t komi,
     uint16_t mainTime, uint8_t byoyomiSeconds, uint8_t byoyomiCount);
+// The texts of a game-information record, in UTF-8.
 struct TGameInfoTexts {
     std::string_view BlackName, WhiteName, Commentator, Caster, BlackPhoto, WhitePhoto, Title, Memo;
 };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 
+// The session with the broadcast server: framing, size gate, dispatch and sending.
 class TSession {
 public:
     static constexpr int kChunkCapacity = 163840;    // most bytes one receive call takes

@@ -3,6 +3,7 @@
 // that the byte layer uses. The main window hands the session an adapter over its
 // TClientSocket; tests hand it a fake that decides where chunks break.
 
+// The socket calls the session uses.
 class ISessionSocket {
 public:
     virtual ~ISessionSocket() = default;

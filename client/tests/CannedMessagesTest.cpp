@@ -1,6 +1,6 @@
 #include "client/app/CannedMessages.h"
 
-#include "client/app/VeskStatus.h"
+#include "client/app/Settings.h"
 
 #include <gtest/gtest.h>
 

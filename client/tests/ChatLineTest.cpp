@@ -1,7 +1,7 @@
 // The chat lines: the table of line types with their span keys, labels and name cuts,
 // cleaning of network text, the ban notice, spans and their display form, and the
 // speaker lookup behind a click on a name.
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"

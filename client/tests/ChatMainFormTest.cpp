@@ -2,8 +2,8 @@
 // socket), and every receiver through the session's dispatcher: lobby and room lines,
 // memos by flag and mark, out-of-range canned numbers, the ban notice, the notice to all.
 #include "client/app/CannedMessages.h"
-#include "client/app/VeskStatus.h"
-#include "client/chat/ChatCtrl.h"
+#include "client/app/Settings.h"
+#include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
@@ -84,12 +84,12 @@ struct ChatMainForm : MainFormFixture {
     }
     std::string LastLobbyLine()
     {
-        TStrings& lines = form->LobbyChat()->Memo->Lines();
+        TStrings& lines = form->Chat.LobbyChat()->Memo->Lines();
         return lines.Count() ? lines.Get(lines.Count() - 1) : std::string();
     }
     std::string LastRoomLine()
     {
-        TStrings& lines = form->RoomChat()->Memo->Lines();
+        TStrings& lines = form->Chat.RoomChat()->Memo->Lines();
         return lines.Count() ? lines.Get(lines.Count() - 1) : std::string();
     }
 };
@@ -98,22 +98,23 @@ struct ChatMainForm : MainFormFixture {
 
 TEST_F(ChatMainForm, ChatWindowsAreMadeAtShowWithTheFontSetting)
 {
-    ASSERT_NE(form->LobbyChat(), nullptr);
-    ASSERT_NE(form->RoomChat(), nullptr);
-    EXPECT_EQ(form->LobbyChat()->Kind(), ckLobby);
-    EXPECT_EQ(form->RoomChat()->Kind(), ckRoom);
-    EXPECT_EQ(form->LobbyChat()->FontSize(), LiniInfo().Login.FntSize);
-    EXPECT_EQ(form->LobbyChat()->Memo->LineHeight, 2 * LiniInfo().Login.FntSize);
-    ASSERT_NE(form->Info(), nullptr);
-    EXPECT_EQ(form->LobbyChat()->Parent(), form->Info()->ChatP);
-    EXPECT_EQ(form->Info()->Parent(), form->BaseP);
-    EXPECT_EQ(form->LobbyPanel(), form->Info());
-    EXPECT_NE(form->LobbyCtrl(), nullptr);
-    EXPECT_NE(form->RoomCtrl(), nullptr);
-    EXPECT_TRUE(form->AddLobbyNotice("### hello"));
+    ASSERT_NE(form->Chat.LobbyChat(), nullptr);
+    ASSERT_NE(form->Chat.RoomChat(), nullptr);
+    EXPECT_EQ(form->Chat.LobbyChat()->Kind(), ckLobby);
+    EXPECT_EQ(form->Chat.RoomChat()->Kind(), ckRoom);
+    EXPECT_EQ(form->Chat.LobbyChat()->FontSize(), LiniInfo().Login.FntSize);
+    EXPECT_EQ(form->Chat.LobbyChat()->Memo->LineHeight, 2 * LiniInfo().Login.FntSize);
+    ASSERT_NE(form->Chat.Info(), nullptr);
+    EXPECT_EQ(form->Chat.LobbyChat()->Parent(), form->Chat.Info()->ChatP);
+    EXPECT_EQ(form->Chat.Info()->Parent(), form->BaseP);
+    EXPECT_EQ(form->Chat.LobbyPanel(), form->Chat.Info());
+    EXPECT_NE(form->Chat.LobbyCtrl(), nullptr);
+    EXPECT_NE(form->Chat.RoomCtrl(), nullptr);
+    EXPECT_TRUE(form->Chat.AddLobbyNotice("### hello"));
     EXPECT_EQ(LastLobbyLine(), "### hello");
-    EXPECT_TRUE(form->AddLobbyPanelLine("panel"));
-    EXPECT_EQ(form->Info()->Memo->Lines().Get(form->Info()->Memo->Lines().Count() - 1), "panel");
+    EXPECT_TRUE(form->Chat.AddLobbyPanelLine("panel"));
+    EXPECT_EQ(form->Chat.Info()->Memo->Lines().Get(form->Chat.Info()->Memo->Lines().Count() - 1),
+        "panel");
 }
 
 TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields)
@@ -125,27 +126,27 @@ TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields)
         int target;     // chat target or memo flag
     };
     const Case cases[] = {
-        {"lobby line", [&] { form->LobbyChatSend("hi"); }, 23050, 100},
-        {"empty lobby line", [&] { form->LobbyChatSend(""); }, 0, 0},
-        {"room line of slot 2", [&] { form->SendChatText(2, "hi"); }, 23020, 2},
+        {"lobby line", [&] { form->Chat.LobbyChatSend("hi"); }, 23050, 100},
+        {"empty lobby line", [&] { form->Chat.LobbyChatSend(""); }, 0, 0},
+        {"room line of slot 2", [&] { form->Chat.SendChatText(2, "hi"); }, 23020, 2},
         {"notice to all",
             [&] {
                 form->cbNote->SetChecked(true);
-                form->LobbyChatSend("hi");
+                form->Chat.LobbyChatSend("hi");
             },
             23060, 100},
         {"room line without a game shown",
             [&] {
                 form->CtrlBtnClick(form->CtrlBtn[3]);
                 ASSERT_EQ(form->ShownTab(), 3);
-                form->RoomChatSend("hi");
+                form->Chat.RoomChatSend("hi");
             },
             23020, 2},
-        {"lobby memo", [&] { form->LobbyChatMemo(Tag(8, 5, "kim"), 1234); }, 50005, 0},
+        {"lobby memo", [&] { form->Chat.LobbyChatMemo(Tag(8, 5, "kim"), 1234); }, 50005, 0},
         {"room memo with the memo flag",
             [&] {
                 LiveGVar().MemoFlag = 1;
-                form->RoomChatMemo(Tag(8, 5, "kim"), 7);
+                form->Chat.RoomChatMemo(Tag(8, 5, "kim"), 7);
             },
             50005, 1},
     };
@@ -175,7 +176,7 @@ TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields)
         EXPECT_FALSE(form->cbNote->Checked()) << c.what << ": sending unticks the notice box";
     }
     // A chat ban: 14000 with the tag and 0.
-    form->RequestChatBan(Tag(9, 5, "bad"));
+    form->Chat.RequestChatBan(Tag(9, 5, "bad"));
     auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     TChatBanRequestPacket ban;
@@ -185,15 +186,15 @@ TEST_F(ChatMainForm, SendersChooseTheirCodeTargetAndFields)
     EXPECT_EQ(ban.Zero, 0);
     // Nothing goes out while not logged in.
     LiveGVar().LoggedIn = false;
-    form->LobbyChatSend("hi");
-    form->SendChatText(100, "hi");
+    form->Chat.LobbyChatSend("hi");
+    form->Chat.SendChatText(100, "hi");
     EXPECT_TRUE(TakeSent().empty());
 }
 
 TEST_F(ChatMainForm, TheLobbyControllerSendsWhatIsTypedWithEnter)
 {
     TAutomation ui;
-    ui.Click(form->LobbyChat()->Edit);
+    ui.Click(form->Chat.LobbyChat()->Edit);
     ui.TypeText("안녕\r");
     auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -213,7 +214,7 @@ TEST_F(ChatMainForm, LobbyAndRoomLinesArriveAndSpeakersAreRemembered)
     EXPECT_EQ(LastLobbyLine(), "me [5K] : mine");
     // A room line for slot 2 shows only while View3 is shown, but its speaker is kept.
     Receive(MakeChatPacket(PacketCode::RoomChat, 2, Tag(8, 37, "lee"), "early"));
-    EXPECT_EQ(form->RoomChat()->Memo->Lines().Count(), 0);
+    EXPECT_EQ(form->Chat.RoomChat()->Memo->Lines().Count(), 0);
     form->CtrlBtnClick(form->CtrlBtn[3]);
     Receive(MakeChatPacket(PacketCode::RoomChat, 2, Tag(8, 37, "lee"), "now"));
     EXPECT_EQ(LastRoomLine(), K1 + "lee [5D]" + KE + KN + KE + " : now");
@@ -233,14 +234,14 @@ TEST_F(ChatMainForm, LobbyAndRoomLinesArriveAndSpeakersAreRemembered)
 TEST_F(ChatMainForm, ANoticeToAllReplacesTheTickerLine)
 {
     Receive(MakeChatPacket(PacketCode::NoticeChat, 100, Tag(7, 37, "staff"), "점검 안내"));
-    EXPECT_EQ(form->Info()->ScrlText->Line(), "【전체알림】 점검 안내");
+    EXPECT_EQ(form->Chat.Info()->ScrlText->Line(), "【전체알림】 점검 안내");
     Receive(MakeChatPacket(PacketCode::NoticeChat, 100, Tag(7, 37, "staff"), "second"));
-    EXPECT_EQ(form->Info()->ScrlText->Line(), "【전체알림】 second");
+    EXPECT_EQ(form->Chat.Info()->ScrlText->Line(), "【전체알림】 second");
 }
 
 TEST_F(ChatMainForm, MemosAreShownByFlagMarkAndSender)
 {
-    TOMLCForm* canned = form->CannedTables();
+    TOMLCForm* canned = form->Chat.CannedTables();
     ASSERT_NE(canned, nullptr);
     TCannedEntry* plain = canned->ShortEntry(0, 1);  // number 1
     plain->Number = 1;
@@ -303,7 +304,7 @@ TEST_F(ChatMainForm, CannedNumbersOutsideTheTablesGiveAnEmptyText)
     for (const auto& c : cases) {
         Receive(MakeMemoPacket(kim, own, 0, c.number));
         EXPECT_EQ(LastLobbyLine(), "\x03\x04\x03kim [5D]" + KE + " => me [5K] : ") << c.number;
-        EXPECT_EQ(form->CannedTables()->EntryOf(c.number) != nullptr, c.inTables) << c.number;
+        EXPECT_EQ(form->Chat.CannedTables()->EntryOf(c.number) != nullptr, c.inTables) << c.number;
     }
 }
 
@@ -318,7 +319,7 @@ TEST_F(ChatMainForm, ABanNoticeIsALobbyNotice)
 TEST_F(ChatMainForm, TheUserMenuOffersTheBanToACasterAndSendsIt)
 {
     Receive(MakeChatPacket(PacketCode::LobbyChat, 100, Tag(7, 37, "kim"), "hello"));
-    TChatForm* lobby = form->LobbyChat();
+    TChatForm* lobby = form->Chat.LobbyChat();
     TChatMemo* memo = lobby->Memo;
     int line = memo->Lines().Count() - 1;
     int start = memo->LineOffset(line);
@@ -345,7 +346,7 @@ TEST_F(ChatMainForm, TheUserMenuOffersTheBanToACasterAndSendsIt)
 
 TEST_F(ChatMainForm, FontItemsStayWithinSevenToTwelveAndAreStored)
 {
-    TChatForm* lobby = form->LobbyChat();
+    TChatForm* lobby = form->Chat.LobbyChat();
     TVeskStatus store(TVeskStore::Live);  // in this test's home
     lobby->Settings = &store;
     lobby->SetFontSize(11);
@@ -367,13 +368,13 @@ TEST_F(ChatMainForm, FontItemsStayWithinSevenToTwelveAndAreStored)
 
 TEST_F(ChatMainForm, RestoreInputPutsTheSavedTextBack)
 {
-    TChatForm* room = form->RoomChat();
+    TChatForm* room = form->Chat.RoomChat();
     room->SavedInput = "saved";
     room->InputState = 1;
-    form->ChatFormsRefresh();
+    form->Chat.ChatFormsRefresh();
     EXPECT_EQ(room->Edit->Text(), "");
     room->InputState = 2;
-    form->ChatFormsRefresh();
+    form->Chat.ChatFormsRefresh();
     EXPECT_EQ(room->Edit->Text(), "saved");
     EXPECT_EQ(room->InputState, 1);
 }
@@ -392,22 +393,22 @@ TUserTag CasterTag(const std::string& name1, const std::string& name2)
 TEST_F(ChatMainForm, TheRoomChatFollowsTheShownGameView)
 {
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
-    ASSERT_TRUE(form->IsSlotOpen(0));
-    auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0));
+    ASSERT_TRUE(form->Games.IsSlotOpen(0));
+    auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0));
     ASSERT_NE(game, nullptr);
     form->CtrlBtnClick(form->CtrlBtn[1]);
-    EXPECT_EQ(form->RoomChat()->Parent(), static_cast<TWinControl*>(game->ChatP));
-    EXPECT_TRUE(form->RoomChat()->Showing());
-    form->RoomChat()->Memo->Lines().Add("line");
+    EXPECT_EQ(form->Chat.RoomChat()->Parent(), static_cast<TWinControl*>(game->ChatP));
+    EXPECT_TRUE(form->Chat.RoomChat()->Showing());
+    form->Chat.RoomChat()->Memo->Lines().Add("line");
     form->CtrlBtnClick(form->CtrlBtn[0]);
-    EXPECT_EQ(form->LobbyChat()->Parent(), form->Info()->ChatP);
-    EXPECT_TRUE(form->LobbyChat()->Showing());
+    EXPECT_EQ(form->Chat.LobbyChat()->Parent(), form->Chat.Info()->ChatP);
+    EXPECT_TRUE(form->Chat.LobbyChat()->Showing());
     form->CtrlBtnClick(form->CtrlBtn[1]);
-    EXPECT_EQ(form->RoomChat()->Memo->Lines().Count(), 1) << "coming from the lobby keeps it";
+    EXPECT_EQ(form->Chat.RoomChat()->Memo->Lines().Count(), 1) << "coming from the lobby keeps it";
     // Coming from another game view clears it (what the main window asks for then).
-    form->ShowRoomChatIn(game, true);
-    EXPECT_EQ(form->RoomChat()->Memo->Lines().Count(), 0);
-    form->ShowRoomChatIn(nullptr, true);  // no game window: nothing
+    form->Chat.ShowRoomChatIn(game, true);
+    EXPECT_EQ(form->Chat.RoomChat()->Memo->Lines().Count(), 0);
+    form->Chat.ShowRoomChatIn(nullptr, true);  // no game window: nothing
 }
 
 TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary)
@@ -416,12 +417,12 @@ TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary)
     g.NameA = "caster01";
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
     form->CtrlBtnClick(form->CtrlBtn[1]);
-    auto* game = dynamic_cast<TGameForm*>(form->GameFormOfSlot(0));
+    auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0));
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->IsCaster());
     TakeSent();
 
-    form->RoomChatSend("해설 한 줄");
+    form->Chat.RoomChatSend("해설 한 줄");
     auto sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     TCommentaryPacket c;
@@ -433,7 +434,7 @@ TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary)
     EXPECT_EQ(Cp949ToUtf8(c.TextView()), "해설 한 줄");
 
     game->Mode = ModeReview;
-    form->RoomChatSend("검토");
+    form->Chat.RoomChatSend("검토");
     sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_TRUE(Decode(sent[0], c));
@@ -445,14 +446,14 @@ TEST_F(ChatMainForm, CastersAndCommentatorsSpeakAsCommentary)
     g.NameB = "abcdefch";
     ASSERT_FALSE(game->IsCaster());
     ASSERT_TRUE(game->IsCommentator());
-    form->RoomChatSend("/현장");
+    form->Chat.RoomChatSend("/현장");
     sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_TRUE(Decode(sent[0], c));
     EXPECT_EQ(c.Header.Code, 55005);
     EXPECT_EQ(Cp949ToUtf8(c.TextView()), "현장(현장소식)");
     // Without "/" a commentator chats in the room.
-    form->RoomChatSend("잡담");
+    form->Chat.RoomChatSend("잡담");
     sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     TChatPacket p;
@@ -466,22 +467,22 @@ TEST_F(ChatMainForm, TheLobbyPanelFollowsGameInformationAndClosedGames)
     Receive(MakeGameOpenPacket(CasterTag("caster01", "abcdefgh"), 0, 6, 60, 30, 3));
     TGameInfoTexts t{"흑", "백", "", "", "", "", "결승", "memo"};
     GameInfoTable()[0].Info = MakeGameInfoPacket(0, t);
-    form->ShowLobbyGameInfo(0);
-    EXPECT_EQ(form->Info()->Title->Caption(), "결승");
-    EXPECT_TRUE(form->Info()->GIBtn[0]->Enabled());
-    form->ShowLobbyGameInfo(1);
-    EXPECT_TRUE(form->Info()->GIBtn[1]->Enabled());
-    form->Info()->GIBtn1Click(form->Info()->GIBtn[1]);
-    form->LobbyGameClosed(1);
-    EXPECT_FALSE(form->Info()->GIBtn[1]->Enabled());
-    EXPECT_EQ(form->Info()->Selected(), 1) << "slot 0 still open: game 1 shown again";
-    form->LobbyGameClosed(9);  // no such game: nothing
+    form->Chat.ShowLobbyGameInfo(0);
+    EXPECT_EQ(form->Chat.Info()->Title->Caption(), "결승");
+    EXPECT_TRUE(form->Chat.Info()->GIBtn[0]->Enabled());
+    form->Chat.ShowLobbyGameInfo(1);
+    EXPECT_TRUE(form->Chat.Info()->GIBtn[1]->Enabled());
+    form->Chat.Info()->GIBtn1Click(form->Chat.Info()->GIBtn[1]);
+    form->Chat.LobbyGameClosed(1);
+    EXPECT_FALSE(form->Chat.Info()->GIBtn[1]->Enabled());
+    EXPECT_EQ(form->Chat.Info()->Selected(), 1) << "slot 0 still open: game 1 shown again";
+    form->Chat.LobbyGameClosed(9);  // no such game: nothing
     for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
 }
 
 TEST_F(ChatMainForm, AClickOnACannedTextOffersItsAnswersAndSendsTheChosenOne)
 {
-    TOMLCForm* canned = form->CannedTables();
+    TOMLCForm* canned = form->Chat.CannedTables();
     TCannedEntry* hello = canned->ShortEntry(0, 1);  // number 1, marked, two answers
     hello->Number = 1;
     hello->Name = "인사";
@@ -497,7 +498,7 @@ TEST_F(ChatMainForm, AClickOnACannedTextOffersItsAnswersAndSendsTheChosenOne)
     // kim's marked memo: the canned text is a span of its own after kim's name.
     LiveGVar().MemoFlag = 0;
     Receive(MakeMemoPacket(Tag(7, 37, "kim"), NoTargetTag(), 0, 1));
-    TChatForm* lobby = form->LobbyChat();
+    TChatForm* lobby = form->Chat.LobbyChat();
     TChatMemo* memo = lobby->Memo;
     const std::string line = memo->Lines().Get(memo->Lines().Count() - 1);
     ASSERT_EQ(line, K1 + "kim [5D]" + KE + " : " + K1 + "인사" + KE);

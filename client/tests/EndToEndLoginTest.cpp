@@ -5,7 +5,7 @@
 #include "client/tests/EndToEndTestSupport.h"
 #include "client/tests/MainFormTestSupport.h"
 
-#include "client/app/VeskStatus.h"
+#include "client/app/Settings.h"
 #include "client/forms/LoginForm.h"
 
 #include <filesystem>

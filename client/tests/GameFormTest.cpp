@@ -9,11 +9,11 @@
 #include <unistd.h>
 #include <memory>
 
-#include "client/app/LiveGVar.h"
-#include "client/session/FixedFields.h"
+#include "client/app/SessionVariables.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/game/GameTestHost.h"
+#include "client/session/FixedFields.h"
+#include "client/tests/GameTestHost.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -33,8 +33,8 @@ TGameOpenPacket OpenRecord(int slot, uint16_t mainTime = 10800, uint8_t byoSecs 
     p.MainTime = mainTime;
     p.BlackTime = p.WhiteTime = mainTime;
     p.BlackPeriods = p.WhitePeriods = byoCount;
-    p.Byte42 = 0x11;
-    p.Byte43 = 0x22;
+    p.BlackClockHigh = 0x11;
+    p.WhiteClockHigh = 0x22;
     p.ByoyomiSeconds = byoSecs;
     p.ByoyomiCount = byoCount;
     p.ClockRunning = running ? 1 : 0;

@@ -8,7 +8,7 @@
 #include "client/forms/MainForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
 #include "client/tests/MainFormTestSupport.h"
 
@@ -35,18 +35,18 @@ struct GameWindows : MainFormFixture {
         CreateShown();  // the chat windows exist: the room chat docks into the shown game
         LiveGVar().CreateUserTable(10);
     }
-    TGameForm* Game(int slot) { return dynamic_cast<TGameForm*>(form->GameFormOfSlot(slot)); }
+    TGameForm* Game(int slot) { return dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(slot)); }
 
     // Opens the live slots given, one stone each, then the record view.
     void OpenGames(std::initializer_list<int> liveSlots)
     {
         for (int s : liveSlots) {
-            form->GameOpened(OpenRecord(s));
-            form->MoveReceived(
+            form->Games.GameOpened(OpenRecord(s));
+            form->Games.MoveReceived(
                 MakeMovePacket(uint16_t(s), 1, uint8_t(OwnPoint(s)), uint8_t(OwnPoint(s)), 0));
         }
-        ASSERT_TRUE(form->LoadGameRecord(home->WriteFile("one.sgf", "(;PB[B]PW[W];B[kk])")))
-            << form->RecordError();
+        ASSERT_TRUE(form->Records.LoadGameRecord(home->WriteFile("one.sgf", "(;PB[B]PW[W];B[kk])")))
+            << form->Records.RecordError();
     }
 };
 
@@ -73,13 +73,13 @@ TEST_F(GameWindows, FourLiveGamesAndTheRecordViewAtOnce)
         TGameForm* shown = Game(tab - 1);
         EXPECT_TRUE(shown->Visible());
         EXPECT_EQ(shown->Parent(), form->BaseP);
-        EXPECT_EQ(form->PaintBox->Parent(), shown->LBaseP);
+        EXPECT_EQ(form->Games.PaintBox->Parent(), shown->LBaseP);
         for (int s = 0; s < kSlotCount; ++s) {
             if (s != tab - 1) {
                 EXPECT_FALSE(Game(s)->Visible()) << s;
             }
             const int p = OwnPoint(s);
-            EXPECT_EQ(form->Painter->Stone(p, p), s == tab - 1 ? GoBlack : GoEmpty) << s;
+            EXPECT_EQ(form->Games.Painter->Stone(p, p), s == tab - 1 ? GoBlack : GoEmpty) << s;
         }
     }
     EXPECT_TRUE(ui.Problems().empty());
@@ -94,7 +94,7 @@ TEST_F(GameWindows, MainWindowFreedWithGamesOpen)
     form->SetTab(3);
     form->SetTab(5);
     form->SetTab(1);
-    ASSERT_EQ(form->PaintBox->Parent(), Game(0)->LBaseP);
+    ASSERT_EQ(form->Games.PaintBox->Parent(), Game(0)->LBaseP);
     delete form;
     form = nullptr;
     EXPECT_EQ(MainForm(), nullptr);
@@ -104,24 +104,24 @@ TEST_F(GameWindows, AFreedGameWindowGivesBackWhatItWasLent)
 {
     OpenGames({0, 1});
     form->SetTab(1);
-    TControl* tool = form->ToolButtons[0];
-    TControl* bevel = form->ToolBevels[0];
-    TControl* nav = form->NavButtons[0];
+    TControl* tool = form->Games.ToolButtons[0];
+    TControl* bevel = form->Games.ToolBevels[0];
+    TControl* nav = form->Games.NavButtons[0];
     ASSERT_TRUE(Game(0)->ContainsControl(tool));
-    ASSERT_TRUE(Game(0)->ContainsControl(form->PaintBox));
+    ASSERT_TRUE(Game(0)->ContainsControl(form->Games.PaintBox));
     form->SetTab(0);  // the lobby: the hidden window keeps what it was lent
-    delete form->Slots[0].GameForm;
-    form->Slots[0].GameForm = nullptr;
+    delete form->Games.Slots[0].GameForm;
+    form->Games.Slots[0].GameForm = nullptr;
     // Still the main window's, and its only: freed once, with it.
     EXPECT_EQ(form->FindComponent("ToolBtn0"), tool);
     EXPECT_EQ(form->FindComponent("ToolBvl0"), bevel);
     EXPECT_EQ(form->FindComponent("NavBtn0"), nav);
     EXPECT_EQ(tool->Parent(), nullptr);
-    EXPECT_EQ(form->PaintBox->Parent(), nullptr);
+    EXPECT_EQ(form->Games.PaintBox->Parent(), nullptr);
     form->SetTab(2);
     EXPECT_TRUE(Game(1)->ContainsControl(tool));
-    EXPECT_TRUE(Game(1)->ContainsControl(form->PaintBox));
-    EXPECT_EQ(form->Painter->Stone(OwnPoint(1), OwnPoint(1)), GoBlack);
+    EXPECT_TRUE(Game(1)->ContainsControl(form->Games.PaintBox));
+    EXPECT_EQ(form->Games.Painter->Stone(OwnPoint(1), OwnPoint(1)), GoBlack);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // game buttons, photos with their defaults (missing files, unreadable files and names that
 // try to leave the photo folder), the splitter's limits and ratio, the slots reset, the
 // ticker and the browser panes.
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/chat/ChatMemo.h"
 #include "client/game/GameSlot.h"
 #include "client/info/InfoControls.h"

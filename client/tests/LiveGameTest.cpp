@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "client/tests/EndToEndTestSupport.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/Automation.h"
@@ -89,7 +89,7 @@ struct LiveIntegration : ::testing::Test {
         ASSERT_TRUE(ui->RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
             << "the client did not log in";
     }
-    TGameForm* Game() { return dynamic_cast<TGameForm*>(main->GameFormOfSlot(0)); }
+    TGameForm* Game() { return dynamic_cast<TGameForm*>(main->Games.GameFormOfSlot(0)); }
     // Grows or shrinks the main window so that the board gets `cell` pixels per line.
     void SizeBoardTo(int cell)
     {
@@ -119,7 +119,7 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     ui->Click(view1);
     TGameForm* g = Game();
     ASSERT_TRUE(g->Showing());
-    TVeskGoPB* painter = main->SharedPainter();
+    TVeskGoPB* painter = main->Games.SharedPainter();
     EXPECT_EQ(painter->Stone(16, 4), GoBlack);
     EXPECT_EQ(painter->Stone(4, 16), GoWhite);
     EXPECT_EQ(painter->Stone(17, 16), GoBlack);
@@ -142,22 +142,22 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     EXPECT_EQ(painter->Mark(3, 3), MarkLastMove);
 
     // Browsing back queues the moves that arrive; returning plays them in order.
-    ui->Click(main->NavButtons[2]);  // back one
+    ui->Click(main->Games.NavButtons[2]);  // back one
     EXPECT_EQ(g->Mode, ModeBrowse);
     EXPECT_EQ(painter->Stone(3, 3), GoEmpty);
     ASSERT_TRUE(sim.Send(MoveMsg(4, 10, 10, 10700)));
     ASSERT_TRUE(sim.Send(MoveMsg(5, 11, 10, 10600)));
-    ASSERT_TRUE(ui->RunUntil([&] { return main->Slots[0].QueueCount() == 2; }, 10000));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].QueueCount() == 2; }, 10000));
     EXPECT_EQ(g->Board().MoveCount(), 2);
-    ui->Click(main->NavButtons[3]);  // forward one: the line end, live again
+    ui->Click(main->Games.NavButtons[3]);  // forward one: the line end, live again
     EXPECT_EQ(g->Mode, ModeLive);
     EXPECT_EQ(g->Board().MoveCount(), 5);
     EXPECT_EQ(painter->Stone(10, 10), GoWhite);
     EXPECT_EQ(painter->Stone(11, 10), GoBlack);
-    EXPECT_FALSE(main->Slots[0].QueueInUse);
+    EXPECT_FALSE(main->Games.Slots[0].QueueInUse);
 
     // A right click on the live board steps back one move; a left click goes forward.
-    TBoardBox* box = main->SharedPaintBox();
+    TBoardBox* box = main->Games.SharedPaintBox();
     ui->ClickAt(box, painter->PointCentre(9, 9), mbRight);
     EXPECT_EQ(g->Mode, ModeBrowse);
     EXPECT_EQ(g->Board().MoveCount(), 4);
@@ -189,7 +189,7 @@ TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
     LogIn();
     ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == n; }, 10000));
     ui->Click(main->CtrlBtn[1]);
-    TVeskGoPB* painter = main->SharedPainter();
+    TVeskGoPB* painter = main->Games.SharedPainter();
     n = 0;
     for (const auto& m : moves)
         EXPECT_EQ(painter->Stone(m[0], m[1]), ++n % 2 ? GoBlack : GoWhite) << n;

@@ -5,8 +5,8 @@
 // reaches the simulator as 23050 and comes back to both; a click on the other speaker's
 // name opens the user menu; a notice to all lands on the ticker line. Snapshots of the
 // lobby are written into the build folder for review.
-#include "client/app/LiveGVar.h"
-#include "client/app/VeskStatus.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
 #include "client/chat/ChatForm.h"
 #include "client/chat/ChatLine.h"
@@ -139,8 +139,8 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu)
     Application()->ShowMainForm();
     ASSERT_TRUE(ui.RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
         << "client A did not log in";
-    TChatForm* lobby = main->LobbyChat();
-    TInfoForm* info = main->Info();
+    TChatForm* lobby = main->Chat.LobbyChat();
+    TInfoForm* info = main->Chat.Info();
     ASSERT_NE(lobby, nullptr);
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(lobby->Showing()) << "the lobby chat is docked in the shown lobby panel";

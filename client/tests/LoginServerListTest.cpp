@@ -1,4 +1,4 @@
-// The server list: the Part's example, the records of other kinds, the last kind-36
+// The server list: a two-record list, the records of other kinds, the last kind-36
 // record, more servers than the four entries, line ends, and malformed lists (which
 // count as not in service).
 #include "client/forms/LoginServerList.h"
@@ -27,7 +27,7 @@ struct ListCase {
 TEST(LoginServerList, Cases)
 {
     const ListCase cases[] = {
-        {"the Part's example",
+        {"a two-record list",
             Lines({"2", "10", "1", "x", "y", "36", "2", "a", "7000", "b", "7001"}), true,
             {{"a", 7000}, {"b", 7001}}},
         {"blanks around every value", Lines({" 1 ", "36", " 1", "  host.example  ", " 7100 "}),

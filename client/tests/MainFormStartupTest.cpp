@@ -2,7 +2,7 @@
 // snapshots a run without a display leaves.
 #include "client/tests/MainFormTestSupport.h"
 
-#include "client/app/VeskStatus.h"
+#include "client/app/Settings.h"
 #include "platform/graphics/ImageCodecs.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "client/app/Settings.h"
+#include "client/chat/ChatForm.h"
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
-#include "client/app/VeskStatus.h"
-#include "client/chat/ChatForm.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(MainFormClock, TextOfTheTimeOfDay)
     EXPECT_EQ(TMainForm::ClockText(-1000), "PM 11:59:59");
 }
 
-TEST_F(MainForm, LayoutHasThePartsComponents)
+TEST_F(MainForm, LayoutHasItsNamedComponents)
 {
     Create();
     TAutomation ui;

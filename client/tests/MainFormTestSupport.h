@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "resources/pictures/Pictures.h"
 

@@ -10,14 +10,14 @@
 #include <memory>
 #include <sstream>
 
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
-#include "client/game/GameTestHost.h"
 #include "client/records/RecordApply.h"
 #include "client/records/RecordReader.h"
 #include "client/session/FixedFields.h"
+#include "client/tests/GameTestHost.h"
 #include "platform/backend/Headless.h"
 #include "platform/sys/Locale.h"
 #include "platform/ui/EventLoop.h"

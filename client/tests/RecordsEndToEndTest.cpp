@@ -81,7 +81,7 @@ protected:
         Main->Show();
     }
 
-    TGameForm* FileSlotWindow() const { return Main->Slots[kFileSlot].GameForm; }
+    TGameForm* FileSlotWindow() const { return Main->Games.Slots[kFileSlot].GameForm; }
 
     // The position the record plays to, on a board of its own.
     static std::unique_ptr<TGoBoard> FinalPosition(const std::string& path)
@@ -145,7 +145,7 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
     EXPECT_EQ(game->BName->Text(), "하야시 유비");
     EXPECT_EQ(game->WName->Text(), "혼인보 슈사쿠");
     EXPECT_TRUE(Main->CtrlBtn[kFileSlot + 1]->Visible());
-    EXPECT_FALSE(Main->Slots[kFileSlot].Open);
+    EXPECT_FALSE(Main->Games.Slots[kFileSlot].Open);
 
     // Several ticks of the main timer later there is still no login and no request.
     Ui.RunFor(1500);
@@ -157,10 +157,10 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
     TMsg other;
     other.message = WM_USER + 2001;
     bool handled = false;
-    Main->AppMessage(other, handled);
+    Main->Records.AppMessage(other, handled);
     EXPECT_FALSE(handled);
     std::vector<std::string> opened;
-    Main->BrowserOpener = [&](const std::string& url) {
+    Main->Records.BrowserOpener = [&](const std::string& url) {
         opened.push_back(url);
         return true;
     };
@@ -227,8 +227,8 @@ TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt)
     EXPECT_EQ(Main->ShownTab(), kFileSlot + 1);
     EXPECT_EQ(FileSlotWindow()->Board().Stones(),
         FinalPosition(SharedGame("1861-castle-game-cp949.sgf"))->Stones());
-    EXPECT_TRUE(
-        fs::exists(fs::path(Main->LiveFolder()) / "livetemp.sgf") || fs::exists("livetemp.sgf"));
+    EXPECT_TRUE(fs::exists(fs::path(Main->Games.LiveFolder()) / "livetemp.sgf") ||
+        fs::exists("livetemp.sgf"));
 
     // A number the web host does not know: the notice, and the shown record stays.
     ShowNotify("", 0);

@@ -1,4 +1,4 @@
-#include "client/app/VeskStatus.h"
+#include "client/app/Settings.h"
 
 #include "platform/sys/Registry.h"
 

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Controls.h"
 
+// A flat button of the main and game windows; with a GroupIndex it stays down.
 class TSpeedButton : public TCustomControl {
 public:
     explicit TSpeedButton(TComponent* owner);

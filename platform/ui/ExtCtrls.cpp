@@ -74,6 +74,12 @@ void TPanel::SetBorderStyle(TPanelBorderStyle v)
     borderStyle_ = v;
     RecreateWnd();
 }
+void TPanel::SetBevelInsetsChildren(bool v)
+{
+    if (v == bevelInsetsChildren_) return;
+    bevelInsetsChildren_ = v;
+    Realign();
+}
 void TPanel::SetAlignment(TAlignment v)
 {
     if (v == alignment_) return;
@@ -90,8 +96,10 @@ void TPanel::CreateParams(TCreateParams& params)
 void TPanel::AdjustClientRect(TRect& rect)
 {
     int inset = borderWidth_;
-    if (bevelOuter_ != bvNone) inset += bevelWidth_;
-    if (bevelInner_ != bvNone) inset += bevelWidth_;
+    if (bevelInsetsChildren_) {
+        if (bevelOuter_ != bvNone) inset += bevelWidth_;
+        if (bevelInner_ != bvNone) inset += bevelWidth_;
+    }
     rect.Inflate(-inset, -inset);
 }
 

@@ -30,6 +30,10 @@ public:
     void SetAlignment(TAlignment v);
     bool FullRepaint() const { return fullRepaint_; }
     void SetFullRepaint(bool v) { fullRepaint_ = v; }
+    // Whether the bevels narrow the area children are aligned in (the default). Off, the
+    // children may cover the bevel, as in window bars whose contents run to the edge.
+    bool BevelInsetsChildren() const { return bevelInsetsChildren_; }
+    void SetBevelInsetsChildren(bool v);
 
 protected:
     void Paint() override;
@@ -46,6 +50,7 @@ private:
     TPanelBorderStyle borderStyle_ = pbsNone;
     TAlignment alignment_ = taCenter;
     bool fullRepaint_ = true;
+    bool bevelInsetsChildren_ = true;
 };
 
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };

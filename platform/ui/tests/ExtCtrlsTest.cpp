@@ -291,4 +291,24 @@ TEST_F(Ext, GoldenPictureOfTheStandardControls)
     EXPECT_EQ(diff, 0);
 }
 
+TEST_F(Ext, PanelBevelsInsetAlignedChildrenUnlessTurnedOff)
+{
+    auto* panel = Put<TPanel>(form, "P", Bounds(0, 0, 100, 80));
+    panel->SetBevelOuter(bvLowered);
+    panel->SetBevelInner(bvRaised);
+    panel->SetBorderWidth(2);
+    auto* child = Put<TPanel>(panel, "C", Bounds(0, 0, 10, 10));
+    child->SetAlign(alClient);
+    form->Show();
+    a->Settle();
+    EXPECT_EQ(child->BoundsRect(), Bounds(4, 4, 92, 72)) << "two bevels and the border";
+
+    panel->SetBevelInsetsChildren(false);
+    a->Settle();
+    EXPECT_EQ(child->BoundsRect(), Bounds(2, 2, 96, 76)) << "the border only";
+    panel->SetBevelInsetsChildren(true);
+    a->Settle();
+    EXPECT_EQ(child->BoundsRect(), Bounds(4, 4, 92, 72));
+}
+
 }  // namespace

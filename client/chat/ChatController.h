@@ -18,6 +18,7 @@ class TFreeWatch;
 class TLSvrInfo;
 class TObject;
 
+// The controller of a chat window's input line and memo.
 class TChatCtrl {
 public:
     static constexpr int kMaxInputBytes = 150;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<TFreeWatch> watch_;  // forgets the edit and the memo when they are freed
 };
 
+// Writes lines, notices and separators into a chat memo.
 class TNoteMessage {
 public:
     TNoteMessage(TLSvrInfo* users, TChatMemo* memo) : users_(users), memo_(memo) { }

@@ -27,6 +27,7 @@ struct TSpeakerRing {
     void Clear();
 };
 
+// The session's variables: who is logged in, as what, and the user table.
 struct TLiveGVar {
     bool LoggedIn = false;  // set when the user list ends (25020)
     bool Staff = false;

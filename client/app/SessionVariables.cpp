@@ -1,4 +1,4 @@
-#include "client/app/LiveGVar.h"
+#include "client/app/SessionVariables.h"
 
 #include "client/app/StringCache.h"
 

@@ -1,7 +1,7 @@
 // The chat memo seam, the chat controller and the note writer on the headless backend:
 // lines kept with their keys and shown without them, click reports on spans, trimming to
 // the newest 100 lines, the input cap, Enter and the history ring.
-#include "client/chat/ChatCtrl.h"
+#include "client/chat/ChatController.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
 #include "platform/backend/Automation.h"

@@ -74,6 +74,7 @@ enum class TStoneSprite {
     TranslucentMask
 };
 
+// The board painter: draws a Go board, stones, numbers and marks on a surface.
 class TVeskGoPB {
 public:
     static constexpr int32_t MaxLines = GoMaxSize;

@@ -1,4 +1,4 @@
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "client/chat/ChatCtrl.h"
+#include "client/chat/ChatController.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -67,6 +67,7 @@ struct TPrintOptions {
     int32_t Method = 1;
 };
 
+// The client's settings, read from and written to the settings store.
 class TVeskStatus {
 public:
     // Opens the store's key and either reads every section or, on a first run, writes

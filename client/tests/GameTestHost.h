@@ -12,7 +12,7 @@
 #include "client/game/GameControls.h"
 #include "client/game/GameHost.h"
 #include "client/game/GameSlot.h"
-#include "client/painter/VeskGoPB.h"
+#include "client/painter/BoardPainter.h"
 #include "resources/pictures/Pictures.h"
 
 class TGameTestHost : public IGameHost {

@@ -1,0 +1,22 @@
+// Builder of the confirmation: components, names, properties and events, then the
+// creation protocol (Loaded, OnCreate).
+#include "client/forms/DialogFrame.h"
+#include "client/forms/Dialogs.h"
+
+void TConfirmForm::BuildLayout()
+{
+    BuildMessageFrame(*this, "ConfirmForm", "확인해 주세요", 56, Msg, OkBtn);
+    OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
+
+    CancelBtn = new TButton(this);
+    CancelBtn->SetName("CancelBtn");
+    CancelBtn->SetBounds(143, 66, 75, 24);
+    CancelBtn->SetCaption("취소");
+    CancelBtn->SetCancel(true);
+    CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
+    CancelBtn->SetParent(this);
+
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnHide = [this](TObject* s) { FormHide(s); };
+    FinishCreate();
+}
