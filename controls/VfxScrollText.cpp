@@ -266,34 +266,39 @@ std::string TVfxScrollText::TickerText() const
 void TVfxScrollText::MeasureIfNeeded()
 {
     const TFont& font = Font();
-    const std::string signature =
-        font.Name() + '/' + std::to_string(font.Height()) + '/' + std::to_string(font.Style());
-    if (measured_ && signature == measuredFont_) return;
-    measuredFont_ = signature;
+    if (measured_ && font.Name() == regularFont_.Name() && font.Height() == regularFont_.Height() &&
+        font.Color() == regularFont_.Color() && (font.Style() & ~fsBold) == regularFont_.Style())
+        return;
     Measure();
 }
 
 void TVfxScrollText::Measure()
 {
     const TFont& font = Font();
+    regularFont_ = WithBold(font, false);
+    boldFont_ = WithBold(font, true);
     lineHeight_ = VfxGetTextHeight3D(font3D_.get(), font);
-    auto width = [&](const std::string& line, bool& bold) {
-        int w = 0;
-        ForEachSegment(line, bold, [&](const std::string& text, bool b) {
-            w += VfxGetTextWidth3D(text, font3D_.get(), WithBold(font, b));
-        });
-        return w;
-    };
+    // Lines are cut and measured once here, so that a step only draws.
     bool bold = false;
+    auto cut = [&](const std::string& text) {
+        Line line;
+        ForEachSegment(text, bold, [&](const std::string& part, bool b) {
+            const int w = VfxGetTextWidth3D(part, font3D_.get(), b ? boldFont_ : regularFont_);
+            line.segments.push_back({part, b, w});
+            line.width += w;
+        });
+        return line;
+    };
+    measuredLines_.clear();
     if (scrollMode_ == smTicker) {
-        maxWidth_ = width(TickerText(), bold);
+        measuredLines_.push_back(cut(TickerText()));
         textHeight_ = lineHeight_;
     } else {
-        maxWidth_ = 0;
-        for (int i = 0; i < lines_->Count(); ++i)
-            maxWidth_ = std::max(maxWidth_, width(lines_->Get(i), bold));
+        for (int i = 0; i < lines_->Count(); ++i) measuredLines_.push_back(cut(lines_->Get(i)));
         textHeight_ = lines_->Count() * lineHeight_;
     }
+    maxWidth_ = 0;
+    for (const Line& line : measuredLines_) maxWidth_ = std::max(maxWidth_, line.width);
     measured_ = true;
 }
 
@@ -313,30 +318,16 @@ TPoint TVfxScrollText::TextOrigin() const
     return {RoundHalfEven((maxWidth_ + innerWidth_) * (1 - f)) - maxWidth_, y0_};
 }
 
-void TVfxScrollText::DrawLine(
-    TCanvas& canvas, const std::string& line, const TRect& rect, bool& bold, bool draw)
+void TVfxScrollText::DrawLine(TCanvas& canvas, const Line& line, const TRect& rect)
 {
-    if (!draw) {
-        ForEachSegment(line, bold, [](const std::string&, bool) {});
-        return;
-    }
-    std::vector<Segment> segments;
-    int total = 0;
-    ForEachSegment(line, bold, [&](const std::string& text, bool b) {
-        segments.push_back({text, b});
-        total += VfxGetTextWidth3D(text, font3D_.get(), WithBold(Font(), b));
-    });
     int x = rect.Left;
-    if (alignment_ == taRightJustify) x = rect.Right - total;
-    if (alignment_ == taCenter) x = rect.Left + (rect.Width() - total) / 2;
-    const uint32_t format = DT_SINGLELINE | DT_NOPREFIX;
-    for (const Segment& s : segments) {
-        const TFont font = WithBold(Font(), s.bold);
-        canvas.Font().Assign(font);
-        const int w = VfxGetTextWidth3D(s.text, font3D_.get(), font);
-        VfxDrawTextExt(canvas, s.text, font3D_.get(), nullptr, kVfxTextEnabled, format,
-            TRect{x, rect.Top, x + w, rect.Bottom});
-        x += w;
+    if (alignment_ == taRightJustify) x = rect.Right - line.width;
+    if (alignment_ == taCenter) x = rect.Left + (rect.Width() - line.width) / 2;
+    for (const Segment& s : line.segments) {
+        canvas.Font().Assign(s.bold ? boldFont_ : regularFont_);
+        VfxDrawTextExt(canvas, s.text, font3D_.get(), nullptr, kVfxTextEnabled,
+            DT_SINGLELINE | DT_NOPREFIX, TRect{x, rect.Top, x + s.width, rect.Bottom});
+        x += s.width;
     }
 }
 
@@ -364,20 +355,13 @@ void TVfxScrollText::DrawFrame()
     y0_ = std::max((innerHeight_ - textHeight_) / 2, 0);
     const TPoint origin = TextOrigin();
     const bool vertical = direction_ == sdBottomToTop || direction_ == sdTopToBottom;
-    bool bold = false;
-    if (scrollMode_ == smTicker) {
-        DrawLine(canvas, TickerText(),
-            TRect{origin.X, origin.Y, origin.X + maxWidth_, origin.Y + lineHeight_}, bold, true);
-    } else {
-        for (int i = 0; i < lines_->Count(); ++i) {
-            const int top = origin.Y + i * lineHeight_;
-            const TRect r = vertical
-                ? TRect{0, top, innerWidth_, top + lineHeight_}
-                : TRect{origin.X, top, origin.X + maxWidth_, top + lineHeight_};
-            const bool meets =
-                r.Right > 0 && r.Left < innerWidth_ && r.Bottom > 0 && r.Top < innerHeight_;
-            DrawLine(canvas, lines_->Get(i), r, bold, meets);
-        }
+    for (size_t i = 0; i < measuredLines_.size(); ++i) {
+        const int top = origin.Y + static_cast<int>(i) * lineHeight_;
+        const TRect r = vertical ? TRect{0, top, innerWidth_, top + lineHeight_}
+                                 : TRect{origin.X, top, origin.X + maxWidth_, top + lineHeight_};
+        // Lines outside the area are left out; their bold switches were taken at measuring.
+        if (r.Right > 0 && r.Left < innerWidth_ && r.Bottom > 0 && r.Top < innerHeight_)
+            DrawLine(canvas, measuredLines_[i], r);
     }
     if (OnScroll) OnScroll(this);
     if (!painting_) InvalidateRect(inner);

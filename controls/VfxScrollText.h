@@ -70,6 +70,8 @@ public:
     // One timer tick; public so that tests and benchmarks can drive it.
     void Step();
     bool TimerRunning() const;
+    // The last frame drawn (inner area), or nullptr before the first.
+    const TBitmap* FrameBitmap() const { return frame_.get(); }
 
     TNotifyEvent OnStart, OnScroll, OnStop;
 
@@ -84,12 +86,16 @@ private:
     struct Segment {
         std::string text;
         bool bold;
+        int width;
+    };
+    struct Line {
+        std::vector<Segment> segments;
+        int width = 0;
     };
     void Measure();
     void MeasureIfNeeded();
     void DrawFrame();
-    void DrawLine(
-        TCanvas& canvas, const std::string& line, const TRect& rect, bool& bold, bool draw);
+    void DrawLine(TCanvas& canvas, const Line& line, const TRect& rect);
     void CreateTimer();
     void FreeTimer();
     void SwitchTimer(bool on);
@@ -102,13 +108,14 @@ private:
     std::unique_ptr<TBitmap> frame_;
     std::unique_ptr<TVfx3DCaption> font3D_;
     std::unique_ptr<TStringList> lines_;
+    std::vector<Line> measuredLines_;  // cut at the bold switches; one line in ticker mode
+    TFont regularFont_, boldFont_;
     int innerWidth_ = 0, innerHeight_ = 0;
     int textHeight_ = 0, lineHeight_ = 0, maxWidth_ = 0;
     int step_ = 0;
     int x0_ = 0, y0_ = 0;
     bool painting_ = false;
     bool measured_ = false;
-    std::string measuredFont_;
     TAlignment alignment_ = taCenter;
     TVfxScrollDirection direction_ = sdBottomToTop;
     uint16_t interval_ = 100;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/VfxApplication.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
 
@@ -51,6 +52,30 @@ TEST_F(ScrollTextTest, RightToLeftRunsFromTheRightEdgeToMinusTheTextWidth)
     ticker->Step();  // past the last step: a loop starts again at 0
     EXPECT_EQ(ticker->CurrentStep(), 0);
     EXPECT_EQ(ticker->TextOrigin().X, 600);
+}
+
+// Leaves ticker_frames.png in the build folder for review: the lobby's line at three
+// steps, with a bold word and a raised 3D caption.
+TEST_F(ScrollTextTest, FramesShowTheTextMovingLeft)
+{
+    ticker->Lines().Clear();
+    ticker->Lines().Add("공지: <b>본선 3국</b>이 시작되었습니다 (흑 이창호 9단, 백 조훈현 9단)");
+    ticker->SetScrollMode(smTicker);
+    ticker->SetDirection(sdRightToLeft);
+    ticker->SetColor(0x00F0E8E0);
+    ticker->Font3D().SetStyle(tdRaised);
+    TBitmap sheet(600, 66, pf24bit);
+    for (int i = 0; i < 3; ++i) {
+        ticker->Start(20 + i * 25);
+        const TBitmap* frame = ticker->FrameBitmap();
+        ASSERT_NE(frame, nullptr);
+        sheet.Canvas()->Draw(0, i * 22, const_cast<TBitmap&>(*frame));
+        int dark = 0;
+        for (int x = 0; x < frame->Width(); ++x)
+            for (int y = 0; y < frame->Height(); ++y) dark += frame->GetPixel(x, y) == 0;
+        EXPECT_GT(dark, 20) << i;
+    }
+    SavePngFile(sheet, std::string(KESTRUN_BINARY_DIR) + "/ticker_frames.png");
 }
 
 TEST_F(ScrollTextTest, VerticalOriginsAndLoopStyles)
