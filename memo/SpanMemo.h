@@ -1,0 +1,506 @@
+#pragma once
+// TSpanMemoU: the rich text memo's control and data model. Text is UTF-16 paragraphs
+// (ParagraphStore.h) with in-text style codes and key-made format runs (Keys.h), broken
+// into display lines by the layout (Layout.cpp) behind a text measurer. Every change of
+// text goes through InsertTextAt, which keeps undo, key spans, line bookkeeping and
+// events in step. Offsets count a paragraph break as two characters (CR LF).
+// Invariant (CheckInvariants): the offset store holds one partition of length + 2 per
+// paragraph and the line store one of line count per paragraph; TextLength + 2 and
+// LineCount are their totals; selection, navigators and the formatting ranges lie
+// inside the text; undo records lie inside the text they apply to.
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memo/Highlighter.h"
+#include "memo/Keys.h"
+#include "memo/Navigator.h"
+#include "memo/ParagraphStore.h"
+#include "memo/Partitioning.h"
+#include "memo/SpanMemoStrings.h"
+#include "memo/TextMeasurer.h"
+#include "platform/core/Streams.h"
+#include "platform/graphics/Picture.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/StdCtrls.h"
+
+KESTRUN_DECLARE_EXCEPTION(ESpanMemoError, Exception);
+
+enum TUpdateMode : uint8_t { umImmediate, umOnNeed, umBackground };
+enum TSpanLineBreak : uint8_t { pbCRLF, pbLFCR, pbCR, pbLF };
+enum TSpanMemoOption : uint16_t {
+    pmoKeepColumnPos,
+    pmoPutExtraSpaces,
+    pmoWrapCaret,
+    pmoInsertKeyActive,
+    pmoWideOverwriteCaret,
+    pmoLargeWordSelect,
+    pmoAutoScrollBars,
+    pmoNoDragnDrop,
+    pmoAutoIndent,
+    pmoBackIndent,
+    pmoWindowsSelColors,
+    pmoFullLineSelect,
+    pmoDiscardTrailingSpaces,
+    pmoNoFineScroll,
+    pmoNoLineSelection,
+    pmoBlockSelection,
+};
+using TSpanMemoOptions = uint16_t;
+constexpr TSpanMemoOptions OptionBit(TSpanMemoOption o) { return static_cast<uint16_t>(1u << o); }
+
+// The memo's own window messages.
+enum : uint32_t { WM_SPANMEMO_SLICE = WM_USER + 1 };
+
+constexpr int kSliceBudgetMs = 25;
+constexpr int kProgressIntervalMs = 300;
+constexpr int32_t kMaxUndoLevel = 134217727;
+inline constexpr const char* kSpanMemoVersion = "1.0";
+
+using TsmuBeforeChangeEvent = std::function<void(TObject* sender, std::u16string& text)>;
+using TParseEvent = std::function<void(TObject* sender, int32_t start, int32_t stop)>;
+// A listener sees every message the memo's window procedure receives (operation 64).
+using TSpanMemoListener = std::function<void(TSpanMemoU* memo, int operation)>;
+constexpr int kListenerOperation = 64;
+using TContextEvent =
+    std::function<void(TObject* sender, int16_t context, int32_t start, int32_t stop)>;
+
+// Whether a change leaves every paragraph within kMaxParagraphLength and the offsets
+// (text length + 2) within INT32_MAX.
+constexpr bool FitsTextLimits(int64_t longestParagraph, int64_t newTextLength)
+{
+    return longestParagraph <= kMaxParagraphLength && newTextLength + 2 <= INT32_MAX;
+}
+
+// One undoable step: the text [start, stop) replaced `text`.
+struct TUndoRecord {
+    int32_t start = 0;
+    int32_t stop = 0;
+    bool chained = false;
+    std::u16string text;
+    int64_t Space() const { return static_cast<int64_t>(text.size()) + 13; }
+};
+
+class TSpanMemoU : public TCustomControl {
+public:
+    explicit TSpanMemoU(TComponent* owner);
+    ~TSpanMemoU() override;
+
+    // ---- the text
+    int32_t TextLength() const { return offsets_.Total() - 2; }
+    int32_t LineCount() const { return lineStore_.Total(); }
+    int32_t ParagraphCount() const { return paras_.Count(); }
+    const TParagraph* Paragraph(int32_t i) const { return paras_.Get(i); }
+    TParagraph* ParagraphRecord(int32_t i) { return paras_.Get(i); }
+    int32_t ParagraphOffset(int32_t i) const;
+    int32_t ParagraphFirstLine(int32_t i) const;
+    int32_t ParagraphOfOffset(int32_t offset) const;
+    int32_t ParagraphOfLine(int32_t line) const;
+    std::u16string GetParagraphText(int32_t i) const;
+    void SetParagraphText(int32_t i, std::u16string_view text);
+    // Display line i (formatting as far as needed); empty outside the lines.
+    std::u16string GetLineText(int32_t line);
+    // [max(start, 0), min(stop, TextLength)) with breaks as CR LF.
+    std::u16string GetTextRange(int32_t start, int32_t stop) const;
+    std::u16string Text() const { return GetTextRange(0, TextLength()); }
+    // 13 at a paragraph's end, 10 one past it, 0 outside the text.
+    char16_t CharAt(int32_t offset) const;
+    // Display line i's record, formatting as needed; nullptr outside.
+    const TLineRecord* LineRecord(int32_t line);
+
+    // ---- editing
+    // Replaces the selection by text (empty: deletes it). The core of all editing.
+    virtual void InsertTextAt(std::u16string_view text);
+    void SetSelText(std::u16string_view text);
+    void ClearSelection() { SetSelText(u""); }
+    void SetTextBuf(std::u16string_view text);
+    void Clear() { SetTextBuf(u""); }
+    bool Modified() const { return modified_; }
+    void SetModified(bool v) { modified_ = v; }
+    void Undo();
+    void Redo();
+    void ClearUndo();
+    int32_t UndoLevel() const { return undoLevel_; }
+    int32_t UndoCount() const { return static_cast<int32_t>(undo_.size()); }
+    int64_t UndoSpace() const { return undoSpace_; }
+    const TUndoRecord& UndoRecordAt(int32_t i) const { return undo_.at(i); }
+    int32_t UndoMaxLevel() const { return undoMaxLevel_; }
+    void SetUndoMaxLevel(int32_t value);
+    int32_t UndoMaxSpace() const { return undoMaxSpace_; }
+    void SetUndoMaxSpace(int32_t value);
+
+    // ---- selection
+    int32_t SelStart() const { return selStart_; }
+    int32_t SelEnd() const { return selEnd_; }
+    // Signed: > 0 when the caret is at the start, < 0 when it is at the end.
+    int32_t SelLength() const { return selLength_; }
+    int32_t CaretOffset() const { return selLength_ > 0 ? selStart_ : selEnd_; }
+    void SetSelStart(int32_t offset);
+    void SetSelLength(int32_t n);
+    void SelectAll();
+    std::u16string SelText() const { return GetTextRange(selStart_, selEnd_); }
+    // Copies at most size - 1 selected characters and a zero; returns the count.
+    int GetSelTextBuf(char16_t* buffer, int size) const;
+    void SetSelLine(int32_t line);
+    int32_t GetSelLine();
+    void SelectParagraph(int32_t i);
+    int32_t GetSelParagraph() const { return ParagraphOfOffset(CaretOffset()); }
+    void SetCaretColumn(int32_t column);
+    int32_t GetCaretColumn();
+    // Block (column) selection between two columns counted in space widths.
+    void SetBlockSelection(int32_t leftColumn, int32_t rightColumn);
+    bool BlockSelected() const { return blockActive_; }
+    std::u16string GetBlockText() const;
+    void ToggleStyleCode(char16_t code);
+    void SetBold() { ToggleStyleCode(kCodeBold); }
+    void SetItalic() { ToggleStyleCode(kCodeItalic); }
+    void SetUnderline() { ToggleStyleCode(kCodeUnderline); }
+    void SetHighlight() { ToggleStyleCode(kCodeHighlight); }
+    void SetAltFontStyle() { ToggleStyleCode(kCodeAltFont); }
+
+    // ---- clipboard
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+
+    // ---- streams
+    virtual void LoadFromStream(TStream& stream);
+    virtual void SaveToStream(TStream& stream);
+    virtual void SaveSnapshot(TStream& stream);
+    virtual void LoadSnapshot(TStream& stream, bool reformat);
+
+    // ---- formatting
+    // The measurer of the layout; nullptr keeps every paragraph on one line.
+    void SetMeasurer(std::unique_ptr<TTextMeasurer> measurer);
+    // Back to measuring with the control's fonts (the default).
+    void UseFontMeasurer();
+    TTextMeasurer* Measurer() const { return measurer_.get(); }
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+    int32_t UpdateCount() const { return updateCount_; }
+    void ResetFormatting();
+    void FormatRange(int32_t first, int32_t last, bool force);
+    // Formats paragraphs until display line n exists or all are formatted.
+    void FormatUpToLine(int32_t line);
+    bool SlicePending() const { return slicePending_; }
+    int32_t BackgroundNext() const { return bgNext_; }
+    int32_t BackgroundLast() const { return bgLast_; }
+    int32_t WidestWidth() const { return widest_; }
+    int32_t Progress() const { return progress_; }
+    int32_t TopLine() const { return topLine_; }
+    void SetTopLine(int32_t line);
+    void ScrollInView();
+    void ReApplyKeys();
+    // Applies start/stop keys to every unparsed paragraph up to n.
+    void ApplyKeysUpTo(int32_t n);
+    int32_t LastParsed() const { return lastParsed_; }
+    // Gives [start, stop) the format (a key run when keyFlag): removes the runs inside,
+    // gives paragraphs in between the format as their start format and, for a key run or
+    // when a key run was in force at stop, restores that format at stop. Returns TextLength.
+    virtual int32_t SetRun(
+        int32_t start, int32_t stop, bool markChanged, bool keyFlag, const TFormatRun& format);
+    // Pixels from the start of its display line to an offset, as the layout measures
+    // (codes take no width, tabs go to the next stop); formats the paragraph when needed.
+    int32_t OffsetToX(int32_t offset);
+    // The displayed style at the caret.
+    TStyleByte CaretStyle();
+    // The span format at an offset (the start format or the run in force).
+    TFormatRun FormatAt(int32_t offset);
+
+    // ---- keys
+    TKeywordList& Keywords() { return keywords_; }
+    TStartStopKeyList& StartStopKeys() { return keys_; }
+    std::u16string Separators() const { return separators_.Text(); }
+    void SetSeparators(std::u16string_view text);
+    const TSeparators& SeparatorSet() const { return separators_; }
+    // The upper-cased copy of a stretch of a paragraph (see Keys.cpp).
+    const char16_t* UpperStretch(int32_t para, int32_t start, int32_t length);
+    int32_t UpperCopyParagraph() const { return upperPara_; }
+    int32_t UpperCopyStart() const { return upperStart_; }
+    int32_t UpperCopyLength() const { return static_cast<int32_t>(upper_.size()); }
+    int64_t UpperCharsConverted() const { return upperConverted_; }
+
+    // ---- checks
+    // Compares the key runs of every parsed paragraph with a fresh match; returns the
+    // first difference, empty when they agree (keywords off).
+    std::string CheckKeyRuns();
+    // Raises ESpanMemoError "Error 1" ... "Error 6 in <version>" on the first fault.
+    void CheckIntegrity() const;
+    // Every structural invariant; returns the first fault, empty when all hold.
+    std::string CheckInvariants() const;
+
+    // ---- properties
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    bool DisplayOnly() const { return displayOnly_; }
+    void SetDisplayOnly(bool v) { displayOnly_ = v; }
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    bool StaticFormat() const { return staticFormat_; }
+    void SetStaticFormat(bool v);
+    int32_t TabStops() const { return tabStops_; }
+    void SetTabStops(int32_t v);
+    int32_t LeftMargin() const { return leftMargin_; }
+    void SetLeftMargin(int32_t v);
+    int32_t RightMargin() const { return rightMargin_; }
+    void SetRightMargin(int32_t v);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment v);
+    TUpdateMode UpdateMode() const { return updateMode_; }
+    void SetUpdateMode(TUpdateMode v);
+    TSpanMemoOptions Options() const { return options_; }
+    void SetOptions(TSpanMemoOptions v);
+    bool HasOption(TSpanMemoOption o) const { return options_ & OptionBit(o); }
+    TSpanLineBreak LineBreak() const { return lineBreak_; }
+    void SetLineBreak(TSpanLineBreak v) { lineBreak_ = v; }
+    char16_t NullReplacement() const { return nullReplacement_; }
+    void SetNullReplacement(char16_t c) { nullReplacement_ = c; }
+    bool ApplyKeyWords() const { return applyKeyWords_; }
+    void SetApplyKeyWords(bool v);
+    bool ApplyStartStopKeys() const { return applyStartStop_; }
+    void SetApplyStartStopKeys(bool v);
+    TsmUpperCase UpperCaseType() const { return upperCase_; }
+    void SetUpperCaseType(TsmUpperCase v);
+    bool Overwrite() const { return overwrite_; }
+    void SetOverwrite(bool v) { overwrite_ = v; }
+    // Every paragraph goes: one empty paragraph stays, selection and undo are reset.
+    void FreeParagraphs();
+    // Look and behaviour kept for painting, keys and the mouse; setters repaint.
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle v);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle v);
+    bool Justified() const { return justified_; }
+    void SetJustified(bool v);
+    int32_t LineHeight() const { return lineHeight_; }
+    // 0 or less: the height comes from the font.
+    void SetLineHeight(int32_t v);
+    int32_t CaretWidth() const { return caretWidth_; }
+    void SetCaretWidth(int32_t v) { caretWidth_ = v; }
+    int32_t MouseWheelFactor() const { return mouseWheelFactor_; }
+    void SetMouseWheelFactor(int32_t v) { mouseWheelFactor_ = v; }
+    bool EnableHotKeys() const { return enableHotKeys_; }
+    void SetEnableHotKeys(bool v) { enableHotKeys_ = v; }
+    bool PassOverCodes() const { return passOverCodes_; }
+    void SetPassOverCodes(bool v) { passOverCodes_ = v; }
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v) { wantTabs_ = v; }
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v);
+    bool ShowEndParSelected() const { return showEndParSelected_; }
+    void SetShowEndParSelected(bool v);
+    TColor SelBackColor() const { return selBackColor_; }
+    void SetSelBackColor(TColor c);
+    TColor SelTextColor() const { return selTextColor_; }
+    void SetSelTextColor(TColor c);
+    TPen& EndOfTextMark() { return endOfTextMark_; }
+    TPen& SpecUnderline() { return specUnderline_; }
+    TPicture& BackgroundBmp() { return backgroundBmp_; }
+    TSpanHighlighterU* Highlighter() const { return highlighter_; }
+    void SetHighlighter(TSpanHighlighterU* h);
+    TColor HighlightColor() const { return highlightColor_; }
+    void SetHighlightColor(TColor c);
+    TColor HighlightBackgnd() const { return highlightBackgnd_; }
+    void SetHighlightBackgnd(TColor c);
+    TFont& AltFont() { return altFont_; }
+    int32_t ChunkSize() const { return chunk_; }
+    void SetChunkSize(int32_t n) { chunk_ = n < 1 ? 1 : n; }
+    bool StripCodePairs() const { return stripCodePairs_; }
+    void SetStripCodePairs(bool v) { stripCodePairs_ = v; }
+    int32_t SliceBudgetMs() const { return sliceBudgetMs_; }
+    void SetSliceBudgetMs(int32_t ms) { sliceBudgetMs_ = ms < 1 ? 1 : ms; }
+    std::string Version() const { return kSpanMemoVersion; }
+
+    TSpanLinesStrings& Lines() { return *linesView_; }
+    TSpanParaStrings& Paragraphs() { return *paraView_; }
+
+    // ---- events
+    TNotifyEvent OnChange;
+    TNotifyEvent OnStyleChange;
+    TNotifyEvent OnSelMove;
+    TNotifyEvent OnProgress;
+    TNotifyEvent OnHScroll;
+    TNotifyEvent OnVScroll;
+    TParseEvent OnParse;
+    TContextEvent OnContext;
+    TsmuBeforeChangeEvent OnBeforeChange;
+
+    // ---- listeners
+    void AddListener(TSpanMemoListener listener) { listeners_.push_back(std::move(listener)); }
+    // An emptied entry is packed out at the next message.
+    std::vector<TSpanMemoListener>& Listeners() { return listeners_; }
+    // The message being handled, for listeners.
+    const TMessage& CurrentMessage() const { return currentMessage_; }
+    void WndProc(TMessage& message) override;
+
+    // ---- navigators (registered by TSpanNavigatorU)
+    void AttachNavigator(TSpanNavigatorU* nav);
+    void DetachNavigator(TSpanNavigatorU* nav);
+    const std::vector<TSpanNavigatorU*>& Navigators() const { return navigators_; }
+    // Forgets cached positions of every navigator (the text changed under them).
+    void ResetNavigatorCaches();
+    // Forgets the line and run positions of navigators in paragraph i (its lines or
+    // runs were rebuilt).
+    void ForgetNavigatorsIn(int32_t i);
+
+protected:
+    void Dispatch(TMessage& message) override;
+    void Loaded() override;
+    void BoundsChanged(bool moved, bool sized) override;
+    virtual void Change();
+    // Rebuilds paragraph i's lines from line `first` on; returns the change in its line
+    // count. first and last come back as the paragraph's changed lines.
+    virtual int32_t WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool full);
+    virtual void ApplyStartStopKeysTo(int32_t first, int32_t last);
+    virtual void ApplyKeywordsTo(int32_t first, int32_t last);
+
+private:
+    friend class TSpanMemoUStrings;
+    friend class TSpanNavigatorU;
+    struct InsertPlan;
+
+    // editing internals
+    void InsertText(std::u16string text, bool styleCodeInsert);
+    void DeleteBlockColumns();
+    void RecordUndo(int32_t start, int32_t insertedLength, std::u16string replaced);
+    void TrimUndoSpace();
+    void FreeNewestRedo();
+    void FreeOldest();
+    // styleNeutral: the change leaves the code style after it as it was.
+    void ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t ob,
+        const std::vector<std::u16string>& pieces, bool styleNeutral);
+    // formatting internals
+    // The first line of paragraph i that a change at offset `at` can alter: the line that
+    // holds `at`, back to the line where its word begins (a word cut over lines is cut
+    // anew), and one more, onto which words may move back.
+    int32_t RewrapStartLine(int32_t i, int32_t at) const;
+    void MarkChanged(int32_t para, int32_t lineInPara, int32_t lastPara);
+    void EndOfUpdate();
+    void BackgroundSlice(bool repost);
+    void PostSlice();
+    int32_t PageLines() const;
+    void ReportProgress(int32_t next, bool force);
+    void ClearChangedRange();
+    bool ParseParagraph(int32_t i);
+    // Start/stop key runs of paragraph i matched from `from` in state `state` after the
+    // runs in `runs`; with `old`, matching stops at the first position at or past
+    // resyncFrom where the old runs agree, and takes the old runs from there.
+    struct Resync {
+        const std::vector<TFormatRun>* old = nullptr;  // runs before the edit, the tail shifted
+        size_t tailStart = 0;                          // where the runs after the edit begin
+        TFormatRun stateAfterEdit;                     // the old format in force at the edit's end
+        int32_t from = 0;                              // no meeting before this position
+    };
+    // Returns where the old runs were met again (INT32_MAX when they were not).
+    int32_t MatchKeys(int32_t i, int32_t from, TFormatRun state, std::vector<TFormatRun>& runs,
+        const Resync& resync);
+    void ApplyKeywordsToParagraph(int32_t i);
+    int32_t ClientTextWidth() const;
+    int32_t AvailableWidth() const;
+    int32_t TabWidth() const;
+    // loading internals
+    void LoadTextChars(TStream& stream);
+    void ResetToEmpty();
+    void AfterWholeTextChange(int32_t oldLineCount);
+    void PasteBlock(std::u16string_view text);
+    void SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart);
+    // An empty selection at 0, no block, no virtual spaces, no remembered column.
+    void ResetSelectionState();
+    int32_t NormalizeOffset(int32_t offset) const;
+    void DropUpperCopy();
+
+    TParagraphsList paras_;
+    TPartitioning offsets_;    // paragraph i: length + 2
+    TPartitioning lineStore_;  // paragraph i: its display lines
+    std::unique_ptr<TSpanLinesStrings> linesView_;
+    std::unique_ptr<TSpanParaStrings> paraView_;
+    std::unique_ptr<TTextMeasurer> measurer_;
+    bool fontMeasurer_ = false;  // measurer_ follows Font and AltFont
+    std::vector<TSpanNavigatorU*> navigators_;
+    std::unique_ptr<TSpanNavigatorU> scratch_;
+
+    // selection
+    int32_t selStart_ = 0, selEnd_ = 0, selLength_ = 0;
+    bool blockActive_ = false;
+    int32_t blockLeft_ = 0, blockRight_ = 0;
+    int32_t extraColumns_ = 0;
+    int32_t rememberedColumn_ = INT32_MIN;
+    bool suppressSelRepaint_ = false;
+
+    // undo
+    std::deque<TUndoRecord> undo_;
+    int32_t undoLevel_ = 0;
+    int32_t undoMaxLevel_ = 256;
+    int32_t undoMaxSpace_ = 65536;
+    int64_t undoSpace_ = 0;
+    bool undoSuspended_ = false, insideUndoRedo_ = false, newUndoRecord_ = true;
+
+    // formatting
+    int32_t updateCount_ = 0;
+    int32_t changedFirstLine_ = 0, changedFirstPara_ = 0, changedLastPara_ = -1;
+    int32_t lastParsed_ = -1;
+    int32_t bgNext_ = 0, bgLast_ = -1;
+    bool slicePending_ = false;
+    bool formatting_ = false;
+    int32_t progress_ = -1;
+    uint64_t lastProgressMs_ = 0;
+    int32_t widest_ = 0, widestPara_ = -1;
+    // Every paragraph before this one is formatted, so line numbers up to it are final.
+    int32_t formattedPrefix_ = 0;
+    void NoteUnformatted(int32_t i)
+    {
+        formattedPrefix_ = std::min(formattedPrefix_, std::max(i, 0));
+    }
+    // After an edit inside one paragraph: its lines from reuseFrom_ on are the old lines
+    // after the edit, which rewrapping may keep once a new line ends where one of them began.
+    int32_t reusePara_ = -1, reuseFrom_ = 0;
+    // Old lines that begin at or after this offset have the runs they were measured with.
+    int32_t reuseSafeFrom_ = INT32_MAX;
+    int32_t topLine_ = 0;
+    int32_t sliceBudgetMs_ = kSliceBudgetMs;
+
+    // keys
+    TKeywordList keywords_;
+    TStartStopKeyList keys_;
+    TSeparators separators_;
+    std::u16string upper_;
+    int32_t upperPara_ = -1, upperStart_ = 0;
+    // After an edit inside one paragraph: where it was, for matching keys again from near it.
+    struct MatchHint {
+        int32_t para = -1, editStart = 0, editEnd = 0;
+        size_t tailStart = 0;
+        TFormatRun stateAfterEdit;
+    } matchHint_;
+    int64_t upperConverted_ = 0;
+
+    // properties
+    bool modified_ = false, readOnly_ = false, displayOnly_ = false, wordWrap_ = true;
+    bool staticFormat_ = true, applyKeyWords_ = true, applyStartStop_ = true;
+    bool overwrite_ = false, stripCodePairs_ = true;
+    int32_t tabStops_ = 8, leftMargin_ = 8, rightMargin_ = 8, chunk_ = 4096;
+    TAlignment alignment_ = taLeftJustify;
+    TUpdateMode updateMode_ = umBackground;
+    TSpanMemoOptions options_;
+    TSpanLineBreak lineBreak_ = pbCRLF;
+    char16_t nullReplacement_ = 0;
+    TsmUpperCase upperCase_ = smuAscii;
+    TColor highlightColor_ = clRed, highlightBackgnd_ = clWindow;
+    TFont altFont_;
+    TSpanHighlighterU* highlighter_ = nullptr;
+    std::vector<TSpanMemoListener> listeners_;
+    TMessage currentMessage_;
+    TBorderStyle borderStyle_ = bsSingle;
+    TScrollStyle scrollBars_ = ssVertical;
+    bool justified_ = false, enableHotKeys_ = true, passOverCodes_ = true, wantTabs_ = true;
+    bool hideSelection_ = true, showEndParSelected_ = true;
+    int32_t lineHeight_ = 0, caretWidth_ = 1, mouseWheelFactor_ = 3;
+    TColor selBackColor_ = clHighlight, selTextColor_ = clHighlightText;
+    TPen endOfTextMark_, specUnderline_;
+    TPicture backgroundBmp_;
+};

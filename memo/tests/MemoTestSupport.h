@@ -1,0 +1,57 @@
+#pragma once
+// A memo on the headless backend, measured by a fixed-width measurer (7 pixels a
+// character, 16 a line), and a check of every invariant after each change.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "memo/SpanMemo.h"
+#include "platform/backend/Headless.h"
+#include "platform/core/TextCodec.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/Forms.h"
+
+constexpr int kCharW = 7;
+
+struct MemoTest : ::testing::Test {
+    std::unique_ptr<TSpanMemoU> memo;
+    void SetUp() override
+    {
+        ResetApplicationForTests();
+        UseHeadlessBackend().Reset();
+        memo = std::make_unique<TSpanMemoU>(nullptr);
+        memo->SetMeasurer(std::make_unique<TFixedWidthMeasurer>(kCharW, 16));
+        memo->SetLeftMargin(0);
+        memo->SetRightMargin(0);
+        memo->SetUpdateMode(umImmediate);
+    }
+    void TearDown() override
+    {
+        memo.reset();
+        ResetApplicationForTests();
+    }
+    // Width in pixels for n characters of text area.
+    void SetTextWidth(int chars) { memo->SetBounds(0, 0, chars * kCharW, 200); }
+    void Check() const
+    {
+        std::string fault = memo->CheckInvariants();
+        ASSERT_EQ(fault, "") << "memo text: " << Utf16ToUtf8(memo->Text());
+    }
+    void Select(int32_t start, int32_t length)
+    {
+        memo->SetSelStart(start);
+        memo->SetSelLength(length);
+    }
+    void Insert(const std::u16string& text) { memo->InsertTextAt(text); }
+    std::string Text() const { return Utf16ToUtf8(memo->Text()); }
+    std::vector<std::string> DisplayLines()
+    {
+        memo->FormatRange(0, memo->ParagraphCount() - 1, false);
+        std::vector<std::string> out;
+        for (int i = 0; i < memo->LineCount(); ++i)
+            out.push_back(Utf16ToUtf8(memo->GetLineText(i)));
+        return out;
+    }
+};
