@@ -23,6 +23,7 @@
 #include "client/session/Session.h"
 #include "client/ui/FormMoveHandle.h"
 #include "client/ui/SpeedButton.h"
+#include "controls/GifControl.h"
 #include "platform/net/ClientSocket.h"
 #include "platform/net/RecordRequest.h"  // WM_RECORD_REQUEST, message 3026
 #include "platform/ui/ExtCtrls.h"
@@ -50,8 +51,8 @@ public:
 
     // ---- components (the builder creates and names them) ----
     TPanel* TopP = nullptr;
-    TImage* TitleImg = nullptr;
-    TImage* RTitleImg = nullptr;
+    TGifControl* TitleImg = nullptr;
+    TGifControl* RTitleImg = nullptr;
     TFormMoveHandle* MoveF = nullptr;
     TSpeedButton* SBtn1 = nullptr;
     TSpeedButton* SBtn2 = nullptr;
