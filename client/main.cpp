@@ -72,7 +72,8 @@ int main(int argc, char** argv)
 
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
-    CreateClientForms(options.RecordArgs);
+    TMainForm* mainForm = CreateClientForms(options.RecordArgs);
+    if (!options.SnapshotDir.empty()) StartViewTour(mainForm, options.SnapshotDir);
 
     // Once a second: honour a stop signal (also inside modal loops) and, headless, leave
     // pictures of the shown windows.

@@ -35,6 +35,10 @@ struct TLiveGVar {
     int32_t ServerIndex = 0;  // the server entry (1 to M) in use
     std::string NameA;        // login ID
     std::string NameB;        // nickname as sent
+    // Tests only: login names that replace the dialog's (a real login ID is random, so
+    // roles such as the caster's cannot be reached through the dialog). Empty: unused.
+    std::string PresetNameA;
+    std::string PresetNameB;
     uint8_t Kind = kClientKind;
     uint8_t Level = 0;       // rank code
     int32_t LevelOrder = 0;  // RankOrder(Level)

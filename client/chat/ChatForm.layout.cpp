@@ -20,12 +20,7 @@ void TChatForm::BuildLayout()
     Edit->SetAlign(alBottom);
     Edit->SetHeight(21);
 
-    Memo = new TChatMemo(this);
-    Memo->SetName("Memo");
-    Memo->SetParent(this);
-    Memo->SetAlign(alClient);
-    Memo->SetTabStop(false);
-    Memo->SetColor(clWhite);
+    Memo = PlaceDisplayMemo(this, this);
     Memo->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         MemoMouseDown(s, b, sh, x, y);
     };

@@ -347,3 +347,14 @@ bool TChatMemo::CheckConsistency() const
         if (shown.Get(i) != ShownText(chatLines_->raw_[static_cast<size_t>(i)])) return false;
     return true;
 }
+
+TChatMemo* PlaceDisplayMemo(TComponent* owner, TWinControl* parent)
+{
+    auto* memo = new TChatMemo(owner);
+    memo->SetName("Memo");
+    memo->SetParent(parent);
+    memo->SetAlign(alClient);
+    memo->SetTabStop(false);
+    memo->SetColor(clWhite);
+    return memo;
+}

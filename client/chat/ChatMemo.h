@@ -59,6 +59,10 @@ private:
     bool addedWhileUpdating_ = false;
 };
 
+class TChatMemo;
+// A memo that fills its parent: white, read by the eye only (no tab stop).
+TChatMemo* PlaceDisplayMemo(TComponent* owner, TWinControl* parent);
+
 // The memo of a chat window: colours speaker names and reports clicks on them.
 class TChatMemo : public TMemo {
 public:

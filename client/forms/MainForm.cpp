@@ -9,6 +9,7 @@
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
+#include "client/chat/ChatForm.h"
 #include "client/forms/Dialogs.h"
 #include "platform/net/RecordRequestEndpoint.h"
 
@@ -142,6 +143,10 @@ void TMainForm::BindSession()
     Session.OnClockSetReceived = [&g](const TClockSetPacket& p) { g.ClockSetReceived(p); };
     Session.OnGameClosed = [&g](const TGameControlPacket& p) { g.GameClosed(p); };
     Session.OnMarksReceived = [&g](const TMarksPacket& p) { g.MarksReceived(p); };
+    Session.OnReviewStepReceived = [&g](const TReviewStepPacket& p) { g.ReviewStepReceived(p); };
+    Session.OnReviewSnapshotReceived = [&g](const TReviewSnapshotPacket& p) {
+        g.ReviewSnapshotReceived(p);
+    };
     Session.OnMoveReceived = [&g](const TMovePacket& p) { g.MoveReceived(p); };
     Session.OnMoveListReceived = [&g](const TMoveListPacket& p) { g.MoveListReceived(p); };
     Session.OnCommentaryReceived = [&g](const TCommentaryPacket& p) { g.CommentaryReceived(p); };
@@ -191,6 +196,7 @@ void TMainForm::FormShow(TObject*)
     CreateDialogForms();
     Chat.CreateChatForms();
     Chat.CreateNoteWriters();
+    Games.CreateCommentaryPanel(LiniInfo().Login.FntSize);
 
     if (commandLine_.empty()) {
         loginPending_ = true;
@@ -238,6 +244,7 @@ void TMainForm::FormDestroy(TObject*)
     Socket.Close();
     Games.FreeGameWindows();
     Games.FreeSlotResources();
+    Games.ForgetReferenceWindow();
     if (Application()->MainForm() == this) Application()->OnMessage = nullptr;
 }
 
@@ -394,6 +401,12 @@ void TMainForm::ShowCastButton()
 }
 
 bool TMainForm::CastButtonShown() const { return CastBtn && CastBtn->Visible(); }
+
+void TMainForm::FocusRoomChatLine()
+{
+    TChatForm* room = Chat.RoomChat();
+    if (room && room->Edit && room->Edit->CanFocus()) room->Edit->SetFocus();
+}
 
 bool TMainForm::NoticeBoxTicked() const { return cbNote && cbNote->Checked(); }
 

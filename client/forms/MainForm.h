@@ -153,6 +153,7 @@ private:
     void ReturnToLobby() override;
     void ShowCastButton() override;
     bool CastButtonShown() const override;
+    void FocusRoomChatLine() override;
     TBitmap* WatermarkI() override { return AdvI.get(); }
     TBitmap* WatermarkM() override { return AdvM.get(); }
     void LobbyGameInfo(int slot) override { Chat.ShowLobbyGameInfo(slot); }

@@ -103,8 +103,8 @@ void TMainForm::HandleLoginStep(int step)
     TLiveGVar& g = LiveGVar();
     if (ServerList.Count < g.ServerIndex) g.ServerIndex = 1;
     auto copyNames = [&] {
-        g.NameA = SQLMain->AuthRecord.NameA();
-        g.NameB = SQLMain->AuthRecord.NameB();
+        g.NameA = g.PresetNameA.empty() ? SQLMain->AuthRecord.NameA() : g.PresetNameA;
+        g.NameB = g.PresetNameB.empty() ? SQLMain->AuthRecord.NameB() : g.PresetNameB;
     };
     switch (step) {
     case 1:

@@ -8,7 +8,12 @@
 #include "client/forms/LoginForm.h"
 #include "client/forms/MainForm.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "client/game/EvalPopup.h"
+#include "client/game/GameForm.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
+
+#include <memory>
 
 TClientOptions ParseClientOptions(const std::vector<std::string>& args)
 {
@@ -87,6 +92,24 @@ void SetAutoLogin(const std::string& nickname)
     });
 }
 
+namespace {
+
+// A PNG of one shown top-level form; false (with the reason) when it cannot be written.
+bool SnapshotForm(TCustomForm* form, const std::string& path, std::string* error)
+{
+    if (!form || !form->Showing() || !form->Surface() || form->Parent()) return false;
+    form->Update();
+    try {
+        SavePngFile(*form->Surface(), path);
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
 int WriteFormSnapshots(const std::string& dir, std::string* error)
 {
     namespace fs = std::filesystem;
@@ -95,15 +118,58 @@ int WriteFormSnapshots(const std::string& dir, std::string* error)
     int written = 0;
     for (int i = 0; i < Screen()->FormCount(); ++i) {
         TCustomForm* form = Screen()->Forms(i);
-        if (!form || !form->Showing() || !form->Surface() || form->Parent()) continue;
-        form->Update();
-        std::string name = form->Name().empty() ? form->ClassName() : form->Name();
-        try {
-            SavePngFile(*form->Surface(), (fs::path(dir) / (name + ".png")).string());
-            ++written;
-        } catch (const std::exception& e) {
-            if (error) *error = e.what();
-        }
+        if (!form) continue;
+        const std::string name = form->Name().empty() ? form->ClassName() : form->Name();
+        if (SnapshotForm(form, (fs::path(dir) / (name + ".png")).string(), error)) ++written;
     }
     return written;
+}
+
+void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
+{
+    namespace fs = std::filesystem;
+    auto step = std::make_shared<int>(0);
+    auto evaluated = std::make_shared<bool>(false);
+    auto reviewed = std::make_shared<bool>(false);
+    EventLoop::Main().AddTimer(stepMs, [form, dir, step, evaluated, reviewed] {
+        if (!LiveGVar().LoggedIn || MainForm() != form) return;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        const auto path = [&dir](const std::string& name) {
+            return (fs::path(dir) / ("view-" + name + ".png")).string();
+        };
+        // A commentators' review seen once, on the first game that has one open.
+        for (int slot = 0; slot < kLiveSlotCount && !*reviewed; ++slot) {
+            auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(slot));
+            if (!game || !game->ServerReview) continue;
+            *reviewed = true;
+            form->SetTab(slot + 1);
+            SnapshotForm(form, path("review"), nullptr);
+            return;
+        }
+        // Steps 0 to 4: the lobby and the four live games; 5: the first game's evaluation.
+        for (int tries = 0; tries < 6; ++tries, *step = (*step + 1) % 6) {
+            const int s = *step;
+            if (s == 0) {
+                form->SetTab(0);
+                SnapshotForm(form, path("lobby"), nullptr);
+                break;
+            }
+            if (s <= kLiveSlotCount && form->Games.IsSlotOpen(s - 1)) {
+                form->SetTab(s);
+                SnapshotForm(form, path("game" + std::to_string(s)), nullptr);
+                break;
+            }
+            if (s == 5 && !*evaluated && form->Games.IsSlotOpen(0)) {
+                *evaluated = true;
+                form->SetTab(1);
+                if (auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0)))
+                    game->ToolButtonClick(0);
+                SnapshotForm(form, path("evaluation"), nullptr);
+                SnapshotForm(form->Games.Evaluation, path("evaluation-popup"), nullptr);
+                break;
+            }
+        }
+        *step = (*step + 1) % 6;
+    });
 }

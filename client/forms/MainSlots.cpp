@@ -5,8 +5,17 @@
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
 #include "client/app/StringCache.h"
+#include "client/app/ShowNotify.h"
+#include "client/chat/ChatController.h"
+#include "client/chat/ChatForm.h"
+#include "client/chat/ChatMemo.h"
+#include "client/forms/CasterDialog.h"
+#include "client/game/CommentaryPanel.h"
+#include "client/game/DiagramForm.h"
+#include "client/game/EvalPopup.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
+#include "client/session/Session.h"
 #include "client/game/MoveTimeRecord.h"
 #include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
@@ -47,19 +56,29 @@ void TMainSlots::CreateSlotResources()
         ToolButtons[i]->SetTag(int(i));
         ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
     }
-    static const char* const navTexts[6] = {"|<", "<<", "<", ">", ">>", ">|"};
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         NavButtons[i] = NewGameButton(owner);
         NavButtons[i]->SetName("NavBtn" + std::to_string(i));
         NavButtons[i]->SetTag(NavStart + int(i));
-        NavButtons[i]->SetCaption(navTexts[i]);
+        NavButtons[i]->SetGlyph(SharedResourceBitmap("img" + std::to_string(50 + i)));
         NavButtons[i]->SetColor(TColor(0xCCC7BE));
     }
+    PrisonerBox = new TPhotoBox(owner);
+    PrisonerBox->SetName("PrisonerBox");
+    PrisonerBox->SetBounds(77, 47, 67, 85);
+    PrisonerBox->SetPicture(ResourceBitmap("img0"));
+    PointBtn = NewGameButton(owner);
+    PointBtn->SetName("PointBtn");
+    PointBtn->SetBounds(47, 51, 98, 43);
+    PointBtn->SetCaption("현재 99999점");
+    PointBtn->SetGlyph(SharedResourceBitmap("img31"));
+    Evaluation = new TSEvalForm(owner);
     FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
 }
 
 void TMainSlots::FreeGameWindows()
 {
+    if (Evaluation) Evaluation->OnHideRequest = nullptr;
     for (TGameSlot& s : Slots) {
         delete s.GameForm;
         s.GameForm = nullptr;
@@ -101,14 +120,26 @@ TGameForm* TMainSlots::GameOf(int slot)
 
 void TMainSlots::LeaveGameView(int slot)
 {
-    if (TGameForm* g = GameOf(slot)) g->StoreMarks();
+    TGameForm* g = GameOf(slot);
+    if (g && Evaluation && Evaluation->Visible()) g->HideEvaluation();
+    if (g) g->StoreMarks();
     if (Painter) Painter->OnClick = nullptr;
+    if (Commentary) {
+        Commentary->Hide();
+        Commentary->SetParent(nullptr);
+    }
 }
 
 void TMainSlots::EnterGameView(int slot)
 {
     if (Painter) Painter->SetWatermarkBitmaps(host_.WatermarkI(), host_.WatermarkM());
-    if (TGameForm* g = GameOf(slot)) g->RefreshShown();
+    TGameForm* g = GameOf(slot);
+    if (g && Commentary) {
+        Commentary->ManualDock(g->MainP, nullptr, alClient);
+        Commentary->ShownSlot = slot;
+        Commentary->Show();
+    }
+    if (g) g->RefreshShown();
 }
 
 void TMainSlots::TickQueueIndicator(int slot)
@@ -134,11 +165,12 @@ void TMainSlots::LendButtons(TGameForm& form)
         form.ToolBevels[i] = ToolBevels[i];
         form.ToolButtons[i] = ToolButtons[i];
     }
-    // Stop watching: back to the lobby at the main timer's next second.
-    ToolButtons[3]->OnClick = [](TObject*) {
-        LiveGVar().PendingLobbyReturn = true;
-        LiveGVar().PendingLobbySecond = int32_t((TimeOfDayMs() / 1000) % 60);
-    };
+    form.PrisonerBox = PrisonerBox;
+    form.PointBtn = PointBtn;
+    TGameForm* game = &form;
+    for (TSpeedButton* b : ToolButtons)
+        b->OnClick = [game, b](TObject*) { game->ToolButtonClick(int(b->Tag())); };
+    if (Evaluation) Evaluation->OnHideRequest = [game] { game->HideEvaluation(); };
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         form.NavButtons[i] = NavButtons[i];
         TSpeedButton* b = NavButtons[i];
@@ -205,6 +237,20 @@ void TMainSlots::MarksReceived(const TMarksPacket& p)
     if (g && !g->LocalReview) g->ApplyMarks(p);
 }
 
+void TMainSlots::ReviewStepReceived(const TReviewStepPacket& p)
+{
+    if (!IsSlotOpen(p.Slot) || p.Sender.Kind != LiveGVar().Kind) return;
+    TGameForm* g = GameOf(p.Slot);
+    if (g && !g->LocalReview) g->ApplyReviewStep(p);
+}
+
+void TMainSlots::ReviewSnapshotReceived(const TReviewSnapshotPacket& p)
+{
+    if (!IsSlotOpen(p.Slot)) return;
+    TGameForm* g = GameOf(p.Slot);
+    if (g && !g->LocalReview) g->EnterReview(p);
+}
+
 void TMainSlots::MoveReceived(const TMovePacket& p)
 {
     if (!IsSlotOpen(p.Slot) || p.MoveNumber == 0) return;
@@ -249,9 +295,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         const int k = s.DiagramCount(p.MoveNumber);
         const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
                                                   : g->Board().MoveCount();
-        if (shownMove == p.MoveNumber)
-            AddCommentaryLine("\x03\x03\x03reference " + std::to_string(p.MoveNumber) + "-" +
-                std::to_string(k) + "\x04\x04\x04");
+        if (shownMove == p.MoveNumber) AddCommentaryLine(DiagramLinkLine(p.MoveNumber, k));
         return;
     }
     case PacketCode::CommentatorLine:
@@ -263,9 +307,13 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
     }
 }
 
-void TMainSlots::ForwardToActiveGame(const std::string& text)
+void TMainSlots::ForwardToActiveGame(int k)
 {
-    (void)text;  // no diagram window to open it in: the link is ignored
+    const int tab = host_.ShownTab();
+    if (tab <= 0) return;
+    // The record view (slot 4) is never marked open, yet its links open.
+    if (!IsSlotOpen(tab - 1) && tab - 1 != kFileSlot) return;
+    if (TGameForm* g = GameOf(tab - 1)) g->OpenRefDiagram(k);
 }
 
 void TMainSlots::FileChunkReceived(const TFileChunkPacket& p)
@@ -291,4 +339,187 @@ void TMainSlots::ShowReply(const std::string& text)
 {
     LastReplyText = text;
     Application()->MessageBox(text, "", MB_OK);
+}
+
+// ---- the commentary panel, the diagram window and the caster dialog ------------------
+
+void TMainSlots::CreateCommentaryPanel(int fontSize)
+{
+    if (Commentary) return;
+    Commentary = new THTxtForm(host_.PartsOwner());
+    Commentary->Memo->Font().SetSize(fontSize);
+    Commentary->Memo->AltFontSize = fontSize;
+    Commentary->Memo->LineHeight = fontSize * 2;
+    CommentaryNote = std::make_unique<TNoteMessage>(LiveGVar().UserTable.get(), Commentary->Memo);
+    Commentary->IsSlotOpen = [this](int slot) { return IsSlotOpen(slot); };
+    Commentary->OnClearMarks = [this](int slot) {
+        if (TGameForm* g = GameOf(slot)) g->ClearMarks(true);
+    };
+    Commentary->OnSendDiagram = [this](int slot) {
+        if (TGameForm* g = GameOf(slot)) g->SendReferenceDiagram();
+    };
+    Commentary->OnFocusChat = [this] { host_.FocusRoomChatLine(); };
+    Commentary->OnOpenDiagram = [this](int k) { ForwardToActiveGame(k); };
+}
+
+void TMainSlots::CreateReferenceWindow()
+{
+    if (Diagram) return;
+    Diagram = new TCHelpForm(Application());
+    Diagram->CasterVisible = [this] { return host_.CastButtonShown(); };
+    Diagram->IsDiagramCommentator = [this](int slot) {
+        TGameForm* g = GameOf(slot);
+        return g && g->IsDiagramCommentator();
+    };
+    Diagram->OnSendDiagram = [this](int slot, int32_t first, const std::string& text) {
+        host_.PartsSession().SendCommentaryPacket(MakeCommentaryPacket(
+            PacketCode::RefDiagram, uint16_t(slot), LiveGVar().OwnTag, uint16_t(first), text, 0));
+    };
+    diagramWatch_ = std::make_unique<TFreeWatch>([this](TComponent* gone) {
+        if (gone == Diagram) Diagram = nullptr;
+    });
+    diagramWatch_->Watch(Diagram);
+}
+
+void TMainSlots::ForgetReferenceWindow()
+{
+    if (!Diagram) return;
+    Diagram->CasterVisible = nullptr;
+    Diagram->IsDiagramCommentator = nullptr;
+    Diagram->OnSendDiagram = nullptr;
+}
+
+void TMainSlots::ShowCasterDialog()
+{
+    auto* dialog = new TGCastForm(
+        host_.PartsOwner(), [this](int slot) { return IsSlotOpen(slot); },
+        [this] { return host_.CastButtonShown(); });
+    if (dialog->ShowModal() == mrOk) SendCasterSettings(*dialog);
+    delete dialog;
+}
+
+void TMainSlots::SendCasterSettings(const TGCastForm& d)
+{
+    TSession& session = host_.PartsSession();
+    const int slot = d.GameSlot();
+    if (!IsLiveSlotNumber(slot)) return;
+    constexpr const char* kNotStarted = "대국이 시작된 후 정보를 설정하세요.";
+    constexpr int kNoticeMs = 2000;
+    switch (d.PageConfirmed) {
+    case TGCastForm::PageGameStart:
+        if (IsSlotOpen(slot)) {
+            ShowNotify("이미 진행중인 대국번호입니다.", kNoticeMs);
+            return;
+        }
+        session.SendGameOpenPacket(MakeGameOpenPacket(LiveGVar().OwnTag, uint8_t(slot),
+            uint8_t(d.sEdit->Value()), MainTimeByIndex(d.cbBaseT->ItemIndex()),
+            ByoyomiSecondsByIndex(d.cbTickT->ItemIndex()),
+            ByoyomiCountByIndex(d.cbTickC->ItemIndex())));
+        return;
+    case TGCastForm::PageGameInfo: {
+        if (!IsSlotOpen(slot)) {
+            ShowNotify(kNotStarted, kNoticeMs);
+            return;
+        }
+        const std::string memo = d.Memo->Lines().Text();
+        const std::string black = d.BPName->Text(), white = d.WPName->Text(),
+                          helper = d.Helper->Text(), caster = d.Caster->Text(),
+                          blackPhoto = d.BFName->Text(), whitePhoto = d.WFName->Text(),
+                          title = d.Title->Text();
+        std::string_view memoText = memo;
+        while (!memoText.empty() && (memoText.back() == '\n' || memoText.back() == '\r'))
+            memoText.remove_suffix(1);
+        TGameInfoPacket p = MakeGameInfoPacket(uint16_t(slot),
+            TGameInfoTexts{black, white, helper, caster, blackPhoto, whitePhoto, title, memoText});
+        p.Kind = LiveGVar().Kind;
+        session.SendGameInfoPacket(p);
+        return;
+    }
+    case TGCastForm::PageSettings:
+        if (!IsSlotOpen(slot)) {
+            ShowNotify(kNotStarted, kNoticeMs);
+            return;
+        }
+        switch (d.Action) {
+        case TGCastForm::ActionClockStop:
+        case TGCastForm::ActionClockRun:
+            session.SendGameControlPacket(MakeGameControlPacket(PacketCode::ClockRun,
+                uint16_t(slot), d.Action == TGCastForm::ActionClockRun ? 1 : 0));
+            return;
+        case TGCastForm::ActionBlackTime:
+            session.SendClockSetPacket(
+                MakeClockSetPacket(uint16_t(slot), 0, uint16_t(d.seBTime->Value() * 60)));
+            return;
+        case TGCastForm::ActionWhiteTime:
+            session.SendClockSetPacket(
+                MakeClockSetPacket(uint16_t(slot), 1, uint16_t(d.seWTime->Value() * 60)));
+            return;
+        case TGCastForm::ActionBroadcastStop:
+            session.SendGameControlPacket(
+                MakeGameControlPacket(PacketCode::GameClose, uint16_t(slot), 0));
+            return;
+        default:
+            // The end of the game sends nothing: the broadcast goes on until it is cancelled.
+            return;
+        }
+    default:
+        return;
+    }
+}
+
+// ---- the commentary panel as the game windows' host ------------------------------------
+
+void TMainSlots::ShowMoveNumber(int moveCount)
+{
+    if (Commentary) Commentary->ShowMoveNumber(moveCount);
+}
+
+void TMainSlots::ClearCommentary()
+{
+    if (Commentary) Commentary->Memo->Lines().Clear();
+}
+
+void TMainSlots::ShowMarkPanel(bool show)
+{
+    if (!Commentary) return;
+    if (show)
+        Commentary->ShowMarkPanel();
+    else
+        Commentary->HideMarkPanel();
+}
+
+void TMainSlots::SetCommentaryHelper(const std::string& text)
+{
+    if (Commentary) Commentary->Helper->SetText(text);
+}
+
+void TMainSlots::AddCommentaryNotice(const std::string& text)
+{
+    if (CommentaryNote) CommentaryNote->AddNotice(text, false);
+}
+
+void TMainSlots::AddCommentaryLine(const std::string& text)
+{
+    if (CommentaryNote) CommentaryNote->AddLine(text, false);
+}
+
+bool TMainSlots::MarkModeOn() const { return Commentary && Commentary->MarkModeOn(); }
+int TMainSlots::MarkLetter() const { return Commentary ? Commentary->MarkLetter() : 0; }
+
+void TMainSlots::NextMarkLetter()
+{
+    if (Commentary) Commentary->NextMarkLetter();
+}
+
+bool TMainSlots::DiagramButtonEnabled() const
+{
+    return Commentary && Commentary->HelpBtn->Enabled();
+}
+
+bool TMainSlots::CasterButtonVisible() const { return host_.CastButtonShown(); }
+
+void TMainSlots::RequestLobbyReturn()
+{
+    LiveGVar().PendingLobbyReturn = true;
+    LiveGVar().PendingLobbySecond = int32_t((TimeOfDayMs() / 1000) % 60);
 }

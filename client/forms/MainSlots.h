@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "client/chat/FreeWatch.h"
 #include "client/game/FileTransfer.h"
 #include "client/game/GameHost.h"
 #include "client/game/GameSlot.h"
@@ -17,8 +18,14 @@
 class TBitmap;
 class TComponent;
 class TCustomForm;
+class TCHelpForm;
+class TGCastForm;
+class THTxtForm;
+class TNoteMessage;
+class TSEvalForm;
 class TSpeedButton;
 class TPanel;
+class TPhotoBox;
 class TBoardBox;
 class TSession;
 class TVeskGoPB;
@@ -46,6 +53,10 @@ public:
     // The lobby panel: information of a live game arrived, or a game closed.
     virtual void LobbyGameInfo(int slot) = 0;
     virtual void LobbyGameClosed(int slot) = 0;
+    // The caster's button is shown (the caster dialog's end actions, saving records).
+    virtual bool CastButtonShown() const = 0;
+    // The focus goes to the room chat's input line (a click on the commentary).
+    virtual void FocusRoomChatLine() = 0;
 };
 
 // The main window's game part and the game windows' host.
@@ -58,9 +69,13 @@ public:
 
     // FormCreate: tool bar, navigation buttons, the paint box and the shared painter.
     void CreateSlotResources();
-    // Program block, after the lobby panel: the reference-diagram window; the client has
-    // none, so nothing is made.
-    void CreateReferenceWindow() { }
+    // Program block, after the lobby panel: the reference-diagram window, owned by the
+    // application.
+    void CreateReferenceWindow();
+    // FormShow, with the chat windows: the commentary panel and its note writer.
+    void CreateCommentaryPanel(int fontSize);
+    // FormDestroy: the diagram window outlives the main window and stops asking it.
+    void ForgetReferenceWindow();
     // FormDestroy, first: the game windows ask this part while they are freed, so they
     // go while the whole main window still exists (its parts go before its components).
     void FreeGameWindows();
@@ -79,8 +94,10 @@ public:
     void LeaveGameView(int slot);
     // Entering a game view, after the game window is docked and shown.
     void EnterGameView(int slot);
-    // CastBtn's click: the client has no caster dialog, so nothing is shown or sent.
-    void ShowCasterDialog() { }
+    // CastBtn's click: the caster dialog, modally; on OK the message of the page chosen.
+    void ShowCasterDialog();
+    // What the caster dialog's OK sends (the dialog is read, not freed).
+    void SendCasterSettings(const TGCastForm& dialog);
     // Main timer, once a second while a game view is shown: the move-queue indicator.
     void TickQueueIndicator(int slot);
 
@@ -91,14 +108,16 @@ public:
     void ClockSetReceived(const TClockSetPacket& p);
     void GameClosed(const TGameControlPacket& p);
     void MarksReceived(const TMarksPacket& p);
+    void ReviewStepReceived(const TReviewStepPacket& p);
+    void ReviewSnapshotReceived(const TReviewSnapshotPacket& p);
     void MoveReceived(const TMovePacket& p);
     void MoveListReceived(const TMoveListPacket& p);
     void CommentaryReceived(const TCommentaryPacket& p);
     void FileChunkReceived(const TFileChunkPacket& p);
     void TimeRecordReceived(const TTimeRecordPacket& p);
     void ScheduleSetReceived(const TSchedulePacket& p);
-    // A diagram link clicked in the commentary; ignored, as there is no diagram window.
-    void ForwardToActiveGame(const std::string& text);
+    // A diagram link clicked in the commentary: the shown game opens diagram k.
+    void ForwardToActiveGame(int k);
 
     // ---- IGameHost ----
     bool IsShownSlot(int slot) const override;
@@ -111,6 +130,20 @@ public:
     int OwnUserNo() const override;
     bool HasWatermark() const override;
     void LendButtons(TGameForm& form) override;
+    void ShowMoveNumber(int moveCount) override;
+    void ClearCommentary() override;
+    void ShowMarkPanel(bool show) override;
+    void SetCommentaryHelper(const std::string& text) override;
+    void AddCommentaryNotice(const std::string& text) override;
+    void AddCommentaryLine(const std::string& text) override;
+    bool MarkModeOn() const override;
+    int MarkLetter() const override;
+    void NextMarkLetter() override;
+    bool DiagramButtonEnabled() const override;
+    TCHelpForm* DiagramWindow() override { return Diagram; }
+    TSEvalForm* EvalPopup() override { return Evaluation; }
+    bool CasterButtonVisible() const override;
+    void RequestLobbyReturn() override;
 
     std::array<TGameSlot, kSlotCount> Slots;
     TFileReceiver FileReceiver;
@@ -119,10 +152,17 @@ public:
     std::array<TPanel*, 4> ToolBevels{};
     std::array<TSpeedButton*, 4> ToolButtons{};
     std::array<TSpeedButton*, 6> NavButtons{};
+    TPhotoBox* PrisonerBox = nullptr;  // "img0", lent to the shown game window
+    TSpeedButton* PointBtn = nullptr;  // "현재 99999점" over "img31", lent as well
+    THTxtForm* Commentary = nullptr;   // owned by the main window
+    TSEvalForm* Evaluation = nullptr;  // owned by the main window
+    TCHelpForm* Diagram = nullptr;     // owned by the application
+    std::unique_ptr<TNoteMessage> CommentaryNote;
     // Texts the move-time and schedule replies showed (last first); for tests.
     std::string LastReplyText;
 
 private:
+    std::unique_ptr<TFreeWatch> diagramWatch_;
     TGameForm* GameOf(int slot);
     void ShowReply(const std::string& text);
     ISlotsHost& host_;

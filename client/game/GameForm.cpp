@@ -7,6 +7,8 @@
 #include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/StringCache.h"
+#include "client/game/ClickRules.h"
+#include "client/game/DiagramForm.h"
 #include "client/game/FileTransfer.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameSlot.h"
@@ -64,6 +66,8 @@ TGameForm::~TGameForm()
     for (TControl* c : ToolBevels) handBack(c);
     for (TControl* c : ToolButtons) handBack(c);
     for (TControl* c : NavButtons) handBack(c);
+    handBack(PrisonerBox);
+    handBack(PointBtn);
     if (host_) handBack(host_->SharedPaintBox());
     if (Painter && IsShown()) Painter->OnClick = nullptr;
     // Resize handlers run while the base class frees the panels; this window's state is
@@ -97,6 +101,12 @@ bool TGameForm::IsCommentator() const
         SameName10(Utf8ToCp949(g.NameA), s->CommentatorNameD);
 }
 
+bool TGameForm::IsDiagramCommentator() const
+{
+    const TGameSlot* s = SlotRecord();
+    return s && SameName10(Utf8ToCp949(LiveGVar().NameA), s->CommentatorNameD);
+}
+
 // ---- board events ------------------------------------------------------------------
 
 void TGameForm::BindBoardEvents()
@@ -126,10 +136,7 @@ void TGameForm::MovePlayed(const TMoveInfo& info)
     if (Muted) return;
     const bool shown = IsShown();
     if (Mode == ModeLive) {
-        if (shown) {
-            host_->ShowMoveNumber(info.MoveCount);
-            lbSeq->SetText(std::to_string(info.MoveCount) + GetResString(99));
-        }
+        if (shown) host_->ShowMoveNumber(info.MoveCount);
         ShowPrisoners(info);
     }
     if (!shown) return;
@@ -201,7 +208,6 @@ void TGameForm::ResetView()
     lbWTick->SetText("");
     lbBDied->SetText("0");
     lbWDied->SetText("0");
-    lbSeq->SetText("0" + GetResString(99));
     VarBP->SetColor(kVarIdleColour);
     if (Painter && IsShown())
         Painter->LoadMarks([&] {
@@ -276,7 +282,7 @@ void TGameForm::ApplyServerMove(const TMovePacket& move)
     PlayNetworkMove(move.X, move.Y);
     ShowClock(move.MoveNumber % 2 ? 0 : 1, move.ClockWord);
     LiveMoves = board_->MoveCount();
-    ClockSide = uint8_t(LiveMoves % 2);
+    FollowClockSide();
     clock_.Restart(NowMs());
 }
 
@@ -294,7 +300,7 @@ void TGameForm::ApplyQueuedMoves()
     VarBP->SetColor(kVarBusyColour);
     LocalReview = false;
     LiveMoves = board_->MoveCount();
-    ClockSide = uint8_t(LiveMoves % 2);
+    FollowClockSide();
 }
 
 void TGameForm::LoadMoveList(const TMoveListPacket& list)
@@ -302,7 +308,7 @@ void TGameForm::LoadMoveList(const TMoveListPacket& list)
     const int n = std::min<int>(list.Count, int(kMaxPacketMoves));
     for (int i = 0; i < n; ++i) PlayNetworkMove(list.Moves[size_t(i)].X, list.Moves[size_t(i)].Y);
     LiveMoves = board_->MoveCount();
-    ClockSide = uint8_t(LiveMoves % 2);
+    FollowClockSide();
 }
 
 void TGameForm::ClearGame(
@@ -340,6 +346,7 @@ void TGameForm::ClearGame(
     LoadMoveList(moves);
     LocalReview = ServerReview = MarksReceived = false;
     Mode = ModeLive;
+    ListMoveNotes();
 }
 
 // ---- clocks --------------------------------------------------------------------------
@@ -422,6 +429,17 @@ void TGameForm::RefreshShown()
     }
     for (TControl* b : NavButtons)
         if (b) b->SetParent(VBtnP);
+    if (PrisonerBox) {
+        PrisonerBox->SetParent(InfoP);
+        PrisonerBox->SendToBack();
+    }
+    if (PointBtn) {
+        PointBtn->SetParent(CtrlP);
+        PointBtn->SetTop(51);
+        PointBtn->SetText(std::to_string(LiveGVar().AccountValue) + " point");
+        PointBtn->SendToBack();
+    }
+    InfoPResize();
     LoadPhotos();
 
     Painter = host_->SharedPainter();
@@ -447,8 +465,14 @@ void TGameForm::RefreshShown()
     BasePResize();
     host_->ShowMarkPanel(IsCommentator());
     host_->ShowMoveNumber(board_->MoveCount());
-    lbSeq->SetText(std::to_string(board_->MoveCount()) + GetResString(99));
     host_->SetCommentaryHelper("reference: " + CommentatorName);
+    const bool caster = IsCaster();
+    for (TSpeedButton* b : {UTimeBtn, StartBtn, SLunchBtn, ALunchBtn}) b->SetVisible(caster);
+    if (TControl* numbers = ToolButtons[1]) {
+        numbers->SetTag(NumbersOn ? 11 : 1);
+        numbers->SetText(GetResString(NumbersOn ? 30 : 29));
+    }
+    ListMoveNotes();
     if (Painter && box) {
         if (Mode != ModeReview) {
             int32_t x = 0, y = 0;
@@ -518,13 +542,18 @@ void TGameForm::BasePResize()
     NextBtn->SetLeft(cw - 71);
     GameBtn->SetLeft(cw - 71);
     VBtnP->SetWidth(std::max(0, cw - 2));
+    if (PointBtn && PointBtn->Parent() == CtrlP)
+        PointBtn->SetLeft((cw - PointBtn->Width()) / 2 - 14);
 }
 
 void TGameForm::InfoPResize()
 {
     const int w = InfoP->ClientWidth();
-    lbBDied->SetLeft(w / 2 - 36 + 4);
-    lbWDied->SetLeft(w / 2 - 36 + 40);
+    const int boxWidth = PrisonerBox && PrisonerBox->Parent() == InfoP ? PrisonerBox->Width() : 72;
+    const int left = (w - boxWidth) / 2;
+    if (PrisonerBox && PrisonerBox->Parent() == InfoP) PrisonerBox->SetLeft(left);
+    lbBDied->SetLeft(left + 4);
+    lbWDied->SetLeft(left + 40);
 }
 
 bool TGameForm::LoadPhoto(TPhotoBox* box, const std::string& name, const char* fallback)
@@ -564,21 +593,27 @@ void TGameForm::LoadPhotos()
 
 bool TGameForm::PushMode(uint8_t mode, const TGoBoardState& snapshot)
 {
+    if (mode == ModeReview && IsCommentator()) {
+        // The shared review opens when the server echoes this step.
+        TBoardNumbering n = board_->GetNumbering();
+        n.FirstNumberedMove = snapshot.MoveCount;
+        board_->SetNumbering(n);
+        SendReviewStep(snapshot.MoveCount, 0, 0, 0);
+        return true;
+    }
     if (stackDepth_ >= kModeStackSize) {
         ++refusedPushes_;
         return false;
     }
-    if (mode == ModeReview && IsCommentator()) {
-        TBoardNumbering n = board_->GetNumbering();
-        n.FirstNumberedMove = snapshot.MoveCount;
-        board_->SetNumbering(n);
-        if (TSession* s = host_->GameSession())
-            s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
-                uint16_t(snapshot.MoveCount), uint16_t(snapshot.MoveCount), 0, 0, 0));
-        return true;
-    }
     LocalReview = !IsCaster();
     ServerReview = MarksReceived = false;
+    if (mode == ModeReview && NumbersOn) SetMoveNumbers(false);
+    PushEntry(mode, snapshot);
+    return true;
+}
+
+void TGameForm::PushEntry(uint8_t mode, const TGoBoardState& snapshot)
+{
     TModeStackEntry& e = (*stack_)[size_t(stackDepth_++)];
     e.Mode = Mode;
     e.MoveCount = board_->MoveCount();
@@ -586,15 +621,16 @@ bool TGameForm::PushMode(uint8_t mode, const TGoBoardState& snapshot)
     Mode = mode;
     if (mode == ModeReview) {
         LBaseP->SetColor(kReviewBaseColour);
-        if (Painter && IsShown())
+        if (Painter && IsShown()) {
             Painter->SetEdgeBitmap(
                 &SharedResourceBitmap("gedge"), TVeskGoPB::ReviewCoordColour, false);
+            if (TBoardBox* box = host_->SharedPaintBox()) box->SetCursor(crDefault);
+        }
         board_->RestoreState(snapshot, true, false);
         board_->SetNumbering(TBoardNumbering{0, board_->MoveCount(), 1});
     } else {
         board_->RestoreState(snapshot, true, false);
     }
-    return true;
 }
 
 void TGameForm::RestoreModeState(const TModeStackEntry& entry)
@@ -650,7 +686,7 @@ void TGameForm::LeaveMode()
     if (Mode == ModeLive) {
         LocalReview = ServerReview = MarksReceived = false;
         ApplyQueuedMoves();
-        if (IsShown()) lbSeq->SetText(std::to_string(board_->MoveCount()) + GetResString(99));
+        if (IsShown()) host_->ShowMoveNumber(board_->MoveCount());
     }
 }
 
@@ -673,84 +709,92 @@ void TGameForm::NavButtonClick(int tag)
     Navigate(tag);
 }
 
+namespace {
+
+// The move count a navigation tag leads to from count, within 0..lineEnd.
+int32_t NavigationTarget(int tag, int32_t count, int32_t lineEnd)
+{
+    switch (tag) {
+    case NavStart:
+        return 0;
+    case NavBack5:
+        return std::max(0, count - 5);
+    case NavBack1:
+        return std::max(0, count - 1);
+    case NavForward1:
+        return std::min(lineEnd, count + 1);
+    case NavForward5:
+        return std::min(lineEnd, count + 5);
+    case NavEnd:
+        return lineEnd;
+    default:
+        return count;
+    }
+}
+
+}  // namespace
+
 void TGameForm::Navigate(int tag)
 {
     const bool caster = IsCaster(), commentator = IsCommentator();
     if (ServerReview && !caster && !commentator) return;
-    std::unique_ptr<TGoBoardState> snapshot;
-    if (commentator) {
-        snapshot = std::make_unique<TGoBoardState>();
-        board_->SaveState(*snapshot);
-        Muted = true;
+    const int32_t count = board_->MoveCount();
+    const int32_t target = NavigationTarget(tag, count, std::max(count, board_->GetLineEnd()));
+    if (commentator && Mode == ModeReview) {
+        // The shared board moves when the server echoes the step.
+        if (target != count) SendReviewStep(target, 0, 0, 3);
+        ListMoveNotes();
+        return;
     }
-    const int before = board_->MoveCount();
-    auto undo = [&](int times) {
-        for (int i = 0; i < times && board_->MoveCount() > 0; ++i)
-            if (!board_->Undo()) break;
-    };
-    auto redo = [&](int times) {
-        for (int i = 0; i < times && board_->MoveCount() < board_->GetLineEnd(); ++i)
-            if (!board_->Redo()) break;
-    };
-    switch (tag) {
-    case NavStart:
-        undo(GoMaxMoves);
-        break;
-    case NavBack5:
-        undo(5);
-        break;
-    case NavBack1:
-        undo(1);
-        break;
-    case NavForward1:
-        redo(1);
-        break;
-    case NavForward5:
-        redo(5);
-        break;
-    case NavEnd:
-        redo(GoMaxMoves);
-        break;
-    default:
-        break;
-    }
-    if (commentator) {
-        Muted = false;
-        if (Mode == ModeReview && board_->MoveCount() != before) {
-            if (TSession* s = host_->GameSession())
-                s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
-                    uint16_t(board_->FirstNumberedMove()), uint16_t(board_->MoveCount()), 0, 0, 3));
-            board_->RestoreState(*snapshot, true, false);
-            if (Painter && IsShown()) Painter->LoadMarks(*snapshot);
-        }
-    }
+    Muted = commentator;
+    GoToMove(target);
+    Muted = false;
     if (Mode == ModeBrowse && board_->MoveCount() >= board_->GetLineEnd()) LeaveMode();
+    ListMoveNotes();
+}
+
+void TGameForm::GoToMove(int32_t n)
+{
+    n = std::clamp(n, 0, std::max(board_->MoveCount(), board_->GetLineEnd()));
+    while (board_->MoveCount() > n)
+        if (!board_->Undo()) break;
+    while (board_->MoveCount() < n)
+        if (!board_->Redo()) break;
+}
+
+void TGameForm::SetVarButton(int tag)
+{
+    VarBtn->SetTag(tag);
+    VarBtn->SetCaption(GetResString(tag == 1 ? 23 : 24));
+    VarBP->SetColor(tag == 1 ? kVarIdleColour : kVarBusyColour);
 }
 
 void TGameForm::VarBtnClick()
 {
     const bool commentator = IsCommentator();
     if (IsCaster() || (!commentator && ServerReview)) return;
-    TGameSlot* slot = SlotRecord();
-    if (commentator && slot && SameName10(Utf8ToCp949(LiveGVar().NameA), slot->CommentatorNameD))
-        return;  // the commentator's own diagrams are not edited in this window
+    if (commentator && IsDiagramCommentator()) {
+        TCHelpForm* diagram = host_->DiagramWindow();
+        if (!diagram) return;
+        TGoBoardState snapshot;
+        board_->SaveState(snapshot);
+        diagram->Open(Slot, kBoardLines, true, snapshot);
+        diagram->Show();
+        diagram->ToggleEdit();
+        return;
+    }
     if (VarBtn->Tag() == 1) {
         LastDiagramCode.clear();
-        VarBtn->SetTag(2);
-        VarBtn->SetCaption(GetResString(24));
-        VarBP->SetColor(kVarBusyColour);
+        SetVarButton(2);
         TGoBoardState snapshot;
         board_->SaveState(snapshot);
         PushMode(ModeReview, snapshot);
         return;
     }
-    VarBtn->SetTag(1);
-    VarBtn->SetCaption(GetResString(23));
-    VarBP->SetColor(kVarIdleColour);
+    SetVarButton(1);
     if (commentator) {
-        if (TSession* s = host_->GameSession())
-            s->SendReviewStepPacket(MakeReviewStepPacket(uint16_t(Slot), LiveGVar().OwnTag,
-                uint16_t(board_->FirstNumberedMove()), uint16_t(board_->MoveCount()), 0, 0, 5));
+        if (host_->DiagramButtonEnabled()) SendReferenceDiagram();
+        SendReviewStep(board_->MoveCount(), 0, 0, 5);
     } else {
         LeaveMode();
     }
@@ -760,37 +804,64 @@ void TGameForm::VarBtnClick()
 void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
 {
     if (!IsShown() || !OnBoard19(x, y)) return;
-    const bool caster = IsCaster();
-    if (button == mbLeft && Mode == ModeLive && !caster) return;
-    if (caster) {
-        if (button == mbLeft && Mode != ModeReview && board_->IsLegal(x, y)) {
-            if (Mode == ModeBrowse && stackDepth_ > 0) {
-                --stackDepth_;
-                Mode = ModeLive;
-            }
-            const uint16_t number = uint16_t(board_->MoveCount() + 1);
-            const uint32_t word = number % 2 ? BlackClock : WhiteClock;
-            if (TSession* s = host_->GameSession())
-                s->SendMovePacket(
-                    MakeMovePacket(uint16_t(Slot), number, uint8_t(x), uint8_t(y), word));
-        } else if (button == mbRight) {
-            Navigate(NavBack1);
+    TClickContext c;
+    c.Mode = Mode;
+    c.Caster = IsCaster();
+    c.Commentator = IsCommentator();
+    c.MarkMode = host_->MarkModeOn();
+    c.LocalReview = LocalReview;
+    c.ServerReview = ServerReview;
+    c.MoveCount = board_->MoveCount();
+    c.Button = button;
+    c.Legal = c.Caster && button == mbLeft && board_->IsLegal(x, y);
+    switch (BoardClickAction(c)) {
+    case TClickAction::None:
+        return;
+    case TClickAction::ToggleMark:
+        if (Painter && Painter->ToggleMark(x, y, MarkLetterFirst + host_->MarkLetter()))
+            host_->NextMarkLetter();
+        SendMarks();
+        return;
+    case TClickAction::CasterMove: {
+        // The number follows the position browsed to: the echo replaces the later moves.
+        const uint16_t number = uint16_t(board_->MoveCount() + 1);
+        const uint32_t word = number % 2 ? BlackClock : WhiteClock;
+        if (Mode == ModeBrowse && stackDepth_ > 0) {
+            --stackDepth_;
+            Mode = ModeLive;
+            LocalReview = ServerReview = MarksReceived = false;
+            // Live again: what waited in the queue is played, so later echoes are not
+            // queued behind it.
+            ApplyQueuedMoves();
         }
+        if (TSession* s = host_->GameSession())
+            s->SendMovePacket(MakeMovePacket(uint16_t(Slot), number, uint8_t(x), uint8_t(y), word));
         return;
     }
-    if (Mode == ModeLive) {
-        if (button == mbRight) NavButtonClick(NavBack1);
+    case TClickAction::CasterBack:
+        Navigate(NavBack1);
         return;
-    }
-    if (Mode == ModeBrowse) {
-        Navigate(button == mbLeft ? NavForward1 : NavBack1);
+    case TClickAction::EnterBrowse:
+        NavButtonClick(NavBack1);
         return;
-    }
-    if (Mode == ModeReview && LocalReview && !IsCommentator()) {
-        if (button == mbLeft)
-            board_->PlayMove(x, y);
-        else if (button == mbRight)
-            board_->Undo();
+    case TClickAction::BrowseForward:
+        Navigate(NavForward1);
+        return;
+    case TClickAction::BrowseBack:
+        Navigate(NavBack1);
+        return;
+    case TClickAction::ReviewStepAdd:
+        SendReviewStep(board_->MoveCount() + 1, x, y, 1);
+        return;
+    case TClickAction::ReviewStepBack:
+        SendReviewStep(board_->MoveCount() - 1, 0, 0, 2);
+        return;
+    case TClickAction::LocalPlay:
+        board_->PlayMove(x, y);
+        return;
+    case TClickAction::LocalUndo:
+        board_->Undo();
+        return;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "client/game/GameClock.h"
 #include "client/game/GameHost.h"
 #include "client/painter/MarkValues.h"
+#include "client/painter/BoardPainter.h"
 #include "client/session/Packets.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -84,7 +85,6 @@ public:
     TLabel* lbWTick = nullptr;
     TLabel* lbBDied = nullptr;
     TLabel* lbWDied = nullptr;
-    TLabel* lbSeq = nullptr;  // the move number ("3수")
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
     TSpeedButton* VarBtn = nullptr;
@@ -100,6 +100,9 @@ public:
     std::array<TControl*, 4> ToolBevels{};
     std::array<TControl*, 4> ToolButtons{};
     std::array<TControl*, 6> NavButtons{};
+    // The main window's prisoner box and points button, lent as well (may be nullptr).
+    TControl* PrisonerBox = nullptr;
+    TSpeedButton* PointBtn = nullptr;
 
     // --- state -----------------------------------------------------------------------
     int Slot = 0;
@@ -153,6 +156,10 @@ public:
     void ShowClock(int side, uint32_t word);
     void RunClock(bool on);
     void ApplyMarks(const TMarksPacket& marks);
+    // A commentator's shared review: a step echoed by the server (53035) and the whole
+    // review given to one who joins it (52030).
+    void ApplyReviewStep(const TReviewStepPacket& step);
+    void EnterReview(const TReviewSnapshotPacket& snapshot);
     // The window becomes the shown one (after the main window docked it).
     void RefreshShown();
     // The window stops being the shown one: the painter's marks are kept.
@@ -171,10 +178,33 @@ public:
     // The painter's click (button, point), bound while the window is shown.
     void OnBoardClick(TMouseButton button, int x, int y);
 
+    // --- marks, review steps, diagrams and tools -----------------------------------------
+    // The painter's labels as 53015 (shown window only; at most 400).
+    void SendMarks();
+    // Clears the labels; with send, a commentator who received marks sends the clearing.
+    void ClearMarks(bool send);
+    void SendReviewStep(int32_t moveNumber, int x, int y, uint8_t kind);
+    // The review's variation, labels and the pending comment lines as 55000.
+    void SendReferenceDiagram();
+    // The commentary memo lists the notes of ShownMoveNumber.
+    void ListMoveNotes();
+    // Diagram k (from 1) of the shown move, in the reference-diagram window.
+    void OpenRefDiagram(int k);
+    void ShowRefDiagram(const std::string& code);
+    // The estimator's map of the painter's stones, drawn; returns the four counts.
+    TEvalCounts EvaluatePosition();
+    // The popup's close: the overlay goes (when shown) and the popup hides.
+    void HideEvaluation();
+    void ToolButtonClick(int tag);
+    // Tool 2: move numbers on or off.
+    void SetMoveNumbers(bool on);
+
     // --- roles -----------------------------------------------------------------------
     bool IsShown() const;
     bool IsCaster() const;
     bool IsCommentator() const;
+    // The commentator who composes diagrams (the slot's "d" name).
+    bool IsDiagramCommentator() const;
 
     // --- clock -----------------------------------------------------------------------
     void TimerTimer();
@@ -212,6 +242,19 @@ private:
     // Plays one move from the network (x 0, y 0: a pass; points off the board skipped).
     void PlayNetworkMove(int x, int y);
     void RestoreModeState(const TModeStackEntry& entry);
+    // PushMode's own part: the entry, the mode, the look and the board.
+    void PushEntry(uint8_t mode, const TGoBoardState& snapshot);
+    // Redo or undo towards move n, clamped to the line; stops when the board refuses.
+    void GoToMove(int32_t n);
+    // A commentator's review begins on the board as it stands (from a start step or a
+    // review snapshot).
+    void StartServerReview();
+    // Review moves are numbered 1, 2, 3 from the board's current move.
+    void NumberFromHere();
+    void SetVarButton(int tag);
+    // The side whose clock runs: the board's side to move (a handicap gives White the
+    // first move).
+    void FollowClockSide();
     void SetTickTexts();
     uint64_t NowMs() const;
     bool LoadPhoto(TPhotoBox* box, const std::string& name, const char* fallback);

@@ -147,10 +147,6 @@ void TGameForm::BuildLayout()
     f.MainP = Panel(f, f.RBaseP, "MainP", 0, 290, 260, 330);
     f.MainP->SetAlign(alClient);
     f.MainP->SetColor(TColor(0xFFFFFF));
-    f.lbSeq = NewLabel(f, f.MainP, "lbSeq", 0, 0, 260, 22);
-    f.lbSeq->SetAlign(alTop);
-    f.lbSeq->SetAlignment(taCenter);
-    UseArial(f.lbSeq, -14);
     f.ChatP = Panel(f, f.MainP, "ChatP", 0, 200, 260, 130);
     f.ChatP->SetAlign(alBottom);
     f.ChatP->SetColor(TColor(0xF4F4F4));

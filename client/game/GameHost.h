@@ -7,7 +7,9 @@
 #include <string>
 
 class TBoardBox;
+class TCHelpForm;
 class TGameForm;
+class TSEvalForm;
 class TGameSlot;
 class TSession;
 class TVeskGoPB;
@@ -42,6 +44,20 @@ public:
     virtual void SetCommentaryHelper(const std::string& text) { (void)text; }
     virtual void AddCommentaryNotice(const std::string& text) { (void)text; }
     virtual void AddCommentaryLine(const std::string& text) { (void)text; }
+    // The commentary panel's mark mode and the letter to place (0 for "A"); advancing
+    // the letter happens only while the panel's letter turn is on.
+    virtual bool MarkModeOn() const { return false; }
+    virtual int MarkLetter() const { return 0; }
+    virtual void NextMarkLetter() { }
+    // The panel's diagram button is enabled.
+    virtual bool DiagramButtonEnabled() const { return false; }
+    // The reference-diagram window and the evaluation popup (nullptr while none exist).
+    virtual TCHelpForm* DiagramWindow() { return nullptr; }
+    virtual TSEvalForm* EvalPopup() { return nullptr; }
+    // The main window's caster button is visible.
+    virtual bool CasterButtonVisible() const { return false; }
+    // Back to the lobby at the main timer's next second.
+    virtual void RequestLobbyReturn() { }
     // The main window's tool bevels and buttons and navigation buttons, put into the
     // form's ToolBevels, ToolButtons and NavButtons with their clicks bound to it.
     virtual void LendButtons(TGameForm& form) { (void)form; }

@@ -81,6 +81,7 @@ public:
     bool AddCommentatorLine(std::string text);
     int CommentatorLineCount() const { return int(commentatorLines_.size()); }
     const std::string& CommentatorLine(int i) const { return commentatorLines_[size_t(i)]; }
+    void ClearCommentatorLines() { commentatorLines_.clear(); }
 
     // The status text as UTF-8.
     std::string StatusTextUtf8() const;

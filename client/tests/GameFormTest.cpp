@@ -14,6 +14,7 @@
 #include "client/game/GameForm.h"
 #include "client/session/FixedFields.h"
 #include "client/tests/GameTestHost.h"
+#include "client/tests/GameWindowFixture.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -46,32 +47,11 @@ TMovePacket Move(int slot, int number, int x, int y, uint32_t clock = 0)
     return MakeMovePacket(uint16_t(slot), uint16_t(number), uint8_t(x), uint8_t(y), clock);
 }
 
-struct GameFormTest : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
-    std::unique_ptr<TGameTestHost> host;
-    TForm* holder = nullptr;
-    TGameForm* form = nullptr;
-
-    void SetUp() override
+struct GameFormTest : GameWindowFixture {
+    void BeforeWindow() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        clock->SetAutoAdvance(false);
-        EventLoop::Main().SetClock(clock);
-        LiveGVar().Clear();
         LiveGVar().NameA = "viewer";
         LiveGVar().NameB = "viewer";
-        holder = new TForm(Application());
-        holder->SetName("Holder");
-        host = std::make_unique<TGameTestHost>(holder);
-        form = new TGameForm(Application(), host.get());
-    }
-    void TearDown() override
-    {
-        ResetApplicationForTests();
-        host.reset();
-        EventLoop::Main().SetClock(nullptr);
     }
 
     void Open(int slot = 0, bool running = true)
@@ -410,7 +390,6 @@ TEST_F(ShownGameTest, ViewShowsStonesLastMoveMoveNumberAndClocks)
         EXPECT_EQ(host->painter->Stone(17, 16), GoBlack);
         EXPECT_EQ(host->painter->Mark(17, 16), MarkLastMove);
         EXPECT_NE(host->painter->Mark(4, 16), MarkLastMove);
-        EXPECT_EQ(form->lbSeq->Caption(), "3수");
         EXPECT_EQ(form->lbBTick->Caption(), "30s : 3");
         EXPECT_EQ(host->moveNumbers.back(), 3);
         TAutomation ui;

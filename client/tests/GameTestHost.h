@@ -39,6 +39,15 @@ public:
     TSession* session = nullptr;
     std::vector<int> moveNumbers;
     int commentaryClears = 0;
+    // The commentary memo as the window filled it: notices and lines in order.
+    std::vector<std::string> commentary;
+    bool markMode = false;
+    int markLetter = 0;
+    bool casterVisible = false;
+    bool diagramButton = true;
+    int lobbyReturns = 0;
+    TCHelpForm* diagram = nullptr;
+    TSEvalForm* popup = nullptr;
 
     bool IsShownSlot(int slot) const override { return slot == shownSlot; }
     TGameSlot& SlotRecord(int slot) override { return slots[size_t(slot)]; }
@@ -50,5 +59,19 @@ public:
     int OwnUserNo() const override { return 7; }
     bool HasWatermark() const override { return watermark; }
     void ShowMoveNumber(int n) override { moveNumbers.push_back(n); }
-    void ClearCommentary() override { ++commentaryClears; }
+    void ClearCommentary() override
+    {
+        ++commentaryClears;
+        commentary.clear();
+    }
+    void AddCommentaryNotice(const std::string& text) override { commentary.push_back(text); }
+    void AddCommentaryLine(const std::string& text) override { commentary.push_back(text); }
+    bool MarkModeOn() const override { return markMode; }
+    int MarkLetter() const override { return markLetter; }
+    void NextMarkLetter() override { markLetter = (markLetter + 1) % 26; }
+    bool DiagramButtonEnabled() const override { return diagramButton; }
+    TCHelpForm* DiagramWindow() override { return diagram; }
+    TSEvalForm* EvalPopup() override { return popup; }
+    bool CasterButtonVisible() const override { return casterVisible; }
+    void RequestLobbyReturn() override { ++lobbyReturns; }
 };

@@ -62,7 +62,7 @@ TEST_F(GameWindows, FourLiveGamesAndTheRecordViewAtOnce)
         // Automation finds each window, and its controls, by the window's own name.
         const std::string name = "GameForm" + std::to_string(s + 1);
         EXPECT_EQ(Game(s)->Name(), name);
-        EXPECT_EQ(ui.Find(name + ".lbSeq"), Game(s)->lbSeq);
+        EXPECT_EQ(ui.Find(name + ".VarBtn"), Game(s)->VarBtn);
         EXPECT_EQ(Game(s)->Board().MoveCount(), 1);
     }
     EXPECT_EQ(windows.size(), size_t(kSlotCount));

@@ -13,10 +13,12 @@
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
+#include "client/game/CommentaryPanel.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/painter/BoardPainter.h"
 #include "client/tests/EndToEndTestSupport.h"
+#include "client/tests/LiveTestSupport.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
@@ -24,15 +26,6 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace {
-
-// The shared simulator, with a sender of scripted messages to every client.
-struct Simulator : e2e::TSimulator {
-    bool Send(const std::string& msg)
-    {
-        return Command(R"({"cmd": "send", "msg": )" + msg + "}").find("\"ok\": true") !=
-            std::string::npos;
-    }
-};
 
 const char* const kOpenGame =
     R"({"code": 55010, "caster": {"user_no": 900, "kind": 2, "level": 40, "name1": "caster01", "name2": "casterab"},)"
@@ -47,60 +40,6 @@ std::string MoveMsg(int n, int x, int y, int clock)
         std::to_string(x) + R"(, "y": )" + std::to_string(y) + R"(, "clock": )" +
         std::to_string(clock) + "}";
 }
-
-struct LiveIntegration : ::testing::Test {
-    std::unique_ptr<TTempHome> home;
-    Simulator sim;
-    TMainForm* main = nullptr;
-    std::unique_ptr<TAutomation> ui;
-
-    void SetUp() override
-    {
-        home = std::make_unique<TTempHome>();
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        EventLoop::Main().SetClock(nullptr);  // real peers answer in real time
-        InitializeClientUnits();
-        LiveGVar().Clear();
-        SetShowNotifyHandler({});
-    }
-    void TearDown() override
-    {
-        ui.reset();
-        FreeDialogForms();
-        ResetApplicationForTests();
-        LiveGVar().Clear();
-        unsetenv("KESTRUN_WEB_HOST");
-        home.reset();
-    }
-    // Starts the client and logs in through its dialog.
-    void LogIn()
-    {
-        setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
-        main = CreateClientForms({});
-        ui = std::make_unique<TAutomation>();
-        ui->WhenModal([&](TCustomForm* dialog) {
-            auto* name = dynamic_cast<TEdit*>(ui->Find(dialog, "edName"));
-            ASSERT_NE(name, nullptr);
-            name->SetText("김관전");
-            ui->Click(ui->Find(dialog, "OkButton"));
-        });
-        Application()->ShowMainForm();
-        ASSERT_TRUE(ui->RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
-            << "the client did not log in";
-    }
-    TGameForm* Game() { return dynamic_cast<TGameForm*>(main->Games.GameFormOfSlot(0)); }
-    // Grows or shrinks the main window so that the board gets `cell` pixels per line.
-    void SizeBoardTo(int cell)
-    {
-        TGameForm* g = Game();
-        const int want = 19 * cell + 14 + 4;
-        main->SetBounds(main->Left(), main->Top(),
-            main->Width() + want - g->LBaseP->ClientWidth() + 2,
-            main->Height() + want - g->LBaseP->ClientHeight() + 2);
-        ui->Settle();
-    }
-};
 
 TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
 {
@@ -124,7 +63,8 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     EXPECT_EQ(painter->Stone(4, 16), GoWhite);
     EXPECT_EQ(painter->Stone(17, 16), GoBlack);
     EXPECT_EQ(painter->Mark(17, 16), MarkLastMove);
-    EXPECT_EQ(g->lbSeq->Caption(), "3수");
+    EXPECT_EQ(main->Games.Commentary->lbSeq->Caption(), "3수");
+    EXPECT_EQ(main->Games.Commentary->Parent(), g->MainP);
     EXPECT_EQ(g->lbBTick->Caption(), "30s : 3");
     EXPECT_EQ(g->lbWTick->Caption(), "30s : 3");
     EXPECT_EQ(g->BName->Caption(), "이세돌");
@@ -195,7 +135,7 @@ TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
         EXPECT_EQ(painter->Stone(m[0], m[1]), ++n % 2 ? GoBlack : GoWhite) << n;
     EXPECT_EQ(painter->Mark(14, 3), MarkLastMove);
     EXPECT_EQ(Game()->ClockSide, 0);
-    EXPECT_EQ(Game()->lbSeq->Caption(), "8수");
+    EXPECT_EQ(main->Games.Commentary->lbSeq->Caption(), "8수");
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct TRecordingHost : ISlotsHost, IChatHost {
     void ClickTab(int tab) override { Calls.push_back("click " + std::to_string(tab)); }
     TWinControl* ViewSite() override { return nullptr; }
     bool CastButtonShown() const override { return false; }
+    void FocusRoomChatLine() override { Calls.push_back("focus room chat"); }
     bool NoticeBoxTicked() const override { return Ticked; }
     void UntickNoticeBox() override
     {

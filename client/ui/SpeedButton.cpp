@@ -1,5 +1,7 @@
 #include "client/ui/SpeedButton.h"
 
+#include <algorithm>
+
 TSpeedButton::TSpeedButton(TComponent* owner) : TCustomControl(owner)
 {
     SetTabStop(true);
@@ -14,6 +16,27 @@ void TSpeedButton::SetDown(bool down)
     Invalidate();
 }
 
+void TSpeedButton::SetGlyph(const TBitmap& glyph)
+{
+    glyph_.Assign(glyph);
+    glyph_.SetTransparent(true);
+    Invalidate();
+}
+
+void TSpeedButton::PaintGlyph(TCanvas& c, TRect& r, bool pressed)
+{
+    if (!HasGlyph()) return;
+    const int w = glyph_.Width(), h = glyph_.Height();
+    const int shift = pressed ? 1 : 0;
+    if (Caption().empty()) {
+        c.Draw(r.Left + (r.Width() - w) / 2 + shift, r.Top + (r.Height() - h) / 2 + shift, glyph_);
+        return;
+    }
+    const int top = r.Top + std::max(0, (r.Height() - h - 14) / 2);
+    c.Draw(r.Left + (r.Width() - w) / 2 + shift, top + shift, glyph_);
+    r.Top = top + h;
+}
+
 void TSpeedButton::PaintFramed(bool pressed)
 {
     TCanvas* c = Canvas();
@@ -23,6 +46,7 @@ void TSpeedButton::PaintFramed(bool pressed)
     c->Pen().SetColor(FrameColor);
     c->Brush().SetStyle(bsClear);
     c->Rectangle(r);
+    PaintGlyph(*c, r, pressed);
     c->Font().Assign(Font());
     c->DrawText(Caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     c->Brush().SetStyle(bsSolid);
@@ -49,6 +73,7 @@ void TSpeedButton::Paint()
         c->DrawEdge(e, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     }
     TRect t = r;
+    PaintGlyph(*c, t, pressed);
     if (pressed) t.Offset(1, 1);
     c->Font().Assign(Font());
     if (hot_ && HotTextColor != clNone) c->Font().SetColor(HotTextColor);

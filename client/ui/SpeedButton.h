@@ -4,6 +4,7 @@
 // when pressed. The main window draws it with the classic raised and sunken edges; the
 // game window gives it a FrameColor for its thin framed look instead.
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/Controls.h"
 
 // A flat button of the main and game windows; with a GroupIndex it stays down.
@@ -24,6 +25,10 @@ public:
     TColor DownColor = clNone;
     bool Down() const { return down_; }
     void SetDown(bool down);
+    // A picture drawn with its bottom-left colour left out: centred without a caption,
+    // above the caption with one.
+    void SetGlyph(const TBitmap& glyph);
+    bool HasGlyph() const { return glyph_.Width() > 0; }
     void SetTransparent(bool value)
     {
         Transparent = value;
@@ -37,6 +42,9 @@ protected:
 
 private:
     void PaintFramed(bool pressed);
+    // Draws the glyph into r and leaves in r the room left for the caption.
+    void PaintGlyph(TCanvas& c, TRect& r, bool pressed);
+    TBitmap glyph_{0, 0};
     bool down_ = false;
     bool hot_ = false;
 };

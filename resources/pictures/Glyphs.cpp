@@ -116,8 +116,9 @@ TBitmap TabStrip()
     return bmp;
 }
 
-// The third photo frame's picture: a grey silhouette on a soft background.
-TBitmap Photo()
+// The prisoner box between the players' photos: a wooden tray with two lids, Black's
+// captures on the left and White's on the right; the counts are written above the lids.
+TBitmap PrisonerBox()
 {
     TBitmap bmp(67, 85);
     for (int y = 0; y < 85; ++y)
@@ -126,9 +127,18 @@ TBitmap Photo()
             PutRgb(bmp, x, y, Rgb{222 - 26 * t, 224 - 24 * t, 228 - 20 * t});
         }
     TCanvas& c = *bmp.Canvas();
-    Fill(c, 0xA09C98);
-    c.Ellipse(21, 14, 46, 42);
-    c.Ellipse(8, 46, 59, 100);
+    Box(c, 2, 52, 65, 83, 0x3C78B4);
+    Box(c, 4, 54, 63, 81, 0x5AA8D8);
+    for (int side = 0; side < 2; ++side) {
+        const int left = 6 + side * 29;
+        Fill(c, 0x2A6A9A);
+        c.Ellipse(left, 56, left + 26, 80);
+        Fill(c, 0x4C90C8);
+        c.Ellipse(left + 2, 58, left + 24, 78);
+        Fill(c, side == 0 ? 0x202020 : 0xF4F4F4);
+        c.Pen().SetColor(0x606060);
+        c.Ellipse(left + 7, 62, left + 19, 74);
+    }
     return bmp;
 }
 
@@ -229,7 +239,7 @@ bool HasGlyph(int n)
 
 TBitmap MakeGlyph(int n)
 {
-    if (n == 0) return Photo();
+    if (n == 0) return PrisonerBox();
     if (n >= 1 && n <= 5) return SideButton(n);
     if (n >= 20 && n <= 23) return SystemButton(n);
     if (n == 29) return Forward();

@@ -74,16 +74,48 @@ class Game:
         self.periods = [open_msg.get("black_periods", 0), open_msg.get("white_periods", 0)]
         self.running = bool(open_msg.get("clock_running", 1))
         self.notes = []           # (code, msg) commentary and diagrams
+        self.review = None        # the commentators' shared review, while one is open
+
+    def follow_review(self, step):
+        """Keeps the shared review's line as the steps the server echoes move it: its
+        first move, the moves played in it, and the move it shows."""
+        kind, m = step["kind"], step["move"]
+        r = self.review
+        if r is None:
+            if kind == 0 and step["first"] == m and step["x"] == 0:
+                self.review = {"first": m, "moves": [], "at": m}
+            return
+        if kind in (4, 5):
+            self.review = None
+            return
+        line_end = r["first"] + len(r["moves"])
+        if kind <= 2 and m == r["at"] + 1:
+            del r["moves"][r["at"] - r["first"]:]
+            r["moves"].append((step["x"], step["y"]))
+            r["at"] = m
+        elif kind <= 2:
+            r["at"] = max(0, min(m, r["at"]))
+        else:
+            r["at"] = max(0, min(m, line_end))
+
+    def review_snapshot(self, slot):
+        """52030 for a commentator who joins an open review: its base and the moves shown."""
+        r = self.review
+        shown = r["moves"][:max(0, r["at"] - r["first"])]
+        return {"code": 52030, "slot": slot, "show": r["first"],
+                "items": [(x, y, 0) for x, y in shown]}
 
     def clock_word(self, side):
         return (self.clock[side] & 0xFFFF) | ((self.periods[side] & 0xFF) << 16)
 
     def is_commentator(self, client):
+        """As the client decides it: its nickname is the "c" name, or its login ID the
+        "d" name (the diagram commentator)."""
         name2 = self.caster.get("name2", "")
         if len(name2) < 7:
             return False
-        derived = {name2[:6] + "c" + name2[7:], name2[:6] + "d" + name2[7:]}
-        return client.name_a in derived or client.name_b in derived
+        return client.name_b == name2[:6] + "c" + name2[7:] or \
+            client.name_a == name2[:6] + "d" + name2[7:]
 
 
 class Client:
@@ -303,6 +335,8 @@ class BroadcastSim:
         for i in range(0, len(g.moves), 400):
             part = g.moves[i:i + 400]
             client.send({"code": 54000, "slot": slot, "items": [(x, y, 0) for x, y in part]})
+        if g.review is not None and g.is_commentator(client):
+            client.send(g.review_snapshot(slot))
 
     def _send_photos(self, client, g):
         for name, data in ((g.info.get("black_photo"), PHOTO_BLACK),
@@ -373,6 +407,14 @@ class BroadcastSim:
             g.info = dict(msg)
         elif code in (55000, 55005, 55025):
             g.notes.append((code, msg))
+        elif code == 53035:
+            g.follow_review(msg)
+        if code in (53015, 53035):
+            # The shared board is the commentators' own: the sender hears its echo too.
+            for c in self.logged_in_clients():
+                if g.is_commentator(c):
+                    c.send(msg)
+            return
         self.broadcast(msg)
         if code == 54005:
             for c in self.logged_in_clients():
@@ -418,7 +460,7 @@ class BroadcastSim:
         try:
             rec = self.load_record(path)
             caster = {"user_no": 9000 + slot, "kind": simwire.CLIENT_KIND, "level": 69,
-                      "name1": "democast", "name2": "demoins%d" % slot}
+                      "name1": "democast", "name2": "demoins%dlg" % slot}
             main_time = 3600
             self.open_game({"code": 55010, "caster": caster, "slot": slot, "komi": rec["komi"],
                             "main_time": main_time, "black_time": main_time,
@@ -444,6 +486,8 @@ class BroadcastSim:
                     line = self.random.choice(DEMO_LINES)
                     self.apply_game_message({"code": 55005, "slot": slot, "sender": caster,
                                              "move": n, "text": line})
+                if n % 30 == 15 and x:
+                    await self._demo_review(slot, g, n, x, y)
                 if n % 25 == 0 and x:
                     # A reference diagram: the played point and a reply beside it.
                     rx, ry = (x % 19) + 1, y
@@ -458,6 +502,26 @@ class BroadcastSim:
             raise
         except Exception as e:
             log("demo game on slot %d stopped: %r" % (slot, e))
+
+    async def _demo_review(self, slot, g, n, x, y):
+        """A commentator's review of move n: two variation moves beside the last one,
+        shown on the commentators' boards, then the end of the review."""
+        name2 = g.caster.get("name2", "")
+        helper = {"user_no": 9100 + slot, "kind": simwire.CLIENT_KIND, "level": 69,
+                  "name1": name2[:6] + "c" + name2[7:], "name2": name2[:6] + "c" + name2[7:]}
+
+        def step(move, sx, sy, kind):
+            return {"code": 53035, "slot": slot, "sender": helper, "first": n, "move": move,
+                    "x": sx, "y": sy, "kind": kind}
+        self.apply_game_message(step(n, 0, 0, 0))
+        for i, (vx, vy) in enumerate((((x % 19) + 1, y), (x, (y % 19) + 1))):
+            await asyncio.sleep(self.pace * 0.5)
+            if self.games[slot] is not g:
+                return
+            self.apply_game_message(step(n + 1 + i, vx, vy, 1))
+        await asyncio.sleep(self.pace)
+        if self.games[slot] is g:
+            self.apply_game_message(step(n + 2, 0, 0, 5))
 
     # ------------------------------------------------------------ web host
     async def _serve_web(self, reader, writer):
@@ -572,7 +636,10 @@ class BroadcastSim:
         if op == "games":
             return {"ok": True, "games": [
                 None if g is None else {"moves": len(g.moves), "caster": g.caster,
-                                        "clock": g.clock, "running": g.running}
+                                        "clock": g.clock, "running": g.running,
+                                        "review": g.review, "info": g.info,
+                                        "notes": len(g.notes), "last": g.moves[-1:],
+                                        "open": g.open_msg}
                 for g in self.games]}
         if op == "next_server":
             self.next_server()

@@ -43,7 +43,7 @@ class SimClient:
             msg = await self.receive(timeout)
             if msg["code"] == code:
                 return msg
-            if msg["code"] not in skip and skip != "any":
+            if skip != "any" and msg["code"] not in skip:
                 raise AssertionError("expected %d, got %s" % (code, simwire.describe(msg)))
 
     async def login(self, name_a, name_b, level=5):

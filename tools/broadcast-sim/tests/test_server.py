@@ -103,26 +103,59 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         caster = await self.client("zavizozo", "castinga")
         self.assertEqual(caster.tag["name1"], "zavizozo")  # staff keep their ID first
         # The commentator names derive from the caster's second name: its seventh
-        # character becomes "c" or "d".
+        # character becomes "c" (a nickname) or "d" (a login ID, the diagram commentator).
         commentator = await self.client("castinda", "note    lg")
+        second = await self.client("lgcccccccc", "castinca")
         viewer = await self.client("lgvvvvvvvv", "viewer  lg")
         caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
-        await viewer.expect(55010)
+        for c in (commentator, second, viewer):
+            await c.expect(55010, skip="any")
         viewer.send({"code": 53015, "slot": 0, "items": [(1, 1, 100)]})      # not permitted
         commentator.send({"code": 53015, "slot": 0, "items": [(3, 4, 101)]})
-        marks = await viewer.expect(53015)
-        self.assertEqual(marks["items"], [(3, 4, 101)])
+        # The shared board is the commentators': the sender hears its echo, viewers nothing.
+        for c in (commentator, second):
+            self.assertEqual((await c.expect(53015))["items"], [(3, 4, 101)])
         commentator.send({"code": 53035, "slot": 0, "sender": commentator.tag, "first": 0,
                           "move": 0, "kind": 0})
-        self.assertEqual((await viewer.expect(53035))["kind"], 0)
+        for c in (commentator, second):
+            self.assertEqual((await c.expect(53035))["kind"], 0)
         commentator.send({"code": 55025, "slot": 0, "sender": commentator.tag, "text": "해설"})
-        self.assertEqual((await viewer.expect(55025))["text"], "해설")
+        self.assertEqual((await viewer.expect(55025))["text"], "해설")  # nothing before it
         await self.sim.control({"cmd": "send", "msg": {"code": 52030, "slot": 0, "show": 5,
                                                        "items": [(4, 4, 0)]}})
         self.assertEqual((await viewer.expect(52030))["show"], 5)
         caster.send({"code": 55020, "slot": 0, "value": 0})
         await viewer.expect(55020)
         self.assertIsNone(self.sim.games[0])
+
+    async def test_a_commentator_joining_a_review_gets_its_snapshot(self):
+        caster = await self.client("zavizozo", "castinga")
+        commentator = await self.client("lgcccccccc", "castinca")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 1, "clock_running": 1})
+        await commentator.expect(55010, skip="any")
+        for n, (x, y) in enumerate(((4, 4), (16, 16), (4, 16)), start=1):
+            caster.send({"code": 55015, "slot": 1, "move": n, "x": x, "y": y, "clock": 60})
+            await commentator.expect(55015, skip="any")
+
+        def step(move, x, y, kind):
+            return {"code": 53035, "slot": 1, "sender": commentator.tag, "first": 2,
+                    "move": move, "x": x, "y": y, "kind": kind}
+        commentator.send(step(2, 0, 0, 0))
+        commentator.send(step(3, 10, 10, 1))
+        commentator.send(step(4, 11, 10, 1))
+        commentator.send(step(3, 0, 0, 2))  # one taken back
+        for _ in range(4):
+            await commentator.expect(53035)
+        late = await self.client("lgdddddddd", "castinca")
+        snapshot = await late.expect(52030, skip="any")
+        self.assertEqual(snapshot["show"], 2)
+        self.assertEqual(snapshot["items"], [(10, 10, 0)])
+        commentator.send(step(3, 0, 0, 5))
+        await late.expect(53035)
+        self.assertIsNone(self.sim.games[1].review)
+        viewer = await self.client("lgvvvvvvvv", "viewer  lg")
+        with self.assertRaises(asyncio.TimeoutError):
+            await viewer.expect(52030, timeout=0.3, skip="any")
 
     async def test_time_record_and_schedule(self):
         caster = await self.client("zavizozo", "caster  lg")

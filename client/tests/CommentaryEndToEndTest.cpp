@@ -1,0 +1,390 @@
+// The game window's actions end to end against the broadcast simulator: the
+// commentators' review through the server's echo, shared marks, a reference diagram
+// composed by the diagram commentator and opened from a viewer's commentary, the
+// evaluation popup against the GTP front end's estimate, and a broadcast run by the
+// caster through the caster dialog. The client's login names come through the session
+// variables (a real login ID is random, so these roles are out of a dialog's reach).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/chat/ChatMemo.h"
+#include "client/forms/CasterDialog.h"
+#include "client/game/CommentaryPanel.h"
+#include "client/game/DiagramForm.h"
+#include "client/game/EvalPopup.h"
+#include "client/game/GameControls.h"
+#include "client/painter/BoardPainter.h"
+#include "client/tests/LiveTestSupport.h"
+#include "platform/core/TextCodec.h"
+
+namespace {
+
+// The caster's second name "casterab" gives the commentator names "castercb" (a
+// nickname) and "casterdb" (a login ID: the diagram commentator).
+const char* const kOpenGame =
+    R"({"code": 55010, "caster": {"user_no": 900, "kind": 2, "level": 40, "name1": "caster01", "name2": "casterab"},)"
+    R"( "slot": 0, "komi": 6, "main_time": 3600, "black_time": 3600, "white_time": 3600, "black_periods": 3,)"
+    R"( "white_periods": 3, "byo_seconds": 30, "byo_count": 3, "clock_running": 1})";
+
+const int kMoves[][2] = {{16, 4}, {4, 16}, {17, 16}, {4, 4}, {15, 17}, {3, 14}, {6, 17}, {14, 3},
+    {10, 10}, {9, 3}, {3, 9}, {17, 10}};
+
+std::string MoveMsg(int n, int x, int y)
+{
+    return R"({"code": 55015, "slot": 0, "move": )" + std::to_string(n) + R"(, "x": )" +
+        std::to_string(x) + R"(, "y": )" + std::to_string(y) + R"(, "clock": 3000})";
+}
+
+std::string Shots(const std::string& name) { return std::string(KESTRUN_BINARY_DIR) + "/" + name; }
+
+struct CommentaryEndToEnd : LiveIntegration {
+    TGameForm* g = nullptr;
+    TVeskGoPB* painter = nullptr;
+
+    // Logs in with the given names, opens the game with `moves` moves and shows it.
+    void Start(const std::string& nameA, const std::string& nameB, int moves)
+    {
+        LiveGVar().PresetNameA = nameA;
+        LiveGVar().PresetNameB = nameB;
+        LogIn();
+        ASSERT_TRUE(sim.Send(kOpenGame));
+        for (int i = 0; i < moves; ++i)
+            ASSERT_TRUE(sim.Send(MoveMsg(i + 1, kMoves[i][0], kMoves[i][1])));
+        ASSERT_TRUE(
+            ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == moves; }, 10000));
+        ui->Click(main->CtrlBtn[1]);
+        g = Game();
+        painter = main->Games.SharedPainter();
+    }
+    void ClickPoint(int x, int y, TMouseButton b = mbLeft)
+    {
+        ui->ClickAt(main->Games.SharedPaintBox(), painter->PointCentre(x, y), b);
+    }
+    // Whether the simulator has a shared review open on slot 0.
+    bool ReviewOpen()
+    {
+        return sim.Command(R"({"cmd": "games"})").find("\"review\": null") == std::string::npos;
+    }
+    int ReviewAt()
+    {
+        const std::string games = sim.Command(R"({"cmd": "games"})");
+        const size_t at = games.find("\"at\"");
+        return at == std::string::npos ? -1 : std::atoi(games.c_str() + games.find(':', at) + 1);
+    }
+    // Clicks the first span of the commentary memo's line i, as the mouse would.
+    void ClickLink(int line)
+    {
+        TChatMemo* memo = main->Games.Commentary->Memo;
+        const std::u16string raw = Utf8ToUtf16(memo->Lines()[line]);
+        const std::vector<TChatSpan> spans = FindChatSpans(raw);
+        ASSERT_FALSE(spans.empty());
+        const int base = memo->LineOffset(line);
+        memo->OnContext(memo, spans[0].Context, base + spans[0].Start, base + spans[0].Stop);
+    }
+};
+
+TEST_F(CommentaryEndToEnd, CommentatorsReviewThroughTheEcho)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("lgreviewer", "castercb", 6);
+    ASSERT_TRUE(g->IsCommentator());
+    ui->Click(g->VarBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview; }, 5000));
+    EXPECT_TRUE(g->ServerReview);
+    EXPECT_EQ(ReviewAt(), 6);
+    // A move arrives meanwhile and waits.
+    ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].QueueCount() == 1; }, 5000));
+    // Forward: two review moves, each after its echo; the server's line agrees.
+    ClickPoint(10, 10);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 7; }, 5000));
+    ClickPoint(11, 10);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 8; }, 5000));
+    EXPECT_EQ(ReviewAt(), 8);
+    EXPECT_EQ(painter->Stone(11, 10), GoWhite);
+    EXPECT_EQ(painter->Mark(10, 10), 1);  // review moves are numbered from 1
+    ui->SnapshotPng(main, Shots("review-commentator.png"));
+    // Back one (a right click), then to the start of the review's line.
+    ClickPoint(1, 1, mbRight);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 7; }, 5000));
+    EXPECT_EQ(painter->Stone(11, 10), GoEmpty);
+    EXPECT_EQ(ReviewAt(), 7);
+    ui->Click(main->Games.NavButtons[2]);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 6; }, 5000));
+    EXPECT_EQ(ReviewAt(), 6);
+    // The end: live again, with the move that waited.
+    ui->Click(g->VarBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
+    EXPECT_EQ(g->Board().MoveCount(), 7);
+    EXPECT_EQ(painter->Stone(kMoves[6][0], kMoves[6][1]), GoBlack);
+    EXPECT_EQ(painter->Stone(10, 10), GoEmpty);
+    EXPECT_FALSE(ReviewOpen());
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("lgmarker01", "castercb", 4);
+    THTxtForm* panel = main->Games.Commentary;
+    ASSERT_TRUE(panel->pMark->Visible());
+    ui->Click(panel->rbMark);
+    ASSERT_TRUE(panel->MarkModeOn());
+    ClickPoint(10, 10);
+    ClickPoint(12, 10);
+    EXPECT_EQ(panel->cbMark->ItemIndex(), 2);  // the letter turns
+    // The other commentator's board: the marks come back through the server.
+    ASSERT_TRUE(ui->RunUntil([&] { return g->MarksReceived; }, 5000));
+    EXPECT_EQ(painter->Mark(10, 10), MarkLetterFirst);
+    EXPECT_EQ(painter->Mark(12, 10), MarkLetterFirst + 1);
+    // A mark from the other commentator appears here.
+    ASSERT_TRUE(sim.Send(
+        R"({"code": 53015, "slot": 0, "items": [[10, 10, 100], [12, 10, 101], [3, 3, 102]]})"));
+    ASSERT_TRUE(ui->RunUntil([&] { return painter->Mark(3, 3) == MarkLetterFirst + 2; }, 5000));
+    ui->SnapshotPng(main, Shots("marks-commentator.png"));
+    ui->Click(panel->MarkBtn);
+    EXPECT_EQ(painter->Mark(10, 10), 0);
+    EXPECT_EQ(panel->cbMark->ItemIndex(), 0);
+    // What the client sent: its two marks one by one, then the clearing.
+    bool cleared = false;
+    for (int i = 0; i < 4 && !cleared; ++i)
+        cleared = sim.Command(R"({"cmd": "expect", "code": 53015, "timeout": 5})")
+                      .find("\"items\": []") != std::string::npos;
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(CommentaryEndToEnd, DiagramCommentatorComposesAndAViewerOpensIt)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("casterdb", "dcomment", 8);
+    ASSERT_TRUE(g->IsDiagramCommentator());
+    TCHelpForm* diagram = main->Games.Diagram;
+    ASSERT_NE(diagram, nullptr);
+    ui->Click(g->VarBtn);
+    ASSERT_TRUE(diagram->Showing());
+    EXPECT_TRUE(diagram->Editing);
+    EXPECT_EQ(diagram->Board().MoveCount(), 8);
+    TVeskGoPB& board = diagram->Painter();
+    auto clickDiagram = [&](int x, int y) {
+        ui->ClickAt(diagram->HelpPB, board.PointCentre(x, y));
+    };
+    // A variation of three moves, two labels and a comment.
+    clickDiagram(10, 10);
+    clickDiagram(11, 10);
+    clickDiagram(10, 11);
+    EXPECT_EQ(diagram->Board().MoveCount(), 11);
+    ui->Click(diagram->cbMark);
+    clickDiagram(12, 12);
+    clickDiagram(9, 9);
+    EXPECT_EQ(board.Mark(12, 12), MarkLetterFirst);
+    EXPECT_EQ(board.Mark(9, 9), MarkLetterFirst + 1);
+    diagram->Memo->Lines().Add("백의 반격");
+    ui->SnapshotPng(diagram, Shots("diagram-compose.png"));
+    ui->Click(diagram->Buttons[4]);  // leaves editing: the diagram is sent
+    EXPECT_FALSE(diagram->Editing);
+    EXPECT_EQ(diagram->Board().MoveCount(), 8);
+    // Every viewer of the move lists it; this client sees its own diagram come back.
+    THTxtForm* panel = main->Games.Commentary;
+    ASSERT_TRUE(ui->RunUntil([&] { return panel->Memo->Lines().Count() > 0; }, 5000));
+    const int last = panel->Memo->Lines().Count() - 1;
+    EXPECT_EQ(panel->Memo->Lines()[last], "\x03\x03\x03reference 8-1\x04\x04\x04");
+    ASSERT_EQ(main->Games.Slots[0].DiagramCount(8), 1);
+    diagram->Hide();
+    ClickLink(last);
+    ASSERT_TRUE(diagram->Showing());
+    EXPECT_FALSE(diagram->Editing);
+    EXPECT_EQ(diagram->Board().MoveCount(), 11);
+    EXPECT_EQ(diagram->Board().Stone(10, 11), GoBlack);
+    EXPECT_EQ(board.Mark(12, 12), MarkLetterFirst);
+    EXPECT_EQ(board.Mark(9, 9), MarkLetterFirst + 1);
+    EXPECT_EQ(diagram->Memo->Lines()[0], "백의 반격");
+    EXPECT_EQ(diagram->Caption(), "8수 참고도");
+    ui->SnapshotPng(diagram, Shots("diagram-view.png"));
+    for (int i = 0; i < 3; ++i) ui->Click(diagram->Buttons[0]);
+    EXPECT_EQ(diagram->Board().MoveCount(), 8);  // never below the move before the variation
+    ui->Click(diagram->Buttons[3]);
+    EXPECT_EQ(diagram->Board().MoveCount(), 11);
+    EXPECT_EQ(diagram->CheckDiagramConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// The GTP front end's estimate of a position, as the evaluation popup counts it.
+TEvalCounts GtpCounts(const std::vector<std::array<int, 2>>& moves)
+{
+    const std::string gtp = std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp";
+    std::string script = "boardsize 19\nclear_board\n";
+    const char* letters = "ABCDEFGHJKLMNOPQRST";
+    TStoneGrid stones{};
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const int x = moves[i][0], y = moves[i][1];
+        script += std::string("play ") + (i % 2 ? "W " : "B ") + letters[x - 1] +
+            std::to_string(20 - y) + "\n";
+    }
+    script += std::string("estimate ") + (moves.size() % 2 ? "white" : "black") + "\nquit\n";
+    const std::string in = std::string(KESTRUN_BINARY_DIR) + "/estimate-in.gtp";
+    const std::string out = std::string(KESTRUN_BINARY_DIR) + "/estimate-out.gtp";
+    {
+        std::ofstream f(in);
+        f << script;
+    }
+    if (std::system(("'" + gtp + "' < '" + in + "' > '" + out + "'").c_str()) != 0) return {};
+    std::ifstream f(out);
+    std::stringstream all;
+    all << f.rdbuf();
+    // The estimate's reply is the block before quit's: "=", then 19 rows.
+    std::string text = all.str();
+    const size_t end = text.rfind("\n\n=");
+    const size_t start = text.rfind("=", end);
+    std::istringstream rows(text.substr(start + 1, end - start - 1));
+    TEvalMap map{};
+    for (int r = 1; r <= 19; ++r)
+        for (int c = 1; c <= 19; ++c) rows >> map[size_t(EvalIndex(r, c))];
+    TGoBoardState state;
+    InitBoardState(19, state);
+    TBoardNumbering numbering;
+    InitNumbering(numbering);
+    TGoBoard goban(GoModeNormal, state, numbering);
+    for (const auto& m : moves) goban.PlayMove(m[0], m[1]);
+    for (int y = 1; y <= 19; ++y)
+        for (int x = 1; x <= 19; ++x) {
+            int32_t& v = map[size_t(EvalIndex(y, x))];
+            if ((goban.Stone(x, y) == GoBlack && v > 0) || (goban.Stone(x, y) == GoWhite && v < 0))
+                v = 0;
+        }
+    TBitmapBoardSurface surface;
+    TVeskGoPB counter(&surface, nullptr, nullptr);
+    return counter.ShowEvaluation(map, false);
+}
+
+TEST_F(CommentaryEndToEnd, EvaluationAgreesWithTheGtpEstimate)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    if (!std::filesystem::exists(
+            std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp"))
+        GTEST_SKIP() << "goboard-gtp is not built";
+    Start("lgviewer01", "viewer", 12);
+    TSEvalForm* popup = main->Games.Evaluation;
+    ui->Click(main->Games.ToolButtons[0]);
+    ASSERT_TRUE(popup->Showing());
+    EXPECT_TRUE(painter->EvaluationShown());
+    // At the chat panel's point (6, 3).
+    const TPoint at = g->ChatP->ClientToScreen(TPoint{6, 3});
+    EXPECT_EQ(popup->Left(), at.X);
+    EXPECT_EQ(popup->Top(), at.Y);
+    std::vector<std::array<int, 2>> moves;
+    for (int i = 0; i < 12; ++i) moves.push_back({kMoves[i][0], kMoves[i][1]});
+    const TEvalCounts want = GtpCounts(moves);
+    auto shown = [&] {
+        return TEvalCounts{std::stoi(popup->lbBI->Caption()), std::stoi(popup->lbBP->Caption()),
+            std::stoi(popup->lbWP->Caption()), std::stoi(popup->lbWI->Caption())};
+    };
+    EXPECT_EQ(shown(), want);
+    ui->SnapshotPng(main, Shots("evaluation-view.png"));
+    ui->SnapshotPng(popup, Shots("evaluation-popup.png"));
+    // A move arrives; a second press counts again where the popup stands.
+    ASSERT_TRUE(sim.Send(MoveMsg(13, 14, 14)));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 13; }, 5000));
+    moves.push_back({14, 14});
+    ui->Click(main->Games.ToolButtons[0]);
+    EXPECT_EQ(shown(), GtpCounts(moves));
+    EXPECT_EQ(popup->Left(), at.X);
+    ui->Click(popup->Panel1);
+    EXPECT_FALSE(popup->Showing());
+    EXPECT_FALSE(painter->EvaluationShown());
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(CommentaryEndToEnd, CasterRunsABroadcastThroughTheDialog)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    LiveGVar().PresetNameA = "zavizozo";
+    LiveGVar().PresetNameB = "castinga";
+    LogIn();
+    ASSERT_TRUE(main->CastBtn->Visible());
+    // Game page: 1 hour, 30 seconds, 5 periods, komi 6.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->cbBaseT->ItemIndex(), 9);
+        EXPECT_EQ(d->sEdit->Value(), 6);
+        d->cbGameN->SetItemIndex(0);
+        d->cbBaseT->SetItemIndex(6);
+        d->cbTickT->SetItemIndex(2);
+        d->cbTickC->SetItemIndex(2);
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.IsSlotOpen(0); }, 5000));
+    // Information page.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        d->cbGameN->SetItemIndex(0);
+        d->PageCtrl->SetActivePageIndex(1);
+        d->PageCtrlChange(d->PageCtrl);
+        d->Title->SetText("제5국 결승");
+        d->BPName->SetText("이창호");
+        d->WPName->SetText("조훈현");
+        d->Memo->Lines().Add("결승 5번기");
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->BName->Caption() == "이창호"; }, 5000));
+    // Clock page: Black's remaining time to 30 minutes.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        d->cbGameN->SetItemIndex(0);
+        d->PageCtrl->SetActivePageIndex(2);
+        d->PageCtrlChange(d->PageCtrl);
+        EXPECT_TRUE(d->rbCancel->Checked());
+        EXPECT_TRUE(d->rbLiveStop->Enabled());
+        ui->Click(d->rbBTime);
+        d->seBTime->SetValue(30);
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ui->Click(main->CtrlBtn[1]);
+    g = Game();
+    painter = main->Games.SharedPainter();
+    ASSERT_TRUE(ui->RunUntil([&] { return g->lbBTime->Caption() == "0:30:00"; }, 5000));
+    EXPECT_TRUE(g->UTimeBtn->Visible());
+    // Moves by clicking: each is played when the server echoes it.
+    ClickPoint(16, 4);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 1; }, 5000));
+    ClickPoint(4, 16);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 2; }, 5000));
+    ClickPoint(4, 16);  // occupied: nothing is sent
+    ClickPoint(17, 16);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 3; }, 5000));
+    EXPECT_EQ(painter->Stone(4, 16), GoWhite);
+    // What a viewer gets: the game, its names and its clock settings.
+    const std::string games = sim.Command(R"({"cmd": "games"})");
+    EXPECT_NE(games.find("\"moves\": 3"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"main_time\": 3600"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"byo_seconds\": 30"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"byo_count\": 5"), std::string::npos) << games;
+    EXPECT_NE(games.find("이창호"), std::string::npos) << games;
+    EXPECT_NE(games.find("\"clock\": [1800"), std::string::npos) << games;
+    ui->SnapshotPng(main, Shots("caster-view.png"));
+    // The close.
+    ui->WhenModal([&](TCustomForm* form) {
+        auto* d = dynamic_cast<TGCastForm*>(form);
+        d->cbGameN->SetItemIndex(0);
+        d->PageCtrl->SetActivePageIndex(2);
+        d->PageCtrlChange(d->PageCtrl);
+        ui->Click(d->rbLiveStop);
+        ui->Click(d->OkBtn);
+    });
+    ui->Click(main->CastBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return !main->Games.IsSlotOpen(0); }, 5000));
+    EXPECT_EQ(main->ShownTab(), 0);
+    EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"games\": [null"), std::string::npos);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+}  // namespace
