@@ -8,8 +8,8 @@ void DialogFont(TControl* c)
     c->Font().SetHeight(-12);
 }
 
-void BuildMessageFrame(
-    TForm& f, const char* name, const std::string& caption, int okLeft, TLabel*& msg, TButton*& ok)
+void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
+    TVfxAlignment alignment, TVfxLabel*& msg, TButton*& ok)
 {
     f.SetName(name);
     f.SetBorderStyle(bsDialog);
@@ -21,10 +21,11 @@ void BuildMessageFrame(
     DialogFont(&f);
     f.SetCaption(caption);
 
-    msg = new TLabel(&f);
+    msg = new TVfxLabel(&f);
     msg->SetName("Msg");
     msg->SetAutoSize(false);
-    msg->SetWordWrap(true);
+    msg->SetMultiLine(true);
+    msg->SetAlignment(alignment);
     msg->SetBounds(12, 12, 250, 44);
     msg->SetParent(&f);
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "controls/VfxLabel.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -37,7 +38,7 @@ public:
     static constexpr uint32_t kTickMs = 1000;
     explicit TCNotifyForm(TComponent* owner);
     ~TCNotifyForm() override;
-    TLabel* Msg = nullptr;
+    TVfxLabel* Msg = nullptr;
     TButton* OkBtn = nullptr;
     TTimer* Timer = nullptr;
     int Counter() const { return counter_; }
@@ -56,7 +57,7 @@ class TConfirmForm : public TForm {
 public:
     explicit TConfirmForm(TComponent* owner);
     ~TConfirmForm() override;
-    TLabel* Msg = nullptr;
+    TVfxLabel* Msg = nullptr;
     TButton* OkBtn = nullptr;
     TButton* CancelBtn = nullptr;
 
