@@ -48,29 +48,11 @@ void TTimerEx::Timer()
     if (enabled_ && onTimer_) onTimer_(this);
 }
 
-void TTimerEx::SetEnabled(bool value)
-{
-    if (value == enabled_) return;
-    Disarm();
-    enabled_ = value;
-    Rearm();
-}
+void TTimerEx::SetEnabled(bool value) { Rearmed(enabled_, value); }
 
-void TTimerEx::SetInterval(uint32_t value)
-{
-    if (value == interval_) return;
-    Disarm();
-    interval_ = value;
-    Rearm();
-}
+void TTimerEx::SetInterval(uint32_t value) { Rearmed(interval_, value); }
 
-void TTimerEx::SetThreaded(bool value)
-{
-    if (value == threaded_) return;
-    Disarm();
-    threaded_ = value;
-    Rearm();
-}
+void TTimerEx::SetThreaded(bool value) { Rearmed(threaded_, value); }
 
 void TTimerEx::SetThreadPriority(TThreadPriority value)
 {

@@ -46,6 +46,14 @@ protected:
 private:
     void Disarm();
     void Rearm();
+    // Stores a changed value with the worker stopped, then arms again.
+    template <class T> void Rearmed(T& field, T value)
+    {
+        if (value == field) return;
+        Disarm();
+        field = value;
+        Rearm();
+    }
     void LoopTick();
 
     bool enabled_ = true;

@@ -68,21 +68,11 @@ void TVfxHiTimer::Timer()
     if (onTimer_) onTimer_(this);
 }
 
-void TVfxHiTimer::SetEnabled(bool value)
-{
-    if (value == enabled_) return;
-    Stop();
-    enabled_ = value;
-    Restart();
-}
+void TVfxHiTimer::SetEnabled(bool value) { Restarted(enabled_, value); }
 
 void TVfxHiTimer::SetInterval(uint32_t value)
 {
-    value = std::clamp(value, minPeriod_, maxPeriod_);
-    if (value == interval_) return;
-    Stop();
-    interval_ = value;
-    Restart();
+    Restarted(interval_, std::clamp(value, minPeriod_, maxPeriod_));
 }
 
 void TVfxHiTimer::SetSynchronize(bool value)
@@ -95,13 +85,7 @@ void TVfxHiTimer::SetSynchronize(bool value)
     if (running) Restart();
 }
 
-void TVfxHiTimer::SetUseThread(bool value)
-{
-    if (value == useThread_) return;
-    Stop();
-    useThread_ = value;
-    Restart();
-}
+void TVfxHiTimer::SetUseThread(bool value) { Restarted(useThread_, value); }
 
 void TVfxHiTimer::SetThreadPriority(TThreadPriority value)
 {

@@ -53,6 +53,14 @@ protected:
 private:
     void Stop();
     void Restart();
+    // Stores a changed value with the worker stopped, then restarts.
+    template <class T> void Restarted(T& field, T value)
+    {
+        if (value == field) return;
+        Stop();
+        field = value;
+        Restart();
+    }
     void WindowTick();
 
     uint32_t minPeriod_ = kHiTimerMinPeriod;
