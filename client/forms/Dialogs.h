@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/VfxLabel.h"
+#include "controls/VfxSimpleLabel.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -17,7 +18,7 @@ public:
     explicit TNotifyForm(TComponent* owner);
     ~TNotifyForm() override;
     TPanel* Back = nullptr;
-    TLabel* Title = nullptr;
+    TVfxSimpleLabel* Title = nullptr;
     TTimer* Timer = nullptr;
 
     // Stops the timer, takes the interval and the text, starts the timer again.

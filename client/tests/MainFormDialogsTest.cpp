@@ -160,6 +160,17 @@ TEST_F(Dialogs, ConfirmationShowsItsMessageInAMultiLineLabel)
     EXPECT_EQ(f->Msg->Width(), 250);
     ui.SnapshotPng(f, std::string(KESTRUN_BINARY_DIR) + "/confirm-dialog.png");
     f->Hide();
+
+    // The timed notice: its text centred in the window by the simple label.
+    TNotifyForm* n = NotifyForm();
+    EXPECT_EQ(n->Title->Alignment(), agCenter);
+    EXPECT_TRUE(n->Title->MultiLine());
+    n->SetMessage("해당 기보가 없습니다.", 1500);
+    n->Show();
+    ui.Settle();
+    EXPECT_EQ(n->Title->Caption(), "해당 기보가 없습니다.");
+    ui.SnapshotPng(n, std::string(KESTRUN_BINARY_DIR) + "/notice-dialog.png");
+    n->Hide();
     FreeDialogForms();
 }
 

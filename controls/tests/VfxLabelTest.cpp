@@ -82,3 +82,43 @@ TEST_F(LabelTest, AutoSizeFitsTheCaptionOnlyWhenUnaligned)
 }
 
 }  // namespace
+
+#include "controls/VfxSimpleLabel.h"
+
+namespace {
+
+TEST_F(LabelTest, SimpleLabelLinksOpenTheirTargetAndAFailedOneTurnsPlain)
+{
+    TVfxSimpleLabel label(nullptr);
+    label.SetCaption("help@kestrun.example");
+    std::vector<std::string> opened;
+    bool ok = true;
+    label.Opener = [&](const std::string& target) {
+        opened.push_back(target);
+        return TShellResult{ok, 0, ""};
+    };
+    label.SetJumpMode(jmInternet);
+    EXPECT_EQ(label.Font().Color(), label.InActiveColor());
+    EXPECT_TRUE(label.Font().Style() & fsUnderline);
+    EXPECT_EQ(label.Cursor(), crHandPoint);
+    label.Click();
+    label.SetJump("https://kestrun.example/live");
+    label.Click();
+    EXPECT_EQ(opened,
+        (std::vector<std::string>{"mailto:help@kestrun.example", "https://kestrun.example/live"}));
+
+    ok = false;
+    label.Click();
+    EXPECT_EQ(label.JumpMode(), jmNone);
+    EXPECT_FALSE(label.Enabled());
+    EXPECT_FALSE(label.Font().Style() & fsUnderline);
+    EXPECT_EQ(label.Cursor(), crDefault);
+
+    int clicks = 0;
+    label.OnClick = [&](TObject*) { ++clicks; };
+    label.Click();
+    EXPECT_EQ(clicks, 1) << "a plain label clicks as any control";
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+}  // namespace
