@@ -119,6 +119,35 @@ void TVfxBaseLabel::SetTwinkle(bool value)
     Redraw();
 }
 
+void TVfxBaseLabel::FitToCaption(TVfx3DCaption* caption, int margin)
+{
+    if (Align() != alNone || !AutoSize() || Loading()) return;
+    TRect r = ClientRect();
+    VfxDrawText3D(*Canvas(), Caption(), caption, TextFormat(!MultiLine()) | DT_CALCRECT, margin,
+        ShowAccelChar(), MultiLine(), Font(), r);
+    SetBounds(Left(), Top(), r.Right, r.Bottom);
+}
+
+void TVfxBaseLabel::FillUnlessTransparent(TCanvas& canvas)
+{
+    if (Transparent()) return;
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(Color());
+    canvas.FillRect(ClientRect());
+}
+
+void TVfxBaseLabel::DrawCaption(TCanvas& canvas, TVfx3DCaption* caption, const TRect* clip,
+    uint32_t options, uint32_t format, const TRect& rect)
+{
+    canvas.Font().Assign(Font());
+    canvas.Brush().SetStyle(bsClear);
+    if (!visiblePhase_) {
+        if (twinkleColor_ == clNone) return;
+        canvas.Font().SetColor(twinkleColor_);
+    }
+    VfxDrawTextExt(canvas, Caption(), caption, clip, options, format, rect);
+}
+
 void TVfxBaseLabel::PhaseChange()
 {
     if (!twinkleTimer_) return;
@@ -141,14 +170,7 @@ TVfxLabel::~TVfxLabel()
     fontFX_->OnChange = nullptr;
 }
 
-void TVfxLabel::AdjustSize()
-{
-    if (Align() != alNone || !AutoSize() || Loading()) return;
-    TRect r = ClientRect();
-    VfxDrawText3D(*Canvas(), Caption(), fontFX_.get(), TextFormat(!MultiLine()) | DT_CALCRECT,
-        bevel_->TotalWidth(), ShowAccelChar(), MultiLine(), Font(), r);
-    SetBounds(Left(), Top(), r.Right, r.Bottom);
-}
+void TVfxLabel::AdjustSize() { FitToCaption(fontFX_.get(), bevel_->TotalWidth()); }
 
 void TVfxLabel::Paint()
 {
@@ -159,11 +181,7 @@ void TVfxLabel::Paint()
     }
     painting_ = true;
     TCanvas& canvas = *Canvas();
-    if (!Transparent()) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(Color());
-        canvas.FillRect(ClientRect());
-    }
+    FillUnlessTransparent(canvas);
     TRect rect = ClientRect();
     uint32_t options = Enabled() ? kVfxTextEnabled : 0;
     if (bevel_->TotalWidth() > 0) {
@@ -180,14 +198,7 @@ void TVfxLabel::Paint()
         VfxCalcTextRect3D(Alignment(), Caption(), fontFX_.get(), rect, format, ShowAccelChar(),
             MultiLine(), Font(), bounds);
     }
-    canvas.Font().Assign(Font());
-    canvas.Brush().SetStyle(bsClear);
     const TRect clip = rect;
-    if (VisiblePhase()) {
-        VfxDrawTextExt(canvas, Caption(), fontFX_.get(), &clip, options, format, rect);
-    } else if (TwinkleColor() != clNone) {
-        canvas.Font().SetColor(TwinkleColor());
-        VfxDrawTextExt(canvas, Caption(), fontFX_.get(), &clip, options, format, rect);
-    }
+    DrawCaption(canvas, fontFX_.get(), &clip, options, format, rect);
     painting_ = false;
 }

@@ -61,6 +61,12 @@ protected:
     // The text format both paints use.
     uint32_t TextFormat(bool singleLine) const;
     bool ContentEmpty() const { return Transparent() && Caption().empty(); }
+    // AdjustSize's work: keeps the position and takes the measured caption's size.
+    void FitToCaption(TVfx3DCaption* caption, int margin);
+    void FillUnlessTransparent(TCanvas& canvas);
+    // Draws the caption in the visible phase, or in TwinkleColor in the invisible one.
+    void DrawCaption(TCanvas& canvas, TVfx3DCaption* caption, const TRect* clip, uint32_t options,
+        uint32_t format, const TRect& rect);
     void PhaseChange();
 
     bool painting_ = false;

@@ -89,14 +89,7 @@ void TVfxSimpleLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int
     TVfxBaseLabel::MouseUp(button, shift, x, y);
 }
 
-void TVfxSimpleLabel::AdjustSize()
-{
-    if (Align() != alNone || !AutoSize() || Loading()) return;
-    TRect r = ClientRect();
-    VfxDrawText3D(*Canvas(), Caption(), font3D_.get(), TextFormat(!MultiLine()) | DT_CALCRECT, 0,
-        ShowAccelChar(), MultiLine(), Font(), r);
-    SetBounds(Left(), Top(), r.Right, r.Bottom);
-}
+void TVfxSimpleLabel::AdjustSize() { FitToCaption(font3D_.get(), 0); }
 
 void TVfxSimpleLabel::Paint()
 {
@@ -107,11 +100,7 @@ void TVfxSimpleLabel::Paint()
     }
     painting_ = true;
     TCanvas& canvas = *Canvas();
-    if (!Transparent()) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(Color());
-        canvas.FillRect(ClientRect());
-    }
+    FillUnlessTransparent(canvas);
     TRect rect = ClientRect();
     const uint32_t format = TextFormat(!MultiLine());
     if (MultiLine() && Alignment() >= agCenterLeft) {
@@ -119,14 +108,6 @@ void TVfxSimpleLabel::Paint()
         VfxCalcTextRect3D(Alignment(), Caption(), font3D_.get(), rect, format, ShowAccelChar(),
             MultiLine(), Font(), bounds);
     }
-    canvas.Font().Assign(Font());
-    canvas.Brush().SetStyle(bsClear);
-    const uint32_t options = Enabled() ? kVfxTextEnabled : 0;
-    if (VisiblePhase()) {
-        VfxDrawTextExt(canvas, Caption(), font3D_.get(), nullptr, options, format, rect);
-    } else if (TwinkleColor() != clNone) {
-        canvas.Font().SetColor(TwinkleColor());
-        VfxDrawTextExt(canvas, Caption(), font3D_.get(), nullptr, options, format, rect);
-    }
+    DrawCaption(canvas, font3D_.get(), nullptr, Enabled() ? kVfxTextEnabled : 0, format, rect);
     painting_ = false;
 }
