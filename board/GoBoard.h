@@ -115,6 +115,10 @@ public:
     void SetHandicap(int32_t count, uint8_t variant);
     // The same with the board's current variant (1 on a fresh board: third stone lower right).
     void SetHandicap(int32_t count) { SetHandicap(count, FHandicapVariant); }
+    // A stone of a set-up position (a record's root), placed with a point event and no
+    // move recorded; false, and nothing placed, once a move was made, off the board or
+    // for a colour that is no stone. Captures nothing: the position is taken as given.
+    bool SetupStone(int32_t x, int32_t y, uint8_t colour);
 
     // --- text codes ----------------------------------------------------------------------
     // ";B[pd]" for each move from..to (clamped to the stored moves); empty when to < from.

@@ -81,3 +81,13 @@ void TGoBoard::SetHandicap(int32_t count, uint8_t variant)
         SetStone(p.X, p.Y, GoBlack);
     }
 }
+
+bool TGoBoard::SetupStone(int32_t x, int32_t y, uint8_t colour)
+{
+    if (FMoveCount != 0 || !OnBoard(x, y) || (colour != GoBlack && colour != GoWhite)) return false;
+    const int32_t number = FNextNumber;
+    FNextNumber = 0;  // a setup stone carries no number
+    SetStone(x, y, colour);
+    FNextNumber = number;
+    return true;
+}

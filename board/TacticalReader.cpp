@@ -23,25 +23,45 @@ TTacticalReader::TTacticalReader()
     std::memset(stamp_, 0, sizeof stamp_);
     std::memset(capStamp_, 0, sizeof capStamp_);
     std::memset(levelCount_, 0, sizeof levelCount_);
+    std::memset(cells_, kFrame, sizeof cells_);
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
 void TTacticalReader::SetBoardSize(int size)
 {
     size_ = std::clamp(size, 1, kEvalMaxSize);
+    // The frame moves with the size, so the next load cannot match the old board.
+    std::memset(cells_, kFrame, sizeof cells_);
+    lastLoadValid_ = false;
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
 void TTacticalReader::SetPlyLimit(int plies) { plyLimit_ = std::clamp(plies, 2, kMaxPly); }
 
+// Whether the work board already holds the board's points; the work board holds only
+// stones and empty points, so a match also means the board has nothing else.
+bool TTacticalReader::Holds(const TEvalBoard& board) const
+{
+    for (int row = 1; row <= size_; ++row)
+        if (std::memcmp(&cells_[Cell(row, 1)], &board[EvalIndex(row, 1)], size_) != 0) return false;
+    return true;
+}
+
 void TTacticalReader::Load(const TEvalBoard& board, char toMove)
 {
-    std::memset(cells_, kFrame, sizeof cells_);
-    for (int row = 1; row <= size_; ++row)
-        for (int col = 1; col <= size_; ++col) {
-            char ch = board[EvalIndex(row, col)];
-            cells_[Cell(row, col)] = IsStone(ch) ? ch : kEvalEmpty;
+    // Callers ask many questions about one position; loading it again costs a comparison.
+    if (!(lastLoadValid_ && board == lastLoad_)) {
+        if (!Holds(board)) {
+            std::memset(cells_, kFrame, sizeof cells_);
+            for (int row = 1; row <= size_; ++row)
+                for (int col = 1; col <= size_; ++col) {
+                    char ch = board[EvalIndex(row, col)];
+                    cells_[Cell(row, col)] = IsStone(ch) ? ch : kEvalEmpty;
+                }
         }
+        lastLoad_ = board;
+        lastLoadValid_ = true;
+    }
     toMove_ = toMove == kEvalWhite ? kEvalWhite : kEvalBlack;
     moves_[0] = {0, 0};
     moveHeight_ = 0;
@@ -209,7 +229,15 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
     for (int d : kPlayOrder) {
         const int q = p + d;
         if (cells_[q] != other || capStamp_[q] == capWalk_) continue;
-        if (GroupHasLiberty(q, group, &groupCount)) continue;
+        if (tracking_ && track_[moveHeight_].Stones.Has(q)) {
+            // The searched string: its liberties are known without a walk.
+            const TTargetTrack& t = track_[moveHeight_];
+            if (t.Libs.CountUpTo(2) > 1 || !t.Libs.Has(p)) continue;
+            groupCount = 0;
+            t.Stones.ForEach([&](int s) { group[groupCount++] = static_cast<int16_t>(s); });
+        } else if (GroupHasLiberty(q, group, &groupCount)) {
+            continue;
+        }
         for (int i = 0; i < groupCount; ++i) {
             capStamp_[group[i]] = capWalk_;
             captured_[capturedCount_++] = group[i];
@@ -217,7 +245,8 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
     }
     int ko = 0;
     if (capturedCount_ == 1) ko = captured_[0];
-    if (capturedCount_ == 0 && !GroupHasLiberty(p, group, &groupCount)) {
+    if (capturedCount_ == 0 && !ExtendsTargetWithLiberty(p) &&
+        !GroupHasLiberty(p, group, &groupCount)) {
         cells_[p] = kEvalEmpty;
         return PlayResult::Illegal;
     }
@@ -232,7 +261,20 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
     }
     moves_[++moveHeight_] = {static_cast<int16_t>(p), static_cast<int16_t>(ko)};
     toMove_ = other;
+    if (tracking_) TrackMove(p, me);
     return PlayResult::Played;
+}
+
+// Whether p, played by the defender next to the searched string, leaves it a liberty
+// other than p; false when unknown without a walk.
+bool TTacticalReader::ExtendsTargetWithLiberty(int p) const
+{
+    if (!tracking_ || toMove_ == attacker_) return false;
+    const TTargetTrack& t = track_[moveHeight_];
+    if (!(t.Stones.Has(p - 1) || t.Stones.Has(p + 1) || t.Stones.Has(p - kWidth) ||
+            t.Stones.Has(p + kWidth)))
+        return false;
+    return t.Libs.CountUpTo(2) > 1 || !t.Libs.Has(p);
 }
 
 void TTacticalReader::TakeBack()
@@ -275,17 +317,20 @@ bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* lib
     levelCount_[level] = 0;
     if (count == 1) return PushCandidate(level, libs[0]);
     if (count != 2) return true;
-    const char defender = cells_[target];
-    const int a = LibertiesOfStoneAt(libs[0], defender, 5, nullptr);
-    const int b = LibertiesOfStoneAt(libs[1], defender, 5, nullptr);
-    bool firstIsL1;
-    if (a != b)
-        firstIsL1 = a > b;
-    else
-        firstIsL1 = EmptyNeighbours(libs[0]) > EmptyNeighbours(libs[1]);
-    const int first = firstIsL1 ? libs[0] : libs[1];
-    const int second = firstIsL1 ? libs[1] : libs[0];
-    return PushCandidate(level, second) && PushCandidate(level, first);
+    const int a = ExtendedLiberties(libs[0], 5);
+    const int b = ExtendedLiberties(libs[1], 5);
+    const int ea = EmptyNeighbours(libs[0]);
+    const int eb = EmptyNeighbours(libs[1]);
+    if (a != b || ea != eb) {
+        const bool firstIsL1 = a != b ? a > b : ea > eb;
+        const int first = firstIsL1 ? libs[0] : libs[1];
+        const int second = firstIsL1 ? libs[1] : libs[0];
+        return PushCandidate(level, second) && PushCandidate(level, first);
+    }
+    // A tie goes to the liberty the walk from the target finds second.
+    int16_t walk[2] = {libs[0], libs[1]};
+    if (!libsInWalkOrder_) Liberties(target, walk, 2);
+    return PushCandidate(level, walk[0]) && PushCandidate(level, walk[1]);
 }
 
 // The defender's answers to an atari: extend at the liberty, or capture a neighbouring
@@ -295,6 +340,9 @@ bool TTacticalReader::GenerateDefender(int level, int target, const int16_t* lib
     levelCount_[level] = 0;
     if (count != 1) return true;
     if (!PushCandidate(level, libs[0])) return false;
+    const int point = AtariCapturePoint();
+    if (point >= 0) return point == 0 || PushCandidate(level, point);
+    // Several capture points: their order is the order the walk meets their strings.
     const char attacker = OtherEvalColour(cells_[target]);
     int16_t enemies[kCells];
     const int enemyCount = AdjacentEnemyGroups(target, enemies, kCells);
@@ -313,13 +361,16 @@ TLadderAnswer TTacticalReader::Search(int target)
     nodes_ = 0;
     if (!IsStone(cells_[target])) return answer;
     const int base = moveHeight_;
+    TTargetTrack& start = track_[base];
+    start = {};
+    if (FloodString(target, start.Stones, &start.Libs, 3) >= 3) return answer;
     int16_t libs[kSearchLibertyCap];
-    const int libCount = Liberties(target, libs, kSearchLibertyCap);
+    const int libCount = TrackedLiberties(libs);
     if (libCount <= 1) {
         answer.Captured = true;
         return answer;
     }
-    if (libCount >= 3) return answer;
+    StartTracking(target);
 
     candidateCount_ = 0;
     bool captured = false;
@@ -367,7 +418,8 @@ TLadderAnswer TTacticalReader::Search(int target)
             DropCandidatesAbove(h - 1);
             continue;
         }
-        const int libs2 = Liberties(target, libs, kSearchLibertyCap);
+        const int libs2 = TrackedLiberties(libs);
+        libsInWalkOrder_ = false;
         if (attackerMoved) {
             if (libs2 > 1) {
                 TakeBack();
@@ -391,6 +443,7 @@ TLadderAnswer TTacticalReader::Search(int target)
             if (!GenerateAttacker(h + 1, target, libs, libs2)) answer.HitLimit = true;
         }
     }
+    tracking_ = false;
     TakeBackTo(base);
     DropCandidatesAbove(-1);
     answer.KoInvolved = koRefused_;

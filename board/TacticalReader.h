@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/EvalBoard.h"
+#include "board/PointSet.h"
 
 // What a ladder search found, for tools that want more than captured / not captured.
 struct TLadderAnswer {
@@ -94,6 +95,7 @@ private:
     }
     static int Cell(int row, int col) { return row * kWidth + col; }
 
+    bool Holds(const TEvalBoard& board) const;
     void NewWalk();
     bool Marked(int p) const { return stamp_[p] == walk_; }
     void Mark(int p) { stamp_[p] = walk_; }
@@ -105,6 +107,7 @@ private:
     int AdjacentEnemyGroups(int p, int16_t* stones, int cap);
 
     PlayResult Play(int p);
+    bool ExtendsTargetWithLiberty(int p) const;
     void TakeBack();
     void TakeBackTo(int height);
 
@@ -115,9 +118,30 @@ private:
     bool GenerateDefender(int level, int target, const int16_t* libs, int count);
     TLadderAnswer Search(int target);
 
+    // The searched string kept move by move, so that a search node costs the stones it
+    // touches rather than a walk of the string (ReaderTarget.cpp).
+    struct TTargetTrack {
+        TPointSet Stones;    // the target string
+        TPointSet Libs;      // every empty cell next to it
+        TPointSet Suspects;  // holds a stone of every attacker string in atari next to it
+    };
+    int FloodString(int p, TPointSet& stones, TPointSet* libs, int libLimit);
+    void SuspectIfInAtari(int stone, TTargetTrack& t);
+    void StartTracking(int target);
+    void TrackMove(int p, char mover);
+    // The target's liberties in cell order when at most two, else 3.
+    int TrackedLiberties(int16_t* list) const;
+    // Liberties, up to `limit`, of the target extended at its liberty `lib`.
+    int ExtendedLiberties(int lib, int limit);
+    // The capture points of attacker strings in atari next to the target, or -1 when
+    // there are several and their order must come from a walk.
+    int AtariCapturePoint();
+
     int size_ = kEvalMaxSize;
     int plyLimit_ = kMaxPly;
     char cells_[kCells];
+    TEvalBoard lastLoad_{};  // the board last given to Load, as given
+    bool lastLoadValid_ = false;
     char toMove_ = kEvalBlack;
 
     MoveEntry moves_[kMaxMoves + 1];
@@ -128,6 +152,12 @@ private:
     Candidate candidates_[kMaxCandidates];
     int candidateCount_ = 0;
     int levelCount_[kMaxMoves + 2];
+
+    TTargetTrack track_[kMaxMoves + 1];  // entry h holds for move height h
+    bool tracking_ = false;
+    bool libsInWalkOrder_ = true;  // the last liberty list came from a walk
+    int target_ = 0;
+    char attacker_ = kEvalBlack;
 
     bool koRefused_ = false;
     int nodes_ = 0;

@@ -1,11 +1,17 @@
 // kestrun: the broadcast client.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "client/app/Settings.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
@@ -19,8 +25,32 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+int stopPipe[2] = {-1, -1};
 
-void OnStopSignal(int) { stopRequested = true; }
+// Only what is safe in a handler: note it, and wake the loop through the pipe.
+void OnStopSignal(int)
+{
+    stopRequested = true;
+    const int saved = errno;
+    const char byte = 1;
+    if (stopPipe[1] >= 0) (void)!::write(stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// A stop signal ends the program at once, whatever the loop is busy with (a flood from
+// the server, a modal dialog): the loop takes the pipe as it takes input.
+void WatchStopSignals()
+{
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        EventLoop::Main().WatchFd(stopPipe[0], kFdRead, [](unsigned) {
+            char buf[64];
+            while (::read(stopPipe[0], buf, sizeof buf) > 0) { }
+            if (stopRequested) Application()->Terminate();
+        });
+    }
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+}
 
 bool HasDisplay()
 {
@@ -64,23 +94,24 @@ int main(int argc, char** argv)
     }
     if (!options.SnapshotDir.empty()) options.Headless = true;
 
+    // The association names this very program, wherever it runs from.
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) SetClientProgramPath(self.string());
+
     InitializeClientUnits();
     bool onDisplay = ChooseBackend(options.Headless);
     if (!onDisplay && options.SnapshotDir.empty())
         std::fputs("kestrun: no window is shown (use --snapshot-dir to see the windows)\n", stderr);
     if (!onDisplay) SetAutoLogin(options.AutoLogin);
 
-    std::signal(SIGTERM, OnStopSignal);
-    std::signal(SIGINT, OnStopSignal);
+    WatchStopSignals();
     TMainForm* mainForm = CreateClientForms(options.RecordArgs);
     if (!options.SnapshotDir.empty()) StartViewTour(mainForm, options.SnapshotDir);
 
-    // Once a second: honour a stop signal (also inside modal loops) and, headless, leave
-    // pictures of the shown windows.
-    EventLoop::Main().AddTimer(1000, [&options] {
-        if (!options.SnapshotDir.empty()) WriteFormSnapshots(options.SnapshotDir);
-        if (stopRequested) Application()->Terminate();
-    });
+    // Headless with a snapshot folder: pictures of the shown windows once a second.
+    if (!options.SnapshotDir.empty())
+        EventLoop::Main().AddTimer(1000, [&options] { WriteFormSnapshots(options.SnapshotDir); });
     Application()->Run();
     if (!options.SnapshotDir.empty()) {
         std::string error;

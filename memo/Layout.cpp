@@ -379,6 +379,7 @@ void TSpanMemoU::EndOfUpdate()
         Invalidate();
     }
     ClearChangedRange();
+    FinishViewUpdate();
     if (bgLast_ >= 0) {
         if (updateMode_ == umImmediate)
             FormatRange(bgNext_, bgLast_, false);
@@ -513,21 +514,3 @@ void TSpanMemoU::FormatUpToLine(int32_t line)
 }
 
 void TSpanMemoU::SetTopLine(int32_t line) { topLine_ = std::clamp(line, 0, LineCount() - 1); }
-
-void TSpanMemoU::ScrollInView()
-{
-    if (updateCount_ > 0 || !HandleAllocated()) return;
-    int32_t p = ParagraphOfOffset(CaretOffset());
-    if (!paras_.Get(p)->formatted) {
-        ApplyKeysUpTo(p);
-        int32_t a = 0, b = 0;
-        WrapParagraph(p, a, b, true);
-    }
-    scratch_->SetOffset(CaretOffset());
-    int32_t line = scratch_->Line();
-    int32_t page = std::max(1, PageLines() - 1);
-    if (line < topLine_)
-        topLine_ = line;
-    else if (line >= topLine_ + page)
-        topLine_ = std::max(0, line - page + 1);
-}

@@ -423,6 +423,7 @@ void TSpanMemoU::BoundsChanged(bool moved, bool sized)
 
 void TSpanMemoU::Dispatch(TMessage& m)
 {
+    if (DispatchView(m)) return;
     switch (m.Msg) {
     case WM_SPANMEMO_SLICE:
         BackgroundSlice(m.WParam != 0);

@@ -23,6 +23,7 @@
 #include "memo/ParagraphStore.h"
 #include "memo/Partitioning.h"
 #include "memo/SpanMemoStrings.h"
+#include "memo/SpanMemoView.h"
 #include "memo/TextMeasurer.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Picture.h"
@@ -349,6 +350,49 @@ public:
     // runs were rebuilt).
     void ForgetNavigatorsIn(int32_t i);
 
+    // ---- view: coordinates, scrolling and caret (SpanMemoPaint.cpp, SpanMemoScroll.cpp)
+    int32_t DisplayLineHeight() const;
+    int32_t SpaceWidth() const;
+    int32_t VisibleLines() const;
+    int32_t VerticalPosition() const { return view_.vPos; }
+    int32_t HorizontalPosition() const { return view_.hPos; }
+    int32_t VerticalUnit() const;
+    int32_t HorizontalUnit() const;
+    // Client x of the boundary before `column` (counted from the line's start) of line
+    // `lineInPara` of paragraph `para`.
+    virtual int32_t ColumnToX(int32_t para, int32_t column, int32_t lineInPara);
+    // The column (from the line's start) of the boundary nearest client x.
+    virtual int32_t XToColumn(int32_t para, bool tabFlag, int32_t x, int32_t lineInPara);
+    virtual int32_t LineToY(int32_t count) const;
+    virtual int32_t YToLine(int32_t y, int32_t* within = nullptr) const;
+    // The offset nearest a client point (the text end below the last line).
+    int32_t OffsetAtPoint(int32_t x, int32_t y);
+    // Client point of an offset's boundary (top of its line).
+    TPoint OffsetToPoint(int32_t offset);
+    void InvalidateLines(int32_t a, int32_t b, bool erase);
+    void RefreshAll();
+    void ScrollTo(int32_t y, int32_t x);
+    void ScrollToY(int32_t y) { ScrollTo(y, view_.hPos); }
+    void ScrollToX(int32_t x) { ScrollTo(view_.vPos, x); }
+    void ScrollToLine(int32_t n)
+    {
+        ScrollToY(static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{n} * DisplayLineHeight(), 0, INT32_MAX)));
+    }
+    void UpdateCaret(bool recreate = false);
+    void UpdateVScrollBar();
+    void UpdateHScrollBar();
+    TPoint CaretPoint() const { return {view_.caretX, view_.caretY}; }
+    int32_t CurrentCaretWidth();
+    void SelectWord(bool extend);
+    // The context menu shown on a right click when no PopupMenu is set (made on first use).
+    TPopupMenu* DefaultPopupMenu();
+    // Enables its items for the memo's state, as when it pops up.
+    void UpdateDefaultPopupMenu();
+    const TMemoViewState& ViewState() const { return view_; }
+    // One auto-scroll step while the button is held outside the control.
+    void AutoScrollStep();
+
 protected:
     void Dispatch(TMessage& message) override;
     void Loaded() override;
@@ -359,6 +403,21 @@ protected:
     virtual int32_t WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool full);
     virtual void ApplyStartStopKeysTo(int32_t first, int32_t last);
     virtual void ApplyKeywordsTo(int32_t first, int32_t last);
+
+    // keyboard, mouse and painting (SpanMemoKeys.cpp, SpanMemoMouse.cpp, SpanMemoPaint.cpp)
+    void Paint() override;
+    void CreateHandle() override;
+    void CreateParams(TCreateParams& params) override;
+    void KeyDown(uint16_t& key, TShiftState shift) override;
+    void KeyUp(uint16_t& key, TShiftState shift) override;
+    void KeyPress(char16_t& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    // The view's messages; true when handled.
+    bool DispatchView(TMessage& message);
 
 private:
     friend class TSpanMemoUStrings;
@@ -503,4 +562,27 @@ private:
     TColor selBackColor_ = clHighlight, selTextColor_ = clHighlightText;
     TPen endOfTextMark_, specUnderline_;
     TPicture backgroundBmp_;
+
+    // view
+    TMemoViewState view_;
+    void PaintLine(TCanvas& line, int32_t lineIndex, int32_t para, int32_t lineInPara);
+    void VScroll(int code, int32_t thumb);
+    void HScroll(int code, int32_t thumb);
+    void MoveCaretTo(int32_t offset, bool extend);
+    void MoveVertically(int32_t targetLine, bool extend);
+    void KeyMove(uint16_t key, TShiftState shift);
+    void KeyDisplayOnly(uint16_t key, TShiftState shift);
+    void KeyDelete(uint16_t key, TShiftState shift);
+    void TypeCharacter(char16_t c);
+    void TypeEnter();
+    void StartAutoScroll();
+    void StopAutoScroll();
+    void ReportClick(TMouseButton button);
+    void FinishDrag(TShiftState shift);
+    void InvalidateOffsets(int32_t a, int32_t b);
+    void FinishViewUpdate();
+    int32_t LineOfOffset(int32_t offset);
+    int32_t TextAreaLeft(const TLineRecord& r, int32_t lineInPara, int32_t para);
+    // x of each boundary of a display line from its start, and the line's text-area left.
+    std::vector<int32_t> LineBoundaries(int32_t para, int32_t& lineInPara, int32_t& left);
 };

@@ -17,6 +17,8 @@ void TSpanMemoU::SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart)
     start = std::clamp(start, 0, len);
     end = end < 0 ? start : std::clamp(end, 0, len);
     if (end < start) std::swap(start, end);
+    // A caret moved later in an update decides the view itself.
+    if (updateCount_ > 0) view_.scrollPending = false;
     selStart_ = start;
     selEnd_ = end;
     selLength_ = start == end ? 0 : (caretAtStart ? end - start : start - end);

@@ -1,5 +1,5 @@
-// The ladder search on its longest chases and on real positions; budget 50 microseconds
-// per call and no allocation.
+// The ladder search on its longest chases, on a series of chases of growing length, and on
+// real positions; budget 50 microseconds per call and no allocation.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -81,6 +81,42 @@ void Run(benchmark::State& state, const TEvalBoard& board, int row, int col)
     state.counters["captured"] = captured;
 }
 
+// A chase of `lines` lines from the upper edge towards the left edge, where it is
+// captured, or broken by a White stone on its last line.
+TEvalBoard LadderOfLines(int lines, bool broken)
+{
+    TEvalBoard b = EmptyEvalBoard();
+    const int k = lines + 1;
+    b[EvalIndex(3, k)] = 'W';
+    b[EvalIndex(2, k)] = 'B';
+    b[EvalIndex(1, k + 1)] = 'B';
+    b[EvalIndex(3, k - 1)] = 'B';
+    b[EvalIndex(4, k + 1)] = 'B';
+    b[EvalIndex(3, k + 2)] = 'W';
+    if (broken) b[EvalIndex(lines, 2)] = 'W';
+    return b;
+}
+
+// The cost of a chase should grow with its length, not with its square: compare
+// per_line across the series.
+void BM_LadderSeries(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    const bool broken = state.range(1) != 0;
+    const TEvalBoard board = LadderOfLines(lines, broken);
+    static TTacticalReader reader;
+    reader.SetBoardSize(19);
+    TLadderAnswer answer;
+    for (auto _ : state) {
+        answer = reader.LadderAttack(3, lines + 1, board);
+        benchmark::DoNotOptimize(answer);
+    }
+    if (answer.Captured == broken) state.SkipWithError("the ladder does not read as built");
+    state.counters["nodes"] = answer.Nodes;
+    state.counters["per_line"] = benchmark::Counter(double(lines) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_LadderCornerToCornerCaptured(benchmark::State& state)
 {
     Run(state, CornerToCorner(false), 3, 17);
@@ -136,3 +172,4 @@ BENCHMARK(BM_LadderCornerToCornerBroken);
 BENCHMARK(BM_LadderDefenderCapturesChasers);
 BENCHMARK(BM_LadderWideSearch);
 BENCHMARK(BM_LadderGameStones);
+BENCHMARK(BM_LadderSeries)->ArgsProduct({{4, 8, 12, 16}, {0, 1}})->ArgNames({"lines", "broken"});

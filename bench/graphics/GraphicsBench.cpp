@@ -2,6 +2,7 @@
 // texture plus 361 stones by mask AND and sprite OR) and text drawing.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,18 @@ void BM_BlitCopy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 875 * 688);
 }
 BENCHMARK(BM_BlitCopy)->Arg(32)->Arg(24);
+
+// The yardstick for the blits: a plain copy of the destination's bytes.
+void BM_PlainCopy(benchmark::State& state)
+{
+    std::vector<uint8_t> dst(875 * 688 * 4), src(875 * 688 * 4, 1);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), dst.size());
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 875 * 688);
+}
+BENCHMARK(BM_PlainCopy);
 
 void BM_BlitInvert(benchmark::State& state)
 {

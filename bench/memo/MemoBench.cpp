@@ -1,5 +1,6 @@
 // The memo under the client's workloads: chat lines appended and trimmed, a large text
-// loaded in background mode, typing at the top of a long text, and undo of a large paste.
+// loaded in background mode, typing at the top of a long text, undo of a large paste,
+// and painting after a resize and after a chat line.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "memo/SpanMemo.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -163,5 +166,62 @@ void BM_UndoPaste1MB(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UndoPaste1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- painting
+
+std::u16string Paragraph(int i)
+{
+    std::u16string s = u"수 " + Utf8ToUtf16(std::to_string(i)) + u" ";
+    while (s.size() < 200) s += u"word 바둑 ";
+    return s.substr(0, 20 + i % 180);
+}
+
+// A resize of 100 000 paragraphs repaints the visible page (goal: under 16 ms).
+void BM_ResizeRepaintsThePage(benchmark::State& state)
+{
+    Host s;
+    TBitmap surface(400, 300);
+    TCanvas canvas(&surface);
+    s.memo->SetUpdateMode(umBackground);
+    std::u16string text;
+    for (int i = 0; i < 100000; ++i) text += Paragraph(i) + u"\r\n";
+    s.memo->SetTextBuf(text);
+    s.memo->ScrollToLine(5000);
+    int width = 380;
+    for (auto _ : state) {
+        width = width == 380 ? 360 : 380;
+        s.memo->SetBounds(0, 0, width, 280);
+        s.memo->PaintTo(&canvas, 0, 0);
+    }
+}
+BENCHMARK(BM_ResizeRepaintsThePage)->Unit(benchmark::kMillisecond);
+
+// One chat line appended to a memo of 100 lines and the page painted (goal: under 0.5 ms).
+void BM_ChatLineAppendedAndPainted(benchmark::State& state)
+{
+    Host s;
+    TBitmap surface(400, 300);
+    TCanvas canvas(&surface);
+    s.memo->SetReadOnly(true);
+    int n = 0;
+    auto add = [&] {
+        TStrings& lines = s.memo->Lines();
+        lines.BeginUpdate();
+        lines.Add(Utf16ToCp949(kStart + u"이세돌" + kStop + u" 수 " +
+            Utf8ToUtf16(std::to_string(++n)) + u" 좋은 수입니다"));
+        if (lines.Count() > 125) {
+            s.memo->SetSelLine(lines.Count() - 100);
+            s.memo->SetSelLength(-INT32_MAX);
+            s.memo->ClearSelection();
+        }
+        lines.EndUpdate();
+    };
+    for (int i = 0; i < 100; ++i) add();
+    for (auto _ : state) {
+        add();
+        s.memo->PaintTo(&canvas, 0, 0);
+    }
+}
+BENCHMARK(BM_ChatLineAppendedAndPainted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

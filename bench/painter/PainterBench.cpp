@@ -3,6 +3,9 @@
 // last-move mark) under 0.2 ms. A move never repaints the whole board.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <vector>
+
 #include "client/painter/BoardPainter.h"
 #include "resources/pictures/Pictures.h"
 
@@ -33,6 +36,21 @@ void BM_FullRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullRepaint)->Arg(25)->Arg(40)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the full repaint: a plain copy of the board surface's pixels.
+void BM_PlainCopyOfBoard(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    const TBitmap& b = f.surface.Bitmap();
+    const size_t bytes = size_t(b.Height()) * size_t(b.Stride());
+    std::vector<uint8_t> src(bytes, 1), dst(bytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), bytes);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.counters["pixels"] = double(b.Width()) * b.Height();
+}
+BENCHMARK(BM_PlainCopyOfBoard)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_SetPointStone(benchmark::State& state)
 {

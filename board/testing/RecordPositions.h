@@ -3,7 +3,10 @@
 // the evaluation board, and keeps the benchmarks free of test code.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,6 +14,21 @@
 #include <vector>
 
 #include "board/EvalBoard.h"
+
+// The SGF records in the given folders (those that exist), sorted by path: the historical
+// games of the shared data and the GNU Go self-play games are the committed games.
+inline std::vector<std::filesystem::path> RecordFiles(
+    std::initializer_list<std::filesystem::path> dirs)
+{
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path& dir : dirs) {
+        if (!std::filesystem::is_directory(dir)) continue;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().extension() == ".sgf") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 struct TRecordPosition {
     int Size = 19;

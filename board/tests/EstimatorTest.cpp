@@ -102,16 +102,12 @@ std::string MapText(const std::vector<int>& map, int size)
 std::vector<Position> SamplePositions()
 {
     std::vector<Position> all;
-    std::vector<fs::path> files;
-    for (const fs::path& dir : {fs::path(KESTRUN_SHARED_DATA) / "games",
-             fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"})
-        if (fs::is_directory(dir))
-            for (const auto& e : fs::directory_iterator(dir))
-                if (e.path().extension() == ".sgf") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files)
+    for (const fs::path& f : RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+             fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"}))
         for (const Position& p : ReadRecordPositions(f.string(), {30, 50, 90, 150, 250}))
             all.push_back(p);
+    // Every test that walks these would pass vacuously without them.
+    EXPECT_FALSE(all.empty()) << "no sample positions were read from the shared records";
     return all;
 }
 

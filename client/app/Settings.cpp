@@ -3,6 +3,9 @@
 #include "platform/sys/Paths.h"
 #include "platform/sys/Registry.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 
@@ -69,14 +72,38 @@ void WriteClassBinary(
     reg.CloseKey();
 }
 
+std::string& ClientProgramPath()
+{
+    static std::string path;
+    return path;
+}
+
+// The program named by an open command ("\"/path/kestrun\" %1"), or "".
+std::string ProgramOfCommand(const std::string& command)
+{
+    if (command.empty()) return {};
+    if (command[0] == '"') {
+        const size_t close = command.find('"', 1);
+        return close == std::string::npos ? std::string() : command.substr(1, close - 1);
+    }
+    return command.substr(0, command.find(' '));
+}
+
 }  // namespace
 
-TVeskStatus::TVeskStatus(TVeskStore store) : TVeskStatus(store, ProcessCurrentFolder()) { }
+void SetClientProgramPath(const std::string& program) { ClientProgramPath() = program; }
 
-TVeskStatus::TVeskStatus(TVeskStore store, const std::string& currentFolder)
+TVeskStatus::TVeskStatus(TVeskStore store)
+    : TVeskStatus(store, ProcessCurrentFolder(), ClientProgramPath())
+{ }
+
+TVeskStatus::TVeskStatus(
+    TVeskStore store, const std::string& currentFolder, const std::string& program)
     : store_(store), currentFolder_(currentFolder)
 {
     Login.LiveDir = currentFolder_;
+    // Before anything writes: opening the key may already rewrite the file.
+    if (!HasVersionMark()) SetAsideDamagedStore();
     if (!Open()) return;
     std::string version;
     try {
@@ -89,6 +116,7 @@ TVeskStatus::TVeskStatus(TVeskStore store, const std::string& currentFolder)
         ReadAll();
     else
         FirstRun();
+    if (store_ == TVeskStore::Live && !program.empty()) RepairSgfFileType(program);
 }
 
 TVeskStatus::~TVeskStatus() = default;
@@ -120,21 +148,65 @@ void TVeskStatus::ReadAll()
 void TVeskStatus::FirstRun()
 {
     firstRun_ = true;
-    bool ok = true;
+    // A lost version mark must not cost the user the values that are still there: read
+    // what can be read (defaults for the rest), then write it all back.
+    bool ok = LoadSaveLoginInfo(kSettingsRead, true);
+    ok = LoadSaveMacroInfo(kSettingsRead, true) && ok;
+    if (store_ == TVeskStore::Live) ok = LoadSavePrintOptions(kSettingsRead, true) && ok;
     try {
         // One write of the file for the whole first run.
         TRegistryBatch batch;
         ini_->WriteString(kVersionInfoSection, "version",
             store_ == TVeskStore::Live ? kLiveVersionMark : kOlderVersionMark);
-        ok = LoadSaveLoginInfo(kSettingsWrite, true) && ok;
-        if (store_ == TVeskStore::Live) ok = LoadSavePrintOptions(kSettingsWrite, true) && ok;
-        ok = LoadSaveMacroInfo(kSettingsWrite, true) && ok;
-        if (store_ == TVeskStore::Live) ok = RegisterSgfFileType(Login.LiveDir) && ok;
+        ok = LoadSaveLoginInfo(kSettingsWrite, false) && ok;
+        if (store_ == TVeskStore::Live) ok = LoadSavePrintOptions(kSettingsWrite, false) && ok;
+        ok = LoadSaveMacroInfo(kSettingsWrite, false) && ok;
         batch.Commit();
     } catch (const std::exception&) {
         ok = false;
     }
     healthy_ = healthy_ && ok;
+}
+
+bool TVeskStatus::HasVersionMark() const
+{
+    try {
+        const auto v = RegistryStore::ReadValue(
+            HKEY_CURRENT_USER, std::string(Key()) + "\\" + kVersionInfoSection, "version");
+        return v && !v->Data.empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TVeskStatus::SetAsideDamagedStore() const
+{
+    try {
+        const std::string copy = RegistryStore::SetAsideIfDamaged(HKEY_CURRENT_USER, Key());
+        if (!copy.empty())
+            std::fprintf(stderr,
+                "kestrun: the settings file could not be read whole; a copy is kept at %s\n",
+                copy.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kestrun: cannot keep a copy of the damaged settings: %s\n", e.what());
+    }
+}
+
+void TVeskStatus::RepairSgfFileType(const std::string& program)
+{
+    // Another copy of the client (an installed one, a build tree) that still exists
+    // keeps its association; only a missing or dangling one is replaced.
+    std::string recorded;
+    try {
+        TRegistry reg(KEY_READ);
+        reg.SetRootKey(HKEY_CLASSES_ROOT);
+        if (reg.OpenKeyReadOnly("\\SGFFile\\shell\\open\\command"))
+            recorded = ProgramOfCommand(reg.ReadString(""));
+    } catch (const std::exception&) {
+        recorded.clear();
+    }
+    if (!recorded.empty() && ::access(recorded.c_str(), X_OK) == 0) return;
+    if (!RegisterSgfFileType(program)) healthy_ = false;
 }
 
 bool TVeskStatus::LoadSave(const std::string& section, int mode, bool reset)
@@ -233,9 +305,9 @@ void TVeskStatus::EnsurePhotoFolder() const
     ForceDirectories(JoinPath(NativePath(Login.LiveDir), "PImage"));
 }
 
-bool TVeskStatus::RegisterSgfFileType(const std::string& folder)
+bool TVeskStatus::RegisterSgfFileType(const std::string& program)
 {
-    const std::string exe = JoinPath(NativePath(folder), kClientProgramName);
+    const std::string& exe = program;
     static const uint8_t kTypeEditFlags[4] = {0x00, 0x00, 0x01, 0x00};
     static const uint8_t kOpenEditFlags[4] = {0x01, 0x00, 0x00, 0x00};
     try {

@@ -70,11 +70,16 @@ struct TPrintOptions {
 // The client's settings, read from and written to the settings store.
 class TVeskStatus {
 public:
-    // Opens the store's key and either reads every section or, on a first run, writes
-    // the version mark and every default (and, for the live store, the association).
-    // currentFolder is the default of "livedir" (the current folder at that time).
-    TVeskStatus(TVeskStore store, const std::string& currentFolder);
-    explicit TVeskStatus(TVeskStore store);  // with the process's current folder
+    // Opens the store's key and reads every section. On a first run (no readable
+    // version mark) it writes the version mark and the defaults of the values that are
+    // missing or unreadable, keeping every readable one; a store file with unreadable
+    // lines is first copied aside. currentFolder is the default of "livedir" (the
+    // current folder at that time). For the live store with a program path, the ".sgf"
+    // association is written when none is stored or the program it names is gone.
+    TVeskStatus(
+        TVeskStore store, const std::string& currentFolder, const std::string& program = {});
+    // With the process's current folder and the program set by SetClientProgramPath.
+    explicit TVeskStatus(TVeskStore store);
     ~TVeskStatus();
     TVeskStatus(const TVeskStatus&) = delete;
     TVeskStatus& operator=(const TVeskStatus&) = delete;
@@ -99,15 +104,18 @@ public:
     bool LoadSaveMacroInfo(int mode, bool reset);
     bool LoadSavePrintOptions(int mode, bool reset);  // live store only
 
-    // Writes the ".sgf" association for the program in folder (see the .cpp for the
-    // table); the registry store exports it to the desktop. False when it failed.
-    bool RegisterSgfFileType(const std::string& folder);
+    // Writes the ".sgf" association for program, an absolute path (see the .cpp for
+    // the table); the registry store exports it to the desktop. False when it failed.
+    bool RegisterSgfFileType(const std::string& program);
 
 private:
     bool Open();
     void ReadAll();
     void FirstRun();
     void EnsurePhotoFolder() const;
+    bool HasVersionMark() const;
+    void SetAsideDamagedStore() const;
+    void RepairSgfFileType(const std::string& program);
 
     TVeskStore store_;
     std::string currentFolder_;
@@ -119,4 +127,7 @@ private:
 // The program's two stores, each created on first use and freed at exit. The start-up
 // creates the older one first, then the live one.
 TVeskStatus& LiniUnit();
+// The running program's resolved path, named by the association; set by main before
+// the stores are first used. Unset (test programs), no association is written.
+void SetClientProgramPath(const std::string& program);
 TVeskStatus& LiniInfo();

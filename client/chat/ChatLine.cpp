@@ -19,9 +19,12 @@ std::string Cat(std::initializer_list<std::string_view> parts)
 std::string NetworkText(std::string_view utf8, bool keepLineBreaks)
 {
     std::string s(utf8);
+    // Control codes would steer the memo (span keys) or break the line; UTF-8 never uses
+    // bytes below 32 inside a character, so they are replaced byte by byte.
     for (char& c : s) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if ((b >= 1 && b <= 5) || b == 21 || (!keepLineBreaks && (b == '\r' || b == '\n'))) c = ' ';
+        const auto b = static_cast<unsigned char>(c);
+        const bool lineBreak = b == '\r' || b == '\n';
+        if (b < 32 && b != '\t' && !(keepLineBreaks && lineBreak)) c = ' ';
     }
     return s;
 }

@@ -25,22 +25,21 @@ const ChatKeys::TSpanKey* StartKeyAt(const std::u16string& s, size_t i)
 
 std::vector<std::string> SplitBreaks(const std::string& s)
 {
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' || s[i] == '\n') {
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-            parts.emplace_back();
-        } else {
-            parts.back() += s[i];
-        }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t brk = s.find_first_of("\r\n", start);
+        if (brk == std::string::npos) break;
+        parts.emplace_back(s, start, brk - start);
+        start = brk + (s[brk] == '\r' && brk + 1 < s.size() && s[brk + 1] == '\n' ? 2 : 1);
     }
+    parts.emplace_back(s, start);
     return parts;
 }
 
-std::string ShownText(const std::string& raw)
-{
-    return Utf16ToUtf8(ChatDisplayText(Utf8ToUtf16(raw)));
-}
+std::string ShownText(const std::u16string& raw) { return Utf16ToUtf8(ChatDisplayText(raw)); }
+
+std::string ShownText(const std::string& raw) { return ShownText(Utf8ToUtf16(raw)); }
 
 }  // namespace
 
@@ -77,10 +76,10 @@ std::u16string ChatDisplayText(const std::u16string& line, std::vector<int>* raw
     if (rawOffsets) rawOffsets->clear();
     int at = 0;
     auto keep = [&](int from, int to) {
-        for (int k = from; k < to; ++k) {
-            shown += line[static_cast<size_t>(k)];
-            if (rawOffsets) rawOffsets->push_back(k);
-        }
+        if (to <= from) return;
+        shown.append(line, static_cast<size_t>(from), static_cast<size_t>(to - from));
+        if (rawOffsets)
+            for (int k = from; k < to; ++k) rawOffsets->push_back(k);
     };
     for (const TChatSpan& span : FindChatSpans(line)) {
         keep(at, span.Start);
@@ -105,6 +104,7 @@ void TChatMemoLines::Put(int index, const std::string& s)
     if (index < 0 || index >= GetCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     raw_[static_cast<size_t>(index)] = s;
+    len16_[static_cast<size_t>(index)] = static_cast<int>(Utf8ToUtf16(s).size());
     memo_->TMemo::Lines().Put(index, ShownText(s));
 }
 
@@ -117,8 +117,10 @@ void TChatMemoLines::Insert(int index, const std::string& s)
     TStrings& shown = memo_->TMemo::Lines();
     shown.BeginUpdate();
     for (size_t k = 0; k < parts.size(); ++k) {
+        const std::u16string wide = Utf8ToUtf16(parts[k]);
         raw_.insert(raw_.begin() + index + static_cast<long>(k), parts[k]);
-        shown.Insert(index + static_cast<int>(k), ShownText(parts[k]));
+        len16_.insert(len16_.begin() + index + static_cast<long>(k), static_cast<int>(wide.size()));
+        shown.Insert(index + static_cast<int>(k), ShownText(wide));
     }
     shown.EndUpdate();
     if (index + static_cast<int>(parts.size()) == GetCount()) {
@@ -135,12 +137,22 @@ void TChatMemoLines::Delete(int index)
     if (index < 0 || index >= GetCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     raw_.erase(raw_.begin() + index);
+    len16_.erase(len16_.begin() + index);
     memo_->TMemo::Lines().Delete(index);
+}
+
+void TChatMemoLines::SetRaw(std::vector<std::string> lines)
+{
+    raw_ = std::move(lines);
+    len16_.clear();
+    for (const std::string& line : raw_)
+        len16_.push_back(static_cast<int>(Utf8ToUtf16(line).size()));
 }
 
 void TChatMemoLines::Clear()
 {
     raw_.clear();
+    len16_.clear();
     memo_->TMemo::Lines().Clear();
     memo_->selStart_ = memo_->selLength_ = 0;
 }
@@ -177,8 +189,7 @@ int TChatMemo::LineOffset(int line) const
 {
     int offset = 0;
     for (int i = 0; i < line && i < chatLines_->GetCount(); ++i)
-        offset +=
-            static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+        offset += chatLines_->len16_[static_cast<size_t>(i)] + 2;
     return offset;
 }
 
@@ -186,7 +197,7 @@ int TChatMemo::TextLength() const
 {
     int n = chatLines_->GetCount();
     if (n == 0) return 0;
-    return LineOffset(n - 1) + static_cast<int>(Utf8ToUtf16(chatLines_->raw_.back()).size());
+    return LineOffset(n - 1) + chatLines_->len16_.back();
 }
 
 int TChatMemo::LineOfOffset(int offset) const
@@ -195,12 +206,23 @@ int TChatMemo::LineOfOffset(int offset) const
     if (n == 0) return -1;
     int start = 0;
     for (int i = 0; i < n; ++i) {
-        int next = start +
-            static_cast<int>(Utf8ToUtf16(chatLines_->raw_[static_cast<size_t>(i)]).size()) + 2;
+        int next = start + chatLines_->len16_[static_cast<size_t>(i)] + 2;
         if (offset < next) return i;
         start = next;
     }
     return n - 1;
+}
+
+int TChatMemo::LineStartingAt(int offset) const
+{
+    int start = 0;
+    const int n = chatLines_->GetCount();
+    for (int i = 0; i < n; ++i) {
+        if (start == offset) return i;
+        if (start > offset) return -1;
+        start += chatLines_->len16_[static_cast<size_t>(i)] + 2;
+    }
+    return offset == TextLength() ? n : -1;
 }
 
 void TChatMemo::SetSelLine(int line)
@@ -225,6 +247,18 @@ void TChatMemo::SetSelText(const std::string& text)
 {
     int a = std::min(selStart_, selStart_ + selLength_);
     int b = std::max(selStart_, selStart_ + selLength_);
+    // Whole lines taken away (the trim of old lines) cost those lines only.
+    const int first = text.empty() && a < b ? LineStartingAt(a) : -1;
+    const int last = first >= 0 ? LineStartingAt(b) : -1;
+    if (first >= 0 && last > first && last < chatLines_->GetCount()) {
+        TStrings& shown = TMemo::Lines();
+        shown.BeginUpdate();
+        for (int i = first; i < last; ++i) chatLines_->Delete(first);
+        shown.EndUpdate();
+        selStart_ = a;
+        selLength_ = 0;
+        return;
+    }
     std::u16string whole;
     for (int i = 0; i < chatLines_->GetCount(); ++i) {
         if (i > 0) whole += u"\r\n";
@@ -234,8 +268,8 @@ void TChatMemo::SetSelText(const std::string& text)
     b = std::clamp(b, a, static_cast<int>(whole.size()));
     std::u16string inserted = Utf8ToUtf16(text);
     whole.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), inserted);
-    chatLines_->raw_.clear();
-    if (!whole.empty()) chatLines_->raw_ = SplitBreaks(Utf16ToUtf8(whole));
+    chatLines_->SetRaw(
+        whole.empty() ? std::vector<std::string>{} : SplitBreaks(Utf16ToUtf8(whole)));
     selStart_ = a + static_cast<int>(inserted.size());
     selLength_ = 0;
     Rebuild();

@@ -56,7 +56,9 @@ private:
     friend class TChatMemo;
     TChatMemo* memo_;
     std::vector<std::string> raw_;  // UTF-8, keys included
+    std::vector<int> len16_;        // the UTF-16 length of each raw_ line
     bool addedWhileUpdating_ = false;
+    void SetRaw(std::vector<std::string> lines);
 };
 
 class TChatMemo;
@@ -106,6 +108,9 @@ private:
     friend class TChatMemoLines;
     void TextClicked(int line, int offset, TMouseButton button);
     void Rebuild();
+    // The line starting exactly at offset, or -1 (the end of the text counts as line
+    // Count()).
+    int LineStartingAt(int offset) const;
     std::unique_ptr<TChatMemoLines> chatLines_;
     int selStart_ = 0;
     int selLength_ = 0;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "client/ui/SpeedButton.h"
+#include "controls/SpeedButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Spin.h"

@@ -8,8 +8,22 @@ void DialogFont(TControl* c)
     c->Font().SetHeight(-12);
 }
 
+TepFocusButton* NewDialogButton(TComponent* owner)
+{
+    auto* b = new TepFocusButton(owner);
+    b->SetColor(clWhite);
+    b->SetGradEffect(true);
+    b->SetGradKind(gdTop);
+    b->SetGradColor(TColor(0xE8DCD0));
+    b->SetActiveGradColor(TColor(0xF0C8A0));
+    b->SetOuterColor(TColor(0x808080));
+    b->SetInnerColor(clWhite);
+    b->SetActiveTextColor(TColor(0xC04000));
+    return b;
+}
+
 void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
-    TVfxAlignment alignment, TVfxLabel*& msg, TButton*& ok)
+    TVfxAlignment alignment, TVfxLabel*& msg, TepFocusButton*& ok)
 {
     f.SetName(name);
     f.SetBorderStyle(bsDialog);
@@ -29,10 +43,9 @@ void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, i
     msg->SetBounds(12, 12, 250, 44);
     msg->SetParent(&f);
 
-    ok = new TButton(&f);
+    ok = NewDialogButton(&f);
     ok->SetName("OkBtn");
     ok->SetBounds(okLeft, 66, 75, 24);
     ok->SetCaption(GetResString(7));
-    ok->SetDefault(true);
     ok->SetParent(&f);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "controls/FocusButton.h"
 #include "controls/VfxLabel.h"
 #include "controls/VfxSimpleLabel.h"
 #include "platform/ui/ExtCtrls.h"
@@ -40,7 +41,7 @@ public:
     explicit TCNotifyForm(TComponent* owner);
     ~TCNotifyForm() override;
     TVfxLabel* Msg = nullptr;
-    TButton* OkBtn = nullptr;
+    TepFocusButton* OkBtn = nullptr;
     TTimer* Timer = nullptr;
     int Counter() const { return counter_; }
 
@@ -59,8 +60,8 @@ public:
     explicit TConfirmForm(TComponent* owner);
     ~TConfirmForm() override;
     TVfxLabel* Msg = nullptr;
-    TButton* OkBtn = nullptr;
-    TButton* CancelBtn = nullptr;
+    TepFocusButton* OkBtn = nullptr;
+    TepFocusButton* CancelBtn = nullptr;
 
     void FormShow(TObject* sender);
     void FormHide(TObject* sender);

@@ -1,9 +1,9 @@
 #include "client/forms/LoginForm.h"
 
+#include "client/app/BrowserOpen.h"
 #include "client/app/ShowNotify.h"
 #include "platform/core/TextCodec.h"
 #include "platform/net/HttpClient.h"
-#include "platform/sys/Shell.h"
 
 namespace {
 
@@ -78,7 +78,10 @@ void TLoginForm::edPassKeyPress(TObject*, char16_t& key)
     }
 }
 
-void TLoginForm::RegBtnClick(TObject*) { ShellOpen(WebHostUrl("/live/vesk/banner.php?popup=1")); }
+void TLoginForm::RegBtnClick(TObject*)
+{
+    OpenInBrowser(WebHostUrl("/live/vesk/banner.php?popup=1"));
+}
 
 std::string MakeLoginId(int (*random26)())
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/FocusButton.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -27,8 +28,8 @@ public:
     TEdit* edName = nullptr;
     TEdit* edPass = nullptr;
     TCheckBox* cbSave = nullptr;
-    TButton* OkButton = nullptr;
-    TButton* CancelBtn = nullptr;
+    TepFocusButton* OkButton = nullptr;
+    TepFocusButton* CancelBtn = nullptr;
     TButton* RegBtn = nullptr;
 
     // The server entry chosen by OK (1 to 4).

@@ -2,6 +2,8 @@
 // events, then the creation protocol (Loaded on each, then OnCreate = FormCreate).
 #include "client/forms/LoginForm.h"
 
+#include "client/forms/DialogFrame.h"
+
 namespace {
 
 template <class T> T* Make(TLoginForm* form, TWinControl* parent, const char* name)
@@ -61,11 +63,15 @@ void TLoginForm::BuildLayout()
     cbSave->SetCaption("Save");
     Arial(cbSave);
 
-    OkButton = Make<TButton>(this, Back, "OkButton");
+    OkButton = NewDialogButton(this);
+    OkButton->SetName("OkButton");
+    OkButton->SetParent(Back);
     OkButton->SetBounds(30, 138, 80, 26);
     Arial(OkButton);
     OkButton->OnClick = [this](TObject* s) { OkButtonClick(s); };
-    CancelBtn = Make<TButton>(this, Back, "CancelBtn");
+    CancelBtn = NewDialogButton(this);
+    CancelBtn->SetName("CancelBtn");
+    CancelBtn->SetParent(Back);
     CancelBtn->SetBounds(122, 138, 80, 26);
     Arial(CancelBtn);
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };

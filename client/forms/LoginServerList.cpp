@@ -1,5 +1,6 @@
 #include "client/forms/LoginServerList.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -57,6 +58,13 @@ const TServerEntry* TServerList::Server(int32_t n) const
     return &Servers[static_cast<size_t>(n - 1)];
 }
 
+int32_t TServerList::NextUsable(int32_t from) const
+{
+    for (int32_t n = std::max(from, 1); n <= Count; ++n)
+        if (Servers[static_cast<size_t>(n - 1)].Usable) return n;
+    return 0;
+}
+
 std::string PopLine(std::string& text)
 {
     size_t end = text.find_first_of("\r\n");
@@ -94,13 +102,14 @@ TServerList ParseServerList(std::string_view body)
         std::array<TServerEntry, TServerList::kMaxServers> servers{};
         int32_t kept = 0;
         for (int32_t i = 0; i < m; ++i) {
-            std::string_view address;
-            int32_t port = 0;
-            if (!reader.Next(address) || !reader.NextInt(port)) return malformed();
+            std::string_view address, portLine;
+            if (!reader.Next(address) || !reader.Next(portLine)) return malformed();
             address = Trim(address);
-            if (address.empty() || port < 1 || port > 65535) return malformed();
+            int32_t port = 0;
+            const bool usable = !address.empty() && address.find('\0') == std::string_view::npos &&
+                ParseInt(portLine, port) && port >= 1 && port <= 65535;
             if (kept < TServerList::kMaxServers)
-                servers[static_cast<size_t>(kept++)] = {std::string(address), port};
+                servers[static_cast<size_t>(kept++)] = {std::string(address), port, usable};
         }
         list.PageKind = kind;
         list.Servers = servers;

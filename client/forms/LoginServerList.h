@@ -5,9 +5,12 @@
 // names the servers.
 //
 // Reading is strict where a wrong guess would send the client to a wrong place: a count,
-// kind or port that is not a decimal number, a port outside 1 to 65535, an empty address
-// or a list that ends early makes the whole list malformed, and a malformed list counts
-// as "not in service". Lines end in CR LF, LF or CR; the last one needs no end.
+// kind or N that is not a decimal number, or a list that ends early, makes the whole list
+// malformed, and a malformed list counts as "not in service". One bad entry (an address
+// that is empty or holds a zero byte, a port that is no number from 1 to 65535) keeps
+// its place, so that entry numbers (the stored choice, the order of reconnection) keep
+// their meaning, but is never connected to. Lines end in CR LF, LF or CR; the last one
+// needs no end.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +21,7 @@
 struct TServerEntry {
     std::string Address;
     int32_t Port = 0;
+    bool Usable = true;  // false for an entry that must never be connected to
 };
 
 // The server list fetched from the web host.
@@ -32,10 +36,12 @@ struct TServerList {
     bool Malformed = false;
     std::array<TServerEntry, kMaxServers> Servers{};  // entries 1 to Count at [0, Count)
 
-    // A well-formed list with a kind-36 record that names at least one server.
-    bool InService() const { return !Malformed && PageKind == kLiveKind && Count > 0; }
+    // A well-formed list with a kind-36 record that names at least one usable server.
+    bool InService() const { return !Malformed && PageKind == kLiveKind && NextUsable(1) > 0; }
     // Entry n (1 to Count); nullptr outside.
     const TServerEntry* Server(int32_t n) const;
+    // The first usable entry numbered from on (1-based), or 0 when there is none.
+    int32_t NextUsable(int32_t from) const;
 };
 
 // Takes the next line off the front of text (without its end); the whole rest when no

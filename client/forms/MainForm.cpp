@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/Diagnostics.h"
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
 #include "client/chat/ChatForm.h"
 #include "client/forms/Dialogs.h"
+#include "resources/pictures/Pictures.h"
 #include "platform/net/RecordRequestEndpoint.h"
 
 namespace {
@@ -92,21 +94,24 @@ void TMainForm::FormCreate(TObject*)
 void TMainForm::CreateTabButtons()
 {
     for (int i = 0; i < kTabCount; ++i) {
-        auto* b = new TSpeedButton(this);
+        auto* b = new TepSpeedButton(this);
         b->SetName(i == 0 ? "CtrlBtnLobby" : "CtrlBtnView" + std::to_string(i));
         b->SetColor(kTabColor);
         b->SetVisible(false);
         b->SetTag(i);
         b->SetBounds(LeftP->Width() + i * kTabStep, 3, kTabWidth, 20);
-        b->Transparent = true;
-        b->Flat = true;
-        b->GroupIndex = 1;
-        b->SetTabStop(false);
+        b->SetMargin(5);
+        b->SetSpacing(1);
+        b->SetTransparent(true);
+        b->SetGroupIndex(1);
+        b->SetGlyph(ResourceBitmap("img30"));
+        b->SetNumGlyphs(4);
+        b->SetFrameWidth(1);
         b->SetParentFont(false);
         b->Font().SetName("Arial");
         b->Font().SetHeight(-12);
         b->Font().SetColor(clBlack);
-        b->HotTextColor = 0xFF0000;
+        b->SetActiveTextColor(TColor(0xFF0000));
         b->SetCaption(kTabCaptions[i]);
         b->OnClick = [this](TObject* s) { CtrlBtnClick(s); };
         b->SetParent(BotP);
@@ -211,6 +216,7 @@ void TMainForm::FormShow(TObject*)
     if (p.has_parent_path()) fs::current_path(p.parent_path(), ec);
     auto size = fs::file_size(p, ec);
     if (ec || !fs::is_regular_file(p, ec) || size <= 2) {
+        ReportCause("no record at " + path + "; logging in");
         loginPending_ = true;
         return;
     }
@@ -305,10 +311,10 @@ void TMainForm::SBtnClick(TObject* sender)
     case 2:
         if (WindowState() == wsMaximized) {
             SetWindowState(wsNormal);
-            SBtn2->SetCaption("o");
+            SBtn2->SetGlyph(ResourceBitmap("img21"));
         } else {
             SetWindowState(wsMaximized);
-            SBtn2->SetCaption("=");
+            SBtn2->SetGlyph(ResourceBitmap("img22"));
         }
         break;
     case 3:
@@ -370,24 +376,24 @@ void TMainForm::LobbyNotice(const std::string& utf8)
     if (!Chat.AddLobbyNotice(utf8)) unshownNotices_.push_back(utf8);
 }
 
-TSpeedButton* TMainForm::TabButton(int tab) const
+TepSpeedButton* TMainForm::TabButton(int tab) const
 {
     return tab >= 0 && tab < kTabCount ? CtrlBtn[size_t(tab)] : nullptr;
 }
 
 void TMainForm::ClickTab(int tab)
 {
-    if (TSpeedButton* b = TabButton(tab)) CtrlBtnClick(b);
+    if (TepSpeedButton* b = TabButton(tab)) CtrlBtnClick(b);
 }
 
 void TMainForm::ShowTabButton(int tab, bool show)
 {
-    if (TSpeedButton* b = TabButton(tab)) b->SetVisible(show);
+    if (TepSpeedButton* b = TabButton(tab)) b->SetVisible(show);
 }
 
 void TMainForm::PressTabButton(int tab)
 {
-    if (TSpeedButton* b = TabButton(tab)) b->SetDown(true);
+    if (TepSpeedButton* b = TabButton(tab)) b->SetDown(true);
 }
 
 void TMainForm::ReturnToLobby()

@@ -21,8 +21,10 @@
 #include "client/forms/MainSlots.h"
 #include "client/session/ClientSocketAdapter.h"
 #include "client/session/Session.h"
-#include "client/ui/FormMoveHandle.h"
-#include "client/ui/SpeedButton.h"
+#include "controls/Bevel.h"
+#include "controls/ImagePanel.h"
+#include "controls/MoveForm.h"
+#include "controls/SpeedButton.h"
 #include "controls/GifControl.h"
 #include "platform/net/ClientSocket.h"
 #include "platform/net/RecordRequest.h"  // WM_RECORD_REQUEST, message 3026
@@ -50,28 +52,31 @@ public:
     TMainRecords Records{*this};
 
     // ---- components (the builder creates and names them) ----
-    TPanel* TopP = nullptr;
+    TepImagePanel* TopP = nullptr;
     TGifControl* TitleImg = nullptr;
     TGifControl* RTitleImg = nullptr;
-    TFormMoveHandle* MoveF = nullptr;
-    TSpeedButton* SBtn1 = nullptr;
-    TSpeedButton* SBtn2 = nullptr;
-    TSpeedButton* SBtn3 = nullptr;
-    TPanel* BotP = nullptr;
-    TSpeedButton* CastBtn = nullptr;
-    TSpeedButton* ServBtn = nullptr;
+    TepMoveForm* MoveF = nullptr;
+    TepSpeedButton* SBtn1 = nullptr;
+    TepSpeedButton* SBtn2 = nullptr;
+    TepSpeedButton* SBtn3 = nullptr;
+    TepImagePanel* BotP = nullptr;
+    TepSpeedButton* CastBtn = nullptr;
+    TepSpeedButton* ServBtn = nullptr;
     TPanel* TimeP = nullptr;
     TCheckBox* cbNote = nullptr;
     TPanel* MiddleP = nullptr;
     TPanel* LeftP = nullptr;
     TImage* Image1 = nullptr;
-    TPanel* epBevel1 = nullptr;
-    std::array<TSpeedButton*, 5> LCBtn{};
+    TepBevel* epBevel1 = nullptr;
+    std::array<TepSpeedButton*, 5> LCBtn{};
     TImage* VeskImg = nullptr;
-    TPanel* BaseP = nullptr;
+    TepImagePanel* BaseP = nullptr;
     TTimer* Timer = nullptr;
+    // The wallpapers of the title bar and the bottom bar.
+    TepBitmap* TitlePaper = nullptr;
+    TepBitmap* BarPaper = nullptr;
     // The tab buttons " Lobby", " View1" to " View5", made by FormCreate on BotP.
-    std::array<TSpeedButton*, kTabCount> CtrlBtn{};
+    std::array<TepSpeedButton*, kTabCount> CtrlBtn{};
 
     // ---- the session ----
     TClientSocket Socket;
@@ -170,7 +175,7 @@ private:
     void BindSession();
     void CreateTabButtons();
     // The button of tab 0 to 5; nullptr outside them and before FormCreate.
-    TSpeedButton* TabButton(int tab) const;
+    TepSpeedButton* TabButton(int tab) const;
     void OpenRecordEndpoint();
     void MovePhotos();
     void ConnectTo(int32_t serverIndex);

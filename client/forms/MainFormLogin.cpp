@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/app/Diagnostics.h"
 #include "client/app/RankText.h"
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
@@ -39,9 +40,14 @@ void TMainForm::StartLogin()
     options.ConnectTimeoutMs = 5000;
     options.TotalTimeoutMs = 10000;
     options.MaxBodyBytes = 64 * 1024;  // a few lines; anything larger is not a server list
-    HttpResult fetched = HttpGet(WebHostUrl("/live/progress.txt"), options);
+    const std::string url = WebHostUrl("/live/progress.txt");
+    if (!std::getenv("KESTRUN_WEB_HOST"))
+        ReportCause("KESTRUN_WEB_HOST is not set; using " + WebHostBase());
+    HttpResult fetched = HttpGet(url, options);
     ServerList = ParseServerList(fetched.Ok() ? fetched.Body : std::string());
     if (!ServerList.InService()) {
+        ReportCause("server list from " + url + ": " +
+            (fetched.Ok() ? "no server in service in what the host sent" : fetched.Error));
         ShowNotify(kNotInService, 3000);
         return;
     }
@@ -120,12 +126,17 @@ void TMainForm::HandleLoginStep(int step)
         g.Level = SQLMain->AuthRecord.Level();
         g.AccountValue = SQLMain->AuthRecord.AccountValue();
         if (g.ServerIndex <= 0 || g.ServerIndex > ServerList.Count) g.ServerIndex = 1;
+        // A chosen entry that cannot be used gives way to the next usable one.
+        if (const int32_t usable = ServerList.NextUsable(g.ServerIndex))
+            g.ServerIndex = usable;
+        else
+            g.ServerIndex = ServerList.NextUsable(1);
         ConnectTo(g.ServerIndex);
         break;
     case 4:
         if (Socket.Active()) Socket.Close();
-        if (g.ServerIndex + 1 <= ServerList.Count) {
-            g.ServerIndex += 1;
+        if (const int32_t next = ServerList.NextUsable(g.ServerIndex + 1)) {
+            g.ServerIndex = next;
             copyNames();
             ConnectTo(g.ServerIndex);
         }
@@ -138,7 +149,7 @@ void TMainForm::HandleLoginStep(int step)
 void TMainForm::ConnectTo(int32_t serverIndex)
 {
     const TServerEntry* entry = ServerList.Server(serverIndex);
-    if (!entry) return;
+    if (!entry || !entry->Usable) return;
     Socket.SetPort(entry->Port);
     Socket.SetAddress(entry->Address);
     Socket.Open();

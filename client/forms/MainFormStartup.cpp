@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string_view>
 
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
@@ -99,8 +102,20 @@ bool SnapshotForm(TCustomForm* form, const std::string& path, std::string* error
 {
     if (!form || !form->Showing() || !form->Surface() || form->Parent()) return false;
     form->Update();
+    // A picture is encoded again only when its form shows something else than when it was
+    // taken; hashing the pixels costs far less than encoding them.
+    static std::map<std::string, size_t> taken;
+    const TBitmap& surface = *form->Surface();
+    const size_t hash = std::hash<std::string_view>{}(
+                            std::string_view(reinterpret_cast<const char*>(surface.Bits()),
+                                size_t(surface.Stride()) * size_t(surface.Height()))) ^
+        (size_t(surface.Width()) << 20) ^ size_t(surface.Height());
+    std::error_code ec;
+    auto it = taken.find(path);
+    if (it != taken.end() && it->second == hash && std::filesystem::exists(path, ec)) return true;
     try {
-        SavePngFile(*form->Surface(), path);
+        SavePngFile(surface, path);
+        taken[path] = hash;
         return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

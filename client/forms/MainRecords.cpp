@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/BrowserOpen.h"
+#include "client/app/Diagnostics.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
 #include "client/game/GameForm.h"
@@ -12,7 +14,6 @@
 #include "client/records/RecordReader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/RecordRequest.h"
-#include "platform/sys/Shell.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ bool TMainRecords::LoadGameRecord(const std::string& path)
     TRecordReadResult read = ReadGameRecordFile(path);
     if (!read.Ok) {
         recordError_ = read.Error;
+        ReportCause("record " + path + ": " + read.Error);
         return false;
     }
     opened_ = std::move(read.Record);
@@ -76,11 +78,12 @@ bool TMainRecords::FetchGameRecord(int32_t number)
     // An older download must never be opened in place of the one asked for.
     std::error_code ec;
     fs::remove(path, ec);
-    const HttpResult got =
-        HttpGetToFile(WebHostUrl(kRecordDirectory + std::to_string(number) + ".sgf"), path, "\r\n");
+    const std::string url = WebHostUrl(kRecordDirectory + std::to_string(number) + ".sgf");
+    const HttpResult got = HttpGetToFile(url, path, "\r\n");
     bool ok = false;
     if (!got.Ok()) {
         recordError_ = got.Error;
+        ReportCause("record " + std::to_string(number) + " from " + url + ": " + got.Error);
     } else if (fs::exists(path, ec)) {
         ok = LoadGameRecord(path);
     }
@@ -96,5 +99,5 @@ void TMainRecords::OpenBrowser(const std::string& url)
     if (BrowserOpener)
         BrowserOpener(url);
     else
-        ShellOpen(url);
+        OpenInBrowser(url);
 }

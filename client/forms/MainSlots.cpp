@@ -8,6 +8,7 @@
 #include "client/app/ShowNotify.h"
 #include "client/chat/ChatController.h"
 #include "client/chat/ChatForm.h"
+#include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
 #include "client/forms/CasterDialog.h"
 #include "client/game/CommentaryPanel.h"
@@ -19,6 +20,8 @@
 #include "client/game/MoveTimeRecord.h"
 #include "client/painter/BoardPainter.h"
 #include "client/session/FixedFields.h"
+#include "controls/Bevel.h"
+#include "controls/LabelButton.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/Locale.h"
 #include "platform/ui/ExtCtrls.h"
@@ -47,30 +50,36 @@ void TMainSlots::CreateSlotResources()
     PaintBox->SetPainter(Painter.get());
     static const int toolTexts[4] = {28, 29, 31, 57};
     for (size_t i = 0; i < ToolButtons.size(); ++i) {
-        ToolBevels[i] = new TPanel(owner);
+        // The bevel lies one pixel wider and higher under its button: a drop shadow.
+        ToolBevels[i] = new TepBevel(owner);
         ToolBevels[i]->SetName("ToolBvl" + std::to_string(i));
-        ToolBevels[i]->SetBevelOuter(bvNone);
-        ToolBevels[i]->SetColor(TColor(0x808080));
+        ToolBevels[i]->SetStyle(bsRaised);
+        ToolBevels[i]->SetOuterColor(TColor(0x808080));
         ToolButtons[i] = NewGameButton(owner);
         ToolButtons[i]->SetName("ToolBtn" + std::to_string(i));
         ToolButtons[i]->SetTag(int(i));
         ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
     }
     for (size_t i = 0; i < NavButtons.size(); ++i) {
-        NavButtons[i] = NewGameButton(owner);
-        NavButtons[i]->SetName("NavBtn" + std::to_string(i));
-        NavButtons[i]->SetTag(NavStart + int(i));
-        NavButtons[i]->SetGlyph(SharedResourceBitmap("img" + std::to_string(50 + i)));
-        NavButtons[i]->SetColor(TColor(0xCCC7BE));
+        auto* b = new TepSpeedButton(owner);
+        b->SetName("NavBtn" + std::to_string(i));
+        b->SetTag(NavStart + int(i));
+        b->SetFlat(true);
+        b->SetColor(TColor(0xCCC7BE));
+        b->SetInnerColor(clWhite);
+        b->SetOuterColor(TColor(0x808080));
+        b->SetGlyph(SharedResourceBitmap("img" + std::to_string(50 + i)));
+        NavButtons[i] = b;
     }
     PrisonerBox = new TPhotoBox(owner);
     PrisonerBox->SetName("PrisonerBox");
     PrisonerBox->SetBounds(77, 47, 67, 85);
     PrisonerBox->SetPicture(ResourceBitmap("img0"));
-    PointBtn = NewGameButton(owner);
+    PointBtn = new TepLabelButton(owner);
     PointBtn->SetName("PointBtn");
     PointBtn->SetBounds(47, 51, 98, 43);
     PointBtn->SetCaption("현재 99999점");
+    PointBtn->SetLayout(blGlyphTop);
     PointBtn->SetGlyph(SharedResourceBitmap("img31"));
     Evaluation = new TSEvalForm(owner);
     FileReceiver.SetFolder((std::filesystem::path(LiveFolder()) / "PImage").string());
@@ -168,12 +177,12 @@ void TMainSlots::LendButtons(TGameForm& form)
     form.PrisonerBox = PrisonerBox;
     form.PointBtn = PointBtn;
     TGameForm* game = &form;
-    for (TSpeedButton* b : ToolButtons)
+    for (TepSpeedButton* b : ToolButtons)
         b->OnClick = [game, b](TObject*) { game->ToolButtonClick(int(b->Tag())); };
     if (Evaluation) Evaluation->OnHideRequest = [game] { game->HideEvaluation(); };
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         form.NavButtons[i] = NavButtons[i];
-        TSpeedButton* b = NavButtons[i];
+        TepSpeedButton* b = NavButtons[i];
         TGameForm* f = &form;
         b->OnClick = [f, b](TObject*) { f->NavButtonClick(int(b->Tag())); };
     }
@@ -286,7 +295,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         {
             const std::string line = "[" + std::to_string(p.MoveNumber) + "] " + CommentaryText(p);
             s.AddNote(line, p.MoveNumber, NoteComment);
-            if (shown && !quiet) AddCommentaryNotice(line);
+            if (shown && !quiet) AddCommentaryNotice(NetworkText(line, true));
         }
         return;
     case PacketCode::RefDiagram: {
@@ -300,7 +309,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
     }
     case PacketCode::CommentatorLine:
         s.AddCommentatorLine(CommentaryText(p));
-        if (shown && g && g->ServerReview) AddCommentaryLine(CommentaryText(p));
+        if (shown && g && g->ServerReview) AddCommentaryLine(NetworkText(CommentaryText(p), true));
         return;
     default:
         return;

@@ -23,8 +23,9 @@ class TGCastForm;
 class THTxtForm;
 class TNoteMessage;
 class TSEvalForm;
-class TSpeedButton;
-class TPanel;
+class TepSpeedButton;
+class TepBevel;
+class TepLabelButton;
 class TPhotoBox;
 class TBoardBox;
 class TSession;
@@ -149,14 +150,14 @@ public:
     TFileReceiver FileReceiver;
     std::unique_ptr<TVeskGoPB> Painter;
     TBoardBox* PaintBox = nullptr;
-    std::array<TPanel*, 4> ToolBevels{};
-    std::array<TSpeedButton*, 4> ToolButtons{};
-    std::array<TSpeedButton*, 6> NavButtons{};
-    TPhotoBox* PrisonerBox = nullptr;  // "img0", lent to the shown game window
-    TSpeedButton* PointBtn = nullptr;  // "현재 99999점" over "img31", lent as well
-    THTxtForm* Commentary = nullptr;   // owned by the main window
-    TSEvalForm* Evaluation = nullptr;  // owned by the main window
-    TCHelpForm* Diagram = nullptr;     // owned by the application
+    std::array<TepBevel*, 4> ToolBevels{};
+    std::array<TepSpeedButton*, 4> ToolButtons{};
+    std::array<TepSpeedButton*, 6> NavButtons{};
+    TPhotoBox* PrisonerBox = nullptr;    // "img0", lent to the shown game window
+    TepLabelButton* PointBtn = nullptr;  // "현재 99999점" under "img31", lent as well
+    THTxtForm* Commentary = nullptr;     // owned by the main window
+    TSEvalForm* Evaluation = nullptr;    // owned by the main window
+    TCHelpForm* Diagram = nullptr;       // owned by the application
     std::unique_ptr<TNoteMessage> CommentaryNote;
     // Texts the move-time and schedule replies showed (last first); for tests.
     std::string LastReplyText;

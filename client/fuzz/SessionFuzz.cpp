@@ -1,9 +1,20 @@
 // Fuzz target for the session's receive path: the assembler, the size gate, the
-// dispatcher and every record decoder. The first byte of the input chooses where the
-// stream breaks into chunks; the rest is what the server sent.
+// dispatcher and every record decoder, then the same stream through the client's own
+// handlers on a logged-in main window (slots, chat, file chunks, records) on the
+// headless backend. The first byte of the input chooses where the stream breaks into
+// chunks; the rest is what the server sent.
+#include "client/app/SessionVariables.h"
+#include "client/forms/MainForm.h"
+#include "client/forms/MainFormStartup.h"
 #include "client/session/Packets.h"
 #include "client/session/Session.h"
 #include "client/session/SessionSocket.h"
+#include "platform/backend/Headless.h"
+#include "platform/ui/Forms.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -61,6 +72,52 @@ void CheckText(std::string_view text, size_t cap)
     if (text.size() > cap) std::abort();
 }
 
+// The program's main window as after a login, made once: settings, photos and records
+// go to a temporary home, the web host refuses at once, modal dialogs answer Cancel.
+TMainForm* MainWindow()
+{
+    static TMainForm* form = [] {
+        char home[] = "/tmp/kestrun-fuzz-XXXXXX";
+        if (!::mkdtemp(home)) std::abort();
+        const std::string root = home;
+        for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((root + sub).c_str(), 0700);
+        ::setenv("HOME", home, 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+        ::setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
+        if (::chdir(home) != 0) std::abort();
+        UseHeadlessBackend();
+        InitializeClientUnits();
+        SetModalStartHook([](TCustomForm* modal) { modal->SetModalResult(mrCancel); });
+        TMainForm* main = CreateClientForms({});
+        Application()->ShowMainForm();
+        return main;
+    }();
+    return form;
+}
+
+// The bytes through the main window's session and handlers, as a logged-in viewer.
+void ThroughMainWindow(const uint8_t* data, size_t size, uint8_t pattern)
+{
+    TMainForm* form = MainWindow();
+    ChunkedSocket socket(data, size, pattern);
+    form->Session.SetSocket(&socket);
+    form->Session.ResetSession();
+    form->Session.SetConnected(true);
+    TLiveGVar& g = LiveGVar();
+    g.LoggedIn = true;
+    g.NameB = "fuzzer";
+    // The session reads a bounded amount per turn; the loop would come back while
+    // bytes wait.
+    for (int turns = 0; socket.Active &&
+         (socket.ReceiveLength() > 0 || form->Session.PendingChunkBytes() > 0) && turns < 100000;
+         ++turns)
+        form->Session.SocketRead();
+    form->Session.CheckConsistency();
+    form->Session.SetSocket(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -112,7 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session->OnLobbyHeader = [](const TLobbyDataPacket& p) { Touch(p); };
     session->OnLobbyView = [](const TLobbyDataPacket& p) { Touch(p); };
 
-    session->SocketRead();
+    for (int turns = 0; socket.Active &&
+         (socket.ReceiveLength() > 0 || session->PendingChunkBytes() > 0) && turns < 100000;
+         ++turns)
+        session->SocketRead();
     session->CheckConsistency();
 
     // Every decoder on the raw input as one message, whatever its code says.
@@ -138,5 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Decode(whole, schedule);
     Decode(whole, lobby);
     session->SetSocket(nullptr);
+
+    ThroughMainWindow(data + 1, size - 1, data[0]);
     return 0;
 }

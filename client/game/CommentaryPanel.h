@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "client/ui/SpeedButton.h"
+#include "controls/Bevel.h"
+#include "controls/SpeedButton.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -32,16 +33,16 @@ public:
 
     // ---- components ----
     TLabel* lb0 = nullptr;
-    TSpeedButton* ExitBtn = nullptr;  // hidden
+    TepSpeedButton* ExitBtn = nullptr;  // hidden
     TLabel* lbSeq = nullptr;
     TLabel* lbEval = nullptr;
     TLabel* Helper = nullptr;  // "reference: " and the commentator's name
     TChatMemo* Memo = nullptr;
     TPanel* pMark = nullptr;
-    TPanel* OHBBvl = nullptr;
-    TPanel* OMBBvl = nullptr;
-    TSpeedButton* HelpBtn = nullptr;
-    TSpeedButton* MarkBtn = nullptr;
+    TepBevel* OHBBvl = nullptr;
+    TepBevel* OMBBvl = nullptr;
+    TepSpeedButton* HelpBtn = nullptr;
+    TepSpeedButton* MarkBtn = nullptr;
     TRadioButton* rbMove = nullptr;  // tag 0
     TRadioButton* rbMark = nullptr;  // tag 1
     TComboBox* cbMark = nullptr;

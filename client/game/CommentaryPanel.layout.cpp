@@ -19,9 +19,9 @@ TPanel* FlatPanel(THTxtForm* f, TWinControl* parent, const char* name, TAlign al
     return p;
 }
 
-TSpeedButton* Button(THTxtForm* f, TWinControl* parent, const char* name, int top)
+TepSpeedButton* Button(THTxtForm* f, TWinControl* parent, const char* name, int top)
 {
-    TSpeedButton* b = NewGameButton(f);
+    TepSpeedButton* b = NewGameButton(f);
     b->SetName(name);
     b->SetBounds(0, top, 64, 20);
     b->SetParent(parent);
@@ -64,11 +64,12 @@ void THTxtForm::BuildLayout()
     cbMark = Place<TComboBox>(this, pMark, "cbMark", 88, 4, 44, 20);
     cbMark->SetDropDownCount(13);
     MarkTurn = Place<TCheckBox>(this, pMark, "MarkTurn", 88, 28, 56, 18);
-    OHBBvl = Place<TPanel>(this, pMark, "OHBBvl", 172, 3, 66, 22);
-    OMBBvl = Place<TPanel>(this, pMark, "OMBBvl", 172, 27, 66, 22);
-    for (TPanel* b : {OHBBvl, OMBBvl}) {
-        b->SetBevelOuter(bvNone);
-        b->SetColor(kBevelColour);
+    // Grey rings around the two buttons, beneath them (graphic, as the buttons are).
+    OHBBvl = Place<TepBevel>(this, pMark, "OHBBvl", 172, 3, 66, 22);
+    OMBBvl = Place<TepBevel>(this, pMark, "OMBBvl", 172, 27, 66, 22);
+    for (TepBevel* b : {OHBBvl, OMBBvl}) {
+        b->SetInnerColor(kBevelColour);
+        b->SetOuterColor(kBevelColour);
     }
     HelpBtn = Button(this, pMark, "HelpBtn", 4);
     MarkBtn = Button(this, pMark, "MarkBtn", 28);

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "board/GoBoard.h"
-#include "client/ui/SpeedButton.h"
+#include "controls/SpeedButton.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -39,14 +39,14 @@ public:
     TMemo* Memo = nullptr;
     TPanel* pMBase = nullptr;
     TComboBox* cbMarkC = nullptr;
-    TSpeedButton* PassBtn = nullptr;
+    TepSpeedButton* PassBtn = nullptr;
     TCheckBox* cbMark = nullptr;
     TPanel* pSBase = nullptr;
     TPanel* Panel1 = nullptr;
     TPanel* pBBase = nullptr;
     TBoardBox* HelpPB = nullptr;
     TPanel* pCBase = nullptr;
-    std::array<TSpeedButton*, kButtons> Buttons{};  // back 5, back 1, forward 1, forward 5, edit
+    std::array<TepSpeedButton*, kButtons> Buttons{};  // back 5, back 1, forward 1, forward 5, edit
 
     // ---- state ----
     TBoardNumbering Numbering{};

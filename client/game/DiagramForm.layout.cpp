@@ -55,12 +55,18 @@ void TCHelpForm::BuildLayout()
     HelpPB->SetParent(pBBase);
 
     for (int i = 0; i < kButtons; ++i) {
-        TSpeedButton* b = NewGameButton(this);
+        auto* b = new TepSpeedButton(this);
         b->SetName("HelpBtn" + std::to_string(i + 1));
         b->SetTag(i);
         b->SetBounds(0, 3, 60, 18);
-        b->SetColor(kNormalColour);
-        b->DownColor = 0xBFBFB5;
+        b->SetGradColor(kNormalColour);
+        b->SetActiveGradColor(TColor(0xBFBFB5));
+        b->SetActiveTextColor(clWhite);
+        b->SetSpacing(0);
+        b->SetFrameWidth(1);
+        b->SetGradEffect(true);
+        b->SetGradKind(gdBottom);
+        b->SetParentFont(false);
         b->Font().SetName("Arial");
         b->SetParent(pCBase);
         if (i < 4)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "client/ui/SpeedButton.h"
+#include "controls/SpeedButton.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -27,7 +27,7 @@ public:
     TLabel* lbWP = nullptr;    // White's thickness
     TLabel* lbWI = nullptr;    // White's territory
     TLabel* lb10 = nullptr;
-    TSpeedButton* CBtn = nullptr;
+    TepSpeedButton* CBtn = nullptr;
 
     // Set by the shown game window: it drops the overlay and hides the popup.
     std::function<void()> OnHideRequest;

@@ -2,7 +2,10 @@
 
 #include "client/session/FixedFields.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 bool IsBareFileName(std::string_view name)
@@ -23,28 +26,57 @@ TFileReceiver::TResult TFileReceiver::Receive(const TFileChunkPacket& chunk)
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         path_ = (std::filesystem::path(folder_) / name).string();
-        file_ = std::fopen(path_.c_str(), "wb");
+        // Hidden, and named for this process, so that neither the photo loader nor
+        // another client ever takes it for a photo.
+        tempPath_ =
+            (std::filesystem::path(folder_) / ("." + name + ".part-" + std::to_string(::getpid())))
+                .string();
+        file_ = std::fopen(tempPath_.c_str(), "wb");
         if (!file_) {
             path_.clear();
+            tempPath_.clear();
             return TResult::Failed;
         }
+        count_ = chunk.ChunkCount;
+        received_ = 0;
+        bytes_ = 0;
     } else if (!file_) {
         return TResult::Ignored;
+    } else if (chunk.ChunkNumber != received_ + 1) {
+        // A repeated, skipped or stray chunk: the file would no longer be the one sent.
+        Close();
+        return TResult::Refused;
     }
     const size_t n = std::min<size_t>(chunk.DataLength, chunk.Data.size());
-    if (n && std::fwrite(chunk.Data.data(), 1, n, file_) != n) {
+    if (bytes_ + n > size_t{count_} * kMaxFileChunkData ||
+        (n && std::fwrite(chunk.Data.data(), 1, n, file_) != n)) {
         Close();
         return TResult::Failed;
     }
-    if (chunk.ChunkNumber >= chunk.ChunkCount) {
-        Close();
-        return TResult::Completed;
+    bytes_ += n;
+    ++received_;
+    if (received_ < count_) return TResult::Written;
+    // The last chunk: whole, so it may replace what was there.
+    const bool flushed = std::fflush(file_) == 0;
+    std::fclose(file_);
+    file_ = nullptr;
+    if (!flushed || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        std::remove(tempPath_.c_str());
+        tempPath_.clear();
+        return TResult::Failed;
     }
-    return TResult::Written;
+    tempPath_.clear();
+    return TResult::Completed;
 }
 
 void TFileReceiver::Close()
 {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+        std::remove(tempPath_.c_str());
+    }
+    tempPath_.clear();
+    count_ = received_ = 0;
+    bytes_ = 0;
 }

@@ -1,12 +1,16 @@
 #include "client/game/GameControls.h"
 
-TSpeedButton* NewGameButton(TComponent* owner)
+TepSpeedButton* NewGameButton(TComponent* owner)
 {
-    auto* b = new TSpeedButton(owner);
-    b->SetTabStop(false);
+    auto* b = new TepSpeedButton(owner);
     b->SetColor(TColor(0xFFFFFF));
-    b->FrameColor = TColor(0x808080);
-    b->DownColor = TColor(0xCCC7BE);
+    b->SetGradEffect(true);
+    b->SetGradKind(gdTop);
+    b->SetGradColor(TColor(0xFFFFFF));
+    b->SetActiveGradColor(TColor(0xCCC7BE));
+    b->SetFrameWidth(1);
+    b->SetInnerColor(TColor(0x808080));
+    b->SetOuterColor(TColor(0x808080));
     return b;
 }
 

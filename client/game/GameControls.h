@@ -7,14 +7,14 @@
 #include <string>
 
 #include "client/painter/BoardPainter.h"
-#include "client/ui/SpeedButton.h"
+#include "controls/SpeedButton.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Controls.h"
 
-// A button in the game window's look: white, thinly framed, grey while pressed; it
-// takes no focus, so the board and the chat line keep it.
-TSpeedButton* NewGameButton(TComponent* owner);
+// A tool button in the game window's look: white, one grey ring, a warm gradient while
+// hot; a graphic control, so the board and the chat line keep the focus.
+TepSpeedButton* NewGameButton(TComponent* owner);
 
 // A picture stretched over its bounds (a player's photo); empty shows its Color.
 class TPhotoBox : public TGraphicControl {

@@ -7,6 +7,7 @@
 #include "client/app/SessionVariables.h"
 #include "client/app/ShowNotify.h"
 #include "client/app/StringCache.h"
+#include "client/chat/ChatLine.h"
 #include "client/game/ClickRules.h"
 #include "client/game/DiagramForm.h"
 #include "client/game/FileTransfer.h"
@@ -17,6 +18,7 @@
 #include "client/session/Session.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "controls/LabelButton.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/EventLoop.h"
 #include "resources/pictures/Pictures.h"
@@ -28,8 +30,6 @@ constexpr TColor kReviewBaseColour = 0x808040;
 constexpr int kBoardLines = 19;
 constexpr int kMaxCell = 50;
 constexpr int kWatermarkMoves = 50;
-
-bool OnBoard19(int x, int y) { return x >= 1 && x <= kBoardLines && y >= 1 && y <= kBoardLines; }
 
 // Ten bytes compared as the fixed fields are (zero bytes included).
 bool SameName10(const std::string& cp949, const TFixed10& field)
@@ -124,7 +124,7 @@ void TGameForm::BindBoardEvents()
 
 void TGameForm::PointChanged(int32_t x, int32_t y, uint8_t stone, int32_t mark)
 {
-    if (!OnBoard19(x, y)) return;
+    if (!board_->OnBoard(x, y)) return;
     if (Painter && IsShown())
         Painter->SetPoint(stone, x, y, mark);
     else
@@ -248,9 +248,10 @@ void TGameForm::ShowGameInfo()
 {
     if (!IsSlotNumber(Slot)) return;
     const TGameInfoPacket& info = GameInfoTable()[size_t(Slot)].Info;
-    Title->SetText(FixedToStr(info.Title));
-    BName->SetText(FixedToStr(info.BlackName));
-    WName->SetText(FixedToStr(info.WhiteName));
+    // Shown cleaned of control codes; the information record itself keeps its bytes.
+    Title->SetText(NetworkText(FixedToStr(info.Title)));
+    BName->SetText(NetworkText(FixedToStr(info.BlackName)));
+    WName->SetText(NetworkText(FixedToStr(info.WhiteName)));
     CommentatorName = FixedToStr(info.Commentator);
     if (CommentatorName.empty()) CommentatorName = "None";
     if (IsShown()) {
@@ -269,7 +270,7 @@ void TGameForm::PlayNetworkMove(int x, int y)
 {
     if (x == 0 && y == 0)
         board_->Pass();
-    else if (OnBoard19(x, y))
+    else if (board_->OnBoard(x, y))
         board_->PlayMove(x, y);
 }
 
@@ -311,8 +312,8 @@ void TGameForm::LoadMoveList(const TMoveListPacket& list)
     FollowClockSide();
 }
 
-void TGameForm::ClearGame(
-    const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName)
+void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& blackName,
+    const std::string& whiteName, int32_t lines, const std::function<void(TGoBoard&)>& setup)
 {
     OffscreenMarks = {};
     Slot = kFileSlot;
@@ -323,8 +324,9 @@ void TGameForm::ClearGame(
     BaseTime = 0;
     BlackClock = WhiteClock = 3u << 16;
     stackDepth_ = 0;
-    board_->NewGame(kBoardLines);
+    board_->NewGame(lines >= 2 && lines <= kBoardLines ? lines : kBoardLines);
     board_->SetHandicap(0);
+    if (setup) setup(*board_);
     SetTickTexts();
     BName->SetText(blackName);
     WName->SetText(whiteName);
@@ -395,14 +397,14 @@ void TGameForm::ApplyMarks(const TMarksPacket& marks)
     const int n = std::min<int>(marks.Count, int(kMaxPacketMoves));
     for (int i = 0; i < n; ++i) {
         const TWireMove& w = marks.Marks[size_t(i)];
-        if (OnBoard19(w.X, w.Y)) grid[w.Y][w.X] = int32_t(w.Extra) + 500;
+        if (board_->OnBoard(w.X, w.Y)) grid[w.Y][w.X] = int32_t(w.Extra) + 500;
     }
     if (shown) {
         Painter->SetMarks(grid);
         return;
     }
-    for (int y = 1; y <= kBoardLines; ++y)
-        for (int x = 1; x <= kBoardLines; ++x) {
+    for (int y = 1; y <= board_->BoardSize(); ++y)
+        for (int x = 1; x <= board_->BoardSize(); ++x) {
             int32_t& cur = OffscreenMarks[size_t(y)][size_t(x)];
             const int32_t nv = grid[size_t(y)][size_t(x)];
             if (nv >= MarkLabelFirst || cur >= MarkLabelFirst)
@@ -444,6 +446,9 @@ void TGameForm::RefreshShown()
 
     Painter = host_->SharedPainter();
     TBoardBox* box = host_->SharedPaintBox();
+    // The painter is shared: it takes the size of each game it shows (a record of 13
+    // lines, then a live game of 19).
+    if (Painter) Painter->SetBoardSize(board_->BoardSize());
     if (Painter && box) {
         Painter->SetWatermark(host_->HasWatermark() && board_->MoveCount() <= kWatermarkMoves);
         box->SetParent(LBaseP);
@@ -467,7 +472,7 @@ void TGameForm::RefreshShown()
     host_->ShowMoveNumber(board_->MoveCount());
     host_->SetCommentaryHelper("reference: " + CommentatorName);
     const bool caster = IsCaster();
-    for (TSpeedButton* b : {UTimeBtn, StartBtn, SLunchBtn, ALunchBtn}) b->SetVisible(caster);
+    for (TepSpeedButton* b : {UTimeBtn, StartBtn, SLunchBtn, ALunchBtn}) b->SetVisible(caster);
     if (TControl* numbers = ToolButtons[1]) {
         numbers->SetTag(NumbersOn ? 11 : 1);
         numbers->SetText(GetResString(NumbersOn ? 30 : 29));
@@ -478,7 +483,8 @@ void TGameForm::RefreshShown()
             int32_t x = 0, y = 0;
             uint8_t colour = 0;
             const uint8_t mover = board_->GetLastMove(x, y, colour);
-            if (OnBoard19(x, y)) OffscreenMarks[size_t(y)][size_t(x)] = MarkLastMove, (void)mover;
+            if (board_->OnBoard(x, y))
+                OffscreenMarks[size_t(y)][size_t(x)] = MarkLastMove, (void)mover;
         }
         Painter->CopyNumberGrid(OffscreenMarks);
     }
@@ -564,6 +570,9 @@ bool TGameForm::LoadPhoto(TPhotoBox* box, const std::string& name, const char* f
         const std::string path = (folder / candidate).string();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
+        // Whatever lies in the folder, a photo is never read beyond a photo's size.
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec || size > kMaxPhotoBytes) continue;
         try {
             const std::vector<uint8_t> bytes = ReadFileBytes(path);
             box->SetPicture(DecodeJpeg(bytes));
@@ -681,7 +690,7 @@ void TGameForm::LeaveMode()
         int32_t x = 0, y = 0;
         uint8_t colour = 0;
         board_->GetLastMove(x, y, colour);
-        if (OnBoard19(x, y)) Painter->SetPoint(board_->Stone(x, y), x, y, MarkLastMove);
+        if (board_->OnBoard(x, y)) Painter->SetPoint(board_->Stone(x, y), x, y, MarkLastMove);
     }
     if (Mode == ModeLive) {
         LocalReview = ServerReview = MarksReceived = false;
@@ -778,7 +787,7 @@ void TGameForm::VarBtnClick()
         if (!diagram) return;
         TGoBoardState snapshot;
         board_->SaveState(snapshot);
-        diagram->Open(Slot, kBoardLines, true, snapshot);
+        diagram->Open(Slot, board_->BoardSize(), true, snapshot);
         diagram->Show();
         diagram->ToggleEdit();
         return;
@@ -803,7 +812,7 @@ void TGameForm::VarBtnClick()
 
 void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
 {
-    if (!IsShown() || !OnBoard19(x, y)) return;
+    if (!IsShown() || !board_->OnBoard(x, y)) return;
     TClickContext c;
     c.Mode = Mode;
     c.Caster = IsCaster();

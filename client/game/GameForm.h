@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-class TSpeedButton;
+class TepSpeedButton;
+class TepLabelButton;
 class TPhotoBox;
 class TBoardBox;
 class TGameSlot;
@@ -87,13 +89,13 @@ public:
     TLabel* lbWDied = nullptr;
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
-    TSpeedButton* VarBtn = nullptr;
-    TSpeedButton* NextBtn = nullptr;
-    TSpeedButton* GameBtn = nullptr;
-    TSpeedButton* UTimeBtn = nullptr;
-    TSpeedButton* StartBtn = nullptr;
-    TSpeedButton* SLunchBtn = nullptr;
-    TSpeedButton* ALunchBtn = nullptr;
+    TepSpeedButton* VarBtn = nullptr;
+    TepSpeedButton* NextBtn = nullptr;
+    TepSpeedButton* GameBtn = nullptr;
+    TepSpeedButton* UTimeBtn = nullptr;
+    TepSpeedButton* StartBtn = nullptr;
+    TepSpeedButton* SLunchBtn = nullptr;
+    TepSpeedButton* ALunchBtn = nullptr;
     TTimer* Timer = nullptr;
     // The main window's tool bevels, tool buttons and navigation buttons, lent to the
     // shown window (IGameHost::LendButtons fills them; any may be nullptr).
@@ -102,7 +104,7 @@ public:
     std::array<TControl*, 6> NavButtons{};
     // The main window's prisoner box and points button, lent as well (may be nullptr).
     TControl* PrisonerBox = nullptr;
-    TSpeedButton* PointBtn = nullptr;
+    TepLabelButton* PointBtn = nullptr;
 
     // --- state -----------------------------------------------------------------------
     int Slot = 0;
@@ -150,9 +152,12 @@ public:
     void ApplyServerMove(const TMovePacket& move);
     void ApplyQueuedMoves();
     void LoadMoveList(const TMoveListPacket& list);
-    // Slot 4: a game record's moves (3-byte items, x 0 a pass) with its two names.
-    void ClearGame(
-        const TMoveListPacket& moves, const std::string& blackName, const std::string& whiteName);
+    // Slot 4: a game record's moves (3-byte items, x 0 a pass) with its two names, on a
+    // board of its lines (2 to 19; live games are always 19); setup, when given, sets
+    // the record's position on the empty board before the moves.
+    void ClearGame(const TMoveListPacket& moves, const std::string& blackName,
+        const std::string& whiteName, int32_t lines = 19,
+        const std::function<void(TGoBoard&)>& setup = {});
     void ShowClock(int side, uint32_t word);
     void RunClock(bool on);
     void ApplyMarks(const TMarksPacket& marks);

@@ -44,10 +44,10 @@ TLabel* NewLabel(TGameForm& form, TWinControl* parent, const char* name, int lef
     return t;
 }
 
-TSpeedButton* Button(TGameForm& form, TWinControl* parent, const char* name, int left, int top,
+TepSpeedButton* Button(TGameForm& form, TWinControl* parent, const char* name, int left, int top,
     int width, int height)
 {
-    TSpeedButton* b = NewGameButton(&form);
+    TepSpeedButton* b = NewGameButton(&form);
     b->SetName(name);
     b->SetBounds(left, top, width, height);
     b->SetParent(parent);
@@ -124,7 +124,7 @@ void TGameForm::BuildLayout()
     f.NextBtn->SetCaption("Next");
     f.GameBtn = Button(f, f.CtrlP, "GameBtn", 189, 75, 66, 20);
     f.GameBtn->SetCaption("WhoWin");
-    for (TSpeedButton* b : {f.NextBtn, f.GameBtn}) {
+    for (TepSpeedButton* b : {f.NextBtn, f.GameBtn}) {
         UseArial(b);
         b->OnClick = [](TObject*) { ShowNotify(GetResString(109), 2000); };
     }
@@ -138,11 +138,12 @@ void TGameForm::BuildLayout()
     f.ALunchBtn->SetCaption("재개");
     f.UTimeBtn->OnClick = [&f](TObject*) { f.UTimeBtnClick(); };
     int tag = 0;
-    for (TSpeedButton* b : {f.StartBtn, f.SLunchBtn, f.ALunchBtn}) {
+    for (TepSpeedButton* b : {f.StartBtn, f.SLunchBtn, f.ALunchBtn}) {
         b->SetTag(tag++);
         b->OnClick = [&f, b](TObject*) { f.ScheduleBtnClick(int(b->Tag())); };
     }
-    for (TSpeedButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn}) b->SetVisible(false);
+    for (TepSpeedButton* b : {f.UTimeBtn, f.StartBtn, f.SLunchBtn, f.ALunchBtn})
+        b->SetVisible(false);
 
     f.MainP = Panel(f, f.RBaseP, "MainP", 0, 290, 260, 330);
     f.MainP->SetAlign(alClient);

@@ -9,7 +9,7 @@
 #include "client/game/GameSlot.h"
 #include "client/painter/BoardPainter.h"
 #include "client/records/RecordApply.h"
-#include "client/ui/SpeedButton.h"
+#include "controls/SpeedButton.h"
 
 namespace {
 
@@ -25,14 +25,16 @@ TEvalCounts TGameForm::EvaluatePosition()
     if (!Painter) return {};
     TEvalBoard position = EmptyEvalBoard();
     const TStoneGrid stones = Painter->GetStones();
-    for (int y = 1; y <= 19; ++y)
-        for (int x = 1; x <= 19; ++x) {
+    // The estimator reads the shown game's board, of whatever size it is.
+    const int lines = board_->BoardSize();
+    for (int y = 1; y <= lines; ++y)
+        for (int x = 1; x <= lines; ++x) {
             const uint8_t s = stones[size_t(y)][size_t(x)];
             position[size_t(EvalIndex(y, x))] = s == GoBlack ? kEvalBlack
                 : s == GoWhite                               ? kEvalWhite
                                                              : kEvalEmpty;
         }
-    SetEstimatorBoardSize(19);
+    SetEstimatorBoardSize(lines);
     ResetEstimator();
     TEvalMap map =
         EstimatePosition(position, board_->SideToMove() == GoBlack ? kEvalBlack : kEvalWhite);
@@ -56,7 +58,7 @@ void TGameForm::SetMoveNumbers(bool on)
     int32_t x = 0, y = 0;
     uint8_t colour = 0;
     board_->GetLastMove(x, y, colour);
-    const bool lastOnBoard = x >= 1 && x <= 19 && y >= 1 && y <= 19;
+    const bool lastOnBoard = board_->OnBoard(x, y);
     NumbersOn = on;
     if (on) {
         if (button) button->SetTag(11);

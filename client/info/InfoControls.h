@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "client/app/BrowserOpen.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Forms.h"
 
@@ -17,7 +18,9 @@ public:
     void Navigate(const std::string& url);
     const std::string& LocationURL() const { return url_; }
     // How an address is opened; the desktop's opener by default (tests replace it).
-    std::function<TShellResult(const std::string&)> Opener = ShellOpen;
+    std::function<TShellResult(const std::string&)> Opener = [](const std::string& url) {
+        return OpenInBrowser(url);
+    };
     // The result of the last open, for whoever wants to know.
     TShellResult LastOpen;
 
@@ -27,22 +30,4 @@ protected:
 
 private:
     std::string url_;
-};
-
-// Dragging it sets the height of its sibling above (aligned alTop); OnMoved follows.
-class TPaneSplitter : public TGraphicControl {
-public:
-    explicit TPaneSplitter(TComponent* owner);
-    TControl* Above = nullptr;
-    TNotifyEvent OnMoved;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseMove(TShiftState shift, int x, int y) override;
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-
-private:
-    bool dragging_ = false;
-    int grab_ = 0;
 };

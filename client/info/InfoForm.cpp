@@ -7,6 +7,7 @@
 #include "client/app/SessionVariables.h"
 #include "client/chat/ChatLine.h"
 #include "client/chat/ChatMemo.h"
+#include "client/game/FileTransfer.h"
 #include "client/game/GameSlot.h"
 #include "client/info/InfoControls.h"
 #include "controls/VfxScrollText.h"
@@ -147,6 +148,9 @@ void TInfoForm::LoadPhoto(TImage* image, const std::string& field, const char* f
     std::error_code ec;
     for (const std::string& path : {PhotoPath(LiveDir, field), PhotoPath(LiveDir, fallback)}) {
         if (LiveDir.empty() || path.empty() || !fs::is_regular_file(path, ec)) continue;
+        // Whatever lies in the folder, a photo is never read beyond a photo's size.
+        const auto size = fs::file_size(path, ec);
+        if (ec || size > kMaxPhotoBytes) continue;
         try {
             TPicture picture;
             picture.LoadFromFile(path);

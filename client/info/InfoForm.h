@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "client/ui/SpeedButton.h"
+#include "controls/SpeedButton.h"
+#include "controls/Splitter.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
 class TChatMemo;
-class TPaneSplitter;
 class TVfxScrollText;
 class TWebPane;
 
@@ -38,8 +38,8 @@ public:
     // ---- components ----
     TPanel* RBaseP = nullptr;
     TPanel* MCtrlP = nullptr;
-    std::array<TSpeedButton*, kGames> GIBtn{};
-    TSpeedButton* MakeSBtn = nullptr;
+    std::array<TepSpeedButton*, kGames> GIBtn{};
+    TepSpeedButton* MakeSBtn = nullptr;
     TPanel* GInfoP = nullptr;
     TLabel* Title = nullptr;
     TLabel* WName = nullptr;
@@ -55,7 +55,7 @@ public:
     TVfxScrollText* ScrlText = nullptr;
     TPanel* SlotP = nullptr;
     TWebPane* WebB = nullptr;
-    TPaneSplitter* LSplitter = nullptr;
+    TepSplitter* LSplitter = nullptr;
     TPanel* LeftBP = nullptr;
     TPanel* ChatP = nullptr;
 

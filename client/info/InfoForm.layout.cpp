@@ -57,20 +57,20 @@ void TInfoForm::BuildLayout()
     const char* captions[kGames] = {"제1국", "제2국", "제3국", "제4국"};
     const char* names[kGames] = {"GIBtn1", "GIBtn2", "GIBtn3", "GIBtn4"};
     for (int g = 0; g < kGames; ++g) {
-        auto* b = Make<TSpeedButton>(this, MCtrlP, names[g]);
+        auto* b = Make<TepSpeedButton>(this, MCtrlP, names[g]);
         b->SetBounds(4 + 52 * g, 4, 50, 22);
         b->SetCaption(captions[g]);
         b->SetTag(g);
-        b->GroupIndex = 2;
-        b->SetTabStop(false);
+        b->SetGroupIndex(2);
+        b->SetFrameWidth(1);
         b->SetEnabled(false);
         b->OnClick = [this](TObject* s) { GIBtn1Click(s); };
         GIBtn[static_cast<size_t>(g)] = b;
     }
-    MakeSBtn = Make<TSpeedButton>(this, MCtrlP, "MakeSBtn");
+    MakeSBtn = Make<TepSpeedButton>(this, MCtrlP, "MakeSBtn");
     MakeSBtn->SetBounds(4, 30, 206, 22);
+    MakeSBtn->SetFrameWidth(1);
     MakeSBtn->SetCaption("관전하기");
-    MakeSBtn->SetTabStop(false);
     MakeSBtn->OnClick = [this](TObject* s) { MakeSBtnClick(s); };
 
     WebBP = Panel(this, RBaseP, "WebBP", alBottom, 204);
@@ -123,10 +123,12 @@ void TInfoForm::BuildLayout()
     SlotP = Panel(this, LeftTP, "SlotP", alClient, 0);
     WebB = Make<TWebPane>(this, SlotP, "WebB");
     WebB->SetAlign(alClient);
-    LSplitter = Make<TPaneSplitter>(this, LBaseP, "LSplitter");
-    LSplitter->SetTop(302);
-    LSplitter->SetAlign(alTop);
-    LSplitter->Above = LeftTP;
+    LSplitter = Make<TepSplitter>(this, LBaseP, "LSplitter");
+    LSplitter->SetAlign(alTop);  // first: a left-aligned splitter is as high as its parent
+    LSplitter->SetBounds(0, 302, 100, 4);
+    LSplitter->SetCursor(crVSplit);
+    LSplitter->SetParentColor(false);
+    LSplitter->SetColor(clBtnFace);
     LSplitter->OnMoved = [this](TObject* s) { LSplitterMoved(s); };
     LeftBP = Panel(this, LBaseP, "LeftBP", alClient, 0);
     ChatP = Panel(this, LeftBP, "ChatP", alClient, 0);

@@ -28,14 +28,31 @@ struct TRecordNote {
     bool operator==(const TRecordNote&) const = default;
 };
 
+// A stone set up in the root before play (AB, AW): x and y from 1.
+struct TRecordStone {
+    int32_t X = 0;
+    int32_t Y = 0;
+    uint8_t Colour = 0;  // 0 Black, 1 White
+    bool operator==(const TRecordStone&) const = default;
+};
+
+constexpr int32_t kRecordMinSize = 2;
+constexpr int32_t kRecordMaxSize = 19;
+
 // A game record as read: game information, moves and notes.
 struct TGameRecord {
-    std::string Title;   // TE, GN, GD and GH, appended in the order read
-    std::string Date;    // RD or DT
-    std::string Place;   // PC
-    std::string Black;   // PB
-    std::string White;   // PW
-    std::string Result;  // RE
+    std::string Title;              // TE, GN, GD and GH, appended in the order read
+    std::string Date;               // RD or DT
+    std::string Place;              // PC
+    std::string Black;              // PB
+    std::string White;              // PW
+    std::string Result;             // RE
+    int32_t Size = kRecordMaxSize;  // SZ: lines of the board, 2 to 19
+    int32_t Handicap = 0;           // HA, as written (0 when absent)
+    // The side to move first: PL when given, else White after Black's setup stones of
+    // a handicap game, else Black.
+    uint8_t FirstColour = 0;
+    std::vector<TRecordStone> Setup;  // the root's AB and AW, in the order read
     std::vector<TRecordMove> Moves;
     std::vector<TRecordNote> Notes;
     // Moves and notes beyond the capacities below were not kept.

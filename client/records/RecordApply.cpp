@@ -49,7 +49,8 @@ void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form)
         list.Count = uint16_t(n);
         list.DeclaredCount = uint16_t(n);
         if (first)
-            form.ClearGame(list, record.Black, record.White);
+            form.ClearGame(list, record.Black, record.White, record.Size,
+                [&record](TGoBoard& board) { PlaceRecordSetup(record, board); });
         else
             form.LoadMoveList(list);
         first = false;

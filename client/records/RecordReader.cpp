@@ -1,6 +1,7 @@
 #include "client/records/RecordReader.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "board/GoBoardState.h"
@@ -22,20 +23,23 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-// An SGF point letter on a board of GoMaxSize lines: 1..19, else 0.
-int32_t SgfCoord(char c) { return (c >= 'a' && c < 'a' + GoMaxSize) ? c - 'a' + 1 : 0; }
+// An SGF point letter on a board of size lines (19 at most): 1..size, else 0.
+int32_t SgfCoord(char c, int32_t size = GoMaxSize)
+{
+    return (c >= 'a' && c < 'a' + std::min<int32_t>(size, GoMaxSize)) ? c - 'a' + 1 : 0;
+}
 
 enum class TMoveValue { Point, Pass, Invalid };
 
 // "" , "``" (how the dialect writes a pass) and "tt" are passes; two letters of the board
 // a point; anything else (off the board, too short) is no move.
-TMoveValue ParseMoveValue(std::string_view v, int32_t& x, int32_t& y)
+TMoveValue ParseMoveValue(std::string_view v, int32_t& x, int32_t& y, int32_t size = GoMaxSize)
 {
     x = y = 0;
     if (v.empty() || v.starts_with("``") || v.starts_with("tt")) return TMoveValue::Pass;
     if (v.size() < 2) return TMoveValue::Invalid;
-    x = SgfCoord(v[0]);
-    y = SgfCoord(v[1]);
+    x = SgfCoord(v[0], size);
+    y = SgfCoord(v[1], size);
     if (x == 0 || y == 0) {
         x = y = 0;
         return TMoveValue::Invalid;
@@ -248,7 +252,7 @@ public:
             if (kind == TSgfTokenizer::TKind::End) break;
             if (kind == TSgfTokenizer::TKind::Malformed) {
                 // Text before the game tree is not part of the record.
-                if (levels_.empty()) continue;
+                if (AtTop()) continue;
                 result.Error = "a property name is not followed by a value";
                 return result;
             }
@@ -272,8 +276,13 @@ public:
             result.Error = "no game tree";
             return result;
         }
+        if (sizeError_) {
+            result.Error = "the board is not of 2 to 19 lines";
+            return result;
+        }
         // A record cut short inside a diagram still keeps that diagram.
-        while (!levels_.empty()) Close();
+        while (!AtTop()) Close();
+        record_.FirstColour = FirstColour();
         Decode();
         result.Ok = true;
         result.Record = std::move(record_);
@@ -281,64 +290,99 @@ public:
     }
 
 private:
-    enum class TLevelKind { Main, Skip, Diagram };
-    struct TLevel {
-        TLevelKind Kind = TLevelKind::Main;
-        bool MainChildTaken = false;  // the first variation continued the main line
-        bool Finished = false;        // that variation has closed: the rest is not main line
-        size_t Diagram = 0;           // index into diagrams_ for a diagram level
-    };
+    // The open levels always form Main* Diagram? Skip*: a main line opens only inside
+    // a main line, a diagram only directly inside one, and everything inside a diagram
+    // or a skipped variation is skipped. So counts describe them, and a record of any
+    // nesting costs the same memory. Every Main level below the innermost has taken its
+    // main child and is not finished.
+    enum class TLevelKind { None, Main, Skip, Diagram };
+
+    TLevelKind Top() const
+    {
+        if (skipDepth_ > 0) return TLevelKind::Skip;
+        if (!diagrams_.empty()) return TLevelKind::Diagram;
+        return mainDepth_ > 0 ? TLevelKind::Main : TLevelKind::None;
+    }
+    bool AtTop() const { return Top() == TLevelKind::None; }
 
     void Open(bool& sawTree)
     {
-        if (levels_.empty()) {
+        const TLevelKind top = Top();
+        if (top == TLevelKind::None) {
             // Only the first game of a collection is read.
-            levels_.push_back({sawTree ? TLevelKind::Skip : TLevelKind::Main});
+            if (sawTree) {
+                skipDepth_ = 1;
+            } else {
+                mainDepth_ = 1;
+                mainChildTaken_ = mainFinished_ = false;
+            }
             sawTree = true;
             return;
         }
-        TLevel& top = levels_.back();
-        if (top.Kind != TLevelKind::Main || top.Finished) {
-            levels_.push_back({TLevelKind::Skip});
+        if (top != TLevelKind::Main || mainFinished_) {
+            ++skipDepth_;
         } else if (tokens_.AtDiagramStart()) {
             diagrams_.emplace_back();
-            TLevel level{TLevelKind::Diagram};
-            level.Diagram = diagrams_.size() - 1;
-            levels_.push_back(level);
-        } else if (top.MainChildTaken) {
-            levels_.push_back({TLevelKind::Skip});
+        } else if (mainChildTaken_) {
+            ++skipDepth_;
         } else {
-            top.MainChildTaken = true;
-            levels_.push_back({TLevelKind::Main});
+            ++mainDepth_;
+            mainChildTaken_ = mainFinished_ = false;
         }
     }
 
     void Close()
     {
-        if (levels_.empty()) return;
-        const TLevel level = levels_.back();
-        levels_.pop_back();
-        if (level.Kind == TLevelKind::Diagram) {
-            AddNote(diagrams_[level.Diagram].Code(), RecordNoteDiagram);
+        switch (Top()) {
+        case TLevelKind::Skip:
+            --skipDepth_;
+            break;
+        case TLevelKind::Diagram:
+            AddNote(diagrams_.back().Code(), RecordNoteDiagram);
             diagrams_.pop_back();
-        } else if (level.Kind == TLevelKind::Main && !levels_.empty()) {
-            levels_.back().Finished = true;
+            break;
+        case TLevelKind::Main:
+            // The variation that continued its parent's main line has closed: the rest
+            // of the parent is not main line.
+            if (--mainDepth_ > 0) mainChildTaken_ = mainFinished_ = true;
+            break;
+        case TLevelKind::None:
+            break;
         }
     }
 
     void Property()
     {
-        if (levels_.empty()) return;  // text before the game tree
-        TLevel& top = levels_.back();
-        if (top.Kind == TLevelKind::Diagram) {
-            diagrams_[top.Diagram].Property(tokens_.Name, tokens_.Values);
+        const TLevelKind top = Top();
+        if (top == TLevelKind::Diagram) {
+            diagrams_.back().Property(tokens_.Name, tokens_.Values);
             return;
         }
-        if (top.Kind != TLevelKind::Main || top.Finished) return;
+        // Text before the game tree, skipped variations, the rest of a finished line.
+        if (top != TLevelKind::Main || mainFinished_) return;
         const std::string& name = tokens_.Name;
         const std::string value = tokens_.Values.empty() ? std::string() : tokens_.Values.front();
         if (name == "B" || name == "W") {
             AddMove(value, name == "B" ? 0 : 1);
+        } else if (name == "AB" || name == "AW") {
+            // Setup stones count only before the first move: the root's handicap or
+            // position. Later ones belong to edits this reader does not follow.
+            if (MovesRead() == 0)
+                for (const std::string& v : tokens_.Values) AddSetup(v, name == "AB" ? 0 : 1);
+        } else if (name == "SZ") {
+            // Once play began the board is what it was; a size that is no number is
+            // no size.
+            const int32_t size = ParseCount(value);
+            if (size >= 0 && MovesRead() == 0 && record_.Setup.empty()) {
+                sizeError_ = size < kRecordMinSize || size > kRecordMaxSize;
+                size_ = std::clamp(size, kRecordMinSize, kRecordMaxSize);
+                record_.Size = size_;
+            }
+        } else if (name == "HA") {
+            record_.Handicap = std::clamp(ParseCount(value), 0, int32_t(GoMaxSize * GoMaxSize));
+        } else if (name == "PL") {
+            if (!value.empty() && (value[0] == 'W' || value[0] == 'w')) playerToMove_ = 1;
+            if (!value.empty() && (value[0] == 'B' || value[0] == 'b')) playerToMove_ = 0;
         } else if (name == "C") {
             AddNote("[" + std::to_string(MovesRead()) + "] " + value, RecordNoteComment);
         } else if (name == "TE" || name == "GN" || name == "GD" || name == "GH") {
@@ -360,10 +404,46 @@ private:
 
     int32_t MovesRead() const { return int32_t(record_.Moves.size()) + record_.DroppedMoves; }
 
+    // Leading decimal digits, capped well above any board; -1 when there are none.
+    static int32_t ParseCount(std::string_view v)
+    {
+        size_t p = 0;
+        while (p < v.size() && IsSpace(v[p])) ++p;
+        if (p >= v.size() || v[p] < '0' || v[p] > '9') return -1;
+        int32_t n = 0;
+        for (; p < v.size() && v[p] >= '0' && v[p] <= '9'; ++p)
+            n = std::min(n * 10 + (v[p] - '0'), 9999);
+        return n;
+    }
+
+    // "xy" or a rectangle "xy:zw" of points; off-board points are skipped, and a point
+    // set twice keeps its last colour.
+    void AddSetup(std::string_view v, uint8_t colour)
+    {
+        int32_t x1, y1, x2, y2;
+        if (ParseMoveValue(v.substr(0, 2), x1, y1, size_) != TMoveValue::Point) return;
+        x2 = x1;
+        y2 = y1;
+        if (v.size() >= 5 && v[2] == ':' &&
+            ParseMoveValue(v.substr(3, 2), x2, y2, size_) != TMoveValue::Point)
+            return;
+        for (int32_t x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
+            for (int32_t y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+                uint16_t& at = setupAt_[size_t(x - 1)][size_t(y - 1)];
+                if (at == 0) {
+                    record_.Setup.push_back({x, y, colour});
+                    at = uint16_t(record_.Setup.size());
+                } else {
+                    record_.Setup[at - 1].Colour = colour;
+                }
+            }
+        }
+    }
+
     void AddMove(std::string_view value, uint8_t colour)
     {
         int32_t x, y;
-        if (ParseMoveValue(value, x, y) == TMoveValue::Invalid) return;
+        if (ParseMoveValue(value, x, y, size_) == TMoveValue::Invalid) return;
         if (int32_t(record_.Moves.size()) >= kRecordMaxMoves) {
             ++record_.DroppedMoves;
             return;
@@ -397,8 +477,29 @@ private:
     }
 
     TSgfTokenizer tokens_;
-    std::vector<TLevel> levels_;
-    std::vector<TDiagramBuilder> diagrams_;
+    // PL when given; else the side after the setup: White once Black has handicap
+    // stones and White none, as a handicap game begins.
+    uint8_t FirstColour() const
+    {
+        if (playerToMove_ >= 0) return uint8_t(playerToMove_);
+        const bool black = std::any_of(record_.Setup.begin(), record_.Setup.end(),
+            [](const TRecordStone& s) { return s.Colour == 0; });
+        const bool white = std::any_of(record_.Setup.begin(), record_.Setup.end(),
+            [](const TRecordStone& s) { return s.Colour == 1; });
+        if ((black && !white) || (record_.Handicap >= 2 && !white)) return 1;
+        return 0;
+    }
+
+    int32_t size_ = GoMaxSize;
+    // Position + 1 in record_.Setup of the stone set at each point; 0 for none.
+    std::array<std::array<uint16_t, GoMaxSize>, GoMaxSize> setupAt_{};
+    bool sizeError_ = false;
+    int playerToMove_ = -1;
+    size_t mainDepth_ = 0;
+    bool mainChildTaken_ = false;            // of the innermost main level
+    bool mainFinished_ = false;              // of the innermost main level
+    std::vector<TDiagramBuilder> diagrams_;  // the open diagram, at most one
+    size_t skipDepth_ = 0;
     TGameRecord record_;
     bool utf8_ = false;
 };

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kDiagramSeparator = "\\!";
-constexpr int32_t kSavedBoardSize = 19;  // the game window always plays on 19 lines
+constexpr int32_t kDiagramBoardSize = 19;  // diagrams are drawn on 19 lines
 
 // "]" and "\" would end or bend a value; escaped, every text reads back as written.
 std::string EscapeValue(std::string_view text)
@@ -40,7 +40,7 @@ std::string_view CommentBody(std::string_view text)
 bool DiagramLetterToSgf(char c, char& sgf)
 {
     const int32_t v = LetterToCoord(std::string_view(&c, 1));
-    if (v < 0 || v > kSavedBoardSize) return false;
+    if (v < 0 || v > kDiagramBoardSize) return false;
     sgf = CoordToSgfLetter(v);
     return true;
 }
@@ -146,7 +146,7 @@ std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
     line(info.Commentator);
     line(info.Caster);
     line(date);
-    line(std::to_string(kSavedBoardSize));
+    line(std::to_string(board.BoardSize()));
     line(std::to_string(info.Handicap));
     line(std::to_string(info.OpenByte30));
     line(std::to_string(info.Komi));
@@ -184,6 +184,8 @@ std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
     property("HA", std::to_string(info.Handicap));
     property("KO", std::to_string(info.Komi) + ".5");
     property("RD", date);
+    // Live games are on 19 lines and written as always; another size must be said.
+    if (board.BoardSize() != 19) property("SZ", std::to_string(board.BoardSize()));
     // Notes kept before the first move belong to the root node.
     AppendNotesOfMove(out, board, notes, 0);
     for (int32_t i = 1; i <= board.GetLineEnd(); ++i) {

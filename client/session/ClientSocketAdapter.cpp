@@ -2,6 +2,7 @@
 
 #include "client/session/Session.h"
 #include "platform/net/ClientSocket.h"
+#include "platform/ui/EventLoop.h"
 
 #include <exception>
 
@@ -33,4 +34,11 @@ void BindSessionEvents(TClientSocket& socket, TSession& session)
 {
     socket.OnRead = [&session](TClientSocket*, TCustomWinSocket*) { session.SocketRead(); };
     socket.OnWrite = [&session](TClientSocket*, TCustomWinSocket*) { session.SocketWrite(); };
+    // The rest of a chunk is read in later turns, after the loop's input and timers.
+    session.OnMoreToRead = [&session] {
+        std::weak_ptr<char> alive = session.LifeToken();
+        EventLoop::Main().Post([&session, alive] {
+            if (!alive.expired()) session.SocketRead();
+        });
+    };
 }

@@ -18,6 +18,7 @@ void TSession::ResetSession()
 {
     Expected = 0;
     Assembled = 0;
+    ChunkPos = ChunkLen = 0;
     SendLen = 0;
     Connected = false;
     Reading = false;
@@ -36,7 +37,16 @@ void TSession::SocketRead()
     if (!IsConnected() || Reading) return;
     Reading = true;
     const uint64_t generation = Generation;
+    if (ChunkPos < ChunkLen) {
+        // The rest of the last chunk first: its messages come before any newer bytes.
+        AssembleChunk(kMessagesPerTurn);
+        if (Generation != generation) return;  // a handler ended the session
+        Reading = false;
+        if (ChunkPos < ChunkLen && OnMoreToRead) OnMoreToRead();
+        return;
+    }
     int failures = 0;
+    int receives = 0;
     do {
         int received = Socket->ReceiveBuf(Chunk.get(), kChunkCapacity);
         if (received <= 0) {
@@ -49,17 +59,25 @@ void TSession::SocketRead()
             continue;
         }
         failures = 0;
-        AssembleChunk(Chunk.get(), std::min(received, kChunkCapacity));
+        ++receives;  // a failed call did no work: only these count towards the turn
+        ChunkPos = 0;
+        ChunkLen = std::min(received, kChunkCapacity);
+        AssembleChunk(kMessagesPerTurn);
         if (Generation != generation) return;  // a handler ended the session
-    } while (IsConnected() && Socket->ReceiveLength() > 0);
+    } while (ChunkPos >= ChunkLen && receives < kReceivesPerTurn && IsConnected() &&
+        Socket->ReceiveLength() > 0);
     Reading = false;
+    if (ChunkPos < ChunkLen && IsConnected() && OnMoreToRead) OnMoreToRead();
 }
 
-void TSession::AssembleChunk(const uint8_t* data, int count)
+void TSession::AssembleChunk(int budget)
 {
     const uint64_t generation = Generation;
-    int pos = 0;
+    const uint8_t* data = Chunk.get();
+    const int count = ChunkLen;
+    int& pos = ChunkPos;
     while (pos < count) {
+        if (budget <= 0) return;  // the rest waits for the next turn
         // Up to the sixth byte the gate has not spoken; after it the message's own size
         // bounds the copy. Copying runs of bytes is the same as moving them one at a time.
         int want = Assembled < int(kPacketGateBytes) ? int(kPacketGateBytes) - Assembled
@@ -71,19 +89,25 @@ void TSession::AssembleChunk(const uint8_t* data, int count)
         if (Assembled == int(kPacketGateBytes) && Expected == 0) {
             if (!IsValidPacket(std::span<const uint8_t>(Assembly.data(), kPacketGateBytes))) {
                 DropMessage();
-                return;  // the rest of the chunk goes with the bad header
+                pos = count;  // the rest of the chunk goes with the bad header
+                return;
             }
             Expected = wire::GetU16(Assembly.data(), 2);
         }
         if (Expected > 0 && Assembled == Expected) {
             ++Dispatched;
+            --budget;
             int size = Expected;
             Assembled = 0;
             Expected = 0;
             DispatchPacket(std::span<const uint8_t>(Assembly.data(), size_t(size)));
-            if (Generation != generation || !IsConnected()) return;
+            if (Generation != generation || !IsConnected()) {
+                if (Generation == generation) pos = count;
+                return;
+            }
         } else if (Expected > kAssemblyCapacity) {
             DropMessage();
+            pos = count;
             return;
         }
     }

@@ -27,6 +27,13 @@ public:
     // Receive calls in a row that may fail while the socket reports bytes waiting
     // before the session gives up and closes the socket.
     static constexpr int kMaxFailedReceives = 3;
+    // Receive calls one read turn makes at most: a flood must leave the loop its timers,
+    // input and painting between turns. The socket stays readable, so the loop comes
+    // back for the rest.
+    static constexpr int kReceivesPerTurn = 1;
+    // Messages one read turn dispatches at most; the rest of the chunk waits in it for
+    // the next turn, which OnMoreToRead asks the loop for.
+    static constexpr int kMessagesPerTurn = 16;
 
     explicit TSession(ISessionSocket* socket = nullptr);
     TSession(const TSession&) = delete;
@@ -77,6 +84,9 @@ public:
 
     // Handlers, called on the loop thread with the session's receive record of the code;
     // the record stays valid until the next message of its kind. Unset ones are skipped.
+    // A read turn left bytes of its chunk undispatched: the owner has the loop call
+    // SocketRead again soon (the socket may have nothing more to say).
+    std::function<void()> OnMoreToRead;
     std::function<void()> OnNextServer;                                // 11080
     std::function<void(const TChatBanNoticePacket&)> OnChatBanNotice;  // 14005
     std::function<void(const TLoginAcceptedPacket&)> OnLoginAccepted;  // 21030
@@ -105,6 +115,10 @@ public:
     std::function<void(const TSchedulePacket&)> OnScheduleSetReceived;   // 55060
 
     int AssembledCount() const { return Assembled; }
+    // Bytes of the last chunk still to be assembled.
+    int PendingChunkBytes() const { return ChunkLen - ChunkPos; }
+    // Alive as long as the session: callbacks posted for later hold it weakly.
+    std::weak_ptr<char> LifeToken() const { return Life; }
     int ExpectedSize() const { return Expected; }
     int SendLength() const { return SendLen; }
     std::span<const uint8_t> SendQueue() const { return {SendBuffer.data(), size_t(SendLen)}; }
@@ -120,7 +134,9 @@ public:
 private:
     // Feeds received bytes to the assembler; returns when the chunk is used up, when a
     // bad header drops its rest, or when the session ended inside a handler.
-    void AssembleChunk(const uint8_t* data, int count);
+    // Assembles and dispatches from the chunk's pending bytes, at most budget messages;
+    // a bad header or an oversized message drops the rest of the chunk.
+    void AssembleChunk(int budget);
     void DropMessage();
     bool QueueMessage(size_t length);
     template <class TRecord> bool SendRecord(const TRecord& record);
@@ -139,6 +155,9 @@ private:
     uint64_t DroppedSends = 0;
 
     std::unique_ptr<uint8_t[]> Chunk;
+    std::shared_ptr<char> Life = std::make_shared<char>();
+    int ChunkPos = 0;  // next byte of Chunk to assemble
+    int ChunkLen = 0;  // bytes the last receive put in Chunk
     std::array<uint8_t, kAssemblyCapacity> Assembly{};
     std::array<uint8_t, kSendCapacity> SendBuffer{};
     std::array<uint8_t, kEncodeScratch> Scratch{};

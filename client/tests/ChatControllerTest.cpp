@@ -112,8 +112,13 @@ TEST_F(ChatCtrlTest, TheMemoIsTrimmedToTheNewest100LinesOnceItHoldsMoreThan125)
     TChatCtrl ctrl(edit, 10, 100, memo);
     for (int i = 0; i < 125; ++i) Add("line " + std::to_string(i));
     EXPECT_EQ(memo->Lines().Count(), 125);
+    memo->RowCount();
+    const int64_t measured = memo->LinesMeasured();
     Add("line 125");
     ASSERT_EQ(memo->Lines().Count(), 100);
+    // The trim costs the lines it touched, not the memo: only the new line is laid out.
+    memo->RowCount();
+    EXPECT_LE(memo->LinesMeasured() - measured, 2);
     EXPECT_EQ(memo->Lines().Get(0), "line 26");
     EXPECT_EQ(memo->Lines().Get(99), "line 125");
     EXPECT_TRUE(memo->CheckConsistency());
@@ -209,10 +214,23 @@ TEST_F(ChatCtrlTest, UpAndDownWalkTheLastTenLinesAndTheRingWraps)
 TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo)
 {
     auto ctrl = std::make_unique<TChatCtrl>(edit, 10, 100, memo);
+    bool sent = false;
+    ctrl->OnSend = [&sent](const std::string&) { sent = true; };
+    ctrl->EditClick(edit);
+    ASSERT_EQ(TChatCtrl::ActiveInput(), edit);
     delete form;  // the edit and the memo go with it
     form = nullptr;
-    ctrl.reset();  // must not touch them
-    SUCCEED();
+    EXPECT_EQ(TChatCtrl::ActiveInput(), nullptr);
+    // Its handlers, called late, find nothing to touch.
+    char16_t enter = u'\r';
+    ctrl->EditKeyPress(nullptr, enter);
+    EXPECT_FALSE(sent);
+    uint16_t up = VK_UP;
+    ctrl->EditKeyDown(nullptr, up);
+    ctrl->EditChange(nullptr);
+    ctrl->MemoChange(nullptr);
+    EXPECT_TRUE(ctrl->CheckConsistency());
+    ctrl.reset();  // nor does its destruction
 }
 
 TEST_F(ChatCtrlTest, NoteWriterSeparatorsAndNotices)

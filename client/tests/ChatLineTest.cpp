@@ -103,11 +103,19 @@ TEST(ChatLineTest, NetworkTextCannotForgeSpansStylesOrLines)
             "   evil   "},
         {"\x01\x02\x03\x04\x05\x15", "      "},
         {"a\r\nb", "a  b"},
-        {"tab\tkept\x06\x14\x16", "tab\tkept\x06\x14\x16"},
+        {"tab\tkept\x06\x14\x16\x1b\x1f", "tab\tkept     "},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(NetworkText(c.in), c.out);
     EXPECT_EQ(NetworkText("a\r\nb\x03", true), "a\r\nb ");
+    // Every code below 32 but the tab goes, on one line or on several (where only the
+    // line breaks stay); 32 and above stay.
+    for (int c = 0; c < 128; ++c) {
+        const std::string in = std::string("<") + char(c) + ">";
+        const bool kept = c >= 32 || c == '\t';
+        EXPECT_EQ(NetworkText(in), kept ? in : "< >") << c;
+        EXPECT_EQ(NetworkText(in, true), kept || c == '\r' || c == '\n' ? in : "< >") << c;
+    }
 
     // Through the whole line: the text and the names lose their key characters.
     TUserTag forger = Tag(5, 37, "x\x04\x04\x04y");

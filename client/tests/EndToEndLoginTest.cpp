@@ -49,7 +49,7 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
 {
     TTempHome home;
     e2e::TSimulator sim;
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     std::string webHost = "http://127.0.0.1:" + std::to_string(sim.WebPort);
     setenv("KESTRUN_WEB_HOST", webHost.c_str(), 1);
 
@@ -58,8 +58,15 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
     EventLoop::Main().SetClock(nullptr);  // real peers: the steady clock
 
     // First run: the stores write their defaults and version marks, the live folder
-    // gets its photo folder, and the .sgf association is exported.
+    // gets its photo folder, and the .sgf association is exported for the program that
+    // runs (as main names it; a stand-in here).
+    const fs::path program = home.Root / "bin/kestrun";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    SetClientProgramPath(program.string());
     InitializeClientUnits();
+    SetClientProgramPath({});
     fs::path registry = home.Root / "config/kestrun/registry/HKEY_CURRENT_USER";
     std::string live = ReadAll(registry / "software%5cdravelintessaly.reg");
     std::string older = ReadAll(registry / "software%5ctessaly.reg");
@@ -70,6 +77,7 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
     EXPECT_TRUE(fs::is_directory(home.Root / "PImage"));
     std::string desktop = ReadAll(home.Root / "data/applications/kestrun-sgffile.desktop");
     EXPECT_NE(desktop.find("application/x-go-sgf"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find(program.string()), std::string::npos) << desktop;
     EXPECT_NE(ReadAll(home.Root / "config/mimeapps.list").find("kestrun-sgffile.desktop"),
         std::string::npos);
 
@@ -125,8 +133,7 @@ TEST(EndToEndLogin, LoginWelcomeAndDisconnect)
     EXPECT_EQ(notice, "DisConnected!");
     EXPECT_FALSE(LiveGVar().LoggedIn);
     EXPECT_EQ(LiveGVar().UserTable, nullptr);
-    ui.RunFor(2200);  // the notice runs out
-    EXPECT_FALSE(NotifyForm()->Visible());
+    EXPECT_TRUE(ui.RunUntil([] { return !NotifyForm()->Visible(); }, 5000));  // it runs out
     for (auto& p : ui.Problems()) ADD_FAILURE() << p;
 
     FreeDialogForms();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "client/app/SessionVariables.h"
+#include "client/game/FileTransfer.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/session/FixedFields.h"
@@ -534,6 +535,16 @@ TEST_F(GameFilesTest, PhotosByNameElseTheDefaultsElseNone)
     WriteBytes(dir / "PImage" / "lee.jpg", {0xFF, 0xD8, 0xFF, 0x00, 0x01});  // not a JPEG
     form->LoadPhotos();
     EXPECT_FALSE(form->BPhoto->HasPicture());
+    // A good JPEG with more than a photo's worth of bytes after it is never read.
+    std::vector<uint8_t> huge = EncodeJpeg(red);
+    huge.resize(size_t(kMaxPhotoBytes) + 1, 0);
+    WriteBytes(dir / "PImage" / "lee.jpg", huge);
+    form->LoadPhotos();
+    EXPECT_FALSE(form->BPhoto->HasPicture());
+    huge.resize(size_t(kMaxPhotoBytes));
+    WriteBytes(dir / "PImage" / "lee.jpg", huge);
+    form->LoadPhotos();
+    EXPECT_TRUE(form->BPhoto->HasPicture()) << "up to the limit it is read";
     GameInfoTable()[0] = TGameInfoRecord{};
 }
 

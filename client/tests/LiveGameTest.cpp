@@ -43,7 +43,7 @@ std::string MoveMsg(int n, int x, int y, int clock)
 
 TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     LogIn();
     ASSERT_TRUE(sim.Send(kOpenGame));
     ASSERT_TRUE(sim.Send(kGameInfo));
@@ -51,7 +51,7 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     ASSERT_TRUE(sim.Send(MoveMsg(2, 4, 16, 10780)));
     ASSERT_TRUE(sim.Send(MoveMsg(3, 17, 16, 10770)));
     ASSERT_TRUE(ui->RunUntil([&] { return Game() && Game()->Board().MoveCount() == 3; }, 10000));
-    TSpeedButton* view1 = main->CtrlBtn[1];
+    TepSpeedButton* view1 = main->CtrlBtn[1];
     EXPECT_TRUE(view1->Visible());
     EXPECT_EQ(view1->Caption(), " View1");
 
@@ -116,7 +116,7 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
 
 TEST_F(LiveIntegration, ALateJoinerSeesTheSameBoard)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     ASSERT_TRUE(sim.Send(kOpenGame));
     ASSERT_TRUE(sim.Send(kGameInfo));
     const int moves[][2] = {

@@ -125,7 +125,7 @@ struct LobbyIntegration : ::testing::Test {
 TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu)
 {
     e2e::TSimulator sim;
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
 
     // ---- client A: the program's own start-up and login dialog ----

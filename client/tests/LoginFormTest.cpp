@@ -440,3 +440,31 @@ TEST_F(Login, SocketErrorsNeverRaise)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Login, BadServerEntriesAreSkippedWhenChosenAndWhenMovingOn)
+{
+    Create();
+    TListener s1, s3;
+    const std::string body = "1\r\n36\r\n3\r\n127.0.0.1\r\n" + std::to_string(s1.Port) + "\r\n" +
+        std::string("127.0.0.1\0.evil", 15) + "\r\n7000\r\n127.0.0.1\r\n" +
+        std::to_string(s3.Port) + "\r\n";
+    form->ServerList = ParseServerList(body);
+    ASSERT_TRUE(form->ServerList.InService());
+    // Moving on from the first entry passes over the bad second one.
+    LiveGVar().ServerIndex = 1;
+    form->HandleLoginStep(4);
+    EXPECT_EQ(LiveGVar().ServerIndex, 3);
+    EXPECT_EQ(form->Socket.Port(), s3.Port);
+    EXPECT_TRUE(form->Socket.Active());
+    form->Socket.Close();
+    // The bad entry chosen (the stored setting): the next usable one is taken.
+    LiveGVar().ServerIndex = 2;
+    form->HandleLoginStep(3);
+    EXPECT_EQ(LiveGVar().ServerIndex, 3);
+    EXPECT_EQ(form->Socket.Port(), s3.Port);
+    form->Socket.Close();
+}
+
+}  // namespace

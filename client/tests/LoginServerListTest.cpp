@@ -75,7 +75,7 @@ TEST(LoginServerList, Cases)
         TServerList list = ParseServerList(c.body);
         EXPECT_EQ(list.InService(), c.inService);
         if (!c.inService) {
-            EXPECT_EQ(list.Server(1), nullptr);
+            EXPECT_EQ(list.NextUsable(1), 0);
             continue;
         }
         EXPECT_EQ(list.PageKind, 36);
@@ -89,6 +89,24 @@ TEST(LoginServerList, Cases)
         EXPECT_EQ(list.Server(0), nullptr);
         EXPECT_EQ(list.Server(list.Count + 1), nullptr);
     }
+}
+
+TEST(LoginServerList, BadEntriesKeepTheirPlaceAndAreNeverUsed)
+{
+    const std::string nulHost = std::string("evil\0.example", 13);
+    const TServerList list = ParseServerList(Lines(
+        {"1", "36", "5", "a", "7000", nulHost, "7001", "c", "70o2", "d", "7003", "e", "7004"}));
+    ASSERT_TRUE(list.InService());
+    ASSERT_EQ(list.Count, 4);  // the cap counts listed entries, bad ones too
+    const bool usable[] = {true, false, false, true};
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(list.Server(n)->Usable, usable[n - 1]) << n;
+    EXPECT_EQ(list.Server(4)->Address, "d");
+    struct {
+        int from, next;
+    } steps[] = {{1, 1}, {2, 4}, {3, 4}, {4, 4}, {5, 0}, {0, 1}};
+    for (auto [from, next] : steps) EXPECT_EQ(list.NextUsable(from), next) << from;
+    // Only bad entries: not in service, as a list without servers.
+    EXPECT_FALSE(ParseServerList(Lines({"1", "36", "2", nulHost, "7000", "b", "0"})).InService());
 }
 
 TEST(LoginServerList, KeepsTheDeclaredCountOfALongList)

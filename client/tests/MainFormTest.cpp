@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "client/app/Diagnostics.h"
 #include "client/app/Settings.h"
 #include "client/chat/ChatForm.h"
 #include "platform/net/RecordRequest.h"
@@ -84,7 +85,7 @@ TEST_F(MainForm, LayoutHasItsNamedComponents)
 
     const char* captions[] = {" Lobby", " View1", " View2", " View3", " View4", " View5"};
     for (int i = 0; i < TMainForm::kTabCount; ++i) {
-        TSpeedButton* b = form->CtrlBtn[static_cast<size_t>(i)];
+        TepSpeedButton* b = form->CtrlBtn[static_cast<size_t>(i)];
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->Caption(), captions[i]);
         EXPECT_EQ(b->Parent(), form->BotP);
@@ -97,7 +98,7 @@ TEST_F(MainForm, LayoutHasItsNamedComponents)
         EXPECT_EQ(b->Font().Name(), "Arial");
         EXPECT_EQ(b->Visible(), i == 0);
         EXPECT_EQ(b->Down(), i == 0);
-        EXPECT_EQ(b->Transparent, i != 0);
+        EXPECT_EQ(b->Transparent(), i != 0);
     }
     // Found by name, as the automation finds them.
     EXPECT_EQ(ui.Find("MainForm.TimeP"), form->TimeP);
@@ -124,12 +125,21 @@ TEST_F(MainForm, WithoutArgumentsTheFirstTickStartsTheLogin)
     EXPECT_TRUE(form->Timer->Enabled());
     ASSERT_NE(NotifyForm(), nullptr);  // the shared dialogs exist once the window is shown
     TAutomation ui;
+    std::vector<std::string> causes;
+    SetCauseSinkForTests([&](const std::string& line) { causes.push_back(line); });
     // The dead web host gives no list: the notice, and the client stays offline.
     ui.WhenModal([](TCustomForm*) {});
     ui.RunUntil([&] { return !form->LoginPending() && !LastNotice().Text.empty(); }, 1000);
+    SetCauseSinkForTests({});
     EXPECT_FALSE(form->LoginPending());
     EXPECT_EQ(LastNotice().Text, "The livecast is not in service now.");
     EXPECT_EQ(LastNotice().Milliseconds, 3000);
+    // Stderr says why, in one line.
+    ASSERT_EQ(causes.size(), 1u);
+    const std::string prefix =
+        std::string("server list from ") + kDeadWebHost + "/live/progress.txt: ";
+    EXPECT_TRUE(causes[0].starts_with(prefix)) << causes[0];
+    EXPECT_GT(causes[0].size(), prefix.size()) << causes[0];
     EXPECT_FALSE(form->Socket.Active());
     EXPECT_TRUE(ui.Problems().empty());
 }
@@ -139,16 +149,20 @@ struct CommandLineCase {
     std::vector<std::string> files;  // relative name of an unreadable 3-byte file ("2b:": 2 bytes)
     std::vector<std::string> args;   // "$" is replaced by the home folder
     bool loginPending;
+    const char* cause;  // the start of what stderr says ("$" the home folder)
 };
 
 TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
 {
     const CommandLineCase cases[] = {
-        {"no such file", {}, {"$/missing.sgf"}, true},
-        {"a file of two bytes", {"2b:short.sgf"}, {"$/short.sgf"}, true},
-        {"a record", {"game.sgf"}, {"$/game.sgf"}, false},
-        {"a path with a blank in two arguments", {"my game.sgf"}, {"$/my", "game.sgf"}, false},
-        {"a path with two blanks in three arguments", {"a b c.sgf"}, {"$/a", "b", "c.sgf"}, false},
+        {"no such file", {}, {"$/missing.sgf"}, true, "no record at $/missing.sgf; logging in"},
+        {"a file of two bytes", {"2b:short.sgf"}, {"$/short.sgf"}, true,
+            "no record at $/short.sgf; logging in"},
+        {"a record", {"game.sgf"}, {"$/game.sgf"}, false, "record $/game.sgf: "},
+        {"a path with a blank in two arguments", {"my game.sgf"}, {"$/my", "game.sgf"}, false,
+            "record $/my game.sgf: "},
+        {"a path with two blanks in three arguments", {"a b c.sgf"}, {"$/a", "b", "c.sgf"}, false,
+            "record $/a b c.sgf: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,8 +183,15 @@ TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
         TAutomation ui;
         // An unreadable record shows its notice modally; let it run out.
         ui.WhenModal([](TCustomForm*) {});
+        std::vector<std::string> causes;
+        SetCauseSinkForTests([&](const std::string& line) { causes.push_back(line); });
         CreateShown(args);
+        SetCauseSinkForTests({});
         EXPECT_EQ(form->LoginPending(), c.loginPending);
+        std::string cause = c.cause;
+        cause.replace(cause.find('$'), 1, home->Root.string());
+        ASSERT_EQ(causes.size(), 1u);
+        EXPECT_TRUE(causes[0].starts_with(cause)) << causes[0];
         if (!c.loginPending) {
             // The file is opened as a record and cannot be read.
             EXPECT_EQ(LastNotice().Text, "해당 기보가 없습니다.");
@@ -229,9 +250,9 @@ TEST_F(MainForm, TabButtonsSwitchViewsAndTheShownOneDoesNothing)
     form->CtrlBtnClick(tabs[3]);
     EXPECT_EQ(form->ShownTab(), 3);
     EXPECT_TRUE(tabs[3]->Down());
-    EXPECT_FALSE(tabs[3]->Transparent);
+    EXPECT_FALSE(tabs[3]->Transparent());
     EXPECT_FALSE(tabs[0]->Down());
-    EXPECT_TRUE(tabs[0]->Transparent);
+    EXPECT_TRUE(tabs[0]->Transparent());
 
     form->CtrlBtnClick(tabs[5]);
     EXPECT_EQ(form->ShownTab(), 5);

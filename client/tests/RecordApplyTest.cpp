@@ -171,3 +171,45 @@ TEST_F(RecordApplyTest, FailedSaveTellsTheUser)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordApplyTest, ARecordOpensAtItsSizeAndTheSharedPainterFollowsTheShownGame)
+{
+    // A host with the shared painter on a paint box of its own.
+    auto* holder = new TForm(Application());
+    TGameTestHost shownHost(holder);
+    auto* shown = new TGameForm(Application(), &shownHost);
+    shownHost.shownSlot = kFileSlot;
+    const TRecordReadResult r = ReadGameRecord("(;GM[1]FF[4]SZ[13];B[la];W[ma];B[mb])");
+    ASSERT_TRUE(r.Ok);
+    ShowRecordInGameForm(r.Record, *shown);
+    EXPECT_EQ(shown->Board().BoardSize(), 13);
+    EXPECT_EQ(shown->Board().Stone(13, 1), GoEmpty);  // taken at the edge of 13 lines
+    EXPECT_EQ(shown->Board().Stone(13, 2), GoBlack);
+    shown->RefreshShown();
+    EXPECT_EQ(shownHost.painter->Lines(), 13);
+    // A game on 19 lines shown in the same painter afterwards.
+    ShowRecordInGameForm(ReadGameRecord("(;B[ss])").Record, *shown);
+    shown->RefreshShown();
+    EXPECT_EQ(shownHost.painter->Lines(), 19);
+    EXPECT_EQ(shown->Board().Stone(19, 19), GoBlack);
+    delete shown;
+    delete holder;
+}
+
+TEST_F(RecordApplyTest, AHandicapRecordFromAnotherProgramKeepsItsColours)
+{
+    const TRecordReadResult r = ReadGameRecord("(;SZ[19]HA[2]AB[dd][pp];W[pd];B[dp];W[qq])");
+    ASSERT_TRUE(r.Ok);
+    ShowRecordInGameForm(r.Record, *form);
+    EXPECT_EQ(form->Board().MoveCount(), 3);
+    EXPECT_EQ(form->Board().Stone(4, 4), GoBlack);
+    EXPECT_EQ(form->Board().Stone(16, 16), GoBlack);
+    EXPECT_EQ(form->Board().Stone(16, 4), GoWhite);
+    EXPECT_EQ(form->Board().Stone(4, 16), GoBlack);
+    EXPECT_EQ(form->Board().Stone(17, 17), GoWhite);
+    EXPECT_EQ(form->Board().CheckConsistency(), "");
+}
+
+}  // namespace

@@ -245,3 +245,71 @@ TEST(RecordReaderTest, MissingFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordReaderTest, BoardSizeBoundsTheMoves)
+{
+    struct Case {
+        const char* Text;
+        int32_t Size;
+        std::vector<TRecordMove> Moves;
+    };
+    const Case cases[] = {
+        {"(;SZ[13];B[la];W[ma];B[mb])", 13, {B(12, 1), W(13, 1), B(13, 2)}},
+        {"(;SZ[9];B[ee];W[jj];B[ii])", 9, {B(5, 5), B(9, 9)}},  // j is off a 9-line board
+        {"(;SZ[19];B[ss])", 19, {B(19, 19)}},
+        {"(;SZ[2];B[bb])", 2, {B(2, 2)}},
+        {"(;SZ[abc];B[ss])", 19, {B(19, 19)}},  // no number: no size
+        {"(;B[ss];SZ[9])", 19, {B(19, 19)}},    // once play began the board is fixed
+        {"(;B[pd])", 19, {B(16, 4)}},
+    };
+    for (const Case& c : cases) {
+        const TGameRecord r = ReadOk(c.Text);
+        EXPECT_EQ(r.Size, c.Size) << c.Text;
+        EXPECT_EQ(r.Moves, c.Moves) << c.Text;
+    }
+    for (const char* bad : {"(;SZ[21];B[aa])", "(;SZ[1])", "(;SZ[0])", "(;SZ[99999999])"}) {
+        const TRecordReadResult r = ReadGameRecord(bad);
+        EXPECT_FALSE(r.Ok) << bad;
+        EXPECT_FALSE(r.Error.empty()) << bad;
+    }
+}
+
+TEST(RecordReaderTest, RootSetupStonesHandicapAndSideToMove)
+{
+    TRecordStone b1{4, 4, 0}, b2{16, 16, 0}, w1{10, 10, 1};
+    struct Case {
+        const char* Text;
+        std::vector<TRecordStone> Setup;
+        int32_t Handicap;
+        uint8_t First;
+    };
+    const Case cases[] = {
+        {"(;HA[2]AB[dd][pp];W[qd])", {b1, b2}, 2, 1},
+        {"(;AB[dd]AB[pp];W[qd])", {b1, b2}, 0, 1},
+        {"(;AB[dd][pp]AW[jj];B[qd])", {b1, b2, w1}, 0, 0},
+        {"(;AB[dd][pp]PL[B];B[qd])", {b1, b2}, 0, 0},
+        {"(;PL[W];W[qd])", {}, 0, 1},
+        {"(;HA[3];W[qd])", {}, 3, 1},   // stones left to the board's placement
+        {"(;B[qd];AB[dd])", {}, 0, 0},  // setup after play began is not the root's
+        {"(;AB[dd]AW[dd];B[qd])", {{4, 4, 1}}, 0, 0},
+        {"(;SZ[9]AB[aa][zz][jj];W[ee])", {{1, 1, 0}}, 0, 1},
+        {"(;AB[aa:bb];W[ee])", {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const TGameRecord r = ReadOk(c.Text);
+        EXPECT_EQ(r.Setup, c.Setup) << c.Text;
+        EXPECT_EQ(r.Handicap, c.Handicap) << c.Text;
+        EXPECT_EQ(int(r.FirstColour), int(c.First)) << c.Text;
+    }
+    // A whole board filled by rectangles, again and again, stays one stone per point.
+    std::string many = "(;";
+    for (int i = 0; i < 2000; ++i) many += i % 2 ? "AB[aa:ss]" : "AW[aa:ss]";
+    many += ")";
+    const TGameRecord full = ReadOk(many);
+    EXPECT_EQ(full.Setup.size(), 361u);
+    EXPECT_EQ(int(full.Setup.back().Colour), 0);
+}
+
+}  // namespace

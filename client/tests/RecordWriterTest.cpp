@@ -323,3 +323,24 @@ TEST(RecordWriterTest, SaveWhereAFileStandsForTheFolderFails)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordWriterTest, AGameOfAnotherSizeIsWrittenWithItsSize)
+{
+    TGoBoardState state;
+    InitBoardState(13, state);
+    TGoBoard board(GoModeNormal, state, TBoardNumbering{});
+    Play(board, {"la", "ma", "mb"});
+    const std::string sgf = GameRecordToSGF(board, {}, {}, "2026-12-12");
+    EXPECT_NE(sgf.find("SZ[13]"), std::string::npos) << sgf;
+    const TRecordReadResult r = ReadGameRecord(sgf);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Record.Size, 13);
+    EXPECT_EQ(r.Record.Moves.size(), 3u);
+    EXPECT_NE(GameRecordToTxt(board, {}, {}, "d").find("\r\nGI13\r\n"), std::string::npos);
+    // On 19 lines nothing changes.
+    EXPECT_EQ(GameRecordToSGF(*EmptyBoard(), {}, {}, "d").find("SZ["), std::string::npos);
+}
+
+}  // namespace

@@ -83,6 +83,24 @@ protected:
 
     TGameForm* FileSlotWindow() const { return Main->Games.Slots[kFileSlot].GameForm; }
 
+    // Waits until the main timer has shown n new seconds: whatever its ticks start (a
+    // pending login) has had its chance by then.
+    bool WaitForClockTicks(int n)
+    {
+        std::string last = Main->TimeP->Caption();
+        int seen = 0;
+        return Ui.RunUntil(
+            [&] {
+                const std::string now = Main->TimeP->Caption();
+                if (now != last) {
+                    last = now;
+                    ++seen;
+                }
+                return seen >= n;
+            },
+            5000);
+    }
+
     // The position the record plays to, on a board of its own.
     static std::unique_ptr<TGoBoard> FinalPosition(const std::string& path)
     {
@@ -148,7 +166,7 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
     EXPECT_FALSE(Main->Games.Slots[kFileSlot].Open);
 
     // Several ticks of the main timer later there is still no login and no request.
-    Ui.RunFor(1500);
+    ASSERT_TRUE(WaitForClockTicks(2));
     EXPECT_FALSE(Main->LoginPending());
     EXPECT_FALSE(Main->IsConnected());
     EXPECT_FALSE(host.WasContacted());
@@ -187,8 +205,9 @@ TEST_F(RecordsEndToEndTest, UnreadableCommandLineRecordShowsTheNoticeAndNoLogin)
         std::fclose(f);
     }
     StartClient({path});
-    Ui.RunFor(1500);
-    EXPECT_EQ(LastNotice().Text, "해당 기보가 없습니다.");
+    EXPECT_TRUE(Ui.RunUntil([] { return LastNotice().Text == "해당 기보가 없습니다."; }, 5000))
+        << LastNotice().Text;
+    ASSERT_TRUE(WaitForClockTicks(2));
     EXPECT_EQ(Main->ShownTab(), 0);
     EXPECT_FALSE(Main->LoginPending());
     EXPECT_FALSE(host.WasContacted());
@@ -198,7 +217,7 @@ TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt)
 {
     if (!CanStartClient()) GTEST_SKIP() << "a main window exists already in this process";
     e2e::TSimulator sim;
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
     // A record from the command line first: the fetched one replaces it.
     StartClient({SharedGame("1976-meijin-game1.sgf")});

@@ -86,8 +86,9 @@ TEST(SessionReceiveTest, AnyCutPointMatchesOneChunk)
         Harness h;
         h.Socket.Chunks.push_back({stream.begin(), stream.begin() + long(cut)});
         h.Socket.Chunks.push_back({stream.begin() + long(cut), stream.end()});
-        // One read event drains both chunks while the socket reports bytes waiting.
-        h.Session.SocketRead();
+        // Read turns, as the loop gives them while the socket reports bytes waiting.
+        while (h.Socket.ReceiveLength() > 0 || h.Session.PendingChunkBytes() > 0)
+            h.Session.SocketRead();
         EXPECT_EQ(h.Seen, kMixedExpected);
     }
 }
@@ -201,8 +202,11 @@ TEST(SessionReceiveTest, ReadHandlerIsNotReentered)
     };
     h.Feed(Wire(SomeMove(1)));
     EXPECT_EQ(nested, 0);
-    EXPECT_EQ(calls, 2);  // the outer loop reads the bytes the nested call left
     EXPECT_FALSE(h.Session.IsReading());
+    // The bytes the nested call left wait for the next turn, which reads them.
+    EXPECT_GT(h.Socket.ReceiveLength(), 0);
+    h.Session.SocketRead();
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(SessionReceiveTest, FailedReceiveIsSkippedAndTheLoopGoesOn)
@@ -344,6 +348,83 @@ TEST(SessionReceiveTest, EveryHandledCodeReachesItsHandler)
         want.push_back(code);
     }
     EXPECT_EQ(got, want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionReceiveTest, OneReadTurnIsBoundedAndTheNextTurnsGoOn)
+{
+    Harness h;
+    const int chunks = 3 * TSession::kReceivesPerTurn + 1;
+    for (int i = 0; i < chunks; ++i) h.Socket.Chunks.push_back(Wire(SomeMove(uint16_t(i + 1))));
+    // A turn takes its share and hands the loop back with bytes still waiting.
+    h.Session.SocketRead();
+    EXPECT_EQ(h.Socket.ReceiveCalls, TSession::kReceivesPerTurn);
+    EXPECT_EQ(h.Seen.size(), size_t(TSession::kReceivesPerTurn));
+    EXPECT_GT(h.Socket.ReceiveLength(), 0);
+    EXPECT_FALSE(h.Session.IsReading());
+    int turns = 1;
+    while (h.Socket.ReceiveLength() > 0) {
+        h.Session.SocketRead();
+        ++turns;
+    }
+    EXPECT_EQ(turns, 4);
+    EXPECT_EQ(h.Seen.size(), size_t(chunks));
+    h.Session.CheckConsistency();
+}
+
+TEST(SessionReceiveTest, ABadHeaderDropsOnlyTheRestOfItsChunkAcrossTurns)
+{
+    Harness h;
+    std::vector<uint8_t> bad = {0xFF, 0xFF, 0x02, 0x00, 0, 0};
+    for (int i = 0; i < TSession::kReceivesPerTurn; ++i)
+        h.Socket.Chunks.push_back(Concat({bad, Wire(SomeMove(9))}));
+    h.Socket.Chunks.push_back(Wire(SomeMove(1)));
+    h.Session.SocketRead();
+    EXPECT_TRUE(h.Seen.empty());  // each bad header took its chunk's move with it
+    h.Session.SocketRead();
+    ASSERT_EQ(h.Seen.size(), 1u);
+    EXPECT_EQ(h.Seen[0], (std::pair<uint16_t, uint16_t>{55015, 18}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionReceiveTest, AChunkOfManyMessagesIsDispatchedOverSeveralTurnsInOrder)
+{
+    Harness h;
+    int asked = 0;
+    h.Session.OnMoreToRead = [&] { ++asked; };
+    std::vector<uint8_t> chunk;
+    const int total = 2 * TSession::kMessagesPerTurn + 3;
+    for (int i = 0; i < total; ++i) {
+        const std::vector<uint8_t> one = Wire(SomeMove(uint16_t(i + 1)));
+        chunk.insert(chunk.end(), one.begin(), one.end());
+    }
+    std::vector<uint16_t> numbers;
+    h.Session.OnMoveReceived = [&](const TMovePacket& p) { numbers.push_back(p.MoveNumber); };
+    h.Socket.Chunks.push_back(chunk);
+    h.Socket.Chunks.push_back(Wire(SomeMove(999)));  // newer bytes wait behind the chunk
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), size_t(TSession::kMessagesPerTurn));
+    EXPECT_EQ(asked, 1);  // the loop is asked to come back: the socket may stay quiet
+    EXPECT_GT(h.Session.PendingChunkBytes(), 0);
+    EXPECT_EQ(h.Socket.ReceiveCalls, 1);
+    while (h.Session.PendingChunkBytes() > 0 || h.Socket.ReceiveLength() > 0)
+        h.Session.SocketRead();
+    ASSERT_EQ(numbers.size(), size_t(total + 1));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
+    EXPECT_EQ(numbers.back(), 999);
+    EXPECT_EQ(asked, 2);
+    h.Session.CheckConsistency();
+    // A session that ends drops what its chunk still held.
+    h.Socket.Chunks.push_back(chunk);
+    h.Session.SocketRead();
+    h.Session.ResetSession();
+    EXPECT_EQ(h.Session.PendingChunkBytes(), 0);
 }
 
 }  // namespace

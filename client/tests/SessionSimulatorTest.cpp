@@ -76,7 +76,7 @@ TEST(SessionSimulatorTest, ScriptedSessionOverLoopback)
 {
     EventLoop::Main().ResetForTests();
     Simulator sim;
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
 
     Client c;
     TUserListPacket users;
@@ -177,8 +177,8 @@ TEST(SessionSimulatorTest, DemoGamesDecodeCleanly)
 {
     EventLoop::Main().ResetForTests();
     Simulator sim;
-    if (!sim.Start({"--demo", "--pace", "0.005", "--seed", "7"}))
-        GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start({"--demo", "--pace", "0.005", "--seed", "7"}))
+        << "the simulator could not be started";
 
     Client c;
     int opened = 0, infos = 0, chunks = 0, moves = 0, lines = 0, diagrams = 0;

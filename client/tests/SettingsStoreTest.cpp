@@ -70,6 +70,36 @@ protected:
         return s.str();
     }
 
+    // An executable file standing for an installed client.
+    std::string MakeProgram(const std::string& relative) const
+    {
+        const fs::path p = root_ / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "#!/bin/sh\n";
+        fs::permissions(p, fs::perms::owner_all);
+        return p.string();
+    }
+
+    static std::string OpenCommand()
+    {
+        return Text(HKEY_CLASSES_ROOT, "SGFFile\\shell\\open\\command", "").value_or("");
+    }
+
+    // The live store's file and the copies set aside beside it.
+    static fs::path LiveStoreFile()
+    {
+        return fs::path(RegistryStore::RootFolder(HKEY_CURRENT_USER)) /
+            "software%5cdravelintessaly.reg";
+    }
+    static std::vector<fs::path> SetAside()
+    {
+        std::vector<fs::path> copies;
+        for (const auto& e : fs::directory_iterator(RegistryStore::RootFolder(HKEY_CURRENT_USER)))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos)
+                copies.push_back(e.path());
+        return copies;
+    }
+
     fs::path root_;
     std::string liveDir_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -130,8 +160,9 @@ TEST_F(SettingsStoreTest, FirstRunWritesEveryDefault)
 
 TEST_F(SettingsStoreTest, FirstRunRegistersAndExportsTheSgfAssociation)
 {
-    TVeskStatus live(TVeskStore::Live, liveDir_);
-    const std::string exe = liveDir_ + "/kestrun";
+    // The association names the running program, not a file in the live folder.
+    const std::string exe = MakeProgram("bin/kestrun");
+    TVeskStatus live(TVeskStore::Live, liveDir_, exe);
 
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".sgf", ""), "SGFFile");
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".sgf", "Content Type"), "application/sgfgibofile");
@@ -165,7 +196,7 @@ TEST_F(SettingsStoreTest, FirstRunRegistersAndExportsTheSgfAssociation)
 TEST_F(SettingsStoreTest, SecondRunReadsBackChangedValues)
 {
     {
-        TVeskStatus live(TVeskStore::Live, liveDir_);
+        TVeskStatus live(TVeskStore::Live, liveDir_, MakeProgram("bin/kestrun"));
         live.Login.FntSize = 11;
         live.Login.OnSave = true;
         live.Login.MyName = "바둑왕";
@@ -179,7 +210,7 @@ TEST_F(SettingsStoreTest, SecondRunReadsBackChangedValues)
         EXPECT_TRUE(live.LoadSave(kMacroInfoSection, kSettingsWrite, false));
         EXPECT_TRUE(live.LoadSave(kPrintOptionSection, kSettingsWrite, false));
     }
-    // The association is written on the first run only.
+    // Without a program path (as in test programs) a lost association stays lost.
     ASSERT_TRUE(RegistryStore::DeleteKey(HKEY_CLASSES_ROOT, ".sgf"));
 
     const std::string otherFolder = (root_ / "Elsewhere").string();
@@ -330,6 +361,102 @@ TEST_F(SettingsStoreTest, EmptyLiveFolderCreatesNoPhotoFolder)
         EXPECT_FALSE(fs::exists("/PImage"));
     }
     EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "livedir"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, AssociationIsReplacedOnlyWhenItsProgramIsGone)
+{
+    const std::string installed = MakeProgram("installed/kestrun");
+    const std::string build = MakeProgram("build/kestrun");
+    {
+        TVeskStatus live(TVeskStore::Live, liveDir_, installed);
+    }
+    EXPECT_EQ(OpenCommand(), "\"" + installed + "\" %1");
+    {
+        // Another copy that still exists keeps its association.
+        TVeskStatus live(TVeskStore::Live, liveDir_, build);
+        EXPECT_FALSE(live.WasFirstRun());
+    }
+    EXPECT_EQ(OpenCommand(), "\"" + installed + "\" %1");
+    fs::remove(installed);
+    {
+        TVeskStatus live(TVeskStore::Live, liveDir_, build);
+    }
+    EXPECT_EQ(OpenCommand(), "\"" + build + "\" %1");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "SGFFile\\DefaultIcon", ""), build + ",0");
+    const std::string entry = ReadFile(root_ / "data" / "applications" / "kestrun-sgffile.desktop");
+    EXPECT_NE(entry.find(build), std::string::npos) << entry;
+    // Without a program (a test program) nothing is registered at all.
+    ASSERT_TRUE(RegistryStore::DeleteKey(HKEY_CLASSES_ROOT, "SGFFile"));
+    TVeskStatus bare(TVeskStore::Live, liveDir_);
+    EXPECT_EQ(OpenCommand(), "");
+}
+
+TEST_F(SettingsStoreTest, LostVersionMarkKeepsEveryReadableValue)
+{
+    {
+        TVeskStatus live(TVeskStore::Live, liveDir_);
+        live.Login.MyName = "바둑왕";
+        live.Login.MyPass = "pw12";
+        live.Login.OnSave = true;
+        live.Macro.MText[2] = "반갑습니다";
+        EXPECT_TRUE(live.LoadSave(kLoginInfoSection, kSettingsWrite, false));
+        EXPECT_TRUE(live.LoadSave(kMacroInfoSection, kSettingsWrite, false));
+    }
+    const std::string login = std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection;
+    ASSERT_TRUE(RegistryStore::DeleteValue(HKEY_CURRENT_USER, login, "fntsize"));
+    // A zero byte in the version section's name: the mark can no longer be read.
+    const fs::path file = LiveStoreFile();
+    std::string text = ReadFile(file);
+    const size_t at = text.find("[Software\\DravelinTessaly\\Version Info]");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + 10, 1, '\0');
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    TVeskStatus live(TVeskStore::Live, liveDir_);
+    EXPECT_TRUE(live.WasFirstRun());
+    EXPECT_EQ(Setting(kLiveSettingsKey, kVersionInfoSection, "version"), "808A");
+    EXPECT_EQ(live.Login.MyName, "바둑왕");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "myname"), "바둑왕");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "mypass"), "pw12");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "onsave"), "1");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kMacroInfoSection, "mtext2"), "반갑습니다");
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "fntsize"), "9");  // was missing
+    // The damaged file was kept as it was before it was rewritten.
+    const auto copies = SetAside();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(copies[0]), text);
+}
+
+TEST_F(SettingsStoreTest, UnparsableStoreIsCopiedAsideThenStartsAfresh)
+{
+    for (TVeskStore store : {TVeskStore::Live, TVeskStore::Older}) {
+        {
+            TVeskStatus first(store, liveDir_);
+        }
+        const fs::path file = LiveStoreFile().parent_path() /
+            (store == TVeskStore::Live ? "software%5cdravelintessaly.reg"
+                                       : "software%5ctessaly.reg");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        std::string noise;
+        for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << noise;
+
+        TVeskStatus live(store, liveDir_);
+        EXPECT_TRUE(live.WasFirstRun());
+        EXPECT_TRUE(live.Healthy());
+        const auto copies = SetAside();
+        ASSERT_FALSE(copies.empty());
+        bool kept = false;
+        for (const auto& c : copies) kept = kept || ReadFile(c) == noise;
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(Setting(store == TVeskStore::Live ? kLiveSettingsKey : kOlderSettingsKey,
+                      kVersionInfoSection, "version"),
+            store == TVeskStore::Live ? "808A" : "1000A");
+    }
 }
 
 }  // namespace

@@ -235,18 +235,70 @@ TEST(FileTransfer, ThreeChunksMakeOneFile)
     fs::remove_all(d);
 }
 
-TEST(FileTransfer, NewFirstChunkClosesTheOldFile)
+// A receiver writing into a fresh folder that holds a good photo of the given name.
+struct TReceiverBesidePhoto {
+    fs::path Dir;
+    TFileReceiver Receiver;
+    TReceiverBesidePhoto(const char* tag, const char* photo) : Dir(FreshDir(tag))
+    {
+        Receiver.SetFolder(Dir.string());
+        std::ofstream(Dir / photo) << "good photo";
+    }
+    ~TReceiverBesidePhoto() { fs::remove_all(Dir); }
+};
+
+TEST(FileTransfer, NewFirstChunkEndsTheOldTransferAndLeavesItsTargetAlone)
 {
-    const fs::path d = FreshDir("ft2");
-    TFileReceiver r;
-    r.SetFolder(d.string());
+    TReceiverBesidePhoto f("ft2", "a.jpg");
+    const fs::path& d = f.Dir;
+    TFileReceiver& r = f.Receiver;
     using R = TFileReceiver::TResult;
     r.Receive(Chunk("a.jpg", 1, 3, 10, 'a'));
     EXPECT_EQ(r.Receive(Chunk("b.jpg", 1, 2, 5, 'b')), R::Written);
-    EXPECT_EQ(ReadAll((d / "a.jpg").string()), std::string(10, 'a'));
+    EXPECT_EQ(ReadAll((d / "a.jpg").string()), "good photo");
     EXPECT_EQ(r.Receive(Chunk("b.jpg", 2, 2, 5, 'c')), R::Completed);
     EXPECT_EQ(ReadAll((d / "b.jpg").string()), "bbbbbccccc");
-    fs::remove_all(d);
+    // Nothing is left of the broken transfer.
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), {}), 2);
+}
+
+TEST(FileTransfer, ChunksOutOfOrderEndTheTransferAndNeverGrowTheFile)
+{
+    TReceiverBesidePhoto f("ft4", "p.jpg");
+    const fs::path& d = f.Dir;
+    TFileReceiver& r = f.Receiver;
+    using R = TFileReceiver::TResult;
+    struct Case {
+        std::vector<std::pair<int, int>> chunks;  // number, count
+        R last;
+        bool replaced;  // the transfer completed: the photo is the new one
+        const char* why;
+    };
+    const Case cases[] = {
+        {{{1, 255}, {2, 255}, {2, 255}}, R::Refused, false, "chunk 2 repeated"},
+        {{{1, 3}, {3, 3}}, R::Refused, false, "chunk 2 skipped"},
+        {{{1, 3}, {2, 3}, {1, 3}}, R::Written, false, "a new chunk 1 starts again"},
+        {{{1, 2}, {2, 9}, {3, 9}}, R::Ignored, true, "later counts do not stretch chunk 1's"},
+    };
+    for (const Case& c : cases) {
+        R last = R::Ignored;
+        for (auto [number, count] : c.chunks)
+            last = r.Receive(Chunk("p.jpg", number, count, 2048, 'x'));
+        EXPECT_EQ(last, c.last) << c.why;
+        r.Close();
+        // The photo in place is never touched by a broken transfer; no part is left.
+        EXPECT_EQ(
+            ReadAll((d / "p.jpg").string()), c.replaced ? std::string(4096, 'x') : "good photo")
+            << c.why;
+        EXPECT_EQ(std::distance(fs::directory_iterator(d), {}), 1) << c.why;
+        std::ofstream(d / "p.jpg") << "good photo";
+    }
+    // Repeating chunk 2 without end never writes more than the announced chunks.
+    r.Receive(Chunk("q.jpg", 1, 255, 2048, 'q'));
+    for (int i = 0; i < 1000; ++i) r.Receive(Chunk("q.jpg", 2, 255, 2048, 'q'));
+    r.Close();
+    EXPECT_FALSE(fs::exists(d / "q.jpg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), {}), 1);
 }
 
 TEST(FileTransfer, BadChunksChangeNothing)

@@ -26,6 +26,7 @@ struct MemoTest : ::testing::Test {
         memo->SetLeftMargin(0);
         memo->SetRightMargin(0);
         memo->SetUpdateMode(umImmediate);
+        memo->SetBorderStyle(bsNone);  // the client area is the whole control
     }
     void TearDown() override
     {

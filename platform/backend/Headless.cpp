@@ -1,6 +1,7 @@
 #include "platform/backend/Headless.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/Canvas.h"
 
@@ -19,9 +20,26 @@ void HeadlessWindow::Raise()
 }
 
 void HeadlessWindow::Present(
-    const TBitmap& surface, const std::vector<TRect>&, const TCaretOverlay& caret)
+    const TBitmap& surface, const std::vector<TRect>& dirty, const TCaretOverlay& caret)
 {
-    presented_ = surface;
+    const bool same = presented_.Width() == surface.Width() &&
+        presented_.Height() == surface.Height() &&
+        presented_.PixelFormat() == surface.PixelFormat() && surface.BitsPerPixel() == 32;
+    if (!same) {
+        presented_ = surface;
+    } else {
+        // Only what changed is copied, and the old caret's place, to take its inversion off.
+        std::vector<TRect> rects = dirty;
+        if (caret_.visible) rects.push_back(caret_.rect);
+        const TRect all{0, 0, surface.Width(), surface.Height()};
+        for (const TRect& r : rects) {
+            TRect c;
+            if (!IntersectRect(c, r, all)) continue;
+            for (int y = c.Top; y < c.Bottom; ++y)
+                std::memcpy(presented_.ScanLine(y) + 4 * c.Left, surface.ScanLine(y) + 4 * c.Left,
+                    size_t(c.Width()) * 4);
+        }
+    }
     caret_ = caret;
     if (caret.visible) {
         TCanvas c(&presented_);

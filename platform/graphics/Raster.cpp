@@ -1,6 +1,10 @@
 #include "platform/graphics/Raster.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <unordered_map>
 
 namespace detail {
@@ -220,29 +224,118 @@ void CombineRow(const Surface& d, int y, int x0, const uint32_t* srcVals, int co
     }
 }
 
+// Four 24-bit pixels from three 32-bit loads: packed rows are read a word at a time.
+inline void Load4x24(const uint8_t* p, uint32_t out[4])
+{
+    uint32_t a, b, c;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + 4, 4);
+    std::memcpy(&c, p + 8, 4);
+    out[0] = a & 0x00FFFFFFu;
+    out[1] = ((a >> 24) | (b << 8)) & 0x00FFFFFFu;
+    out[2] = ((b >> 16) | (c << 16)) & 0x00FFFFFFu;
+    out[3] = c >> 8;
+}
+
+template <uint8_t Rop> inline uint32_t Combine(uint32_t s, uint32_t d)
+{
+    if constexpr (Rop == 0xCC)
+        return s;
+    else if constexpr (Rop == 0x88)
+        return s & (d & 0x00FFFFFFu);
+    else if constexpr (Rop == 0xEE)
+        return s | (d & 0x00FFFFFFu);
+    else
+        return s ^ (d & 0x00FFFFFFu);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen 24-bit pixels a step with byte shuffles, where the processor has them; each
+// 16-byte load holds four whole pixels in its first 12 bytes.
+template <uint8_t Rop>
+__attribute__((target("ssse3"))) int Row24Ssse3(const uint8_t* src, uint32_t* out, int count)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    // The last load reads 4 bytes past its 12, so 18 pixels must remain.
+    for (; i + 18 <= count; i += 16) {
+        for (int k = 0; k < 4; ++k) {
+            const __m128i raw =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i + 12 * k));
+            __m128i v = _mm_shuffle_epi8(raw, spread);
+            __m128i* at = reinterpret_cast<__m128i*>(out + i + 4 * k);
+            if constexpr (Rop != 0xCC) {
+                const __m128i d = _mm_and_si128(_mm_loadu_si128(at), low24);
+                if constexpr (Rop == 0x88)
+                    v = _mm_and_si128(v, d);
+                else if constexpr (Rop == 0xEE)
+                    v = _mm_or_si128(v, d);
+                else
+                    v = _mm_xor_si128(v, d);
+            }
+            _mm_storeu_si128(at, v);
+        }
+    }
+    return i;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+template <int SrcBpp, uint8_t Rop> void DirectRow(const uint8_t* src, uint8_t* dst, int count)
+{
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst);
+    int i = 0;
+    if constexpr (SrcBpp == 24) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (HasSsse3()) i = Row24Ssse3<Rop>(src, out, count);
+#endif
+        for (; i + 4 <= count; i += 4) {
+            uint32_t v[4];
+            Load4x24(src + 3 * i, v);
+            for (int k = 0; k < 4; ++k) {
+                uint32_t d;
+                std::memcpy(&d, out + i + k, 4);
+                d = Combine<Rop>(v[k], d);
+                std::memcpy(out + i + k, &d, 4);
+            }
+        }
+        for (; i < count; ++i) {
+            const uint8_t* p = src + 3 * i;
+            uint32_t d;
+            std::memcpy(&d, out + i, 4);
+            d = Combine<Rop>(p[0] | (p[1] << 8) | (p[2] << 16), d);
+            std::memcpy(out + i, &d, 4);
+        }
+    } else {
+        for (; i < count; ++i) {
+            uint32_t v, d;
+            std::memcpy(&v, src + 4 * i, 4);
+            std::memcpy(&d, out + i, 4);
+            d = Combine<Rop>(v & 0x00FFFFFFu, d);
+            std::memcpy(out + i, &d, 4);
+        }
+    }
+}
+
 // The common sprite and tile cases: 24- or 32-bit sources onto a 32-bit surface with a
 // source-only operation, in one pass without a row buffer.
 template <int SrcBpp> void DirectRow32(const uint8_t* src, uint8_t* dst, int count, uint8_t rop)
 {
-    auto load = [&](int i) -> uint32_t {
-        if constexpr (SrcBpp == 32)
-            return Load32(src, i);
-        else
-            return src[3 * i] | (src[3 * i + 1] << 8) | (src[3 * i + 2] << 16);
-    };
     switch (rop) {
     case 0xCC:
-        for (int i = 0; i < count; ++i) Store32(dst, i, load(i));
-        break;
+        return DirectRow<SrcBpp, 0xCC>(src, dst, count);
     case 0x88:
-        for (int i = 0; i < count; ++i) Store32(dst, i, load(i) & Load32(dst, i));
-        break;
+        return DirectRow<SrcBpp, 0x88>(src, dst, count);
     case 0xEE:
-        for (int i = 0; i < count; ++i) Store32(dst, i, load(i) | Load32(dst, i));
-        break;
+        return DirectRow<SrcBpp, 0xEE>(src, dst, count);
     default:
-        for (int i = 0; i < count; ++i) Store32(dst, i, load(i) ^ Load32(dst, i));
-        break;
+        return DirectRow<SrcBpp, 0x66>(src, dst, count);
     }
 }
 
@@ -339,9 +432,15 @@ void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int d
         Blit(dst, clip, Bounds(dx, dy, dw, dh), src, sx, sy, rop, ink, map);
         return;
     }
+    const TRect target = Bounds(dx, dy, dw, dh);
+    // Nothing visible: no column map to build.
+    if (std::none_of(clip.begin(), clip.end(), [&](const TRect& c) {
+            TRect r;
+            return IntersectRect(r, target, c);
+        }))
+        return;
     RowConverter conv(useSrc ? src : dst, dst, map);
     std::vector<uint32_t> buf, srcRow;
-    const TRect target = Bounds(dx, dy, dw, dh);
     // Source columns for the destination columns that can be visible (a huge extent must
     // not cost memory or time beyond the surface).
     const int visL = std::max(dx, 0), visR = std::min(dx + dw, dst.width);

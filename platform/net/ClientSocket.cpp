@@ -241,18 +241,41 @@ void TClientSocket::BeginConnect(uint64_t generation)
     TryNextAddress();
 }
 
+namespace {
+
+int StartConnect(const sockaddr* address, socklen_t length)
+{
+    const int fd =
+        socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) return -1;
+    if (connect(fd, address, length) == 0 || errno == EINPROGRESS) return fd;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+TClientSocket::TConnectStarter& ConnectStarter()
+{
+    static TClientSocket::TConnectStarter starter = StartConnect;
+    return starter;
+}
+
+}  // namespace
+
+void TClientSocket::SetConnectStarterForTests(TConnectStarter starter)
+{
+    ConnectStarter() = starter ? std::move(starter) : TConnectStarter(StartConnect);
+}
+
 void TClientSocket::TryNextAddress()
 {
     while (nextCandidate_ < candidates_.size()) {
         size_t i = nextCandidate_++;
         const sockaddr_storage& sa = candidates_[i];
-        int fd = socket(sa.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-        if (fd < 0) {
-            lastConnectErrno_ = errno;
-            continue;
-        }
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&sa), candidateLengths_[i]) == 0 ||
-            errno == EINPROGRESS) {
+        const int fd =
+            ConnectStarter()(reinterpret_cast<const sockaddr*>(&sa), candidateLengths_[i]);
+        if (fd >= 0) {
             fd_ = fd;
             std::weak_ptr<char> alive = life_;
             // Completion (even an immediate one) is taken from the loop like any other.
@@ -263,7 +286,6 @@ void TClientSocket::TryNextAddress()
             return;
         }
         lastConnectErrno_ = errno;
-        close(fd);
     }
     FailConnect(WinSockErrorFromErrno(lastConnectErrno_ ? lastConnectErrno_ : ECONNREFUSED));
 }

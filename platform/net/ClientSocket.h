@@ -97,6 +97,13 @@ private:
 class TClientSocket {
 public:
     // Windows gives up on an unanswered connection after about 21 seconds.
+    // Starts a non-blocking connection attempt to one address: the descriptor, its
+    // connection in progress or made, or -1 with errno set. Tests put their own in place
+    // (an empty one restores the real one) to stand for peers that loopback cannot
+    // imitate, such as one that never completes the handshake.
+    using TConnectStarter = std::function<int(const sockaddr* address, socklen_t length)>;
+    static void SetConnectStarterForTests(TConnectStarter starter);
+
     static constexpr uint32_t kDefaultConnectTimeoutMs = 21000;
 
     TClientSocket();

@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -114,6 +116,9 @@ using Op = std::function<void(Hive&)>;
 struct Pending {
     HKEY root = 0;
     std::vector<Op> ops;
+    // The file with ops applied, as of the file's stamp viewBase.
+    std::optional<Hive> view;
+    FileStamp viewBase;
 };
 
 struct CacheEntry {
@@ -126,35 +131,51 @@ std::map<std::string, CacheEntry> g_cache;
 std::map<std::string, Pending> g_pending;
 int g_batchDepth = 0;
 
+const Hive& EmptyHive()
+{
+    static const Hive empty;
+    return empty;
+}
+
 // With strict, a file that exists but cannot be read raises instead of reading as
-// empty, so that a write never replaces settings it could not see.
-Hive LoadHive(const std::string& path, bool strict = false)
+// empty, so that a write never replaces settings it could not see. The answer is the
+// cached hive itself: valid until the next change of the store.
+const Hive& LoadHive(const std::string& path, bool strict = false)
 {
     const FileStamp stamp = Stamp(path);
     if (!stamp.exists) {
         g_cache.erase(path);
-        return {};
+        return EmptyHive();
     }
     auto it = g_cache.find(path);
     if (it != g_cache.end() && it->second.stamp == stamp) return it->second.hive;
     std::string text;
     if (!ReadFileToString(path, text, kMaxFileBytes)) {
         if (strict) ThrowSystem("Cannot read the registry file \"" + path + "\"");
-        return {};  // unreadable reads as empty, like a missing key
+        g_cache.erase(path);
+        return EmptyHive();  // unreadable reads as empty, like a missing key
     }
-    Hive hive = Parse(text);
-    g_cache[path] = CacheEntry{stamp, hive};
-    return hive;
+    CacheEntry& entry = g_cache[path];
+    entry = CacheEntry{stamp, Parse(text)};
+    return entry.hive;
 }
 
-// The file as this process sees it: on disk, plus writes waiting in a batch.
-Hive ViewHive(const std::string& path)
+// The file as this process sees it: on disk, plus writes waiting in a batch. Without
+// pending writes this is the cache itself; with them, a view kept with the pending
+// writes and rebuilt only when the file under it changed.
+const Hive& ViewHive(const std::string& path)
 {
-    Hive hive = LoadHive(path);
+    const Hive& disk = LoadHive(path);
     auto it = g_pending.find(path);
-    if (it != g_pending.end())
-        for (const Op& op : it->second.ops) op(hive);
-    return hive;
+    if (it == g_pending.end()) return disk;
+    Pending& p = it->second;
+    const FileStamp stamp = Stamp(path);
+    if (!p.view || !(p.viewBase == stamp)) {
+        p.view = disk;
+        for (const Op& op : p.ops) op(*p.view);
+        p.viewBase = stamp;
+    }
+    return *p.view;
 }
 
 class FolderLock {
@@ -185,7 +206,7 @@ void CommitOps(const std::string& path, const std::vector<Op>& ops)
         ThrowSystem("Cannot create the registry folder \"" + folder + "\"");
     {
         FolderLock lock(folder);
-        Hive hive = LoadHive(path, true);
+        Hive hive = LoadHive(path, true);  // a copy: the cache changes only once written
         for (const Op& op : ops) op(hive);
         RemoveStaleTemporaries(path);
         if (hive.keys.empty()) {
@@ -195,7 +216,7 @@ void CommitOps(const std::string& path, const std::vector<Op>& ops)
             std::string error;
             if (!WriteFileAtomically(path, Serialize(hive), &error))
                 throw ERegistryException(error);
-            g_cache[path] = CacheEntry{Stamp(path), hive};
+            g_cache[path] = CacheEntry{Stamp(path), std::move(hive)};
         }
     }
 }
@@ -216,6 +237,7 @@ void Mutate(HKEY root, const std::string& path, Op op)
     if (g_batchDepth > 0) {
         Pending& p = g_pending[path];
         p.root = root;
+        if (p.view) op(*p.view);
         p.ops.push_back(std::move(op));
         return;
     }
@@ -318,9 +340,7 @@ bool DeleteKey(HKEY root, const std::string& key)
     if (parts.empty()) return false;  // the root itself cannot go
     if (!KeyExists(root, key)) return false;
     const std::string path = JoinKey(parts, parts.size());
-    const auto erase = [path](Hive& h) {
-        std::erase_if(h.keys, [&](const KeyData& k) { return IsSameOrBelow(k.path, path); });
-    };
+    const auto erase = [path](Hive& h) { h.EraseAtOrBelow(path); };
     std::vector<std::string> files;
     {
         std::lock_guard lock(g_mutex);
@@ -341,11 +361,9 @@ std::optional<TRegValue> ReadValue(HKEY root, const std::string& key, const std:
     const auto parts = SplitKey(key);
     if (parts.empty()) return std::nullopt;  // the roots hold no values of their own here
     std::lock_guard lock(g_mutex);
-    const Hive hive = ViewHive(FileForKey(root, parts));
-    const KeyData* k = hive.Find(JoinKey(parts, parts.size()));
+    const KeyData* k = ViewHive(FileForKey(root, parts)).Find(JoinKey(parts, parts.size()));
     if (!k) return std::nullopt;
-    for (const auto& [n, v] : k->values)
-        if (SameText(n, name)) return v;
+    if (const TRegValue* v = k->Get(name)) return *v;
     return std::nullopt;
 }
 
@@ -365,8 +383,7 @@ bool DeleteValue(HKEY root, const std::string& key, const std::string& name)
     const auto parts = SplitKey(key);
     const std::string path = JoinKey(parts, parts.size());
     Mutate(root, FileForKey(root, parts), [path, name](Hive& h) {
-        if (KeyData* k = h.Find(path))
-            std::erase_if(k->values, [&](const auto& nv) { return SameText(nv.first, name); });
+        if (KeyData* k = h.Find(path)) k->Erase(name);
     });
     return true;
 }
@@ -378,8 +395,7 @@ std::vector<std::string> ValueNames(HKEY root, const std::string& key)
     const auto parts = SplitKey(key);
     if (parts.empty()) return names;
     std::lock_guard lock(g_mutex);
-    const Hive hive = ViewHive(FileForKey(root, parts));
-    if (const KeyData* k = hive.Find(JoinKey(parts, parts.size())))
+    if (const KeyData* k = ViewHive(FileForKey(root, parts)).Find(JoinKey(parts, parts.size())))
         for (const auto& nv : k->values) names.push_back(nv.first);
     return names;
 }
@@ -411,6 +427,38 @@ std::vector<std::string> SubKeyNames(HKEY root, const std::string& key)
         }
     }
     return names;
+}
+
+std::string SetAsideIfDamaged(HKEY root, const std::string& key)
+{
+    if (!ValidKey(key)) return {};
+    const auto parts = SplitKey(key);
+    if (parts.empty()) return {};
+    std::lock_guard lock(g_mutex);
+    const std::string path = FileForKey(root, parts);
+    if (!Stamp(path).exists) return {};
+    std::string text;
+    size_t unread = 0;
+    const bool whole = ReadFileToString(path, text, kMaxFileBytes);
+    if (whole) Parse(text, &unread);
+    if (whole && unread == 0) return {};
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &tm);
+    std::string copy = path + ".damaged-" + stamp;
+    for (int n = 2; ::access(copy.c_str(), F_OK) == 0; ++n)
+        copy = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (!whole) {
+        // Too large or unreadable: keep the file itself, never a partial copy.
+        if (::link(path.c_str(), copy.c_str()) != 0)
+            ThrowSystem("Cannot keep a copy of the registry file \"" + path + "\"");
+        return copy;
+    }
+    std::string error;
+    if (!WriteFileAtomically(copy, text, &error)) throw ERegistryException(error);
+    return copy;
 }
 
 }  // namespace RegistryStore

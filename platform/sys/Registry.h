@@ -76,6 +76,12 @@ bool DeleteValue(HKEY root, const std::string& key, const std::string& name);
 std::vector<std::string> ValueNames(HKEY root, const std::string& key);
 std::vector<std::string> SubKeyNames(HKEY root, const std::string& key);
 
+// When the file holding key has lines that cannot be read (or cannot be read at all),
+// copies it beside itself with a timestamp suffix ("<file>.damaged-20261212T172745")
+// before anything rewrites it, and answers the copy's path; "" when the file is sound
+// or missing. Raises ERegistryException when the copy cannot be made.
+std::string SetAsideIfDamaged(HKEY root, const std::string& key);
+
 }  // namespace RegistryStore
 
 // While one lives (they nest), writes wait in memory and reads see them; the outermost

@@ -32,6 +32,9 @@ std::string JoinKey(const std::vector<std::string>& parts, size_t count)
 
 std::string NormalizeKey(const std::string& path)
 {
+    const bool normal = !path.empty() && path.front() != '\\' && path.back() != '\\' &&
+        path.find("\\\\") == std::string::npos;
+    if (normal || path.empty()) return path;
     const auto parts = SplitKey(path);
     return JoinKey(parts, parts.size());
 }
@@ -102,7 +105,7 @@ int HexDigit(char c)
 
 // Reads a quoted string at line[pos] (pos at the opening quote); advances past the
 // closing quote. False when the string is not closed.
-bool ParseQuoted(const std::string& line, size_t& pos, std::string& out)
+bool ParseQuoted(std::string_view line, size_t& pos, std::string& out)
 {
     if (pos >= line.size() || line[pos] != '"') return false;
     ++pos;
@@ -142,17 +145,17 @@ bool ParseQuoted(const std::string& line, size_t& pos, std::string& out)
     return false;
 }
 
-bool ParseValueData(const std::string& text, TRegValue& value)
+bool ParseValueData(std::string_view text, TRegValue& value)
 {
     if (!text.empty() && text[0] == '"') {
         size_t pos = 0;
         std::string s;
         if (!ParseQuoted(text, pos, s) || pos != text.size()) return false;
-        value = TRegValue{rdString, s, 0};
+        value = TRegValue{rdString, std::move(s), 0};
         return true;
     }
-    if (text.rfind("dword:", 0) == 0) {
-        const std::string digits = text.substr(6);
+    if (text.starts_with("dword:")) {
+        const std::string_view digits = text.substr(6);
         if (digits.empty() || digits.size() > 8) return false;
         uint32_t v = 0;
         for (char c : digits) {
@@ -163,10 +166,10 @@ bool ParseValueData(const std::string& text, TRegValue& value)
         value = TRegValue{rdInteger, {}, static_cast<int32_t>(v)};
         return true;
     }
-    const bool expand = text.rfind("hex(2):", 0) == 0;
-    if (text.rfind("hex:", 0) == 0 || expand) {
+    const bool expand = text.starts_with("hex(2):");
+    if (text.starts_with("hex:") || expand) {
         std::string bytes;
-        const std::string body = text.substr(expand ? 7 : 4);
+        const std::string_view body = text.substr(expand ? 7 : 4);
         size_t pos = 0;
         while (pos < body.size()) {
             if (pos + 2 > body.size()) return false;
@@ -179,7 +182,7 @@ bool ParseValueData(const std::string& text, TRegValue& value)
                 ++pos;
             }
         }
-        value = TRegValue{expand ? rdExpandString : rdBinary, bytes, 0};
+        value = TRegValue{expand ? rdExpandString : rdBinary, std::move(bytes), 0};
         return true;
     }
     return false;
@@ -207,11 +210,108 @@ std::string SerializeValue(const TRegValue& v)
 
 }  // namespace
 
+std::string FoldName(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void FoldIndex::Clear()
+{
+    slots_.clear();
+    count_ = 0;
+}
+
+uint32_t FoldIndex::Hash(std::string_view name)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+void FoldIndex::Place(Slot slot)
+{
+    if ((count_ + 1) * 2 > slots_.size()) {
+        // Grow to keep the table at most half full.
+        std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.pos) Place(s);
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots_[i].pos != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+    ++count_;
+}
+
+void KeyData::Reindex() const
+{
+    index_.Clear();
+    for (size_t i = 0; i < values.size(); ++i)
+        index_.Add(i, [this](size_t p) -> std::string_view { return values[p].first; });
+}
+
+const std::pair<std::string, TRegValue>* KeyData::Lookup(const std::string& name) const
+{
+    // Most keys hold a handful of values: a scan beats building an index for them.
+    if (values.size() <= kScanLimit) {
+        for (const auto& nv : values)
+            if (SameText(nv.first, name)) return &nv;
+        return nullptr;
+    }
+    if (index_.Size() != values.size()) Reindex();
+    const auto pos =
+        index_.Find(name, [this](size_t p) -> std::string_view { return values[p].first; });
+    return pos ? &values[*pos] : nullptr;
+}
+
+const TRegValue* KeyData::Get(const std::string& name) const
+{
+    const auto* nv = Lookup(name);
+    return nv ? &nv->second : nullptr;
+}
+
+void KeyData::Set(const std::string& name, const TRegValue& value)
+{
+    if (const auto* nv = Lookup(name)) {
+        values[static_cast<size_t>(nv - values.data())].second = value;
+        return;
+    }
+    values.emplace_back(name, value);
+    if (index_.Size() + 1 == values.size())
+        index_.Add(
+            values.size() - 1, [this](size_t p) -> std::string_view { return values[p].first; });
+}
+
+bool KeyData::Erase(const std::string& name)
+{
+    const auto* nv = Lookup(name);
+    if (!nv) return false;
+    values.erase(values.begin() + (nv - values.data()));
+    index_.Clear();
+    return true;
+}
+
+void Hive::Reindex() const
+{
+    index_.Clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        index_.Add(i, [this](size_t p) -> std::string_view { return keys[p].path; });
+}
+
 KeyData* Hive::Find(const std::string& path)
 {
-    for (auto& k : keys)
-        if (SameText(k.path, path)) return &k;
-    return nullptr;
+    if (index_.Size() != keys.size()) Reindex();
+    const auto pos =
+        index_.Find(path, [this](size_t p) -> std::string_view { return keys[p].path; });
+    return pos ? &keys[*pos] : nullptr;
 }
 
 const KeyData* Hive::Find(const std::string& path) const
@@ -222,7 +322,8 @@ const KeyData* Hive::Find(const std::string& path) const
 KeyData& Hive::Ensure(const std::string& path)
 {
     if (KeyData* k = Find(path)) return *k;
-    keys.push_back(KeyData{path, {}});
+    keys.emplace_back().path = path;
+    index_.Add(keys.size() - 1, [this](size_t p) -> std::string_view { return keys[p].path; });
     return keys.back();
 }
 
@@ -235,84 +336,88 @@ void Hive::EnsureWithParents(const std::string& path)
 
 bool Hive::AnyAtOrBelow(const std::string& path) const
 {
+    if (Find(path)) return true;
     return std::any_of(
         keys.begin(), keys.end(), [&](const KeyData& k) { return IsSameOrBelow(k.path, path); });
 }
 
-namespace {
-
-void SetIn(KeyData& k, const std::string& name, const TRegValue& value)
+void Hive::EraseAtOrBelow(const std::string& path)
 {
-    auto it = std::find_if(
-        k.values.begin(), k.values.end(), [&](const auto& nv) { return SameText(nv.first, name); });
-    if (it != k.values.end()) {
-        it->second = value;
-    } else {
-        k.values.emplace_back(name, value);
-    }
+    std::erase_if(keys, [&](const KeyData& k) { return IsSameOrBelow(k.path, path); });
+    Reindex();
 }
-
-}  // namespace
 
 void Hive::SetValue(const std::string& path, const std::string& name, const TRegValue& value)
 {
     EnsureWithParents(path);
-    SetIn(*Find(path), name, value);
+    Find(path)->Set(name, value);
 }
 
 void Hive::CheckConsistency() const
 {
+    FoldIndex paths;
+    const auto pathAt = [this](size_t p) -> std::string_view { return keys[p].path; };
     for (size_t i = 0; i < keys.size(); ++i) {
         const KeyData& k = keys[i];
         if (k.path.empty() || k.path != NormalizeKey(k.path) || !ValidKey(k.path))
             throw ERegistryException("Badly formed key path \"" + k.path + "\"");
-        for (size_t j = 0; j < i; ++j)
-            if (SameText(keys[j].path, k.path))
-                throw ERegistryException("Key \"" + k.path + "\" held twice");
-        for (size_t a = 0; a < k.values.size(); ++a)
-            for (size_t b = 0; b < a; ++b)
-                if (SameText(k.values[a].first, k.values[b].first))
-                    throw ERegistryException("Value \"" + k.values[a].first + "\" held twice");
+        if (paths.Find(k.path, pathAt))
+            throw ERegistryException("Key \"" + k.path + "\" held twice");
+        paths.Add(i, pathAt);
+        FoldIndex names;
+        const auto nameAt = [&k](size_t p) -> std::string_view { return k.values[p].first; };
+        for (size_t v = 0; v < k.values.size(); ++v) {
+            if (names.Find(k.values[v].first, nameAt))
+                throw ERegistryException("Value \"" + k.values[v].first + "\" held twice");
+            names.Add(v, nameAt);
+        }
     }
 }
 
 // Reads what can be read; a bad line is skipped, never fatal.
-Hive Parse(const std::string& text)
+Hive Parse(const std::string& text, size_t* unreadLines)
 {
     Hive hive;
+    size_t unread = 0;
     // An index, not a pointer: keys may grow while the file is read.
     size_t current = SIZE_MAX;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        std::string_view line = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             current = SIZE_MAX;
             const size_t close = line.rfind(']');
-            if (close == std::string::npos || close == 0) continue;
-            const std::string key = NormalizeKey(line.substr(1, close - 1));
-            if (key.empty() || !ValidKey(key)) continue;
-            hive.Ensure(key);
-            current = static_cast<size_t>(hive.Find(key) - hive.keys.data());
+            const std::string key = close == std::string::npos
+                ? ""
+                : NormalizeKey(std::string(line.substr(1, close - 1)));
+            if (key.empty() || !ValidKey(key)) {
+                ++unread;
+                continue;
+            }
+            current = static_cast<size_t>(&hive.Ensure(key) - hive.keys.data());
             continue;
         }
-        if (current == SIZE_MAX) continue;
         std::string name;
         size_t p = 0;
-        if (line[0] == '@') {
+        TRegValue value;
+        bool named = true;
+        if (line[0] == '@')
             p = 1;
-        } else if (!ParseQuoted(line, p, name)) {
+        else
+            named = ParseQuoted(line, p, name);
+        if (current == SIZE_MAX || !named || p >= line.size() || line[p] != '=' ||
+            !ParseValueData(line.substr(p + 1), value)) {
+            ++unread;
             continue;
         }
-        if (p >= line.size() || line[p] != '=') continue;
-        TRegValue value;
-        if (!ParseValueData(line.substr(p + 1), value)) continue;
-        SetIn(hive.keys[current], name, value);
+        hive.keys[current].Set(name, value);
     }
+    if (unreadLines) *unreadLines = unread;
     return hive;
 }
 

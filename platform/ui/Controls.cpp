@@ -228,7 +228,7 @@ void TControl::ParentFontChanged()
 
 void TControl::SetText(const std::string& text)
 {
-    if (text == text_) return;
+    if (text == Text()) return;
     text_ = text;
     Perform(CM_TEXTCHANGED);
 }
@@ -380,7 +380,7 @@ void TControl::DefaultHandler(TMessage& m)
 {
     switch (m.Msg) {
     case WM_GETTEXT:
-        m.Result = static_cast<LRESULT>(text_.size());
+        m.Result = static_cast<LRESULT>(Text().size());
         break;
     default:
         break;
@@ -782,7 +782,7 @@ void TWinControl::RecreateWnd()
 
 void TWinControl::CreateParams(TCreateParams& params)
 {
-    params.Caption = text_;
+    params.Caption = Text();
     params.Style = WS_CHILD | WS_CLIPSIBLINGS;
     if (Visible()) params.Style |= WS_VISIBLE;
     if (!Enabled()) params.Style |= WS_DISABLED;

@@ -196,8 +196,16 @@ public:
     void SetFont(const TFont& font) { font_.Assign(font); }
     bool ParentFont() const { return parentFont_; }
     void SetParentFont(bool value);
-    const std::string& Caption() const { return text_; }
-    const std::string& Text() const { return text_; }
+    const std::string& Caption() const
+    {
+        RefreshText();
+        return text_;
+    }
+    const std::string& Text() const
+    {
+        RefreshText();
+        return text_;
+    }
     void SetCaption(const std::string& text) { SetText(text); }
     virtual void SetText(const std::string& text);
     TCursor Cursor() const { return cursor_; }
@@ -269,6 +277,9 @@ protected:
     TRect RectInForm() const;
     bool isWinControl_ = false;
     TFont font_;
+    // A control whose text lives in a model of its own (a memo's lines) brings text_ up
+    // to date here, so that a change costs nothing until the text is asked for.
+    virtual void RefreshText() const { }
     std::string text_;
     TControlStyle controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
     TControlState controlState_ = 0;

@@ -63,11 +63,18 @@ void EventLoop::SetFdEvents(int watchId, unsigned events)
 
 void EventLoop::UnwatchFd(int watchId) { watches_.erase(watchId); }
 
+uint64_t EventLoop::Phased(uint64_t due, uint32_t interval) const
+{
+    if (!sharedPhase_) return due;
+    const uint64_t q = std::min(interval, kTimerPhaseMs);
+    return (due + q - 1) / q * q;
+}
+
 int EventLoop::AddTimer(uint32_t intervalMs, std::function<void()> onTick)
 {
     int id = nextId_++;
     uint32_t interval = std::max(intervalMs, kMinTimerIntervalMs);
-    timers_[id] = Timer{interval, clock_->NowMs() + interval, nextSeq_++,
+    timers_[id] = Timer{interval, Phased(clock_->NowMs() + interval, interval), nextSeq_++,
         std::make_shared<std::function<void()>>(std::move(onTick))};
     return id;
 }
@@ -160,6 +167,8 @@ void EventLoop::SetEventSource(LoopEventSource* source)
 void EventLoop::SetClock(std::shared_ptr<LoopClock> clock)
 {
     uint64_t before = clock_->NowMs();
+    // Tests on a virtual clock count on exact due times.
+    sharedPhase_ = !clock;
     clock_ = clock ? std::move(clock) : std::make_shared<SteadyClock>();
     // Timers keep their remaining time across the change of scale.
     uint64_t after = clock_->NowMs();
@@ -215,7 +224,7 @@ bool EventLoop::DispatchTimers()
         // coalesced WM_TIMER does.
         uint64_t next = t.due + t.interval;
         if (next <= now) next = now + t.interval;
-        t.due = next;
+        t.due = Phased(next, t.interval);
         t.seq = nextSeq_++;
         auto fn = t.fn;  // the callback may remove its own timer
         Invoke(*fn);
@@ -356,6 +365,7 @@ void EventLoop::ResetForTests()
     exceptionHandler_ = nullptr;
     source_ = &defaultSource_;
     clock_ = std::make_shared<SteadyClock>();
+    sharedPhase_ = true;
     thread_ = std::this_thread::get_id();
 }
 

@@ -21,6 +21,10 @@ enum : unsigned { kFdRead = 1, kFdWrite = 2, kFdError = 4 };
 
 // Windows raises shorter timer intervals to this floor; a zero interval would spin.
 constexpr uint32_t kMinTimerIntervalMs = 10;
+// On the real clock, timers fall due on multiples of this (or of their interval when
+// shorter), so that timers of related intervals share one wake-up: a timer runs up to
+// this much later than its interval alone would say, never earlier.
+constexpr uint32_t kTimerPhaseMs = 40;
 // Under a virtual clock, how long (real time) the loop waits for watched descriptors
 // before it lets virtual time move on.
 constexpr int kVirtualGraceMs = 5;
@@ -181,6 +185,8 @@ private:
 
     std::thread::id thread_;
     std::shared_ptr<LoopClock> clock_;
+    bool sharedPhase_ = true;  // timers aligned to kTimerPhaseMs (the real clock only)
+    uint64_t Phased(uint64_t due, uint32_t interval) const;
     LoopEventSource defaultSource_;
     std::atomic<LoopEventSource*> source_{&defaultSource_};  // read by PostFromAnyThread
     int wakeFd_ = -1;

@@ -754,6 +754,8 @@ TCustomForm::~TCustomForm()
     if (auto* screen = S().screen) {
         auto& f = screen->forms_;
         f.erase(std::remove(f.begin(), f.end(), this), f.end());
+        auto& a = screen->activations_;
+        a.erase(std::remove(a.begin(), a.end(), this), a.end());
         if (screen->activeForm_ == this) screen->activeForm_ = nullptr;
     }
     if (S().app && S().app->MainForm() == this) S().app->SetMainForm(nullptr);
@@ -1003,13 +1005,24 @@ void TCustomForm::ShowingChanged()
         if (active_) SetActive(false);
         if (window_) window_->SetVisible(false);
         if (S().screen && S().screen->activeForm_ == nullptr) {
-            // Hand activation to the most recent other visible top-level form.
-            auto& forms = S().screen->forms_;
-            for (auto it = forms.rbegin(); it != forms.rend(); ++it)
-                if (*it != this && (*it)->Showing() && !(*it)->Parent()) {
-                    (*it)->SetActive(true);
-                    break;
-                }
+            // Hand activation, and the keyboard with it, back to the form that had it
+            // last; else to the most recent other visible top-level form.
+            auto usable = [this](
+                              TCustomForm* f) { return f != this && f->Showing() && !f->Parent(); };
+            const auto& recent = S().screen->activations_;
+            const auto& forms = S().screen->forms_;
+            TCustomForm* next = nullptr;
+            auto found = std::find_if(recent.begin(), recent.end(), usable);
+            if (found != recent.end()) {
+                next = *found;
+            } else {
+                auto last = std::find_if(forms.rbegin(), forms.rend(), usable);
+                if (last != forms.rend()) next = *last;
+            }
+            if (next) {
+                next->SetActive(true);
+                if (next->window_) next->window_->Raise();
+            }
         }
     }
 }
@@ -1032,7 +1045,12 @@ void TCustomForm::SetActive(bool active)
         if (screen && screen->activeForm_ && screen->activeForm_ != this)
             screen->activeForm_->SetActive(false);
         active_ = true;
-        if (screen) screen->activeForm_ = this;
+        if (screen) {
+            screen->activeForm_ = this;
+            auto& a = screen->activations_;
+            a.erase(std::remove(a.begin(), a.end(), this), a.end());
+            a.insert(a.begin(), this);
+        }
         Perform(CM_ACTIVATE);
         Activate();
         if (focusedControl_) {

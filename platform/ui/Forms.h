@@ -236,6 +236,9 @@ private:
     friend void ui_detail::ControlLeavingTree(TControl*);
     friend void ResetApplicationForTests();
     std::vector<TCustomForm*> forms_;
+    // Forms in the order they were last activated, the most recent first: a form that
+    // goes away gives the keyboard back to the one that had it before.
+    std::vector<TCustomForm*> activations_;
     TCustomForm* activeForm_ = nullptr;
     TControl* mouseControl_ = nullptr;
     TCursor cursor_ = crDefault;

@@ -1,10 +1,12 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
+#include "platform/ui/EventLoop.h"
 
 namespace {
 
@@ -38,16 +40,16 @@ int SnapCol(const std::u16string& s, int col)
 
 std::vector<std::u16string> SplitLines(const std::u16string& text)
 {
-    std::vector<std::u16string> out(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
+    std::vector<std::u16string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t brk = text.find_first_of(u"\r\n", start);
+        if (brk == std::u16string::npos) break;
+        out.emplace_back(text, start, brk - start);
+        start =
+            brk + (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n' ? 2 : 1);
     }
+    out.emplace_back(text, start);
     return out;
 }
 
@@ -267,7 +269,7 @@ void TCustomEdit::SetBorderStyle(TEditBorderStyle s)
     if (s == borderStyle_) return;
     borderStyle_ = s;
     RecreateWnd();
-    layoutValid_ = false;
+    InvalidateAllRows();
 }
 
 void TCustomEdit::SetReadOnly(bool v)
@@ -280,7 +282,7 @@ void TCustomEdit::SetPasswordChar(char16_t c)
 {
     if (c == passwordChar_) return;
     passwordChar_ = c;
-    layoutValid_ = false;
+    InvalidateAllRows();
     Invalidate();
 }
 
@@ -338,10 +340,19 @@ void TCustomEdit::LoadLines(const std::u16string& text)
     caret_ = anchor_ = TTextPos{};
     topRow_ = 0;
     scrollX_ = 0;
-    layoutValid_ = false;
+    InvalidateAllRows();
 }
 
-void TCustomEdit::SyncText() { text_ = Utf16ToUtf8(JoinLines(lines_)); }
+void TCustomEdit::SyncText()
+{
+    text_ = Utf16ToUtf8(JoinLines(lines_));
+    textStale_ = false;
+}
+
+void TCustomEdit::RefreshText() const
+{
+    if (textStale_) const_cast<TCustomEdit*>(this)->SyncText();
+}
 
 void TCustomEdit::SetText(const std::string& text)
 {
@@ -399,7 +410,7 @@ bool TCustomEdit::ReplaceSelection(std::u16string text, bool fromUser)
     lines_.erase(lines_.begin() + a.line, lines_.begin() + b.line + 1);
     lines_.insert(lines_.begin() + a.line, mid.begin(), mid.end());
     caret_ = anchor_ = end;
-    layoutValid_ = false;
+    InvalidateAllRows();
     SyncText();
     if (fromUser) modified_ = true;
     TextChanged(fromUser);
@@ -525,36 +536,55 @@ int TCustomEdit::RowHeight() const
 
 int TCustomEdit::VisibleRows() const { return std::max(1, TextArea().Height() / RowHeight()); }
 
+void TCustomEdit::MeasureLine(int line, int width, LineRows& out)
+{
+    out.valid = true;
+    out.spans.clear();
+    ++linesMeasured_;
+    const std::u16string& s = lines_[line];
+    const int n = static_cast<int>(s.size());
+    if (!multiLine_ || !wordWrap_ || width <= 0 || n == 0) {
+        out.spans.emplace_back(0, n);
+        return;
+    }
+    // Advances add up (no kerning), so one measure of the line gives every row's fit:
+    // extent[i] is the width of s[0..i].
+    std::vector<int> extent;
+    measure_->GetTextExtentExPointW(s, INT_MAX, nullptr, &extent);
+    extent.resize(static_cast<size_t>(n), extent.empty() ? 0 : extent.back());
+    int start = 0;
+    do {
+        const int base = start > 0 ? extent[static_cast<size_t>(start - 1)] : 0;
+        int end = start;
+        while (end < n && extent[static_cast<size_t>(end)] - base <= width) ++end;
+        if (end < n) {
+            // Break after the last space that fits; a word longer than the line is cut.
+            int brk = end;
+            while (brk > start && s[brk - 1] != u' ') --brk;
+            end = brk > start ? brk : std::max(NextCol(s, start), SnapCol(s, end));
+        } else {
+            end = n;
+        }
+        out.spans.emplace_back(start, end);
+        start = end;
+    } while (start < n);
+}
+
 void TCustomEdit::Layout()
 {
     if (layoutValid_) return;
     layoutValid_ = true;
-    rows_.clear();
     MeasureFont();
-    int width = TextArea().Width();
+    const int width = TextArea().Width();
+    if (width != layoutWidth_ || lineRows_.size() != lines_.size()) {
+        lineRows_.assign(lines_.size(), LineRows{});
+        layoutWidth_ = width;
+    }
+    rows_.clear();
     for (int i = 0; i < LineCount(); ++i) {
-        const std::u16string& s = lines_[i];
-        if (!multiLine_ || !wordWrap_ || width <= 0) {
-            rows_.push_back(Row{i, 0, static_cast<int>(s.size())});
-            continue;
-        }
-        int start = 0, n = static_cast<int>(s.size());
-        do {
-            int fit = 0;
-            measure_->GetTextExtentExPointW(
-                std::u16string_view(s).substr(start), width, &fit, nullptr);
-            int end = start + fit;
-            if (end < n) {
-                // Break after the last space that fits; a word longer than the line is cut.
-                int brk = end;
-                while (brk > start && s[brk - 1] != u' ') --brk;
-                end = brk > start ? brk : std::max(NextCol(s, start), SnapCol(s, end));
-            } else {
-                end = n;
-            }
-            rows_.push_back(Row{i, start, end});
-            start = end;
-        } while (start < n);
+        LineRows& lr = lineRows_[static_cast<size_t>(i)];
+        if (!lr.valid) MeasureLine(i, width, lr);
+        for (const auto& [start, end] : lr.spans) rows_.push_back(Row{i, start, end});
     }
     topRow_ = std::clamp(topRow_, 0, std::max(0, static_cast<int>(rows_.size()) - 1));
     LayoutChanged();
@@ -1026,7 +1056,7 @@ void TCustomEdit::Dispatch(TMessage& m)
     case CM_PARENTFONTCHANGED:
     case CM_RECREATEWND:
         TCustomControl::Dispatch(m);
-        layoutValid_ = false;
+        InvalidateAllRows();
         if (hasCaret_) {
             CreateCaret(Handle(), 1, RowHeight());
             ShowCaret(Handle());
@@ -1057,7 +1087,7 @@ bool TCustomEdit::CheckConsistency() const
             IsHighSurrogate(s[p.col - 1]))
             return false;
     }
-    return text_ == Utf16ToUtf8(JoinLines(lines_));
+    return Text() == Utf16ToUtf8(JoinLines(lines_));
 }
 
 TEdit::TEdit(TComponent* owner) : TCustomEdit(owner) { }
@@ -1083,6 +1113,8 @@ void TMemoStrings::Put(int index, const std::string& s)
     if (index < 0 || index >= GetCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     memo_->lines_[index] = Utf8ToUtf16(s);
+    if (memo_->lineRows_.size() == memo_->lines_.size())
+        memo_->lineRows_[static_cast<size_t>(index)] = {};
     memo_->LinesChanged();
 }
 
@@ -1092,6 +1124,8 @@ void TMemoStrings::Insert(int index, const std::string& s)
     if (index < 0 || index > count)
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     auto& l = memo_->lines_;
+    auto& rows = memo_->lineRows_;
+    const bool rowsKept = rows.size() == l.size();
     std::vector<std::u16string> parts = SplitLines(Utf8ToUtf16(s));
     if (index == count) {
         // Appending: the line and its break go where the text ends.
@@ -1099,8 +1133,15 @@ void TMemoStrings::Insert(int index, const std::string& s)
         l.pop_back();
         l.insert(l.end(), parts.begin(), parts.end());
         l.emplace_back();
+        if (rowsKept) {
+            // The lines kept keep their rows; the new ones and the closing empty line
+            // are measured.
+            rows.resize(l.size() - parts.size() - 1);
+            rows.resize(l.size());
+        }
     } else {
         l.insert(l.begin() + index, parts.begin(), parts.end());
+        if (rowsKept) rows.insert(rows.begin() + index, parts.size(), {});
         TTextPos& c = memo_->caret_;
         TTextPos& a = memo_->anchor_;
         int added = static_cast<int>(parts.size());
@@ -1115,8 +1156,11 @@ void TMemoStrings::Delete(int index)
     if (index < 0 || index >= GetCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     auto& l = memo_->lines_;
+    auto& rows = memo_->lineRows_;
+    if (rows.size() == l.size()) rows.erase(rows.begin() + index);
     l.erase(l.begin() + index);
     if (l.empty()) l.emplace_back();
+    if (rows.size() + 1 == l.size()) rows.emplace_back();
     for (TTextPos* p : {&memo_->caret_, &memo_->anchor_}) {
         if (p->line > index)
             --p->line;
@@ -1179,7 +1223,7 @@ void TMemo::SetWordWrap(bool v)
 {
     if (v == wordWrap_) return;
     wordWrap_ = v;
-    layoutValid_ = false;
+    InvalidateAllRows();
     scrollX_ = 0;
     Invalidate();
 }
@@ -1188,7 +1232,7 @@ void TMemo::SetScrollBars(TScrollStyle s)
 {
     if (s == scrollBars_) return;
     scrollBars_ = s;
-    layoutValid_ = false;
+    InvalidateAllRows();
     RecreateWnd();
     UpdateScrollBar();
     Invalidate();
@@ -1200,30 +1244,63 @@ void TMemo::LinesChanged()
         p->line = std::clamp(p->line, 0, LineCount() - 1);
         p->col = SnapCol(lines_[p->line], p->col);
     }
-    SyncText();
+    textStale_ = true;
     layoutValid_ = false;
     if (linesUpdating_ > 0) {
         changedWhileUpdating_ = true;
         return;
     }
     Invalidate();
+    ScheduleSettle();
+    Change();
+}
+
+void TMemo::ScheduleSettle()
+{
+    settleWanted_ = true;
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    std::weak_ptr<char> alive = life_;
+    EventLoop::Main().Post([this, alive] {
+        if (alive.expired()) return;
+        settlePosted_ = false;
+        Settle();
+    });
+}
+
+void TMemo::Settle()
+{
+    if (!settleWanted_) return;
+    settleWanted_ = false;
+    Layout();
+    if (scrollEndPending_) {
+        scrollEndPending_ = false;
+        SetTopRow(static_cast<int>(rows_.size()));
+    }
     UpdateScrollBar();
     if (Focused()) UpdateCaret();
-    Change();
+}
+
+void TMemo::Paint()
+{
+    Settle();
+    TCustomEdit::Paint();
 }
 
 void TMemo::Change() { TCustomEdit::Change(); }
 
 int TMemo::RowCount()
 {
+    Settle();
     Layout();
     return static_cast<int>(rows_.size());
 }
 
 void TMemo::ScrollToEnd()
 {
-    Layout();
-    SetTopRow(static_cast<int>(rows_.size()));
+    scrollEndPending_ = true;
+    Invalidate();
+    ScheduleSettle();
 }
 
 std::vector<std::string> TMemo::AutomationItems() const

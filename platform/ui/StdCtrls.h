@@ -154,6 +154,9 @@ protected:
     void MoveCaret(TTextPos p, bool extend);
     void TextChanged(bool fromUser);
     void SyncText();  // text_ from lines_
+    // text_ waits to be made from lines_ until it is read (a memo's line changes).
+    mutable bool textStale_ = false;
+    void RefreshText() const override;
     void LoadLines(const std::u16string& text);
 
     // -- layout: visual rows of the text in client pixels --
@@ -162,6 +165,22 @@ protected:
     };
     std::vector<Row> rows_;
     bool layoutValid_ = false;
+    // The rows of each line of lines_ (start, end), measured once: a changed line is
+    // measured again, the others keep theirs, so adding a line costs that line only.
+    struct LineRows {
+        bool valid = false;
+        std::vector<std::pair<int, int>> spans;
+    };
+    std::vector<LineRows> lineRows_;
+    int layoutWidth_ = -1;       // the width lineRows_ were measured for
+    int64_t linesMeasured_ = 0;  // lines laid out since creation
+    // Every line must be measured again (font, size, text replaced as a whole).
+    void InvalidateAllRows()
+    {
+        layoutValid_ = false;
+        lineRows_.clear();
+    }
+    void MeasureLine(int line, int width, LineRows& out);
     int topRow_ = 0;   // first row shown (memo)
     int scrollX_ = 0;  // horizontal pixel offset
     virtual TRect TextArea() const;
@@ -249,12 +268,25 @@ public:
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle s);
     // The first line (visual row) shown, and scrolling it.
-    int TopRow() const { return topRow_; }
-    void ScrollTo(int row) { SetTopRow(row); }
+    int TopRow() const
+    {
+        const_cast<TMemo*>(this)->Settle();
+        return topRow_;
+    }
+    void ScrollTo(int row)
+    {
+        scrollEndPending_ = false;
+        SetTopRow(row);
+    }
+    // Scrolls to the last row once the lines have settled: many lines added in a row
+    // are laid out once, when the loop comes back, when painted, or when asked about.
     void ScrollToEnd();
     // Rows (visual lines after wrapping) and how many fit.
     int RowCount();
     int VisibleRowCount() const { return VisibleRows(); }
+    // Lines laid out into rows since the memo was made: a change lays out only the lines
+    // it touched.
+    int64_t LinesMeasured() const { return linesMeasured_; }
     std::vector<std::string> AutomationItems() const override;
 
     // A press on text: the line and offset under the pointer (after OnMouseDown).
@@ -265,9 +297,19 @@ protected:
     void Change() override;
     void LayoutChanged() override { UpdateScrollBar(); }
 
+    void Paint() override;
+
 private:
     friend class TMemoStrings;
     void LinesChanged();
+    // Lays out, scrolls as asked and updates the bar and caret: what a change of the
+    // lines leaves for later, so that a burst of changes costs one layout.
+    void Settle();
+    void ScheduleSettle();
+    bool settlePosted_ = false;
+    bool settleWanted_ = false;
+    bool scrollEndPending_ = false;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
     std::unique_ptr<TMemoStrings> lines_view_;
     int linesUpdating_ = 0;
     bool changedWhileUpdating_ = false;

@@ -38,6 +38,8 @@ std::function<TBitmap()> GeneratorFor(const std::string& name)
     if (name == "based") return [] { return pictures::MakeBoardTexture(); };
     if (name == "bedge") return [] { return pictures::MakeEdgeStrip(false); };
     if (name == "gedge") return [] { return pictures::MakeEdgeStrip(true); };
+    if (name == "wallbar") return [] { return pictures::MakeBarWallpaper(); };
+    if (name == "wallpanel") return [] { return pictures::MakePanelWallpaper(); };
     if (name.size() > 3 && name.compare(0, 3, "img") == 0) {
         const auto n = ParseNumber(std::string_view(name).substr(3));
         if (n && pictures::HasGlyph(*n)) return [g = *n] { return pictures::MakeGlyph(g); };
@@ -99,7 +101,7 @@ void LoadResourceBitmap(TBitmap& bitmap, std::string_view name)
 
 std::vector<std::string> ResourceBitmapNames()
 {
-    std::vector<std::string> names{"based", "bedge", "gedge"};
+    std::vector<std::string> names{"based", "bedge", "gedge", "wallbar", "wallpanel"};
     for (const char* kind : {"bs", "ws", "ts", "bm", "wm", "tm"})
         for (int cell = kSpriteMinCell; cell <= kSpriteMaxCell; ++cell)
             names.push_back(kind + std::to_string(cell));

@@ -3,7 +3,7 @@
 // from the executable: stone sprites "bs", "ws", "ts" and their masks "bm", "wm", "tm"
 // followed by the cell size 10..59; the board texture "based"; the edge strips "bedge"
 // (normal look) and "gedge" (review look); the glyphs "img0" .. "img55" that the
-// windows name. Every picture is drawn by code on first use and kept; all are 32-bit.
+// windows name; the wallpapers "wallbar" and "wallpanel" of the skinned panels. Every picture is drawn by code on first use and kept; all are 32-bit.
 
 #include <string>
 #include <string_view>

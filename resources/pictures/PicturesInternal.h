@@ -16,5 +16,8 @@ TBitmap MakeEdgeStrip(bool review);
 // nullptr-like empty bitmap (0 x 0) when the glyph number is not one we draw.
 TBitmap MakeGlyph(int number);
 bool HasGlyph(int number);
+// Wallpapers of the skinned bars and panels.
+TBitmap MakeBarWallpaper();
+TBitmap MakePanelWallpaper();
 
 }  // namespace pictures

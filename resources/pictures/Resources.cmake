@@ -5,5 +5,6 @@ list(APPEND resources_sources
   ${pictures_dir}/Pictures.cpp
   ${pictures_dir}/StoneSprites.cpp
   ${pictures_dir}/BoardTexture.cpp
-  ${pictures_dir}/Glyphs.cpp)
+  ${pictures_dir}/Glyphs.cpp
+  ${pictures_dir}/Wallpapers.cpp)
 list(APPEND resources_libs platform_graphics)

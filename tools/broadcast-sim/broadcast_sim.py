@@ -311,10 +311,12 @@ class BroadcastSim:
                       "level": client.level, "name1": name1, "name2": name2}
         client.send({"code": 21030, "user_no": client.user_no, "order": order,
                      "table_size": 1000})
-        self.send_user_list(client)
+        # The games first: the client takes the end of the user list as the moment to
+        # see whether any game is live.
         for slot, g in enumerate(self.games):
             if g:
                 self.send_game_state(client, slot, g)
+        self.send_user_list(client)
 
     def send_user_list(self, client):
         client.send({"code": 25010})
@@ -470,7 +472,7 @@ class BroadcastSim:
                 "code": 54005, "slot": slot, "kind": simwire.CLIENT_KIND,
                 "black": rec["black"], "white": rec["white"], "commentator": "Demo",
                 "caster": "democast", "black_photo": "b%d.jpg" % slot,
-                "white_photo": "w%d.jpg" % slot, "title": rec["title"] or os.path.basename(path),
+                "white_photo": "w%d.jpg" % slot, "title": rec["title"],
                 "memo": "%s - %s" % (rec["black"], rec["white"])})
             g = self.games[slot]
             for n, (x, y) in enumerate(rec["moves"], start=1):
@@ -689,7 +691,14 @@ def parse_sgf(text):
         komi = int(float(prop("KM") or "6.5"))
     except ValueError:
         komi = 6
-    return {"black": prop("PB"), "white": prop("PW"), "title": prop("EV") or prop("GN"),
+    black, white = prop("PB"), prop("PW")
+    event = prop("EV") or prop("GN")
+    rnd = prop("RO")
+    if event:
+        title = "%s %s" % (event, rnd) if rnd else event
+    else:
+        title = " - ".join(p for p in (black, white) if p) or "Game"
+    return {"black": black, "white": white, "title": title,
             "komi": max(0, min(255, komi)), "moves": moves}
 
 

@@ -11,6 +11,9 @@ class SimClient:
         self.reader = self.writer = None
         self.user_no = None
         self.tag = None
+        # Messages that came during login before the user list (the live games): receive
+        # hands them out first, in order.
+        self.backlog = []
 
     async def connect(self, port, host="127.0.0.1"):
         self.reader, self.writer = await asyncio.open_connection(host, port)
@@ -30,6 +33,11 @@ class SimClient:
         self.writer.write(raw)
 
     async def receive(self, timeout=5.0):
+        if self.backlog:
+            return self.backlog.pop(0)
+        return await self._read(timeout)
+
+    async def _read(self, timeout):
         head = await asyncio.wait_for(self.reader.readexactly(4), timeout)
         code, size = struct.unpack("<HH", head)
         raw = head + await asyncio.wait_for(self.reader.readexactly(size - 4), timeout)
@@ -54,10 +62,14 @@ class SimClient:
         name1, name2 = (name_b, name_a) if accepted["order"] == 2 else (name_a, name_b)
         self.tag = {"user_no": self.user_no, "kind": simwire.CLIENT_KIND, "level": level,
                     "name1": name1, "name2": name2}
-        await self.expect(25010)
+        while True:
+            msg = await self._read(5.0)
+            if msg["code"] == 25010:
+                break
+            self.backlog.append(msg)
         users = []
         while True:
-            msg = await self.receive()
+            msg = await self._read(5.0)
             if msg["code"] == 25020:
                 break
             assert msg["code"] == 25030, simwire.describe(msg)

@@ -7,16 +7,25 @@
 
 namespace {
 
-TEvalBoard EvalBoardOf(const TGtpEngine& engine)
+// The engine's position as an evaluation board; queries come many to a position, so the
+// last conversion is kept with the grid it came from.
+const TEvalBoard& EvalBoardOf(const TGtpEngine& engine)
 {
-    TEvalBoard board = EmptyEvalBoard();
+    static constexpr char kPoint[3] = {kEvalEmpty, kEvalBlack, kEvalWhite};
+    static TStoneGrid lastGrid{};
+    static int lastSize = 0;
+    static TEvalBoard board = EmptyEvalBoard();
     const int size = engine.BoardSize();
+    const TStoneGrid& stones = engine.Board().Stones();
+    if (size == lastSize && stones == lastGrid) return board;
+    board = EmptyEvalBoard();
     for (int y = 1; y <= size; ++y)
         for (int x = 1; x <= size; ++x) {
-            const uint8_t stone = engine.Board().Stone(x, y);
-            if (stone == 1 || stone == 2)
-                board[EvalIndex(y, x)] = stone == 1 ? kEvalBlack : kEvalWhite;
+            const uint8_t stone = stones[y][x];
+            board[EvalIndex(y, x)] = stone < 3 ? kPoint[stone] : kEvalEmpty;
         }
+    lastGrid = stones;
+    lastSize = size;
     return board;
 }
 
@@ -35,7 +44,9 @@ bool TwoLibertyString(TGtpEngine& engine, const TGtpArgs& args, const TEvalBoard
         return false;
     }
     TTacticalReader& reader = DefaultEstimator().Reader();
-    reader.SetBoardSize(engine.BoardSize());
+    // A new size empties the work board; the same size keeps it, so that loading an
+    // unchanged position again costs a comparison.
+    if (reader.BoardSize() != engine.BoardSize()) reader.SetBoardSize(engine.BoardSize());
     reader.Load(board, kEvalBlack);
     if (reader.GroupLibertiesAt(y, x, 3, stone) != 2) {
         error = "string must have exactly 2 liberties";
@@ -93,7 +104,7 @@ TPositionEstimator& Regions(TGtpEngine& engine)
 // "= 0", or "= 1 VERTEX" with the attacker's first move.
 GTP_COMMAND("ladder_attack")
 {
-    const TEvalBoard board = EvalBoardOf(engine);
+    const TEvalBoard& board = EvalBoardOf(engine);
     int row = 0, col = 0;
     std::string error;
     if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
@@ -106,7 +117,7 @@ GTP_COMMAND("ladder_attack")
 // ladder_attack with the search's flags: "captured vertex|- ko limit", e.g. "1 D4 0 0".
 GTP_COMMAND("ladder_detail")
 {
-    const TEvalBoard board = EvalBoardOf(engine);
+    const TEvalBoard& board = EvalBoardOf(engine);
     int row = 0, col = 0;
     std::string error;
     if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);

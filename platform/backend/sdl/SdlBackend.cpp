@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <clocale>
-#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
-#include <thread>
 #include <vector>
 
+#include "platform/backend/sdl/SdlDisplay.h"
 #include "platform/backend/sdl/SdlSound.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Forms.h"
@@ -250,8 +249,17 @@ private:
 class SdlBackendImpl {
 public:
     bool ready = false;
-    Uint32 wakeEvent = static_cast<Uint32>(-1);
-    int cancel[2] = {-1, -1};
+    // The display connection's descriptor: -1 for a driver without one, -2 until a
+    // window exists to ask for it.
+    int displayFd = -2;
+    std::vector<pollfd> waitFds;  // kept so that a wait does not allocate
+
+    int DisplayFd()
+    {
+        if (displayFd != -2 || windows.empty()) return displayFd;
+        displayFd = SdlDisplayDescriptor(windows.begin()->second->Sdl());
+        return displayFd;
+    }
     std::map<Uint32, SdlWindow*> windows;
     SdlWindow* capture = nullptr;
     std::map<int, SDL_Cursor*> cursors;       // system cursors by SDL id
@@ -470,8 +478,6 @@ SdlBackend::~SdlBackend()
     for (auto& [id, c] : impl_->cursors) SDL_FreeCursor(c);
     for (auto& [id, c] : impl_->imageCursors)
         if (c) SDL_FreeCursor(c);
-    for (int fd : impl_->cancel)
-        if (fd >= 0) close(fd);
     if (impl_->ready) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -485,14 +491,11 @@ bool SdlBackend::Init(std::string* error)
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Our surfaces are drawn in memory: the window system's own image transfer shows them
+    // without a GL context, whose worker threads would wake on every present.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = SDL_GetError();
-        return false;
-    }
-    impl_->wakeEvent = SDL_RegisterEvents(1);
-    if (pipe2(impl_->cancel, O_NONBLOCK | O_CLOEXEC) != 0) {
-        if (error) *error = "cannot make a pipe";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_StopTextInput();
@@ -658,55 +661,35 @@ bool SdlBackend::DispatchEvents()
     bool any = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == impl_->wakeEvent) continue;
         any = true;
         impl_->Translate(e);
     }
     return any;
 }
 
-void SdlBackend::Wake()
-{
-    if (!impl_->ready) return;
-    SDL_Event e{};
-    e.type = impl_->wakeEvent;
-    SDL_PushEvent(&e);
-}
-
 int SdlBackend::Wait(pollfd* fds, size_t count, int timeoutMs)
 {
     if (!impl_->ready) return Backend::Wait(fds, count, timeoutMs);
+    // Pumping (in HasPendingEvents) also empties what the display connection has already
+    // read, so nothing waits unseen in its queue while we sleep on its descriptor.
     int ready = count ? poll(fds, count, 0) : 0;
     if (ready != 0 || HasPendingEvents() || timeoutMs == 0) return std::max(ready, 0);
-    if (count == 0) {
-        SDL_WaitEventTimeout(nullptr, timeoutMs);
-        return 0;
+    std::vector<pollfd>& all = impl_->waitFds;
+    all.assign(fds, fds + count);
+    const int display = impl_->DisplayFd();
+    int slice = timeoutMs;
+    if (display >= 0)
+        all.push_back(pollfd{display, POLLIN, 0});
+    else if (!impl_->windows.empty() && (timeoutMs < 0 || timeoutMs > kPumpIntervalMs))
+        slice = kPumpIntervalMs;  // a video driver without a descriptor is pumped instead
+    if (poll(all.data(), all.size(), slice) <= 0) return 0;  // timeout or a signal
+    int n = 0;
+    for (size_t i = 0; i < count; ++i) {
+        fds[i].revents = all[i].revents;
+        n += fds[i].revents != 0;
     }
-    // A helper polls the descriptors and wakes SDL's wait when one is ready; the main
-    // thread waits in SDL and then stops the helper through the cancel pipe.
-    std::vector<pollfd> mine(fds, fds + count);
-    mine.push_back(pollfd{impl_->cancel[0], POLLIN, 0});
-    std::atomic<int> result{0};
-    Uint32 wake = impl_->wakeEvent;
-    std::thread helper([&mine, &result, timeoutMs, wake] {
-        int n = poll(mine.data(), mine.size(), timeoutMs);
-        result = n;
-        if (n > 0 && !(mine.back().revents & POLLIN)) {
-            SDL_Event e{};
-            e.type = wake;
-            SDL_PushEvent(&e);
-        }
-    });
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
-    char byte = 1;
-    (void)!write(impl_->cancel[1], &byte, 1);
-    helper.join();
-    char drain[16];
-    while (read(impl_->cancel[0], drain, sizeof drain) > 0) { }
-    // The helper's answers may predate the cancel; ask the descriptors once more.
-    for (size_t i = 0; i < count; ++i) fds[i].revents = 0;
-    int n = poll(fds, count, 0);
-    return std::max(n, 0);
+    // Readiness of the display alone returns 0: the loop then pumps and dispatches.
+    return n;
 }
 
 SdlBackend* UseSdlBackend(std::string* error)

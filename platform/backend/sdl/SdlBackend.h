@@ -2,9 +2,9 @@
 // The SDL2 backend: each top-level form is an SDL window whose software surface shows
 // the form's retained bitmap; SDL's input becomes IWindowEvents calls with Windows
 // virtual-key codes; text input and composition go through SDL's text input; the
-// clipboard is SDL's (UTF-8). Waiting: SDL's event queue and the loop's descriptors are
-// waited on together (a helper thread polls the descriptors and wakes SDL), so the loop
-// sleeps until something happens.
+// clipboard is SDL's (UTF-8). Waiting: one poll() on the loop's descriptors (its wake-up
+// descriptor included) and the display connection's, whose input SDL then pumps; no
+// thread, and the loop sleeps until something happens.
 
 #include <functional>
 #include <memory>
@@ -46,7 +46,6 @@ public:
     int Wait(pollfd* fds, size_t count, int timeoutMs) override;
     bool HasPendingEvents() override;
     bool DispatchEvents() override;
-    void Wake() override;
 
 private:
     std::unique_ptr<SdlBackendImpl> impl_;

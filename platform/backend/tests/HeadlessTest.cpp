@@ -164,4 +164,27 @@ TEST_F(Headless, ADialogItsActionLeavesOpenIsCancelledAfterAWhile)
     EXPECT_EQ(ui.Problems()[0], "modal form Dialog still open after its action");
 }
 
+// A present copies the dirty rectangles only, and puts back what the caret inverted.
+TEST(HeadlessPresent, CopiesDirtyRectanglesAndMovesTheCaret)
+{
+    HeadlessWindow win(nullptr, TRect{0, 0, 40, 30}, TWindowFlags{}, "W");
+    TBitmap surface(40, 30, pf32bit);
+    surface.Canvas()->Brush().SetColor(clWhite);
+    surface.Canvas()->FillRect(Rect(0, 0, 40, 30));
+    win.Present(surface, {Rect(0, 0, 40, 30)}, TCaretOverlay{true, Rect(2, 2, 4, 10)});
+    EXPECT_EQ(win.Presented().GetPixel(3, 5), RGB(0, 0, 0));  // under the caret
+
+    surface.SetPixel(20, 20, RGB(255, 0, 0));  // changed but not reported
+    surface.SetPixel(30, 5, RGB(0, 255, 0));
+    win.Present(surface, {Rect(28, 0, 40, 10)}, TCaretOverlay{true, Rect(10, 2, 12, 10)});
+    EXPECT_EQ(win.Presented().GetPixel(30, 5), RGB(0, 255, 0));
+    EXPECT_EQ(win.Presented().GetPixel(20, 20), RGB(255, 255, 255));
+    EXPECT_EQ(win.Presented().GetPixel(3, 5), RGB(255, 255, 255));  // old caret place
+    EXPECT_EQ(win.Presented().GetPixel(11, 5), RGB(0, 0, 0));
+
+    TBitmap larger(50, 30, pf32bit);  // a new size shows the whole surface
+    win.Present(larger, {}, TCaretOverlay{});
+    EXPECT_EQ(win.Presented().Width(), 50);
+}
+
 }  // namespace

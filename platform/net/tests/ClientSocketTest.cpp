@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -609,32 +612,32 @@ TEST_F(ClientSocketTest, CallsOnAnInactiveSocketAnswerPlainly)
 
 TEST_F(ClientSocketTest, ConnectionThatIsNeverAnsweredTimesOut)
 {
-    // A listener whose accept queue is full drops new connection requests unanswered.
-    Listener listener(false, 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons(static_cast<uint16_t>(listener.Port()));
-        connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        fillers.push_back(fd);
-    }
+    // A connection attempt that never completes: the read end of a pipe whose writer
+    // stays open is never writable and never fails.
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK), 0);
+    int attempts = 0;
+    TClientSocket::SetConnectStarterForTests([&](const sockaddr*, socklen_t) {
+        ++attempts;
+        return dup(pipeFds[0]);
+    });
     auto clock = std::make_shared<FakeClock>();
     Loop().SetClock(clock);
     TClientSocket s;
     Recorder r;
     r.Bind(s);
     s.SetConnectTimeout(3000);
-    Aim(s, "127.0.0.1", listener.Port());
+    Aim(s, "127.0.0.1", 9);
     const uint64_t start = clock->NowMs();
     s.SetActive(true);
     ASSERT_TRUE(Loop().RunUntil([&] { return r.log.size() >= 2; }, 60000));
+    TClientSocket::SetConnectStarterForTests({});
+    EXPECT_EQ(attempts, 1);
     EXPECT_EQ(r.log, (std::vector<std::string>{"connecting", "error:3:10060"}));
     EXPECT_GE(clock->NowMs() - start, 3000u);
     EXPECT_FALSE(s.Active());
-    for (int fd : fillers) close(fd);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
 }
 
 TEST_F(ClientSocketTest, ExceptionsFromHandlersAreReportedAndTheSocketStaysUsable)

@@ -199,29 +199,19 @@ TEST(HttpGet, AHostThatNeverAnswersIsCutOffByTheTotalTimeout)
     EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
 }
 
-TEST(HttpGet, AConnectionThatIsNeverAnsweredIsCutOffByTheConnectTimeout)
+TEST(HttpGet, AHostThatAcceptsAndNeverAnswersIsCutOffByTheTotalTimeout)
 {
-    // A listener whose accept queue is full drops further connection requests unanswered.
-    netpeer::Listener full(false, 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons(static_cast<uint16_t>(full.Port()));
-        connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        fillers.push_back(fd);
-    }
+    // Nobody calls accept: the kernel completes the handshake and queues the request,
+    // and no answer ever comes.
+    netpeer::Listener mute;
     HttpOptions options;
-    options.ConnectTimeoutMs = 200;
-    options.TotalTimeoutMs = 20000;
-    HttpResult r = HttpGet("http://127.0.0.1:" + std::to_string(full.Port()) + "/", options);
+    options.ConnectTimeoutMs = 5000;
+    options.TotalTimeoutMs = 300;
+    HttpResult r = HttpGet("http://127.0.0.1:" + std::to_string(mute.Port()) + "/", options);
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Body, "");
     EXPECT_EQ(r.Status, 0);
     EXPECT_TRUE(MentionsTimeout(r.Error)) << r.Error;
-    for (int fd : fillers) close(fd);
 }
 
 struct TempDir {

@@ -64,3 +64,54 @@ TEST(RegistryFormat, SetValueCreatesParentsBelowTheFileKey)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegistryFormat, CountsTheLinesItCouldNotRead)
+{
+    struct Case {
+        const char* text;
+        size_t unread;
+    };
+    const Case cases[] = {
+        {"; only a comment\n\n[A]\n\"x\"=\"1\"\n", 0},
+        {"\"orphan\"=\"1\"\n[A]\n\"x\"=\"1\"\n", 1},
+        {"[A\n\"x\"=\"1\"\n", 2},
+        {"[A]\n\"x\"=dword:zz\n\"y\"\nnoise\n", 3},
+    };
+    for (const Case& c : cases) {
+        size_t unread = 99;
+        Parse(c.text, &unread);
+        EXPECT_EQ(unread, c.unread) << c.text;
+    }
+    size_t unread = 0;
+    const Hive hive = Parse(std::string("[A\0B]\n\"x\"=\"1\"\n[C]\n\"y\"=\"2\"\n", 26), &unread);
+    EXPECT_EQ(unread, 2u);
+    ASSERT_EQ(hive.keys.size(), 1u);
+    EXPECT_EQ(hive.keys[0].path, "C");
+}
+
+TEST(RegistryFormat, LookupsStayRightAfterTheKeysChangeFromOutside)
+{
+    Hive hive;
+    for (int i = 0; i < 1000; ++i)
+        hive.SetValue("K" + std::to_string(i), "v" + std::to_string(i % 7), {rdInteger, {}, i});
+    hive.CheckConsistency();
+    ASSERT_NE(hive.Find("k999"), nullptr);
+    EXPECT_EQ(hive.Find("k999")->Get("V5")->Integer, 999);
+    hive.EraseAtOrBelow("K5");
+    EXPECT_EQ(hive.Find("K5"), nullptr);
+    EXPECT_NE(hive.Find("K50"), nullptr);  // a sibling whose name starts alike stays
+    hive.keys.erase(hive.keys.begin());    // K0 removed behind the index's back
+    EXPECT_EQ(hive.Find("K0"), nullptr);
+    ASSERT_NE(hive.Find("K1"), nullptr);
+    EXPECT_EQ(hive.Find("K1")->path, "K1");
+    KeyData& k = *hive.Find("K2");
+    EXPECT_TRUE(k.Erase("v2"));
+    EXPECT_FALSE(k.Erase("v2"));
+    k.Set("V2", {rdString, "again", 0});
+    EXPECT_EQ(k.Get("v2")->Data, "again");
+    hive.CheckConsistency();
+}
+
+}  // namespace

@@ -98,7 +98,7 @@ TEST(TComponent, FreeingAnOwnedComponentLeavesItsOwnerAndTellsSiblings)
     EXPECT_EQ(root.ComponentCount(), 1);
     EXPECT_EQ(b->watched, nullptr);
     EXPECT_EQ(gLog, (std::vector<std::string>{"free a", "b forgets watched"}));
-    EXPECT_EQ(a, a);  // keeps the pointer name used
+    EXPECT_EQ(root.Components(0), b);  // the owner lists only what is left
     EXPECT_THROW(root.Components(5), EListError);
     gLog.clear();
 }

@@ -102,6 +102,39 @@ TEST_F(Ext, MemoWrapsLongLinesAtSpaces)
     EXPECT_EQ(m->Lines().Count(), 1);
 }
 
+TEST_F(Ext, AddingAndRemovingLinesLaysOutOnlyThoseLines)
+{
+    auto* m = Put<TMemo>(form, "M", Bounds(0, 0, 300, 150));
+    const std::string unbroken(2048, 'w');
+    const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    m->Lines().BeginUpdate();
+    for (int i = 0; i < 125; ++i) m->Lines().Add(i % 2 ? unbroken : words);
+    m->Lines().EndUpdate();
+    const int rows = m->RowCount();
+    int64_t before = m->LinesMeasured();
+    m->Lines().Add(unbroken);
+    EXPECT_LE(m->LinesMeasured() - before, 2);  // the new line and the empty one after it
+    const int oneLine = m->RowCount() - rows;
+    EXPECT_GT(oneLine, 10);  // an unbreakable line is cut into many rows
+    before = m->LinesMeasured();
+    m->Lines().BeginUpdate();
+    for (int i = 0; i < 25; ++i) m->Lines().Delete(0);
+    m->Lines().EndUpdate();
+    m->ScrollToEnd();
+    EXPECT_EQ(m->LinesMeasured() - before, 0);
+    // What it keeps is what a fresh layout gives.
+    auto* fresh = Put<TMemo>(form, "F", Bounds(0, 0, 300, 150));
+    fresh->SetText(m->Text());
+    EXPECT_EQ(fresh->RowCount(), m->RowCount());
+    EXPECT_EQ(fresh->Lines().Count(), 101);
+    EXPECT_TRUE(m->CheckConsistency());
+    // A new width lays everything out again.
+    before = m->LinesMeasured();
+    m->SetWidth(200);
+    m->RowCount();
+    EXPECT_GE(m->LinesMeasured() - before, 101);
+}
+
 TEST_F(Ext, MemoReportsTheClickedLineAndCharacter)
 {
     auto* m = Put<TMemo>(form, "M", Bounds(0, 0, 300, 150));

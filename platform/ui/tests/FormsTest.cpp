@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -448,6 +449,32 @@ TEST_F(Forms, TheTextBeingComposedIsDrawnAtTheCompositionWindowAndErasedAfter)
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 120; ++x)
             ASSERT_EQ(before.GetPixel(x, y), after.GetPixel(x, y)) << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Forms, AFormThatGoesAwayGivesTheKeyboardBackToTheOneThatHadIt)
+{
+    TForm* main = MakeForm("Main", 200, 100);
+    auto* edit = Put<TEdit>(main, "E", Bounds(0, 0, 150, 20));
+    TForm* other = MakeForm("Other", 100, 50);
+    other->SetLeft(400);  // beside the main window, not over it
+    TForm* notice = MakeForm("Notice", 100, 40);
+    notice->SetTop(300);
+    main->Show();
+    other->Show();
+    TAutomation ui;
+    ui.Click(edit);  // the user goes back to the main window's input
+    ASSERT_EQ(Screen()->ActiveForm(), main);
+    notice->Show();
+    ASSERT_EQ(Screen()->ActiveForm(), notice);
+    notice->Hide();
+    // Not the form made last: the one that had the keyboard before the notice.
+    EXPECT_EQ(Screen()->ActiveForm(), main);
+    ui.TypeText("ab");
+    EXPECT_EQ(edit->Text(), "ab");
 }
 
 }  // namespace

@@ -89,6 +89,17 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         moves = await late.expect(54000)
         self.assertEqual(moves["items"], [(16, 4, 0), (4, 16, 0), (3, 3, 0)])
 
+    async def test_live_games_come_before_the_end_of_the_user_list(self):
+        caster = await self.client("zavizozo", "caster  lg")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 2, "clock_running": 1})
+        await caster.expect(55010)
+        late = SimClient()
+        await late.connect(self.sim.session_port)
+        self.clients.append(late)
+        await late.login("lglatelate", "late    lg")
+        # Everything of the game arrived before the user list began.
+        self.assertEqual([m["code"] for m in late.backlog][:1], [55010])
+
     async def test_viewer_cannot_move(self):
         caster = await self.client("zavizozo", "caster  lg")
         viewer = await self.client("lgvvvvvvvv", "viewer  lg")
@@ -309,6 +320,16 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
         self.assertEqual(rec["moves"], [(16, 4), (0, 0), (0, 0)])
         self.assertEqual(rec["komi"], 5)
         self.assertEqual(rec["title"], "Meijin")
+
+    def test_titles_come_from_event_and_round_or_the_players(self):
+        for text, title in (("(;EV[1st Meijin Title]RO[1]PB[Otake]PW[Ishida])",
+                             "1st Meijin Title 1"),
+                            ("(;GN[Castle Game]PB[Hayashi]PW[Shusaku])", "Castle Game"),
+                            ("(;PB[Yasuda Shusaku]PW[Inoue Gennan])",
+                             "Yasuda Shusaku - Inoue Gennan"),
+                            ("(;B[pd])", "Game")):
+            self.assertEqual(broadcast_sim.parse_sgf(text)["title"], title, text)
+
 
     def test_cp949_record_is_read(self):
         path = os.path.join(GAMES, "1861-castle-game-cp949.sgf")

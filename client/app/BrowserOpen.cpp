@@ -1,0 +1,60 @@
+#include "client/app/BrowserOpen.h"
+
+#include "platform/sys/Process.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/Forms.h"
+
+#include <memory>
+
+namespace {
+
+// How often a running opener is looked at: it normally hands the page over and ends
+// within a second; a browser run in its place may take as long as the user keeps it.
+constexpr uint32_t kReapIntervalMs = 250;
+
+void TellUser(const std::string& text)
+{
+    Application()->MessageBox(text, "", MB_OK | MB_ICONERROR);
+}
+
+// Reaps the opener when it ends, and says so when it could not open the page.
+void WatchOpener(pid_t pid, const std::string& url)
+{
+    auto timer = std::make_shared<int>(0);
+    *timer = EventLoop::Main().AddTimer(kReapIntervalMs, [pid, url, timer] {
+        const TProcessExit exit = WaitProcess(pid, 0);
+        if (exit.Result == TWaitResult::TimedOut) return;
+        EventLoop::Main().RemoveTimer(*timer);
+        // Failed: the child is no longer ours to ask about; nothing is known of it.
+        if (exit.Result == TWaitResult::Failed) return;
+        if (exit.Result == TWaitResult::Exited && exit.Code == 0) return;
+        TellUser("No program could open \"" + url + "\" (xdg-open " +
+            (exit.Result == TWaitResult::Exited ? "ended with status " + std::to_string(exit.Code)
+                                                : "ended by signal " + std::to_string(exit.Code)) +
+            ").");
+    });
+}
+
+}  // namespace
+
+TShellResult OpenInBrowser(const std::string& url, pid_t* pid)
+{
+    if (pid) *pid = 0;
+    TShellResult result;
+    if (url.empty()) {
+        result.Error = EINVAL;
+        result.Message = "Nothing to open";
+        return result;
+    }
+    const TProcessStart start = StartProcess({"xdg-open", url});
+    if (!start.Started) {
+        result.Error = start.Error;
+        result.Message = start.Message;
+        TellUser(start.Message);
+        return result;
+    }
+    if (pid) *pid = start.Pid;
+    WatchOpener(start.Pid, url);
+    result.Ok = true;
+    return result;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Why something failed, for the user or packager who reads stderr: the notices the
+// user sees are short and alike, so each failure also leaves one line there,
+// "kestrun: <what>: <cause>".
+
+#include <functional>
+#include <string>
+
+// Writes "kestrun: " + line + "\n" to stderr (or to the sink tests put in place).
+void ReportCause(const std::string& line);
+// Tests take the lines instead of stderr; an empty sink restores stderr.
+void SetCauseSinkForTests(std::function<void(const std::string&)> sink);
