@@ -1,7 +1,6 @@
 #pragma once
-// The lobby panel's own controls: a browser pane that shows its address and opens it
-// with the desktop's opener on a click, and a horizontal splitter that resizes the
-// control above it.
+// The lobby panel's own control: a browser pane that shows its address and opens it
+// with the desktop's opener on a click.
 
 #include <functional>
 #include <string>
