@@ -9,18 +9,21 @@ namespace {
 constexpr int kHeight = 22;
 constexpr int kRamp = 64;  // palette entries 0..63: the bar's vertical blue ramp
 constexpr uint8_t kBlackStone = 64, kBlackShine = 65, kWhiteStone = 66, kWhiteShade = 67;
+constexpr uint8_t kAccent = 68;  // the side panel's blue
 
 std::vector<TGifWriterColor> BarPalette()
 {
+    // The title bar's light wallpaper tones, from its shaded bottom to its bright top.
     std::vector<TGifWriterColor> p;
     for (int i = 0; i < kRamp; ++i) {
         const double t = i / double(kRamp - 1);
-        p.push_back({uint8_t(0x1F + t * 0x30), uint8_t(0x2A + t * 0x40), uint8_t(0x40 + t * 0x70)});
+        p.push_back({uint8_t(0xD4 + t * 0x20), uint8_t(0xD0 + t * 0x22), uint8_t(0xC8 + t * 0x26)});
     }
     p.push_back({0x10, 0x10, 0x10});
     p.push_back({0x60, 0x60, 0x68});
     p.push_back({0xF4, 0xF4, 0xEE});
     p.push_back({0xB8, 0xB8, 0xB0});
+    p.push_back({0x3E, 0x4E, 0x6B});
     return p;
 }
 
@@ -65,8 +68,9 @@ std::vector<uint8_t> Strip(int width, bool stones)
         Stone(f.pixels, width, width - 31, 11, 8, true);
         Stone(f.pixels, width, width - 14, 11, 8, false);
     } else {
-        // The bar's rounded left end: a lighter edge.
-        for (int y = 0; y < kHeight; ++y) f.pixels[size_t(y) * width] = kRamp - 1;
+        // The bar's left end: an accent in the side panel's blue.
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < 3; ++x) f.pixels[size_t(y) * width + x] = kAccent;
     }
     p.frames.push_back(std::move(f));
     return EncodeGif(p);

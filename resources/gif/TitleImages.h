@@ -1,6 +1,6 @@
 #pragma once
-// The GIF pictures of the main window's title bar, drawn by code: TitleImg, the bar's
-// left end, and RTitleImg, a strip with a black and a white stone on the bar's blue.
+// The GIF pictures of the main window's title bar, drawn by code in the bar's light
+// tones: TitleImg, the bar's left end, and RTitleImg, a black and a white stone.
 
 #include <cstdint>
 #include <vector>
