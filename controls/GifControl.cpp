@@ -6,7 +6,7 @@
 #include "controls/VfxStreamUtils.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Filer.h"
 
 namespace {

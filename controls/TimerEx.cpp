@@ -1,6 +1,6 @@
 #include "controls/TimerEx.h"
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 TTimerEx::TTimerEx(TComponent* owner) : TComponent(owner) { Rearm(); }

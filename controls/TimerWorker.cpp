@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 std::atomic<int> liveThreads{0};

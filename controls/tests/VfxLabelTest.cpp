@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/VfxApplication.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "controls/VfxApplication.h"
 #include "platform/graphics/ImageCodecs.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 namespace {

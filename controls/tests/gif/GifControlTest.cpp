@@ -4,7 +4,7 @@
 
 #include "controls/tests/gif/GifFixtures.h"
 #include "platform/core/Streams.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "controls/TimerWorker.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 struct ThreadedTimerTest : ::testing::Test {
