@@ -197,22 +197,25 @@ void TPositionEstimator::BuildResult()
     }
 }
 
-bool TPositionEstimator::CheckConsistency() const
+std::string TPositionEstimator::CheckConsistency() const
 {
     for (int r = 1; r <= kEvalMaxSize; ++r)
         for (int c = 1; c <= kEvalMaxSize; ++c) {
             const int p = EvalIndex(r, c);
             const char stone = position_[p];
             const bool inside = OnBoard(r, c);
-            if (dead_[p] != 'x' && dead_[p] != 'D') return false;
-            if (dead_[p] == 'D' && (stone == kEvalEmpty || !inside)) return false;
-            if (stone != kEvalEmpty && stone != kEvalBlack && stone != kEvalWhite) return false;
+            if (dead_[p] != 'x' && dead_[p] != 'D') return "a dead mark is neither x nor D";
+            if (dead_[p] == 'D' && (stone == kEvalEmpty || !inside))
+                return "a point without a stone is marked dead";
+            if (stone != kEvalEmpty && stone != kEvalBlack && stone != kEvalWhite)
+                return "a point holds an unknown colour";
             if (!inside && (stone != kEvalEmpty || working_[p] != kEvalEmpty || result_[p] != 0))
-                return false;
-            if (working_[p] != (dead_[p] == 'D' ? kEvalEmpty : stone)) return false;
-            if (result_[p] < -5 || result_[p] > 5) return false;
+                return "a point off the board is not empty";
+            if (working_[p] != (dead_[p] == 'D' ? kEvalEmpty : stone))
+                return "the working board is not the position without its dead stones";
+            if (result_[p] < -5 || result_[p] > 5) return "a result is outside -5..5";
         }
-    return true;
+    return "";
 }
 
 TPositionEstimator& DefaultEstimator()

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "board/EvalBoard.h"
 #include "board/TacticalReader.h"
@@ -109,7 +110,7 @@ public:
 
     // Dead marks only on stones of the position, the working board is the position
     // without them, nothing beyond the board size, every result value in -5..5.
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
     const TEvalBoard& Position() const { return position_; }
     const TEvalBoard& WorkingBoard() const { return working_; }

@@ -38,6 +38,7 @@ using TGoMoveEvent =
 constexpr uint8_t GoModeNormal = 0;
 constexpr uint8_t GoModeFree = 3;
 
+// The Go board: rules, play, pass, undo and redo over one move list, and its events.
 class TGoBoard {
 public:
     // mode 0 normal, 3 free placement. Takes the numbering and the state's size, side to

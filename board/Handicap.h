@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+// A point of the board (column X, row Y, from 1).
 struct TBoardPoint {
     int32_t X = 0;
     int32_t Y = 0;

@@ -7,6 +7,7 @@
 
 #include "board/GoBoardState.h"
 
+// A fixed-capacity stack of points for captures and flood fills.
 class TStack {
 public:
     TStack() = default;

@@ -77,15 +77,17 @@ TEvalBoard TTacticalReader::WorkBoard() const
     return board;
 }
 
-bool TTacticalReader::CheckConsistency() const
+std::string TTacticalReader::CheckConsistency() const
 {
-    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0) return false;
+    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0)
+        return "moves, captures or candidates left over from a search";
     for (int row = 0; row < kWidth; ++row)
         for (int col = 0; col < kWidth; ++col) {
             char ch = cells_[Cell(row, col)];
-            if (OnBoard(row, col) ? !(IsStone(ch) || ch == kEvalEmpty) : ch != kFrame) return false;
+            if (OnBoard(row, col) ? !(IsStone(ch) || ch == kEvalEmpty) : ch != kFrame)
+                return "a cell holds what its place cannot hold";
         }
-    return true;
+    return "";
 }
 
 void TTacticalReader::NewWalk()

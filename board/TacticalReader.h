@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/EvalBoard.h"
 #include "board/PointSet.h"
@@ -67,7 +68,7 @@ public:
     TEvalBoard WorkBoard() const;
 
     // Stacks empty and work board made only of stones, empty points and the frame.
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     static constexpr int kWidth = kEvalMaxSize + 2;

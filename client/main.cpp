@@ -16,7 +16,7 @@
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #if defined(KESTRUN_HAVE_SDL)
 #include "platform/backend/sdl/SdlBackend.h"

@@ -11,7 +11,7 @@
 #include "controls/EffectBmp.h"
 #include "controls/Wave.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/ui/Buttons.h"
+#include "platform/ui/BitBtn.h"
 #include "platform/ui/Controls.h"
 
 using TLayout = TButtonLayout;

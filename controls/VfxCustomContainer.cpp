@@ -178,13 +178,13 @@ void TVfxCustomContainer::SaveToStream(TStream& stream, bool withIndex)
     stream.SetPosition(end);
 }
 
-bool TVfxCustomContainer::CheckConsistency() const
+std::string TVfxCustomContainer::CheckConsistency() const
 {
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->container_ != this) return false;
-        if (std::count(items_.begin(), items_.end(), items_[i]) != 1) return false;
+        if (items_[i]->container_ != this) return "an item belongs to another container";
+        if (std::count(items_.begin(), items_.end(), items_[i]) != 1) return "an item held twice";
     }
-    return true;
+    return "";
 }
 
 void VfxSaveContainerFile(const std::string& fileName, int kind, TVfxCustomContainer& container)

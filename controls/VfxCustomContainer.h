@@ -79,8 +79,9 @@ public:
     void ClearItems();
     void AddItemsFrom(TVfxCustomContainer& source);
     void Assign(TPersistent* source) override;
-    // Invariant check for tests: every item belongs to this container, once.
-    bool CheckConsistency() const;
+    // Invariant check for tests (empty when it holds): every item belongs to this
+    // container, once.
+    std::string CheckConsistency() const;
 
 protected:
     friend class TVfxListItem;

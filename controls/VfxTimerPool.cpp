@@ -170,12 +170,14 @@ void TVfxTimerPool::WndProc(TMessage& message)
     Tick();
 }
 
-bool TVfxTimerPool::CheckConsistency() const
+std::string TVfxTimerPool::CheckConsistency() const
 {
     for (size_t i = 0; i < items_.size(); ++i) {
         const TVfxTimerItem* item = items_[i];
-        if (item->pool_ != this || item->ticks_ < 1) return false;
-        if (IndexOf(item->Identifier()) != static_cast<int>(i)) return false;
+        if (item->pool_ != this) return "an item belongs to another pool";
+        if (item->ticks_ < 1) return "an item with no tick per call";
+        if (IndexOf(item->Identifier()) != static_cast<int>(i)) return "an identifier held twice";
     }
-    return !running_ || (window_ != 0 && IsWindow(window_));
+    if (running_ && (window_ == 0 || !IsWindow(window_))) return "running without a window timer";
+    return "";
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "controls/VfxCustomComponent.h"
@@ -81,9 +82,9 @@ public:
     int32_t TickCounter() const { return tickCounter_; }
     HWND WindowHandle() const { return window_; }
 
-    // Invariant check for tests: unique identifiers, items of this pool with at least one
+    // Invariant check for tests (empty when it holds): unique identifiers, items of this pool with at least one
     // tick per call, a window timer exactly while running.
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
     TVfxPoolTimerEvent OnTimer;
 

@@ -33,7 +33,9 @@ std::string TSpanMemoU::CheckInvariants() const
     if (ParagraphCount() < 1) return "no paragraph";
     if (offsets_.Partitions() != ParagraphCount() || lineStore_.Partitions() != ParagraphCount())
         return "stores out of step with the paragraphs";
-    if (!offsets_.CheckConsistency() || !lineStore_.CheckConsistency()) return "partition store";
+    for (const TPartitioning* store : {&offsets_, &lineStore_})
+        if (std::string problem = store->CheckConsistency(); !problem.empty())
+            return "partition store: " + problem;
     for (int32_t i = 0; i < ParagraphCount(); ++i) {
         const TParagraph* P = paras_.Get(i);
         std::string at = " in paragraph " + std::to_string(i);

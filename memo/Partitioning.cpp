@@ -137,11 +137,12 @@ void TPartitioning::Assign(const std::vector<int32_t>& sizes)
     stepLength_ = 0;
 }
 
-bool TPartitioning::CheckConsistency() const
+std::string TPartitioning::CheckConsistency() const
 {
-    if (body_.size() < 2 || body_[0] != 0) return false;
-    if (stepPartition_ < 0 || stepPartition_ > Partitions()) return false;
+    if (body_.size() < 2 || body_[0] != 0) return "the first partition does not start at 0";
+    if (stepPartition_ < 0 || stepPartition_ > Partitions())
+        return "the step is outside the partitions";
     for (int32_t i = 1; i <= Partitions(); ++i)
-        if (Start(i) < Start(i - 1)) return false;
-    return true;
+        if (Start(i) < Start(i - 1)) return "partition starts go backwards";
+    return "";
 }

@@ -7,6 +7,7 @@
 // partition after stepPartition_ lacks exactly stepLength_.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TPartitioning {
@@ -33,7 +34,8 @@ public:
     void Reset();
     // Exactly n partitions with the given sizes.
     void Assign(const std::vector<int32_t>& sizes);
-    bool CheckConsistency() const;
+    // Empty when the partitions are in order, else what broke.
+    std::string CheckConsistency() const;
 
 private:
     void ApplyStep(int32_t upTo);

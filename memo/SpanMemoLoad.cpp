@@ -5,7 +5,7 @@
 
 #include "memo/SpanMemo.h"
 #include "platform/core/LittleEndian.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "memo/SpanMemo.h"
 #include "platform/core/TextCodec.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "client/session/Session.h"
 #include "client/tests/GameTestHost.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

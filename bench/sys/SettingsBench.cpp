@@ -34,7 +34,7 @@ void BM_ParseLargestFile(benchmark::State& state)
     const std::string text = LargestFile();
     for (auto _ : state) {
         RegistryFormat::Hive hive = RegistryFormat::Parse(text);
-        hive.CheckConsistency();
+        benchmark::DoNotOptimize(hive.CheckConsistency());
         benchmark::DoNotOptimize(hive);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

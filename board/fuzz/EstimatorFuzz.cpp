@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     est.SetBoardSize(boardSize);
     est.Reset();
     const TEvalMap& map = est.Estimate(board, side);
-    if (!est.CheckConsistency()) std::abort();
+    if (!est.CheckConsistency().empty()) std::abort();
     for (int r = 1; r <= kEvalMaxSize; ++r)
         for (int c = 1; c <= kEvalMaxSize; ++c) {
             const int v = map[EvalIndex(r, c)];
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int c = 1; c <= boardSize; ++c) {
             reader.IsLadderCaptured(r, c, board);
             reader.IsCapturedAfterMove(r, c, side, board);
-            if (!reader.CheckConsistency()) std::abort();
+            if (!reader.CheckConsistency().empty()) std::abort();
         }
     return 0;
 }

@@ -30,6 +30,7 @@ inline std::vector<std::filesystem::path> RecordFiles(
     return files;
 }
 
+// One position of a game record: board size, move number, side to move and stones.
 struct TRecordPosition {
     int Size = 19;
     int Move = 0;

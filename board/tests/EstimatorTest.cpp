@@ -77,7 +77,7 @@ std::vector<int> Estimate(TPositionEstimator& est, const Position& pos)
     est.SetBoardSize(pos.Size);
     est.Reset();
     const TEvalMap& map = est.Estimate(pos.Board, pos.Side);
-    EXPECT_TRUE(est.CheckConsistency());
+    EXPECT_EQ(est.CheckConsistency(), "");
     std::vector<int> out;
     for (int r = 1; r <= pos.Size; ++r)
         for (int c = 1; c <= pos.Size; ++c) out.push_back(map[EvalIndex(r, c)]);

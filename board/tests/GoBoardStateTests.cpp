@@ -92,7 +92,7 @@ TEST(GoBoardState, SaveAndRestoreGiveTheSameBoard)
     EXPECT_EQ(other->SideToMove(), GoWhite);
     EXPECT_EQ(other->Opponent(), GoBlack);
     EXPECT_EQ(other->CheckConsistency(), "");
-    // The restored board takes moves back exactly like the original.
+    // The restored board takes moves back exactly like the board it was saved from.
     while (other->Undo()) { }
     EXPECT_EQ(Diagram(*other), Diagram(*EmptyBoard(9)));
     EXPECT_EQ(other->BlackPrisoners(), 0);

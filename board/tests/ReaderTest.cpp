@@ -31,7 +31,7 @@ template <typename F> auto Checked(TTacticalReader& reader, const TEvalBoard& bo
         for (int c = 1; c <= reader.BoardSize(); ++c)
             expected[EvalIndex(r, c)] = board[EvalIndex(r, c)];
     EXPECT_EQ(work, expected) << "work board changed";
-    EXPECT_TRUE(reader.CheckConsistency());
+    EXPECT_EQ(reader.CheckConsistency(), "");
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "client/app/BrowserOpen.h"
 
 #include "platform/sys/Process.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 #include <memory>

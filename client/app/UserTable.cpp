@@ -61,11 +61,12 @@ int TLSvrInfo::Update(const TUserListPacket& message)
     return Update(std::span<const TUserListItem>(message.Items.data(), n));
 }
 
-bool TLSvrInfo::CheckConsistency() const
+std::string TLSvrInfo::CheckConsistency() const
 {
     for (const TUserEntry& e : entries_) {
-        if (e.MarkB != 0) return false;
-        if (e.UserNo != -1 && e.UserNo != e.Tag.UserNo) return false;
+        if (e.MarkB != 0) return "a mark B is set";
+        if (e.UserNo != -1 && e.UserNo != e.Tag.UserNo)
+            return "an entry's UserNo differs from its tag's";
     }
-    return true;
+    return "";
 }

@@ -51,7 +51,7 @@ public:
     int Update(std::span<const TUserListItem> items);
     int Update(const TUserListPacket& message);
 
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     std::vector<TUserEntry> entries_;

@@ -105,9 +105,11 @@ void TChatCtrl::MemoChange(TObject*)
     busy_ = false;
 }
 
-bool TChatCtrl::CheckConsistency() const
+std::string TChatCtrl::CheckConsistency() const
 {
-    return !history_.empty() && index_ >= 0 && index_ < HistorySize();
+    if (history_.empty() || index_ < 0 || index_ >= HistorySize())
+        return "the history index is outside the history";
+    return "";
 }
 
 void TNoteMessage::Add(const std::string& line)

@@ -48,7 +48,7 @@ public:
     // The chat input the user last clicked (nullptr before any).
     static TEdit* ActiveInput();
 
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     TEdit* edit_;

@@ -5,7 +5,7 @@
 
 void TCNotifyForm::BuildLayout()
 {
-    BuildMessageFrame(*this, "CNotifyForm", "알림 창", 100, Msg, OkBtn);
+    BuildMessageFrame(*this, "CNotifyForm", "알림 창", 100, agCenterLeft, Msg, OkBtn);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
 
     Timer = new TTimer(this);

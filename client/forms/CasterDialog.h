@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "controls/SpeedButton.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Spin.h"
+#include "platform/ui/SpinEdit.h"
 #include "platform/ui/StdCtrls.h"
 
 class TGCastForm : public TForm {

@@ -5,7 +5,7 @@
 
 void TConfirmForm::BuildLayout()
 {
-    BuildMessageFrame(*this, "ConfirmForm", "확인해 주세요", 56, Msg, OkBtn);
+    BuildMessageFrame(*this, "ConfirmForm", "확인해 주세요", 56, agTopCenter, Msg, OkBtn);
     OkBtn->OnClick = [this](TObject* s) { OkBtnClick(s); };
 
     CancelBtn = NewDialogButton(this);

@@ -23,7 +23,7 @@ TepFocusButton* NewDialogButton(TComponent* owner)
 }
 
 void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
-    TLabel*& msg, TepFocusButton*& ok)
+    TVfxAlignment alignment, TVfxLabel*& msg, TepFocusButton*& ok)
 {
     f.SetName(name);
     f.SetBorderStyle(bsDialog);
@@ -35,10 +35,11 @@ void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, i
     DialogFont(&f);
     f.SetCaption(caption);
 
-    msg = new TLabel(&f);
+    msg = new TVfxLabel(&f);
     msg->SetName("Msg");
     msg->SetAutoSize(false);
-    msg->SetWordWrap(true);
+    msg->SetMultiLine(true);
+    msg->SetAlignment(alignment);
     msg->SetBounds(12, 12, 250, 44);
     msg->SetParent(&f);
 

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "controls/FocusButton.h"
+#include "controls/VfxLabel.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
 // 굴림체, 12 pixels.
 void DialogFont(TControl* c);
 
-// A fixed dialog with a word-wrapped message and an OK button at `okLeft` (focused on show, so Enter presses it).
+// A fixed dialog with a multi-line message label placed by `alignment` and an OK button
+// at `okLeft` (focused on show, so Enter presses it).
 void BuildMessageFrame(TForm& f, const char* name, const std::string& caption, int okLeft,
-    TLabel*& msg, TepFocusButton*& ok);
+    TVfxAlignment alignment, TVfxLabel*& msg, TepFocusButton*& ok);
 
 // A dialog's push button in the skinned look: a soft top-down gradient, grey ring,
 // blue caption while hot.

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "controls/FocusButton.h"
+#include "controls/VfxLabel.h"
+#include "controls/VfxSimpleLabel.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -17,7 +19,7 @@ public:
     explicit TNotifyForm(TComponent* owner);
     ~TNotifyForm() override;
     TPanel* Back = nullptr;
-    TLabel* Title = nullptr;
+    TVfxSimpleLabel* Title = nullptr;
     TTimer* Timer = nullptr;
 
     // Stops the timer, takes the interval and the text, starts the timer again.
@@ -38,7 +40,7 @@ public:
     static constexpr uint32_t kTickMs = 1000;
     explicit TCNotifyForm(TComponent* owner);
     ~TCNotifyForm() override;
-    TLabel* Msg = nullptr;
+    TVfxLabel* Msg = nullptr;
     TepFocusButton* OkBtn = nullptr;
     TTimer* Timer = nullptr;
     int Counter() const { return counter_; }
@@ -57,7 +59,7 @@ class TConfirmForm : public TForm {
 public:
     explicit TConfirmForm(TComponent* owner);
     ~TConfirmForm() override;
-    TLabel* Msg = nullptr;
+    TVfxLabel* Msg = nullptr;
     TepFocusButton* OkBtn = nullptr;
     TepFocusButton* CancelBtn = nullptr;
 

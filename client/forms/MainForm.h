@@ -25,6 +25,7 @@
 #include "controls/ImagePanel.h"
 #include "controls/MoveForm.h"
 #include "controls/SpeedButton.h"
+#include "controls/GifControl.h"
 #include "platform/net/ClientSocket.h"
 #include "platform/net/RecordRequest.h"  // WM_RECORD_REQUEST, message 3026
 #include "platform/ui/ExtCtrls.h"
@@ -52,8 +53,8 @@ public:
 
     // ---- components (the builder creates and names them) ----
     TepImagePanel* TopP = nullptr;
-    TImage* TitleImg = nullptr;
-    TImage* RTitleImg = nullptr;
+    TGifControl* TitleImg = nullptr;
+    TGifControl* RTitleImg = nullptr;
     TepMoveForm* MoveF = nullptr;
     TepSpeedButton* SBtn1 = nullptr;
     TepSpeedButton* SBtn2 = nullptr;

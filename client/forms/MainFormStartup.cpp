@@ -13,7 +13,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "client/game/EvalPopup.h"
 #include "client/game/GameForm.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 #include <memory>

@@ -48,7 +48,7 @@ void TMainSlots::CreateSlotResources()
     Painter = std::make_unique<TVeskGoPB>(
         PaintBox, &SharedResourceBitmap("bedge"), &SharedResourceBitmap("based"));
     PaintBox->SetPainter(Painter.get());
-    static const int toolTexts[4] = {28, 29, 31, 57};
+    static const int toolTexts[kLentTools] = {28, 29, 31, 57};
     for (size_t i = 0; i < ToolButtons.size(); ++i) {
         // The bevel lies one pixel wider and higher under its button: a drop shadow.
         ToolBevels[i] = new TepBevel(owner);
@@ -58,7 +58,7 @@ void TMainSlots::CreateSlotResources()
         ToolButtons[i] = NewGameButton(owner);
         ToolButtons[i]->SetName("ToolBtn" + std::to_string(i));
         ToolButtons[i]->SetTag(int(i));
-        ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
+        if (i < kLentTools) ToolButtons[i]->SetCaption(GetResString(toolTexts[i]));
     }
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         auto* b = new TepSpeedButton(owner);
@@ -170,15 +170,17 @@ bool TMainSlots::HasWatermark() const { return host_.WatermarkI() && host_.Water
 
 void TMainSlots::LendButtons(TGameForm& form)
 {
-    for (size_t i = 0; i < ToolButtons.size(); ++i) {
+    for (size_t i = 0; i < kLentTools; ++i) {
         form.ToolBevels[i] = ToolBevels[i];
         form.ToolButtons[i] = ToolButtons[i];
     }
     form.PrisonerBox = PrisonerBox;
     form.PointBtn = PointBtn;
     TGameForm* game = &form;
-    for (TepSpeedButton* b : ToolButtons)
+    for (size_t i = 0; i < kLentTools; ++i) {
+        TepSpeedButton* b = ToolButtons[i];
         b->OnClick = [game, b](TObject*) { game->ToolButtonClick(int(b->Tag())); };
+    }
     if (Evaluation) Evaluation->OnHideRequest = [game] { game->HideEvaluation(); };
     for (size_t i = 0; i < NavButtons.size(); ++i) {
         form.NavButtons[i] = NavButtons[i];

@@ -150,8 +150,11 @@ public:
     TFileReceiver FileReceiver;
     std::unique_ptr<TVeskGoPB> Painter;
     TBoardBox* PaintBox = nullptr;
-    std::array<TepBevel*, 4> ToolBevels{};
-    std::array<TepSpeedButton*, 4> ToolButtons{};
+    // Ten tool bevels and buttons exist; the first kLentTools are lent to the shown game.
+    static constexpr size_t kToolCount = 10;
+    static constexpr size_t kLentTools = 4;
+    std::array<TepBevel*, kToolCount> ToolBevels{};
+    std::array<TepSpeedButton*, kToolCount> ToolButtons{};
     std::array<TepSpeedButton*, 6> NavButtons{};
     TPhotoBox* PrisonerBox = nullptr;    // "img0", lent to the shown game window
     TepLabelButton* PointBtn = nullptr;  // "현재 99999점" under "img31", lent as well

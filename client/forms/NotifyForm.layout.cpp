@@ -19,13 +19,11 @@ void TNotifyForm::BuildLayout()
     Back->SetColor(RGB(0xF4, 0xF1, 0xE8));
     Back->SetParent(this);
 
-    Title = new TLabel(this);
+    Title = new TVfxSimpleLabel(this);
     Title->SetName("Title");
-    Title->SetAutoSize(false);
-    Title->SetWordWrap(true);
-    Title->SetAlignment(taCenter);
-    Title->SetLayout(tlCenter);
-    Title->SetBounds(12, 12, 236, 52);
+    Title->SetAlign(alClient);
+    Title->SetAlignment(agCenter);
+    Title->SetMultiLine(true);
     Title->SetParent(Back);
 
     Timer = new TTimer(this);

@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          (socket.ReceiveLength() > 0 || session->PendingChunkBytes() > 0) && turns < 100000;
          ++turns)
         session->SocketRead();
-    session->CheckConsistency();
+    if (!session->CheckConsistency().empty()) std::abort();
 
     // Every decoder on the raw input as one message, whatever its code says.
     std::span<const uint8_t> whole(data + 1, size - 1);

@@ -20,7 +20,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "controls/LabelButton.h"
 #include "platform/sys/Sound.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "resources/pictures/Pictures.h"
 
 namespace {

@@ -1,8 +1,6 @@
 #pragma once
-// The lobby panel's own controls until the control library has them: a one-line ticker
-// that scrolls its text from right to left, a browser pane that shows its address and
-// opens it with the desktop's opener on a click, and a horizontal splitter that resizes
-// the control above it.
+// The lobby panel's own control: a browser pane that shows its address and opens it
+// with the desktop's opener on a click.
 
 #include <functional>
 #include <string>
@@ -10,35 +8,6 @@
 #include "client/app/BrowserOpen.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Forms.h"
-
-// A label whose text scrolls from right to left.
-class TTickerLabel : public TGraphicControl {
-public:
-    static constexpr int kStepPixels = 1;
-    explicit TTickerLabel(TComponent* owner);
-    ~TTickerLabel() override;
-
-    // Replaces the shown line and starts it again at the right edge.
-    void SetLine(const std::string& line);
-    const std::string& Line() const { return Caption(); }
-    int Interval() const { return interval_; }
-    void SetInterval(int ms);
-    // Starts or stops the scrolling loop.
-    void SetActive(bool active);
-    bool Active() const { return timer_ != nullptr && timer_->Enabled(); }
-    int Offset() const { return offset_; }
-    // One step of the loop (what the timer does).
-    void Step();
-
-protected:
-    void Paint() override;
-
-private:
-    TTimer* timer_ = nullptr;
-    int interval_ = 40;
-    int offset_ = 0;  // left of the text, from the left edge
-    int textWidth_ = -1;
-};
 
 // A pane that shows a web address and opens it in the browser on a click.
 class TWebPane : public TCustomControl {

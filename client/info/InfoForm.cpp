@@ -10,6 +10,7 @@
 #include "client/game/FileTransfer.h"
 #include "client/game/GameSlot.h"
 #include "client/info/InfoControls.h"
+#include "controls/VfxScrollText.h"
 #include "platform/core/Numeric.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Picture.h"
@@ -66,7 +67,7 @@ void TInfoForm::FormShow(TObject*)
     if (!firstShow_) return;
     firstShow_ = false;
     ShowBanner(kPageKind);
-    ScrlText->SetActive(true);
+    ScrlText->Start(0);
     WName->SetCaption("White");
     BName->SetCaption("Black");
     Title->SetCaption("Game Information");
@@ -81,7 +82,18 @@ void TInfoForm::ShowBanner(int pageKind)
     WebA->Navigate(WebHostUrl("/2008_amateur/ebanner.htm"));
 }
 
-void TInfoForm::SetTickerLine(const std::string& line) { ScrlText->SetLine(line); }
+void TInfoForm::SetTickerLine(const std::string& line)
+{
+    ScrlText->Lines().Clear();
+    ScrlText->Lines().Add(line);
+    // A new notice comes in from the right edge.
+    if (ScrlText->Scroll()) ScrlText->Start(0);
+}
+
+std::string TInfoForm::TickerLine() const
+{
+    return ScrlText->Lines().Count() ? ScrlText->Lines().Get(0) : std::string();
+}
 
 void TInfoForm::GIBtn1Click(TObject* sender)
 {
@@ -190,7 +202,10 @@ void TInfoForm::LBasePResize(TObject*)
         LeftTP->SetHeight(std::max(0, static_cast<int>(Round((base - kMinUpper) * ratio_))));
 }
 
-bool TInfoForm::CheckConsistency() const
+std::string TInfoForm::CheckConsistency() const
 {
-    return TForm::CheckConsistency() && selected_ >= 0 && selected_ <= kGames && ratio_ >= 0;
+    if (std::string problem = TForm::CheckConsistency(); !problem.empty()) return problem;
+    if (selected_ < 0 || selected_ > kGames) return "the selected game is out of range";
+    if (ratio_ < 0) return "a negative splitter ratio";
+    return "";
 }

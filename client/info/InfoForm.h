@@ -20,7 +20,7 @@
 #include "platform/ui/StdCtrls.h"
 
 class TSpanMemoU;
-class TTickerLabel;
+class TVfxScrollText;
 class TWebPane;
 
 // The lobby information panel: the games, their information, the ticker and the lobby chat's place.
@@ -52,7 +52,7 @@ public:
     TWebPane* WebA = nullptr;
     TPanel* LBaseP = nullptr;
     TPanel* LeftTP = nullptr;
-    TTickerLabel* ScrlText = nullptr;
+    TVfxScrollText* ScrlText = nullptr;
     TPanel* SlotP = nullptr;
     TWebPane* WebB = nullptr;
     TepSplitter* LSplitter = nullptr;
@@ -86,12 +86,14 @@ public:
     void ReloadPhotos();
     void ShowBanner(int pageKind);
     // The ticker's line (a notice to all replaces it).
+    // Replaces the ticker's text; a running ticker starts the new line at the right edge.
     void SetTickerLine(const std::string& line);
+    std::string TickerLine() const;
     void RefreshList() { }
     void UpdateView() { }
     void UpdateHeader() { }
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 private:
     void BuildLayout();

@@ -3,6 +3,7 @@
 #include "client/chat/DisplayMemo.h"
 #include "client/info/InfoControls.h"
 #include "client/info/InfoForm.h"
+#include "controls/VfxScrollText.h"
 
 #include <type_traits>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr TColor kPanelColor = RGB(0xE4, 0xE8, 0xEF);
 constexpr TColor kTickerColor = RGB(0x1F, 0x2A, 0x40);
+// Steps of one pass: about two pixels a step for the panel and a notice of usual length.
+constexpr int kTickerSteps = 400;
 
 template <class T> T* Make(TInfoForm* form, TWinControl* parent, const char* name)
 {
@@ -102,16 +105,22 @@ void TInfoForm::BuildLayout()
     LBaseP = Panel(this, this, "LBaseP", alClient, 0);
     LBaseP->OnResize = [this](TObject* s) { LBasePResize(s); };
     LeftTP = Panel(this, LBaseP, "LeftTP", alTop, 302);
-    ScrlText = Make<TTickerLabel>(this, LeftTP, "ScrlText");
+    ScrlText = Make<TVfxScrollText>(this, LeftTP, "ScrlText");
     ScrlText->SetHeight(22);
     ScrlText->SetAlign(alTop);
     ScrlText->SetInterval(40);
+    ScrlText->SetScrollMode(smTicker);
+    ScrlText->SetDirection(sdRightToLeft);
+    ScrlText->SetScrollStyle(ssLoop);
+    ScrlText->SetTimerMode(tmHiTimer);
+    ScrlText->SetSteps(kTickerSteps);
     ScrlText->SetColor(kTickerColor);
     ScrlText->SetParentFont(false);
     ScrlText->Font().SetName("굴림체");
     ScrlText->Font().SetHeight(-12);
     ScrlText->Font().SetColor(RGB(0xFF, 0xE0, 0x80));
-    ScrlText->SetLine("Welcome to the show!! Live Broadcasting!");
+    ScrlText->Lines().Clear();
+    ScrlText->Lines().Add("Welcome to the show!! Live Broadcasting!");
     SlotP = Panel(this, LeftTP, "SlotP", alClient, 0);
     WebB = Make<TWebPane>(this, SlotP, "WebB");
     WebB->SetAlign(alClient);

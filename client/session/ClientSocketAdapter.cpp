@@ -2,7 +2,7 @@
 
 #include "client/session/Session.h"
 #include "platform/net/ClientSocket.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #include <exception>
 

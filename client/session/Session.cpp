@@ -4,7 +4,6 @@
 #include "client/session/WireBytes.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -268,19 +267,16 @@ bool TSession::SendGameControlPacket(const TGameControlPacket& p) { return SendR
 bool TSession::SendTimeRecordRequestPacket(const TTimeRecordRequest& p) { return SendRecord(p); }
 bool TSession::SendScheduleSetPacket(const TSchedulePacket& p) { return SendRecord(p); }
 
-void TSession::CheckConsistency() const
+std::string TSession::CheckConsistency() const
 {
-    bool ok =
-        Assembled >= 0 && Assembled < kAssemblyCapacity && SendLen >= 0 && SendLen <= kSendCapacity;
-    if (Expected == 0) {
-        ok = ok && Assembled < int(kPacketGateBytes);
-    } else {
-        ok = ok && Assembled >= int(kPacketGateBytes) && Expected > Assembled &&
-            Expected <= kAssemblyCapacity;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "TSession inconsistent: assembled %d expected %d send %d\n", Assembled,
-            Expected, SendLen);
-        std::abort();
-    }
+    if (Assembled < 0 || Assembled >= kAssemblyCapacity)
+        return "the assembled count is out of range";
+    if (SendLen < 0 || SendLen > kSendCapacity) return "the send length is out of range";
+    if (Expected == 0 && Assembled >= int(kPacketGateBytes))
+        return "a whole header assembled with no length expected";
+    if (Expected != 0 &&
+        (Assembled < int(kPacketGateBytes) || Expected <= Assembled ||
+            Expected > kAssemblyCapacity))
+        return "the expected length disagrees with what is assembled";
+    return "";
 }

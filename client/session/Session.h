@@ -129,7 +129,7 @@ public:
     uint64_t DroppedSendCount() const { return DroppedSends; }
 
     // Checks the invariant above; aborts on a breach.
-    void CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     // Feeds received bytes to the assembler; returns when the chunk is used up, when a

@@ -62,7 +62,7 @@ TEST(AuthClientTest, SocketIsBuiltDormantOnPort7447)
     EXPECT_TRUE(f.auth.Socket().OnRead);
     EXPECT_FALSE(f.auth.Connected());
     EXPECT_EQ(f.auth.PendingSendBytes(), 0u);
-    EXPECT_TRUE(f.auth.Socket().CheckConsistency());
+    EXPECT_EQ(f.auth.Socket().CheckConsistency(), "");
 }
 
 TEST(AuthClientTest, SetCredentialsFillsTheRecordAndRunsStepThree)

@@ -8,8 +8,9 @@
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,14 @@ namespace {
 
 const std::string K1 = "\x03\x03\x03", KN = "\x03\x04\x04", KE = "\x04\x04\x04";
 
-struct ChatCtrlTest : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
+struct ChatCtrlTest : UiTest {
     TForm* form = nullptr;
     TEdit* edit = nullptr;
     TSpanMemoU* memo = nullptr;
 
     void SetUp() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         form = new TForm(Application());
         form->SetName("ChatHost");
         form->SetBounds(0, 0, 400, 300);
@@ -43,7 +40,7 @@ struct ChatCtrlTest : ::testing::Test {
         memo = PlaceDisplayMemo(form, form);
         form->Show();
     }
-    void TearDown() override { ResetApplicationForTests(); }
+    void TearDown() override { UiTest::TearDown(); }
 
     void Add(const std::string& line) { AddMemoLine(memo, line); }
 };
@@ -182,7 +179,7 @@ TEST_F(ChatCtrlTest, EnterSendsKeepsHistoryAndClearsTheLine)
     EXPECT_EQ(ctrl.History(0), "안녕하세요 hello");
     EXPECT_EQ(ctrl.HistoryIndex(), 1);
     EXPECT_TRUE(edit->Focused());
-    EXPECT_TRUE(ctrl.CheckConsistency());
+    EXPECT_EQ(ctrl.CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, InputIsCutAt150BytesOfItsCp949Form)
@@ -223,7 +220,7 @@ TEST_F(ChatCtrlTest, UpAndDownWalkTheLastTenLinesAndTheRingWraps)
     EXPECT_EQ(edit->SelStart(), 3);
     ui.PressKey(VK_DOWN);
     EXPECT_EQ(edit->Text(), "m2");
-    EXPECT_TRUE(ctrl.CheckConsistency());
+    EXPECT_EQ(ctrl.CheckConsistency(), "");
 }
 
 TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo)
@@ -244,7 +241,7 @@ TEST_F(ChatCtrlTest, TheControllerForgetsAFreedEditAndMemo)
     ctrl->EditKeyDown(nullptr, up);
     ctrl->EditChange(nullptr);
     ctrl->MemoChange(nullptr);
-    EXPECT_TRUE(ctrl->CheckConsistency());
+    EXPECT_EQ(ctrl->CheckConsistency(), "");
     ctrl.reset();  // nor does its destruction
 }
 

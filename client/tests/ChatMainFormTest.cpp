@@ -235,9 +235,9 @@ TEST_F(ChatMainForm, LobbyAndRoomLinesArriveAndSpeakersAreRemembered)
 TEST_F(ChatMainForm, ANoticeToAllReplacesTheTickerLine)
 {
     Receive(MakeChatPacket(PacketCode::NoticeChat, 100, Tag(7, 37, "staff"), "점검 안내"));
-    EXPECT_EQ(form->Chat.Info()->ScrlText->Line(), "【전체알림】 점검 안내");
+    EXPECT_EQ(form->Chat.Info()->TickerLine(), "【전체알림】 점검 안내");
     Receive(MakeChatPacket(PacketCode::NoticeChat, 100, Tag(7, 37, "staff"), "second"));
-    EXPECT_EQ(form->Chat.Info()->ScrlText->Line(), "【전체알림】 second");
+    EXPECT_EQ(form->Chat.Info()->TickerLine(), "【전체알림】 second");
 }
 
 TEST_F(ChatMainForm, MemosAreShownByFlagMarkAndSender)

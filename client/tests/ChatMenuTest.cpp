@@ -4,24 +4,21 @@
 #include "client/chat/ChatMenu.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ChatMenuTest : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
+struct ChatMenuTest : UiTest {
     TForm* host = nullptr;
     TChatPopupMenu* menu = nullptr;
     std::vector<std::string> clicked;
 
     void SetUp() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         host = new TForm(Application());
         host->SetName("Host");
         host->SetBounds(0, 0, 300, 200);
@@ -37,7 +34,7 @@ struct ChatMenuTest : ::testing::Test {
             });
         }
     }
-    void TearDown() override { ResetApplicationForTests(); }
+    void TearDown() override { UiTest::TearDown(); }
 };
 
 }  // namespace

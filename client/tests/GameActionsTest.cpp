@@ -20,7 +20,7 @@
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "client/game/GameForm.h"
 #include "client/tests/GameTestHost.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 struct GameWindowFixture : ::testing::Test {
     std::shared_ptr<FakeClock> clock;

@@ -124,4 +124,19 @@ TEST_F(GameWindows, AFreedGameWindowGivesBackWhatItWasLent)
     EXPECT_EQ(form->Games.Painter->Stone(OwnPoint(1), OwnPoint(1)), GoBlack);
 }
 
+TEST_F(GameWindows, TenToolButtonsExistAndTheFirstFourAreLent)
+{
+    OpenGames({0});
+    form->SetTab(1);
+    for (size_t i = 0; i < form->Games.ToolButtons.size(); ++i) {
+        SCOPED_TRACE(i);
+        TControl* tool = form->Games.ToolButtons[i];
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(form->FindComponent("ToolBtn" + std::to_string(i)), tool);
+        EXPECT_EQ(tool->Tag(), int(i));
+        EXPECT_EQ(Game(0)->ContainsControl(tool), i < 4);
+        EXPECT_EQ(Game(0)->ContainsControl(form->Games.ToolBevels[i]), i < 4);
+    }
+}
+
 }  // namespace

@@ -7,35 +7,35 @@
 #include "client/game/GameSlot.h"
 #include "client/info/InfoControls.h"
 #include "client/info/InfoForm.h"
+#include "controls/VfxScrollText.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/core/Numeric.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
-struct InfoFormTest : ::testing::Test {
+struct InfoFormTest : UiTest {
     std::unique_ptr<TTempHome> home;
-    std::shared_ptr<FakeClock> clock;
     TInfoForm* info = nullptr;
 
     void SetUp() override
     {
         home = std::make_unique<TTempHome>();
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
         info = new TInfoForm(Application());
         info->LiveDir = home->Root.string();
     }
     void TearDown() override
     {
-        ResetApplicationForTests();
+        UiTest::TearDown();
         for (auto& r : GameInfoTable()) r = TGameInfoRecord{};
         LiveGVar().Clear();
         home.reset();
@@ -84,19 +84,21 @@ TEST_F(InfoFormTest, CreationAndFirstShow)
     EXPECT_EQ(info->MakeSBtn->Caption(), "  View");
     EXPECT_EQ(info->GIBtn[3]->Caption(), "View4");
     EXPECT_EQ(info->Title->Font().Name(), "Arial");
-    EXPECT_EQ(info->ScrlText->Line(), "Welcome to the show!! Live Broadcasting!");
+    EXPECT_EQ(info->TickerLine(), "Welcome to the show!! Live Broadcasting!");
     EXPECT_EQ(info->ScrlText->Interval(), 40);
     info->Show();
     EXPECT_EQ(info->WName->Caption(), "White");
     EXPECT_EQ(info->BName->Caption(), "Black");
     EXPECT_EQ(info->Title->Caption(), "Game Information");
-    EXPECT_TRUE(info->ScrlText->Active());
+    EXPECT_TRUE(info->ScrlText->Scroll());
+    EXPECT_EQ(info->ScrlText->ScrollMode(), smTicker);
+    EXPECT_EQ(info->ScrlText->TimerMode(), tmHiTimer);
     EXPECT_TRUE(Near(Centre(info->WhitePhoto), kRed));
     EXPECT_EQ(info->BlackPhoto->Picture().Graphic(), nullptr)
         << "no black.jpg: no picture, no error";
     EXPECT_EQ(info->WebB->LocationURL(), WebHostUrl("/2008_amateur/ebody.htm"));
     EXPECT_EQ(info->WebA->LocationURL(), WebHostUrl("/2008_amateur/ebanner.htm"));
-    EXPECT_TRUE(info->CheckConsistency());
+    EXPECT_EQ(info->CheckConsistency(), "");
     delete info;
     EXPECT_EQ(InfoForm(), nullptr);
 }
@@ -211,7 +213,7 @@ TEST_F(InfoFormTest, SplitterLimitsAndRatio)
     EXPECT_DOUBLE_EQ(info->Ratio(), 165.0 / (now - 65));
     info->SetHeight(700);
     EXPECT_EQ(info->LeftTP->Height(), int(Round((info->LBaseP->Height() - 65) * info->Ratio())));
-    EXPECT_TRUE(info->CheckConsistency());
+    EXPECT_EQ(info->CheckConsistency(), "");
 }
 
 TEST_F(InfoFormTest, DraggingTheSplitter)
@@ -247,26 +249,22 @@ TEST_F(InfoFormTest, ResetSlotsAndTheViewButton)
     EXPECT_TRUE(info->EntrySlots().empty());
 }
 
-TEST_F(InfoFormTest, TickerScrollsLeftAndComesBack)
+TEST_F(InfoFormTest, TickerScrollsLeftAndANoticeStartsAgainAtTheRight)
 {
     info->Show();
-    TTickerLabel* t = info->ScrlText;
-    t->SetLine("【전체알림】 hi");
-    EXPECT_EQ(t->Line(), "【전체알림】 hi");
-    EXPECT_EQ(t->Offset(), t->Width());
+    TVfxScrollText* t = info->ScrlText;
+    ASSERT_TRUE(t->Scroll());
+    for (int i = 0; i < 10; ++i) t->Step();
+    info->SetTickerLine("【전체알림】 hi");
+    EXPECT_EQ(info->TickerLine(), "【전체알림】 hi");
+    EXPECT_EQ(t->CurrentStep(), 0);
+    EXPECT_EQ(t->TextOrigin().X, t->InnerRect().Width()) << "a notice comes in at the right edge";
     t->Step();
-    EXPECT_EQ(t->Offset(), t->Width() - 1);
-    int steps = 0;
-    while (t->Offset() < t->Width() && steps < 10000) {
-        t->Step();
-        ++steps;
-    }
-    EXPECT_LT(steps, 10000) << "the line comes in again from the right";
-    EXPECT_EQ(t->Offset(), t->Width());
-    int before = t->Offset();
-    TAutomation ui;
-    ui.RunFor(400);
-    EXPECT_LT(t->Offset(), before) << "the timer moves it";
+    EXPECT_LT(t->TextOrigin().X, t->InnerRect().Width());
+    // The high-resolution timer ticks from its worker, posted to the loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EventLoop::Main().ProcessPending();
+    EXPECT_GT(t->CurrentStep(), 1) << "the timer moves it";
 }
 
 TEST_F(InfoFormTest, BrowserPanesOpenTheirAddressOnAClick)

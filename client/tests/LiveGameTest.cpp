@@ -22,7 +22,7 @@
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {

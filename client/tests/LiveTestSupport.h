@@ -18,7 +18,7 @@
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
 
 // The shared simulator, with a sender of scripted messages to every client.

@@ -17,6 +17,7 @@
 #include "client/forms/MainFormStartup.h"
 #include "client/info/InfoControls.h"
 #include "client/info/InfoForm.h"
+#include "controls/VfxScrollText.h"
 #include "client/session/ClientSocketAdapter.h"
 #include "client/session/FixedFields.h"
 #include "client/session/Session.h"
@@ -26,7 +27,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
 #include "platform/net/ClientSocket.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -208,8 +209,8 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu)
     ASSERT_NE(notice.find("\"ok\": true"), std::string::npos) << notice;
     EXPECT_FALSE(main->cbNote->Checked()) << "sending unticks the box";
     ASSERT_TRUE(
-        ui.RunUntil([&] { return info->ScrlText->Line() == "【전체알림】 공지 notice"; }, 10000))
-        << info->ScrlText->Line();
+        ui.RunUntil([&] { return info->TickerLine() == "【전체알림】 공지 notice"; }, 10000))
+        << info->TickerLine();
     ASSERT_TRUE(ui.RunUntil(
         [&] {
             return std::any_of(
@@ -217,7 +218,7 @@ TEST_F(LobbyIntegration, ALobbyLineTravelsTheRoadAndANameClickOpensTheUserMenu)
         },
         10000));
     // The line comes in from the right edge; move it into view for the picture.
-    for (int i = 0; i < 300; ++i) info->ScrlText->Step();
+    for (int i = 0; i < 120; ++i) info->ScrlText->Step();
     ui.Settle();
     ui.SnapshotPng(main, std::string(KESTRUN_BINARY_DIR) + "/lobby-notice.png");
     EXPECT_TRUE(ui.Problems().empty());

@@ -135,3 +135,43 @@ TEST_F(Dialogs, ConfirmationAnswersOkOrCancel)
 }
 
 }  // namespace
+
+namespace {
+
+// Leaves confirm-dialog.png in the build folder: the message wraps in the library's label.
+TEST_F(Dialogs, ConfirmationShowsItsMessageInAMultiLineLabel)
+{
+    CreateDialogForms();
+    TConfirmForm* f = ConfirmForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Msg->MultiLine());
+    EXPECT_FALSE(f->Msg->AutoSize());
+    EXPECT_EQ(f->Msg->Alignment(), agTopCenter);
+    EXPECT_EQ(CNotifyForm()->Msg->Alignment(), agCenterLeft);
+    f->Msg->SetCaption("대국실을 나가시겠습니까? 진행 중인 해설은 계속 저장됩니다.");
+    f->Show();
+    TAutomation ui;
+    ui.Settle();
+    const TBitmap shot = ui.Snapshot(f->Msg);
+    int dark = 0;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) dark += GetRValue(shot.GetPixel(x, y)) < 0x60;
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(f->Msg->Width(), 250);
+    ui.SnapshotPng(f, std::string(KESTRUN_BINARY_DIR) + "/confirm-dialog.png");
+    f->Hide();
+
+    // The timed notice: its text centred in the window by the simple label.
+    TNotifyForm* n = NotifyForm();
+    EXPECT_EQ(n->Title->Alignment(), agCenter);
+    EXPECT_TRUE(n->Title->MultiLine());
+    n->SetMessage("해당 기보가 없습니다.", 1500);
+    n->Show();
+    ui.Settle();
+    EXPECT_EQ(n->Title->Caption(), "해당 기보가 없습니다.");
+    ui.SnapshotPng(n, std::string(KESTRUN_BINARY_DIR) + "/notice-dialog.png");
+    n->Hide();
+    FreeDialogForms();
+}
+
+}  // namespace

@@ -67,6 +67,12 @@ TEST_F(MainForm, LayoutHasItsNamedComponents)
     EXPECT_FALSE(form->ServBtn->Visible());
     EXPECT_FALSE(form->cbNote->Visible());
     EXPECT_FALSE(form->RTitleImg->Visible());
+    // The title pictures are GIFs of our own, shown still.
+    ASSERT_FALSE(form->TitleImg->Empty());
+    EXPECT_EQ(form->TitleImg->PictureHeight(), 22);
+    EXPECT_FALSE(form->TitleImg->Animate());
+    ASSERT_FALSE(form->RTitleImg->Empty());
+    EXPECT_EQ(form->RTitleImg->PictureWidth(), form->RTitleImg->Width());
     EXPECT_FALSE(form->VeskImg->Visible());
     for (auto* b : form->LCBtn) EXPECT_FALSE(b->Visible());
     EXPECT_EQ(form->SBtn1->Tag(), 1);

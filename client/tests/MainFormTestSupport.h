@@ -21,8 +21,9 @@
 #include "client/forms/MainFormStartup.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 // A temporary home with the XDG folders the client uses, made current.
 struct TTempHome {
@@ -67,19 +68,15 @@ struct TTempHome {
 // Port 9 of loopback: nothing listens there, so every fetch fails at once.
 inline constexpr const char* kDeadWebHost = "http://127.0.0.1:9";
 
-struct MainFormFixture : ::testing::Test {
+struct MainFormFixture : UiTest {
     std::unique_ptr<TTempHome> home;
-    std::shared_ptr<FakeClock> clock;
     TMainForm* form = nullptr;
 
     void SetUp() override
     {
         home = std::make_unique<TTempHome>();
         setenv("KESTRUN_WEB_HOST", kDeadWebHost, 1);
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         InitializeClientUnits();
         LiveGVar().Clear();
         SetShowNotifyHandler({});
@@ -88,7 +85,7 @@ struct MainFormFixture : ::testing::Test {
     void TearDown() override
     {
         FreeDialogForms();
-        ResetApplicationForTests();
+        UiTest::TearDown();
         LiveGVar().Clear();
         home.reset();
     }

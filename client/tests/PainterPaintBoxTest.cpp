@@ -7,25 +7,22 @@
 #include "client/tests/PainterTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 using namespace painter_test;
 
 namespace {
 
-struct PaintBoxTest : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
+struct PaintBoxTest : UiTest {
     TForm* form = nullptr;
     TBoardPaintBox* box = nullptr;
     std::unique_ptr<TVeskGoPB> painter;
 
     void SetUp() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         Application()->CreateForm(form);
         form->SetName("Game");
         form->SetBorderStyle(bsNone);
@@ -45,7 +42,7 @@ struct PaintBoxTest : ::testing::Test {
     void TearDown() override
     {
         box->SetPainter(nullptr);
-        ResetApplicationForTests();
+        UiTest::TearDown();
     }
 };
 

@@ -20,7 +20,7 @@
 #include "client/tests/GameTestHost.h"
 #include "platform/backend/Headless.h"
 #include "platform/sys/Locale.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace fs = std::filesystem;
 

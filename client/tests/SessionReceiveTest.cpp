@@ -43,7 +43,7 @@ struct Harness {
     {
         Socket.Chunks.push_back(std::move(chunk));
         Session.SocketRead();
-        Session.CheckConsistency();
+        EXPECT_EQ(Session.CheckConsistency(), "");
     }
 };
 

@@ -37,7 +37,7 @@ TEST(SessionSendTest, PartialSendsKeepTheTailInOrder)
     h.Session.SocketWrite();  // the rest
     EXPECT_EQ(h.Session.SendLength(), 0);
     EXPECT_EQ(h.Socket.Sent, Concat({Wire(Move(1)), Wire(Move(2))}));
-    h.Session.CheckConsistency();
+    EXPECT_EQ(h.Session.CheckConsistency(), "");
 }
 
 TEST(SessionSendTest, MessageThatDoesNotFitIsDroppedWhole)
@@ -54,7 +54,7 @@ TEST(SessionSendTest, MessageThatDoesNotFitIsDroppedWhole)
     EXPECT_EQ(h.Session.DroppedSendCount(), 1u);
     // A small message still fits in what is left.
     EXPECT_TRUE(h.Session.SendMovePacket(Move(1)));
-    h.Session.CheckConsistency();
+    EXPECT_EQ(h.Session.CheckConsistency(), "");
 
     // Once the peer takes data, everything queued leaves in order and uncut.
     h.Socket.SendLimits.clear();

@@ -7,7 +7,7 @@
 #include "client/session/Session.h"
 #include "client/tests/EndToEndTestSupport.h"
 #include "platform/net/ClientSocket.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #include <gtest/gtest.h>
 

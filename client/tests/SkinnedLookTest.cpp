@@ -5,8 +5,10 @@
 
 #include "client/forms/MainForm.h"
 #include "client/game/GameForm.h"
+#include "client/info/InfoForm.h"
 #include "client/session/FixedFields.h"
 #include "controls/LabelButton.h"
+#include "controls/VfxScrollText.h"
 #include "client/tests/MainFormTestSupport.h"
 #include "platform/backend/GoldenImage.h"
 #include "resources/pictures/Pictures.h"
@@ -66,6 +68,12 @@ TEST_F(SkinnedLook, LobbyBarsTabsAndSideButtons)
     for (TepSpeedButton* b : {form->SBtn1, form->SBtn2, form->SBtn3}) {
         EXPECT_TRUE(b->Caption().empty());
         EXPECT_GT(b->Glyph().Width(), 0);
+    }
+    // The ticker moves on real time; the picture is taken with its text at the start.
+    if (TInfoForm* info = InfoForm()) {
+        info->ScrlText->StopScroll();
+        info->ScrlText->Invalidate();
+        ui->Settle();
     }
     ExpectGolden("main-lobby.png");
 }

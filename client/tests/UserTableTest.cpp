@@ -39,7 +39,7 @@ void ExpectCleared(const TLSvrInfo& t)
         EXPECT_EQ(e->MarkC, 0) << i;
         EXPECT_EQ(e->Text, (std::array<char, 50>{})) << i;
     }
-    EXPECT_TRUE(t.CheckConsistency());
+    EXPECT_EQ(t.CheckConsistency(), "");
 }
 
 TEST(UserTableTest, CreatedCleared)
@@ -74,7 +74,7 @@ TEST(UserTableTest, ItemsFillTheirEntries)
     // The neighbours stay cleared.
     EXPECT_EQ(t.Entry(1)->UserNo, -1);
     EXPECT_EQ(t.Entry(3)->UserNo, -1);
-    EXPECT_TRUE(t.CheckConsistency());
+    EXPECT_EQ(t.CheckConsistency(), "");
 }
 
 TEST(UserTableTest, LaterItemForTheSameIndexWins)
@@ -104,7 +104,7 @@ TEST(UserTableTest, ItemsOutsideTheTableAreSkipped)
             EXPECT_EQ(t.Entry(0)->UserNo, 8);
         }
         EXPECT_EQ(t.Entry(c.badIndex), nullptr);
-        EXPECT_TRUE(t.CheckConsistency());
+        EXPECT_EQ(t.CheckConsistency(), "");
     }
 }
 
@@ -123,7 +123,7 @@ TEST(UserTableTest, ClearResetsEveryEntry)
 
     t.ClearEntry(-1);  // outside: nothing happens
     t.ClearEntry(5);
-    EXPECT_TRUE(t.CheckConsistency());
+    EXPECT_EQ(t.CheckConsistency(), "");
 }
 
 TEST(UserTableTest, UpdateFromADecodedMessageTakesOnlyItsItems)

@@ -12,7 +12,7 @@
 #include "platform/backend/GoldenImage.h"
 #include "platform/backend/Headless.h"
 #include "platform/sys/Sound.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 template <class T> T* Put(TWinControl* parent, const std::string& name, TRect bounds)

@@ -206,7 +206,7 @@ TEST(VfxContainer, SavedWithAndWithoutIndexKeepsOrder)
         back.OnChange = [&](TObject*) { ++changes; };
         back.LoadFromStream(ms, withIndex);
         ASSERT_EQ(back.Count(), 3);
-        EXPECT_TRUE(back.CheckConsistency());
+        EXPECT_EQ(back.CheckConsistency(), "");
         EXPECT_EQ(changes, 1);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(back.Item(i)->Description, "item" + std::to_string(i));
@@ -225,11 +225,11 @@ TEST(VfxContainer, SavedWithAndWithoutIndexKeepsOrder)
     VfxWriteInteger(lying, 1000000);
     lying.SetPosition(0);
     EXPECT_THROW(copy.LoadFromStream(lying, true), EReadError);
-    EXPECT_TRUE(copy.CheckConsistency());
+    EXPECT_EQ(copy.CheckConsistency(), "");
     EXPECT_EQ(copy.Count(), 0);
     delete copy.AddItem();  // an item freed on its own leaves the container
     EXPECT_EQ(copy.Count(), 0);
-    EXPECT_TRUE(copy.CheckConsistency());
+    EXPECT_EQ(copy.CheckConsistency(), "");
 }
 
 TEST(VfxContainer, ContainerFiles)

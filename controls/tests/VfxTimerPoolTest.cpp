@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/VfxApplication.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -25,7 +25,7 @@ struct TimerPoolTest : ::testing::Test {
     }
     void TearDown() override
     {
-        EXPECT_TRUE(VfxApplication().TimerPool()->CheckConsistency());
+        EXPECT_EQ(VfxApplication().TimerPool()->CheckConsistency(), "");
         VfxResetApplicationForTests();
         ResetApplicationForTests();
     }
@@ -190,7 +190,7 @@ TEST_F(TimerPoolTest, HandlersRemovingItemsInsideATickSkipNothingAndCallNothingR
     pool.AddItem(2, 50, [&](TObject*) { log.push_back("b"); });
     pool.AddItem(3, 50, [&](TObject*) { log.push_back("c"); });
     RunFor(120);
-    EXPECT_TRUE(pool.CheckConsistency());
+    EXPECT_EQ(pool.CheckConsistency(), "");
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "c"}));
     EXPECT_EQ(pool.Count(), 1);
 }

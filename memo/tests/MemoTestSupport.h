@@ -10,7 +10,7 @@
 #include "memo/SpanMemo.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 constexpr int kCharW = 7;

@@ -5,7 +5,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageCodecs.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/UiInternal.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/ui/Forms.h"
 
+// Drives forms in tests: finds controls by name, clicks, types, reads texts, takes snapshots.
 class TAutomation {
 public:
     TAutomation();

@@ -12,6 +12,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Backend.h"
 
+// A window of the headless backend: it keeps what was presented and its state.
 class HeadlessWindow final : public BackendWindow {
 public:
     HeadlessWindow(IWindowEvents* events, const TRect& bounds, const TWindowFlags& flags,
@@ -51,6 +52,7 @@ private:
     TCaretOverlay caret_;
 };
 
+// The backend without a display: in-memory windows, synthetic input, recorded sound.
 class HeadlessBackend final : public Backend {
 public:
     explicit HeadlessBackend(TSize screen = TSize{1280, 1024}) : screen_(screen) { }

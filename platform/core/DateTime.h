@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+// A local date and time broken into its fields.
 struct TDateTimeParts {
     int Year = 1970;
     int Month = 1;  // 1..12
@@ -24,6 +25,7 @@ struct TDateTimeParts {
     int DayOfWeek = 4;  // 0 = Sunday
 };
 
+// The separators and names date and time formatting uses.
 struct TFormatSettings {
     char DateSeparator = '-';
     char TimeSeparator = ':';

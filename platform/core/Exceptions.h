@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+// The base of every error the system defines, carrying its message text.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : Message(std::move(message)) { }

@@ -22,6 +22,7 @@ inline constexpr uint16_t fmShareDenyWrite = 0x0020;
 inline constexpr uint16_t fmShareDenyRead = 0x0030;
 inline constexpr uint16_t fmShareDenyNone = 0x0040;
 
+// A byte stream with a position and a size: the base of memory and file streams.
 class TStream {
 public:
     virtual ~TStream() = default;

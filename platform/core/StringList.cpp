@@ -515,11 +515,12 @@ int TStringList::CompareStrings(const std::string& a, const std::string& b) cons
     return CompareText(a, b);
 }
 
-void TStringList::CheckConsistency() const
+std::string TStringList::CheckConsistency() const
 {
-    if (!sorted_) return;
+    if (!sorted_) return "";
     for (size_t i = 1; i < items_.size(); ++i) {
         const int c = CompareStrings(items_[i - 1].text, items_[i].text);
-        if (c > 0) throw EListError("String list out of order at " + std::to_string(i));
+        if (c > 0) return "String list out of order at " + std::to_string(i);
     }
+    return "";
 }

@@ -17,6 +17,7 @@ class TStream;
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
+// A list of strings with objects, names and values: the base of string lists.
 class TStrings {
 public:
     virtual ~TStrings() = default;
@@ -130,8 +131,8 @@ public:
     std::function<void(TStringList* sender)> OnChanging;
     std::function<void(TStringList* sender)> OnChange;
 
-    // Tests call this after every operation.
-    void CheckConsistency() const;
+    // Tests call this after every operation; empty when the list is in order.
+    std::string CheckConsistency() const;
 
 protected:
     int CompareStrings(const std::string& a, const std::string& b) const override;

@@ -322,14 +322,13 @@ void TBitmap::SaveToStream(TStream& stream) const
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const { return EncodeBmp(*this); }
 
-void TBitmap::CheckConsistency() const
+std::string TBitmap::CheckConsistency() const
 {
-    auto fail = [](const char* what) {
-        throw EInvalidGraphicOperation(std::string("TBitmap invariant: ") + what);
-    };
-    if (bpp_ != ::BitsPerPixel(format_)) fail("depth");
-    if (stride_ != BytesPerScanline(width_, bpp_)) fail("stride");
-    if (bits_.size() != size_t(stride_) * size_t(height_)) fail("size");
-    if ((width_ == 0) != (height_ == 0)) fail("empty");
-    if (bpp_ <= 8 ? palette_.size() != (size_t(1) << bpp_) : !palette_.empty()) fail("palette");
+    if (bpp_ != ::BitsPerPixel(format_)) return "TBitmap invariant: depth";
+    if (stride_ != BytesPerScanline(width_, bpp_)) return "TBitmap invariant: stride";
+    if (bits_.size() != size_t(stride_) * size_t(height_)) return "TBitmap invariant: size";
+    if ((width_ == 0) != (height_ == 0)) return "TBitmap invariant: empty";
+    if (bpp_ <= 8 ? palette_.size() != (size_t(1) << bpp_) : !palette_.empty())
+        return "TBitmap invariant: palette";
+    return "";
 }

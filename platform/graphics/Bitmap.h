@@ -20,6 +20,7 @@
 
 KESTRUN_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 
+// One palette entry (blue, green, red, reserved).
 struct TRGBQuad {
     uint8_t rgbBlue = 0;
     uint8_t rgbGreen = 0;
@@ -56,6 +57,7 @@ int BytesPerScanline(int width, int bitsPerPixel);
 
 class TCanvas;
 
+// A device-independent bitmap of 1, 4, 8, 24 or 32 bits per pixel with its palette and canvas.
 class TBitmap : public TGraphic {
 public:
     TBitmap();
@@ -119,7 +121,7 @@ public:
     void LoadFromBytes(std::span<const uint8_t> bytes);
     std::vector<uint8_t> SaveToBytes() const;
 
-    void CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     friend struct BitmapAccess;

@@ -1109,11 +1109,13 @@ bool TCanvas::StrokeAndFillPath()
     return StrokePath();
 }
 
-void TCanvas::CheckConsistency() const
+std::string TCanvas::CheckConsistency() const
 {
-    if (st_.clip) st_.clip->CheckConsistency();
-    if (st_.rop2 < 1 || st_.rop2 > 16) throw std::logic_error("TCanvas invariant: ROP2");
-    if (bitmap_) bitmap_->CheckConsistency();
+    if (st_.clip)
+        if (std::string problem = st_.clip->CheckConsistency(); !problem.empty()) return problem;
+    if (st_.rop2 < 1 || st_.rop2 > 16) return "TCanvas invariant: ROP2";
+    if (bitmap_) return bitmap_->CheckConsistency();
+    return "";
 }
 
 // ---- device capabilities and compatible objects ----

@@ -106,6 +106,7 @@ enum TBrushStyle {
     bsDiagCross
 };
 
+// The pen of a canvas: colour, width, style and mode of lines.
 class TPen {
 public:
     TColor Color() const { return color_; }
@@ -164,6 +165,7 @@ private:
     TPenMode mode_ = pmCopy;
 };
 
+// The brush of a canvas: colour, style or pattern of fills.
 class TBrush {
 public:
     TColor Color() const { return color_; }
@@ -258,6 +260,7 @@ enum : uint32_t {
     DT_HIDEPREFIX = 0x100000,
     DT_PREFIXONLY = 0x200000,
 };
+// Margins and tab length of DrawTextEx, and the length it drew.
 struct TDrawTextParams {
     int iTabLength = 0;  // in average character widths; 0 = 8
     int iLeftMargin = 0;
@@ -288,6 +291,7 @@ struct TDCState {
     std::optional<TRegion> clip;  // device coordinates; none = the whole surface
 };
 
+// A device context: drawing with GDI's pixel rules on a bitmap, with pen, brush and font.
 class TCanvas {
 public:
     // A canvas drawing on bitmap (which may be null: then nothing is drawn).
@@ -466,7 +470,7 @@ public:
     const TDCState& State() const { return st_; }
     // Text output moves the justification error term on.
     void SetBreakError(int error) { st_.breakError = error; }
-    void CheckConsistency() const;
+    std::string CheckConsistency() const;
 
     struct Path;  // internal
 

@@ -9,6 +9,7 @@
 
 namespace detail {
 
+// The target, clip and origin of one drawing call, resolved from the canvas.
 struct PaintContext {
     explicit PaintContext(const TCanvas& c);
     ~PaintContext();

@@ -12,6 +12,7 @@
 enum : uint32_t { BI_RGB = 0 };
 enum : uint32_t { DIB_RGB_COLORS = 0 };
 
+// The 40-byte header of a device-independent bitmap.
 struct TBitmapInfoHeader {
     uint32_t biSize = 40;
     int32_t biWidth = 0;
@@ -26,6 +27,7 @@ struct TBitmapInfoHeader {
     uint32_t biClrImportant = 0;
 };
 
+// A bitmap header with its colour table.
 struct TBitmapInfo {
     TBitmapInfoHeader bmiHeader;
     std::vector<TRGBQuad> bmiColors;

@@ -29,6 +29,7 @@ enum TFontQuality {
 
 inline constexpr int kScreenPixelsPerInch = 96;
 
+// The font of a canvas or control: face name, height, style, colour, escapement.
 class TFont {
 public:
     TFont() = default;

@@ -16,6 +16,7 @@
 
 namespace detail {
 
+// One rendered glyph: its advance, placement and coverage bitmap.
 struct Glyph {
     int advance = 0;  // whole pixels along the baseline
     int left = 0;     // bitmap offset from the pen, x to the right
@@ -25,6 +26,7 @@ struct Glyph {
     std::vector<uint8_t> coverage;  // width x rows, 0..255
 };
 
+// A face at one size and style, with GDI's metrics and a glyph cache.
 class FontInstance {
 public:
     // The shared instance for a logical font (cached; at most a bounded number live).

@@ -172,16 +172,16 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, int mode)
     return out;
 }
 
-void TRegion::CheckConsistency() const
+std::string TRegion::CheckConsistency() const
 {
     for (size_t i = 0; i < rects_.size(); ++i) {
-        if (rects_[i].IsEmpty()) throw std::logic_error("TRegion invariant: empty rectangle");
+        if (rects_[i].IsEmpty()) return "TRegion invariant: empty rectangle";
         for (size_t j = i + 1; j < rects_.size(); ++j) {
             TRect x;
-            if (::IntersectRect(x, rects_[i], rects_[j]))
-                throw std::logic_error("TRegion invariant: overlap");
+            if (::IntersectRect(x, rects_[i], rects_[j])) return "TRegion invariant: overlap";
         }
     }
+    return "";
 }
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)

@@ -32,12 +32,14 @@ enum : int {
     HS_DIAGCROSS = 5
 };
 
+// The description of a pen (style, width, colour).
 struct TLogPen {
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
 };
 
+// The description of a brush (style, colour, hatch or pattern).
 struct TLogBrush {
     int style = BS_SOLID;
     COLORREF color = RGB(255, 255, 255);
@@ -59,6 +61,7 @@ enum : uint8_t {
 enum : uint8_t { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, HANGEUL_CHARSET = 129 };
 enum : uint8_t { DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2 };
 
+// The description of a font (height, width, escapement, weight, face, ...).
 struct TLogFont {
     int32_t lfHeight = 0;  // < 0: character height; > 0: cell height; 0: default
     int32_t lfWidth = 0;
@@ -107,6 +110,7 @@ HPEN GetStockPen(int object);
 enum : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
 enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 
+// A clip region: a set of rectangles.
 class TRegion {
 public:
     TRegion() = default;
@@ -136,7 +140,7 @@ public:
         if (!r.IsEmpty()) rects_.push_back(r);
     }
 
-    void CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     std::vector<TRect> rects_;

@@ -10,6 +10,7 @@
 class TCanvas;
 class TStream;
 
+// The base of pictures that load, save and draw themselves.
 class TGraphic {
 public:
     virtual ~TGraphic() = default;

@@ -7,6 +7,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 
+// A JPEG picture, decoded through libjpeg-turbo.
 class TJPEGImage : public TGraphic {
 public:
     int Width() const override { return bitmap_.Width(); }
@@ -25,6 +26,7 @@ private:
     int quality_ = 90;
 };
 
+// A PNG picture, read and written through libpng.
 class TPngImage : public TGraphic {
 public:
     int Width() const override { return bitmap_.Width(); }

@@ -13,6 +13,7 @@
 
 namespace detail {
 
+// The pixels a drawing operation writes: bits, size, depth and row layout.
 struct Surface {
     uint8_t* bits = nullptr;
     int width = 0;

@@ -10,6 +10,7 @@
 
 namespace detail {
 
+// A point with fractional coordinates.
 struct PointF {
     double x = 0;
     double y = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Canvas.h"
@@ -316,6 +317,198 @@ int MeasureChars(FontInstance& font, const std::u32string& s, size_t from, size_
     return x - startX;
 }
 
+// What every step of one DrawText call measures with.
+struct DtLayout {
+    FontInstance& font;
+    uint32_t format;
+    int extra;      // character extra of the canvas
+    int tabWidth;   // 0: tabs are not expanded
+    int areaWidth;  // between the margins
+};
+
+// The text without its prefix characters ("&x" underlines x, "&&" is one "&"), and the
+// indexes (into the result) of the characters to underline, in order.
+struct DtChars {
+    std::u32string chars;
+    std::vector<int> prefixMarks;
+};
+
+DtChars StripPrefixes(std::u16string_view text, uint32_t format)
+{
+    DtChars out;
+    const std::u32string raw = DecodeUtf16(text);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (!(format & DT_NOPREFIX) && raw[i] == U'&') {
+            if (i + 1 < raw.size() && raw[i + 1] == U'&') {
+                out.chars.push_back(U'&');
+                ++i;
+                continue;
+            }
+            if (i + 1 < raw.size()) out.prefixMarks.push_back(int(out.chars.size()));
+            continue;
+        }
+        out.chars.push_back(raw[i]);
+    }
+    return out;
+}
+
+// A single line drops its line breaks; the marks move with the characters.
+void DropLineBreaks(DtChars& t)
+{
+    std::u32string cleaned;
+    std::vector<int> marks;
+    size_t m = 0;
+    for (size_t i = 0; i < t.chars.size(); ++i) {
+        while (m < t.prefixMarks.size() && t.prefixMarks[m] < int(i)) ++m;
+        if (m < t.prefixMarks.size() && t.prefixMarks[m] == int(i))
+            marks.push_back(int(cleaned.size()));
+        if (t.chars[i] != U'\r' && t.chars[i] != U'\n') cleaned.push_back(t.chars[i]);
+    }
+    t.chars = cleaned;
+    t.prefixMarks = marks;
+}
+
+// Where the next line of a paragraph ends when it starts at `s` (DT_WORDBREAK); nothing
+// when the rest fits or is one word that cannot be broken.
+std::optional<size_t> NextBreak(
+    const DtLayout& lay, const std::u32string& chars, size_t s, size_t paraEnd)
+{
+    // One scan per line, stopping where it overflows, keeps long texts linear.
+    size_t fitEnd = s, lastBreak = std::u32string::npos;
+    bool overflow = false;
+    int w = 0;
+    for (size_t k = s; k < paraEnd; ++k) {
+        const int adv = (chars[k] == U'\t' && lay.tabWidth > 0)
+            ? (w / lay.tabWidth + 1) * lay.tabWidth - w
+            : lay.font.Advance(chars[k]) + lay.extra;
+        if (chars[k] == U' ' || chars[k] == U'\t') lastBreak = k;
+        if (w + adv > lay.areaWidth && chars[k] != U' ') {
+            overflow = true;
+            break;
+        }
+        w += adv;
+        fitEnd = k + 1;
+    }
+    if (!overflow) return std::nullopt;  // the rest fits (trailing spaces may hang over)
+    if (lastBreak != std::u32string::npos && lastBreak >= s && lastBreak < fitEnd + 1 &&
+        lastBreak > s)
+        return lastBreak;
+    if (lay.format & DT_EDITCONTROL) return std::max(fitEnd, s + 1);
+    // A word longer than the line stays whole, up to the next space.
+    size_t cut = s;
+    while (cut < paraEnd && chars[cut] != U' ') ++cut;
+    if (cut >= paraEnd) return std::nullopt;
+    return cut;
+}
+
+// The lines to draw: one for a single line, else one per paragraph, broken at words
+// when DT_WORDBREAK asks for it.
+std::vector<DtLine> BreakLines(const DtLayout& lay, const DtChars& t)
+{
+    std::vector<DtLine> lines;
+    const std::u32string& chars = t.chars;
+    auto pushLine = [&](size_t from, size_t to) {
+        DtLine l;
+        l.chars = chars.substr(from, to - from);
+        // Marks are in order; the last one on the line is underlined.
+        auto it = std::lower_bound(t.prefixMarks.begin(), t.prefixMarks.end(), int(to));
+        if (it != t.prefixMarks.begin() && *(it - 1) >= int(from))
+            l.prefixAt = *(it - 1) - int(from);
+        l.width = MeasureChars(lay.font, l.chars, 0, l.chars.size(), lay.extra, lay.tabWidth, 0);
+        lines.push_back(std::move(l));
+    };
+    if (lay.format & DT_SINGLELINE) {
+        pushLine(0, chars.size());
+        return lines;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i <= chars.size(); ++i) {
+        const bool end = i == chars.size();
+        if (!end && chars[i] != U'\r' && chars[i] != U'\n') continue;
+        const size_t paraEnd = i;
+        size_t s = start;
+        while ((lay.format & DT_WORDBREAK) && s < paraEnd) {
+            const std::optional<size_t> cut = NextBreak(lay, chars, s, paraEnd);
+            if (!cut) break;
+            pushLine(s, *cut);
+            s = *cut;
+            while (s < paraEnd && chars[s] == U' ') ++s;
+        }
+        pushLine(s, paraEnd);
+        if (end) break;
+        if (chars[i] == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+// DT_END_ELLIPSIS: a line that does not fit keeps the longest start that leaves room
+// for "...".
+void AddEllipses(const DtLayout& lay, std::vector<DtLine>& lines)
+{
+    const std::u32string dots = U"...";
+    const int dotsW = MeasureChars(lay.font, dots, 0, 3, lay.extra, 0, 0);
+    for (DtLine& l : lines) {
+        if (l.width <= lay.areaWidth) continue;
+        size_t keep = 0;
+        int w = 0;
+        for (size_t k = 0; k < l.chars.size(); ++k) {
+            const int next =
+                w + MeasureChars(lay.font, l.chars, k, k + 1, lay.extra, lay.tabWidth, w);
+            if (next + dotsW > lay.areaWidth) break;
+            w = next;
+            keep = k + 1;
+        }
+        std::u32string s = l.chars.substr(0, keep);
+        l.chars = s + dots;
+        if (l.prefixAt >= int(s.size())) l.prefixAt = -1;
+        l.width = MeasureChars(lay.font, l.chars, 0, l.chars.size(), lay.extra, lay.tabWidth, 0);
+    }
+}
+
+std::u16string EncodeUtf16(const std::u32string& s, size_t from, size_t to)
+{
+    std::u16string out;
+    for (size_t q = from; q < to; ++q) {
+        const char32_t c = s[q];
+        if (c >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+    }
+    return out;
+}
+
+// Draws one line at (x, y): tabs split it into pieces placed at the stops; the prefix
+// character is underlined.
+void DrawLine(
+    TCanvas& canvas, const DtLayout& lay, const TTextMetric& tm, const DtLine& l, int x, int y)
+{
+    if (!(lay.format & DT_PREFIXONLY)) {
+        size_t from = 0;
+        int px = 0;
+        for (size_t k = 0; k <= l.chars.size(); ++k) {
+            if (k < l.chars.size() && !(l.chars[k] == U'\t' && lay.tabWidth > 0)) continue;
+            if (k > from) {
+                canvas.ExtTextOutW(x + px, y, 0, nullptr, EncodeUtf16(l.chars, from, k));
+                px += MeasureChars(lay.font, l.chars, from, k, lay.extra, 0, 0);
+            }
+            if (k < l.chars.size()) px = (px / lay.tabWidth + 1) * lay.tabWidth;
+            from = k + 1;
+        }
+    }
+    if (l.prefixAt >= 0 && !(lay.format & DT_HIDEPREFIX)) {
+        const int ux =
+            x + MeasureChars(lay.font, l.chars, 0, size_t(l.prefixAt), lay.extra, lay.tabWidth, 0);
+        const int uw = lay.font.Advance(l.chars[size_t(l.prefixAt)]);
+        const int uy = y + tm.tmAscent + lay.font.UnderlinePosition();
+        const HBRUSH b = CreateSolidBrush(canvas.GetTextColor());
+        canvas.FillRect(Rect(ux, uy, ux + uw, uy + lay.font.UnderlineThickness()), b);
+    }
+}
+
 }  // namespace
 
 int TCanvas::DrawTextExW(
@@ -323,135 +516,25 @@ int TCanvas::DrawTextExW(
 {
     std::shared_ptr<FontInstance> font = FontOf(*this);
     const TTextMetric tm = font->Metrics();
-    const int extra = st_.charExtra;
     const int leftMargin = params ? params->iLeftMargin : 0;
     const int rightMargin = params ? params->iRightMargin : 0;
     const int tabChars = params && params->iTabLength > 0 ? params->iTabLength : 8;
-    const int tabWidth = (format & DT_EXPANDTABS) ? tabChars * tm.tmAveCharWidth : 0;
     const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
     const int areaLeft = r.Left + leftMargin;
-    const int areaWidth = std::max(0, r.Right - rightMargin - areaLeft);
+    const DtLayout lay{*font, format, st_.charExtra,
+        (format & DT_EXPANDTABS) ? tabChars * tm.tmAveCharWidth : 0,
+        std::max(0, r.Right - rightMargin - areaLeft)};
 
-    // Prefix characters: "&x" underlines x, "&&" is one "&".
-    std::u32string chars;
-    std::vector<int> prefixMarks;  // indexes into chars
-    const std::u32string raw = DecodeUtf16(text);
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (!(format & DT_NOPREFIX) && raw[i] == U'&') {
-            if (i + 1 < raw.size() && raw[i + 1] == U'&') {
-                chars.push_back(U'&');
-                ++i;
-                continue;
-            }
-            if (i + 1 < raw.size()) prefixMarks.push_back(int(chars.size()));
-            continue;
-        }
-        chars.push_back(raw[i]);
-    }
+    DtChars chars = StripPrefixes(text, format);
     if (params) params->uiLengthDrawn = unsigned(text.size());
-
-    // Lines and word breaks.
-    std::vector<DtLine> lines;
-    std::vector<int> lineStart;
-    auto pushLine = [&](size_t from, size_t to) {
-        DtLine l;
-        l.chars = chars.substr(from, to - from);
-        // Marks are in order; the last one on the line is underlined.
-        auto it = std::lower_bound(prefixMarks.begin(), prefixMarks.end(), int(to));
-        if (it != prefixMarks.begin() && *(it - 1) >= int(from)) l.prefixAt = *(it - 1) - int(from);
-        l.width = MeasureChars(*font, l.chars, 0, l.chars.size(), extra, tabWidth, 0);
-        lines.push_back(std::move(l));
-    };
     const bool single = (format & DT_SINGLELINE) != 0;
-    if (single) {
-        std::u32string cleaned;
-        std::vector<int> marks;
-        size_t m = 0;
-        for (size_t i = 0; i < chars.size(); ++i) {
-            while (m < prefixMarks.size() && prefixMarks[m] < int(i)) ++m;
-            if (m < prefixMarks.size() && prefixMarks[m] == int(i))
-                marks.push_back(int(cleaned.size()));
-            if (chars[i] != U'\r' && chars[i] != U'\n') cleaned.push_back(chars[i]);
-        }
-        chars = cleaned;
-        prefixMarks = marks;
-        pushLine(0, chars.size());
-    } else {
-        size_t start = 0;
-        size_t i = 0;
-        while (i <= chars.size()) {
-            const bool end = i == chars.size();
-            if (end || chars[i] == U'\r' || chars[i] == U'\n') {
-                size_t paraEnd = i;
-                // Word breaking within the paragraph.
-                size_t s = start;
-                while ((format & DT_WORDBREAK) && s < paraEnd) {
-                    // One scan per line, stopping where it overflows, keeps long texts linear.
-                    size_t fitEnd = s, lastBreak = std::u32string::npos;
-                    bool overflow = false;
-                    int w = 0;
-                    for (size_t k = s; k < paraEnd; ++k) {
-                        const int adv = (chars[k] == U'\t' && tabWidth > 0)
-                            ? (w / tabWidth + 1) * tabWidth - w
-                            : font->Advance(chars[k]) + extra;
-                        if (chars[k] == U' ' || chars[k] == U'\t') lastBreak = k;
-                        if (w + adv > areaWidth && chars[k] != U' ') {
-                            overflow = true;
-                            break;
-                        }
-                        w += adv;
-                        fitEnd = k + 1;
-                    }
-                    if (!overflow) break;  // the rest fits (trailing spaces may hang over)
-                    size_t cut;
-                    if (lastBreak != std::u32string::npos && lastBreak >= s &&
-                        lastBreak < fitEnd + 1 && lastBreak > s) {
-                        cut = lastBreak;
-                    } else if (format & DT_EDITCONTROL) {
-                        cut = std::max(fitEnd, s + 1);
-                    } else {
-                        // A word longer than the line stays whole, up to the next space.
-                        cut = s;
-                        while (cut < paraEnd && chars[cut] != U' ') ++cut;
-                        if (cut >= paraEnd) break;
-                    }
-                    pushLine(s, cut);
-                    s = cut;
-                    while (s < paraEnd && chars[s] == U' ') ++s;
-                }
-                pushLine(s, paraEnd);
-                if (end) break;
-                if (chars[i] == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
-                start = i + 1;
-            }
-            ++i;
-        }
-    }
-    // Ellipsis at the end of lines that do not fit.
-    if (format & DT_END_ELLIPSIS) {
-        const std::u32string dots = U"...";
-        const int dotsW = MeasureChars(*font, dots, 0, 3, extra, 0, 0);
-        for (DtLine& l : lines) {
-            if (l.width <= areaWidth) continue;
-            // The longest prefix that leaves room for the dots.
-            size_t keep = 0;
-            int w = 0;
-            for (size_t k = 0; k < l.chars.size(); ++k) {
-                const int next = w + MeasureChars(*font, l.chars, k, k + 1, extra, tabWidth, w);
-                if (next + dotsW > areaWidth) break;
-                w = next;
-                keep = k + 1;
-            }
-            std::u32string s = l.chars.substr(0, keep);
-            l.chars = s + dots;
-            if (l.prefixAt >= int(s.size())) l.prefixAt = -1;
-            l.width = MeasureChars(*font, l.chars, 0, l.chars.size(), extra, tabWidth, 0);
-        }
-    }
+    if (single) DropLineBreaks(chars);
+    std::vector<DtLine> lines = BreakLines(lay, chars);
+    if (format & DT_END_ELLIPSIS) AddEllipses(lay, lines);
+
     int maxWidth = 0;
     for (const DtLine& l : lines) maxWidth = std::max(maxWidth, l.width);
     const int textHeight = int(lines.size()) * lineHeight;
-
     if (format & DT_CALCRECT) {
         r.Right = r.Left + leftMargin + maxWidth + rightMargin;
         r.Bottom = r.Top + textHeight;
@@ -467,47 +550,15 @@ int TCanvas::DrawTextExW(
     SaveDC();
     if (!(format & DT_NOCLIP)) IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
     SetTextAlign(TA_LEFT | TA_TOP);
-    SetTextCharacterExtra(extra);
+    SetTextCharacterExtra(lay.extra);
     int lineY = y;
     for (const DtLine& l : lines) {
         int x = areaLeft;
         if (format & DT_CENTER)
-            x = areaLeft + (areaWidth - l.width) / 2;
+            x = areaLeft + (lay.areaWidth - l.width) / 2;
         else if (format & DT_RIGHT)
-            x = areaLeft + areaWidth - l.width;
-        if (!(format & DT_PREFIXONLY)) {
-            // Tabs split the line into pieces placed at the stops.
-            size_t from = 0;
-            int px = 0;
-            for (size_t k = 0; k <= l.chars.size(); ++k) {
-                if (k == l.chars.size() || (l.chars[k] == U'\t' && tabWidth > 0)) {
-                    if (k > from) {
-                        std::u16string piece;
-                        for (size_t q = from; q < k; ++q) {
-                            const char32_t c = l.chars[q];
-                            if (c >= 0x10000) {
-                                piece.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-                                piece.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-                            } else {
-                                piece.push_back(char16_t(c));
-                            }
-                        }
-                        ExtTextOutW(x + px, lineY, 0, nullptr, piece);
-                        px += MeasureChars(*font, l.chars, from, k, extra, 0, 0);
-                    }
-                    if (k < l.chars.size()) px = (px / tabWidth + 1) * tabWidth;
-                    from = k + 1;
-                }
-            }
-        }
-        if (l.prefixAt >= 0 && !(format & DT_HIDEPREFIX)) {
-            const int ux =
-                x + MeasureChars(*font, l.chars, 0, size_t(l.prefixAt), extra, tabWidth, 0);
-            const int uw = font->Advance(l.chars[size_t(l.prefixAt)]);
-            const int uy = lineY + tm.tmAscent + font->UnderlinePosition();
-            const HBRUSH b = CreateSolidBrush(st_.textColor);
-            FillRect(Rect(ux, uy, ux + uw, uy + font->UnderlineThickness()), b);
-        }
+            x = areaLeft + lay.areaWidth - l.width;
+        DrawLine(*this, lay, tm, l, x, lineY);
         lineY += lineHeight;
     }
     RestoreDC(-1);

@@ -5,18 +5,21 @@
 #include <algorithm>
 #include <cstdint>
 
+// A point in pixels.
 struct TPoint {
     int32_t X = 0;
     int32_t Y = 0;
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// A width and a height in pixels.
 struct TSize {
     int32_t cx = 0;
     int32_t cy = 0;
     friend bool operator==(const TSize&, const TSize&) = default;
 };
 
+// A rectangle in pixels; right and bottom edges are outside it.
 struct TRect {
     int32_t Left = 0;
     int32_t Top = 0;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 
@@ -213,7 +213,8 @@ void TClientSocket::BeginConnect(uint64_t generation)
     hints.ai_protocol = IPPROTO_TCP;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    // Blocks briefly for a name, as the original's lookup did; numbers return at once.
+    // Blocks briefly for a name (callers expect the connect to start at once after it);
+    // numbers return at once.
     int rc = getaddrinfo(host.c_str(), std::to_string(port_).c_str(), &hints, &found);
     if (rc != 0) return FailConnect(WinSockErrorFromLookup(rc, errno));
     candidates_.clear();
@@ -455,13 +456,14 @@ bool TClientSocket::FireNotify(const TSocketNotifyEvent& event)
     return !alive.expired();
 }
 
-bool TClientSocket::CheckConsistency() const
+std::string TClientSocket::CheckConsistency() const
 {
-    if ((fd_ >= 0) != (watchId_ != 0)) return false;
-    if (fd_ >= 0 && state_ == State::Closed) return false;
-    if (state_ == State::Connected && fd_ < 0) return false;
-    if (timerId_ != 0 && state_ != State::Connecting) return false;
-    if (writeWanted_ && state_ != State::Connected) return false;
-    if (candidates_.size() != candidateLengths_.size()) return false;
-    return true;
+    if ((fd_ >= 0) != (watchId_ != 0)) return "the descriptor and its watch disagree";
+    if (fd_ >= 0 && state_ == State::Closed) return "a closed socket holds a descriptor";
+    if (state_ == State::Connected && fd_ < 0) return "connected without a descriptor";
+    if (timerId_ != 0 && state_ != State::Connecting) return "a connect timer while not connecting";
+    if (writeWanted_ && state_ != State::Connected) return "writing wanted while not connected";
+    if (candidates_.size() != candidateLengths_.size())
+        return "address candidates and lengths differ";
+    return "";
 }

@@ -94,6 +94,7 @@ private:
     TClientSocket& owner_;
 };
 
+// The non-blocking client socket component with its events on the loop thread.
 class TClientSocket {
 public:
     // Windows gives up on an unanswered connection after about 21 seconds.
@@ -138,7 +139,7 @@ public:
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
 
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     friend class TCustomWinSocket;

@@ -11,6 +11,7 @@
 // fetches fail at once, as they do from an unreachable host.
 inline constexpr const char* kDefaultWebHost = "http://web.kestrun.invalid";
 
+// Timeouts and limits of one HTTP GET.
 struct HttpOptions {
     uint32_t ConnectTimeoutMs = 10000;
     uint32_t TotalTimeoutMs = 30000;
@@ -19,6 +20,7 @@ struct HttpOptions {
     uint64_t MaxBodyBytes = 16u << 20;
 };
 
+// The outcome of one HTTP GET: status, body or the error.
 struct HttpResult {
     long Status = 0;    // the HTTP status; 0 when no answer came
     std::string Body;   // empty unless the fetch succeeded with a 2xx status

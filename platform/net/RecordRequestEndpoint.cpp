@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 
@@ -218,13 +218,15 @@ void TRecordRequestEndpoint::DropConnection(int fd)
     connections_.erase(it);
 }
 
-bool TRecordRequestEndpoint::CheckConsistency() const
+std::string TRecordRequestEndpoint::CheckConsistency() const
 {
     bool listening = listenFd_ >= 0;
-    if (listening != (listenWatch_ != 0) || listening != (lockFd_ >= 0)) return false;
-    if (connections_.size() > kMaxConnections) return false;
-    if (!listening && !connections_.empty()) return false;
+    if (listening != (listenWatch_ != 0) || listening != (lockFd_ >= 0))
+        return "the listening socket, its watch and its lock disagree";
+    if (connections_.size() > kMaxConnections) return "more connections than allowed";
+    if (!listening && !connections_.empty()) return "connections while not listening";
     for (const auto& [fd, c] : connections_)
-        if (c.fd != fd || c.watchId == 0 || c.timerId == 0) return false;
-    return true;
+        if (c.fd != fd || c.watchId == 0 || c.timerId == 0)
+            return "a connection without its descriptor, watch or timer";
+    return "";
 }

@@ -30,6 +30,7 @@ enum class EndpointOpenResult {
     Failed,           // the path cannot be used; see Error()
 };
 
+// The local socket through which another program asks the client to open a record.
 class TRecordRequestEndpoint {
 public:
     static constexpr size_t kMaxConnections = 8;
@@ -52,7 +53,7 @@ public:
     bool Listening() const { return listenFd_ >= 0; }
     const std::string& Path() const { return path_; }
     const std::string& Error() const { return error_; }
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
 private:
     struct Connection {

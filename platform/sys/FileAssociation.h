@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+// The outcome of exporting the file association: files written or the first failure.
 struct TAssociationExport {
     bool Ok = true;
     std::string Error;                 // the first failure

@@ -18,6 +18,7 @@ enum TDriveKind {
     DRIVE_RAMDISK = 6,
 };
 
+// One mounted file system: mount point, device, type and kind.
 struct TMountInfo {
     std::string MountPoint;
     std::string Device;
@@ -39,6 +40,7 @@ TDriveKind DriveKind(
 // The mount point holding path (the longest mount point that is a prefix); "" if none.
 std::string MountPointOf(const std::string& path);
 
+// The size and free space of a file system in bytes.
 struct TDiskSpace {
     uint64_t Total = 0;
     uint64_t Free = 0;       // free for everyone

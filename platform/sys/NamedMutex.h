@@ -9,6 +9,7 @@
 
 #include <string>
 
+// A lock by name shared between processes of the user.
 class TNamedMutex {
 public:
     // Never throws: when the lock file cannot be made, the mutex counts as new and

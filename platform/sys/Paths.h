@@ -1,6 +1,6 @@
 #pragma once
-// Where things live: the freedesktop base folders, the special folders the Parts name,
-// and the mapping of the Parts' backslash paths to ours. Every answer is computed from
+// Where things live: the freedesktop base folders, the special folders the programs use,
+// and the mapping of backslash paths (as stored settings and records write them) to ours. Every answer is computed from
 // the environment at the time of the call, so tests can point HOME and XDG_* elsewhere.
 
 #include <string>
@@ -30,7 +30,7 @@ enum class TSpecialFolder {
 
 std::string SpecialFolderPath(TSpecialFolder folder);
 
-// The Parts' paths use '\'; ours use '/'. Every backslash becomes a slash; nothing else
+// Stored paths use '\'; ours use '/'. Every backslash becomes a slash; nothing else
 // changes (a doubled separator is harmless on POSIX).
 std::string NativePath(std::string_view path);
 

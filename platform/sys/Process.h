@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+// The outcome of starting a process: its id or the error.
 struct TProcessStart {
     bool Started = false;
     pid_t Pid = -1;
@@ -25,6 +26,7 @@ TProcessStart StartProcess(const std::vector<std::string>& argv, const std::stri
 
 enum class TWaitResult { Exited, Signalled, TimedOut, Failed };
 
+// How a process ended: exit code or signal.
 struct TProcessExit {
     TWaitResult Result = TWaitResult::Failed;
     int Code = -1;  // exit status, or the signal number
@@ -49,6 +51,6 @@ int RunProcess(
 // is executable); empty when there is none.
 std::string FindProgram(const std::string& name);
 
-// Splits a command line the way the Parts' command texts are written: blanks separate,
+// Splits a command line the way the programs' command texts are written: blanks separate,
 // double quotes group (a quote inside is written \"), nothing else is special.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);

@@ -49,6 +49,7 @@ KESTRUN_DECLARE_EXCEPTION(ERegistryException, Exception);
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
+// One value of a registry key: its type and data.
 struct TRegValue {
     TRegDataType Type = rdUnknown;
     std::string Data;     // the text of rdString/rdExpandString, the bytes of rdBinary

@@ -353,25 +353,25 @@ void Hive::SetValue(const std::string& path, const std::string& name, const TReg
     Find(path)->Set(name, value);
 }
 
-void Hive::CheckConsistency() const
+std::string Hive::CheckConsistency() const
 {
     FoldIndex paths;
     const auto pathAt = [this](size_t p) -> std::string_view { return keys[p].path; };
     for (size_t i = 0; i < keys.size(); ++i) {
         const KeyData& k = keys[i];
         if (k.path.empty() || k.path != NormalizeKey(k.path) || !ValidKey(k.path))
-            throw ERegistryException("Badly formed key path \"" + k.path + "\"");
-        if (paths.Find(k.path, pathAt))
-            throw ERegistryException("Key \"" + k.path + "\" held twice");
+            return "Badly formed key path \"" + k.path + "\"";
+        if (paths.Find(k.path, pathAt)) return "Key \"" + k.path + "\" held twice";
         paths.Add(i, pathAt);
         FoldIndex names;
         const auto nameAt = [&k](size_t p) -> std::string_view { return k.values[p].first; };
         for (size_t v = 0; v < k.values.size(); ++v) {
             if (names.Find(k.values[v].first, nameAt))
-                throw ERegistryException("Value \"" + k.values[v].first + "\" held twice");
+                return "Value \"" + k.values[v].first + "\" held twice";
             names.Add(v, nameAt);
         }
     }
+    return "";
 }
 
 // Reads what can be read; a bad line is skipped, never fatal.

@@ -100,9 +100,8 @@ struct Hive {
     void EraseAtOrBelow(const std::string& path);
     // Sets a value, replacing one of the same name (case ignored); creates the key.
     void SetValue(const std::string& path, const std::string& name, const TRegValue& value);
-    // Raises ERegistryException when the invariant does not hold. Linear in the keys
-    // and values.
-    void CheckConsistency() const;
+    // Empty when the invariant holds, else what broke. Linear in the keys and values.
+    std::string CheckConsistency() const;
 
     bool operator==(const Hive& other) const { return keys == other.keys; }
 

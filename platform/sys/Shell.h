@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+// The outcome of a shell operation: success or the error.
 struct TShellResult {
     bool Ok = false;
     int Error = 0;        // errno of the failure
@@ -28,6 +29,7 @@ TShellResult ShellExecute(const std::string& operation, const std::string& file,
 // Function codes of the shell's file operation.
 enum TFileOperation { FO_MOVE = 1, FO_COPY = 2, FO_DELETE = 3, FO_RENAME = 4 };
 
+// The outcome of a file operation on a list of files.
 struct TFileOpResult {
     bool Ok = false;
     bool Aborted = false;  // stopped after a failure; Done lists what was done

@@ -33,6 +33,7 @@ inline constexpr uint32_t kSimpleBeep = 0xFFFFFFFF;
 
 inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
+// The format of WAV sound data (channels, rate, bits).
 struct TWaveFormat {
     uint16_t FormatTag = 0;
     uint16_t Channels = 0;  // 1 or 2

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/graphics/Types.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Messages.h"
 
 class TBitmap;
@@ -45,6 +45,7 @@ enum : TCursor {
     crSize = -22,
 };
 
+// How a top-level window is framed and stacked.
 struct TWindowFlags {
     bool borderless = false;  // no system caption or frame
     bool stayOnTop = false;
@@ -85,6 +86,7 @@ public:
     virtual void BackendExposed() = 0;  // the whole surface must be shown again
 };
 
+// A top-level window of a backend, as forms drive it.
 class BackendWindow {
 public:
     virtual ~BackendWindow() = default;
@@ -99,6 +101,7 @@ public:
         const TBitmap& surface, const std::vector<TRect>& dirty, const TCaretOverlay& caret) = 0;
 };
 
+// What a backend gives the UI layer: windows, screen, capture, cursor, text input, clipboard.
 class Backend : public LoopEventSource {
 public:
     virtual std::unique_ptr<BackendWindow> CreateWindow(IWindowEvents* events,

@@ -240,15 +240,16 @@ void TComponent::SetComponentStateBits(TComponentState bits, bool on)
         state_ &= ~bits;
 }
 
-bool TComponent::CheckConsistency() const
+std::string TComponent::CheckConsistency() const
 {
     for (TComponent* c : components_) {
-        if (c->owner_ != this) return false;
-        if (std::count(components_.begin(), components_.end(), c) != 1) return false;
+        if (c->owner_ != this) return "an owned component names another owner";
+        if (std::count(components_.begin(), components_.end(), c) != 1)
+            return "a component is owned twice";
     }
     for (TComponent* c : freeNotifies_)
         if (std::find(c->freeNotifies_.begin(), c->freeNotifies_.end(), this) ==
             c->freeNotifies_.end())
-            return false;
-    return true;
+            return "a free notification goes one way only";
+    return "";
 }

@@ -19,6 +19,7 @@ class TComponent;
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
+// The root of the class tree: class name and type tests.
 class TObject {
 public:
     TObject() = default;
@@ -51,6 +52,7 @@ template <class T> void FreeAndNil(T*& obj)
     delete tmp;
 }
 
+// An object with properties that the filer can store and assign.
 class TPersistent : public TObject {
 public:
     // Copies from `source`; the base asks the source to AssignTo this and otherwise
@@ -80,6 +82,7 @@ enum : uint32_t {
 };
 using TComponentState = uint32_t;
 
+// A named, owned part of a form: ownership, notification, loading state.
 class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* owner);
@@ -114,7 +117,7 @@ public:
     void EndLoading();
 
     std::string GetNamePath() const override { return name_.empty() ? ClassName() : name_; }
-    bool CheckConsistency() const;
+    std::string CheckConsistency() const;
 
     // Marks the state bits directly (for readers and special lifetimes).
     void SetComponentStateBits(TComponentState bits, bool on);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/ui/Forms.h"
+#include "platform/ui/FocusHost.h"
+#include "platform/ui/Painting.h"
 #include "platform/ui/ScrollBars.h"
 #include "platform/ui/UiInternal.h"
 
@@ -27,10 +28,9 @@ TPopupMenuHandler& PopupHandler()
 
 void SetPopupMenuHandler(TPopupMenuHandler handler) { PopupHandler() = std::move(handler); }
 
-TCustomForm* GetParentForm(const TControl* control)
+IFocusHost* FocusHostOf(const TControl* control)
 {
-    TControl* top = GetTopLevel(control);
-    return dynamic_cast<TCustomForm*>(top);
+    return dynamic_cast<IFocusHost*>(GetTopLevel(control));
 }
 
 TControl* GetTopLevel(const TControl* control)
@@ -458,15 +458,16 @@ void TControl::Repaint()
     Update();
 }
 
-bool TControl::CheckConsistency() const
+std::string TControl::CheckConsistency() const
 {
     if (parent_) {
         int n = 0;
         for (TControl* c : parent_->controls_)
             if (c == this) ++n;
-        if (n != 1) return false;
+        if (n != 1) return "the parent does not hold the control exactly once";
     }
-    return width_ >= 0 && height_ >= 0;
+    if (width_ < 0 || height_ < 0) return "a negative size";
+    return "";
 }
 
 // ================= TWinControl =================
@@ -502,7 +503,6 @@ void TWinControl::InsertControl(TControl* control)
     if (control->isWinControl_) {
         auto* w = static_cast<TWinControl*>(control);
         tabList_.push_back(w);
-        if (auto* form = dynamic_cast<TCustomForm*>(control)) (void)form;
     }
     if (control->parentColor_) control->ParentColorChanged();
     if (control->parentFont_) control->ParentFontChanged();
@@ -859,8 +859,8 @@ void TWinControl::SetParent(TWinControl* parent) { TControl::SetParent(parent); 
 
 bool TWinControl::CanFocus() const
 {
-    TCustomForm* form = GetParentForm(this);
-    if (!form) return false;
+    TControl* form = GetTopLevel(this);
+    if (!FocusHostOf(form)) return false;
     for (const TControl* c = this; c && c != form; c = c->Parent())
         if (!c->Visible() || !c->Enabled()) return false;
     return form->Enabled();
@@ -868,14 +868,14 @@ bool TWinControl::CanFocus() const
 
 void TWinControl::SetFocus()
 {
-    TCustomForm* form = GetParentForm(this);
+    IFocusHost* form = FocusHostOf(this);
     if (!form) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
     form->FocusControl(this);
 }
 
 bool TWinControl::Focused() const
 {
-    TCustomForm* form = GetParentForm(this);
+    IFocusHost* form = FocusHostOf(this);
     return form && form->Active() && form->FocusedControl() == this;
 }
 
@@ -967,9 +967,9 @@ void TWinControl::KeyPress(char16_t& key) { FireEvent(OnKeyPress, this, key); }
 // A form with KeyPreview sees its controls' keys first, through the same step.
 bool TWinControl::FormPreviews(TMessage& m, bool (TWinControl::*step)(TMessage&))
 {
-    TCustomForm* form = GetParentForm(this);
-    return form && form != static_cast<TControl*>(this) && form->KeyPreview() &&
-        (static_cast<TWinControl*>(form)->*step)(m);
+    auto* form = static_cast<TWinControl*>(GetTopLevel(this));
+    IFocusHost* host = FocusHostOf(form);
+    return host && form != this && host->KeyPreview() && (form->*step)(m);
 }
 
 bool TWinControl::DoKeyDown(TMessage& m)
@@ -1150,18 +1150,19 @@ void TWinControl::PaintTo(TCanvas* dc, int x, int y)
     dc->RestoreDC(saved);
 }
 
-bool TWinControl::CheckConsistency() const
+std::string TWinControl::CheckConsistency() const
 {
-    if (!TControl::CheckConsistency()) return false;
+    if (std::string problem = TControl::CheckConsistency(); !problem.empty()) return problem;
     for (TControl* c : controls_) {
-        if (c->parent_ != this) return false;
-        if (std::count(controls_.begin(), controls_.end(), c) != 1) return false;
-        if (!c->CheckConsistency()) return false;
+        if (c->parent_ != this) return "a child names another parent";
+        if (std::count(controls_.begin(), controls_.end(), c) != 1) return "a child is held twice";
+        if (std::string problem = c->CheckConsistency(); !problem.empty())
+            return c->Name() + ": " + problem;
     }
     for (TWinControl* w : tabList_)
-        if (w->parent_ != this) return false;
-    if (handle_ && FindControl(handle_) != this) return false;
-    return true;
+        if (w->parent_ != this) return "the tab order holds a control of another parent";
+    if (handle_ && FindControl(handle_) != this) return "the handle names another control";
+    return "";
 }
 
 // ================= canvases =================
@@ -1174,23 +1175,6 @@ void TControlCanvas::Adopt(HDC dc)
     SetWindowOrg(dc->GetWindowOrg());
     const auto& clip = dc->State().clip;
     SelectClipRgn(clip ? &*clip : nullptr);
-}
-
-void TControlCanvas::AdoptRetained()
-{
-    TCustomForm* form = ui_detail::SurfaceForm(control_);
-    if (!form || !form->Surface() || !control_->Showing()) {
-        SelectBitmap(nullptr);
-        return;
-    }
-    SelectBitmap(form->Surface());
-    TPoint o = ui_detail::ClientOriginInForm(control_);
-    TRect vis = ui_detail::VisibleClientInForm(control_);
-    SetWindowOrg(TPoint{0, 0});
-    SetViewportOrg(o);
-    TRegion clip(vis);
-    SelectClipRgn(&clip);
-    ui_detail::MarkPresent(form, vis);
 }
 
 TGraphicControl::TGraphicControl(TComponent* owner)

@@ -113,6 +113,7 @@ constexpr int kToolCaptionHeight = 16;
 constexpr int kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
 
+// The caption, styles and bounds a windowed control is created with.
 struct TCreateParams {
     std::string Caption;
     uint32_t Style = 0;
@@ -143,6 +144,7 @@ struct TScrollBarState {
     bool keepWhenUnneeded = false;  // set through SIF_DISABLENOSCROLL
 };
 
+// A visible part of the control tree: bounds, alignment, mouse, painting, messages.
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -253,7 +255,7 @@ public:
 
     // Lines a list-like control shows, for automation (the base has none).
     virtual std::vector<std::string> AutomationItems() const { return {}; }
-    virtual bool CheckConsistency() const;
+    virtual std::string CheckConsistency() const;
     bool IsWinControl() const { return isWinControl_; }
 
 protected:
@@ -310,6 +312,7 @@ private:
     bool fontChanging_ = false;
 };
 
+// A control that holds others and can have the focus: tab order, keys, non-client area.
 class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* owner);
@@ -383,7 +386,7 @@ public:
     TKeyPressEvent OnKeyPress;
     TDockOverEvent OnDockOver;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Dispatch(TMessage& message) override;
@@ -452,6 +455,7 @@ private:
     TControl* control_;
 };
 
+// A control without focus or children, painted on its parent.
 class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner);
@@ -469,6 +473,7 @@ private:
     int painting_ = 0;
 };
 
+// A windowed control that paints itself on its canvas.
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* owner);
@@ -493,6 +498,10 @@ void SetPopupMenuHandler(TPopupMenuHandler handler);
 TCustomForm* GetParentForm(const TControl* control);
 // The outermost ancestor (the control itself without parent).
 TControl* GetTopLevel(const TControl* control);
+
+// Mouse capture by control (windowed or graphic).
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* control);
 
 // Window-style access for code that edits styles directly (SetWindowLong).
 int32_t GetWindowLong(HWND wnd, int index);

@@ -56,6 +56,7 @@ private:
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 enum TBevelStyle { bsLowered, bsRaised };
 
+// A sunken or raised frame or line, drawn on the parent.
 class TBevel : public TGraphicControl {
 public:
     explicit TBevel(TComponent* owner);

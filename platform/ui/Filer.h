@@ -44,6 +44,7 @@ using TReaderProc = std::function<void(TReader&)>;
 using TWriterProc = std::function<void(TWriter&)>;
 using TStreamProc = std::function<void(TStream&)>;
 
+// The base of the reader and the writer of stored component properties.
 class TFiler : public TObject {
 public:
     explicit TFiler(TStream& stream) : stream_(stream) { }
@@ -62,6 +63,7 @@ protected:
     TPersistent* root_ = nullptr;
 };
 
+// Writes property values in the binary value forms.
 class TWriter : public TFiler {
 public:
     explicit TWriter(TStream& stream) : TFiler(stream) { }
@@ -90,6 +92,7 @@ private:
     void WriteRaw(const void* data, size_t size);
 };
 
+// Reads property values in the binary value forms, bounded by the bytes present.
 class TReader : public TFiler {
 public:
     explicit TReader(TStream& stream) : TFiler(stream) { }

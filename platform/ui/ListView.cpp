@@ -533,16 +533,19 @@ std::vector<std::string> TCustomListView::AutomationItems() const
     return out;
 }
 
-bool TCustomListView::CheckConsistency() const
+std::string TCustomListView::CheckConsistency() const
 {
-    if (!TCustomControl::CheckConsistency()) return false;
+    if (std::string problem = TCustomControl::CheckConsistency(); !problem.empty()) return problem;
     int selected = 0;
     bool focusFound = focused_ == nullptr, editFound = editing_ == nullptr;
     for (const auto& item : items_.items_) {
-        if (item->list_ != this) return false;
+        if (item->list_ != this) return "an item belongs to another list";
         selected += item->selected_ ? 1 : 0;
         focusFound = focusFound || item.get() == focused_;
         editFound = editFound || item.get() == editing_;
     }
-    return selected == selCount_ && focusFound && editFound;
+    if (selected != selCount_) return "the selected count differs from the selected items";
+    if (!focusFound) return "the focused item is not an item";
+    if (!editFound) return "the item being edited is not an item";
+    return "";
 }

@@ -135,7 +135,7 @@ public:
     void EndEditing(bool cancel);
 
     std::vector<std::string> AutomationItems() const override;
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
     TLVColumnClickEvent OnColumnClick;
     TLVEditingEvent OnEditing;

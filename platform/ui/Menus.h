@@ -13,6 +13,7 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/Forms.h"
 
+// One item of a menu: caption, check, shortcut, sub-items and its click.
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* owner);
@@ -70,6 +71,7 @@ private:
 enum TPopupAlignment { paLeft, paRight, paCenter };
 struct TMenuSession;
 
+// A menu that pops up at a point, over a control or on right click.
 class TPopupMenu : public TComponent {
 public:
     explicit TPopupMenu(TComponent* owner);

@@ -34,7 +34,7 @@ constexpr int kMargin = 12;
 }  // namespace
 
 TMessageButton::TMessageButton(TComponent* owner, int result)
-    : TCustomControl(owner), result_(result)
+    : TButtonControl(owner), result_(result)
 {
     SetTabStop(true);
     SetColor(clBtnFace);
@@ -51,7 +51,8 @@ void TMessageButton::Paint()
         r.Inflate(-1, -1);
     }
     TRect e = r;
-    c->DrawEdge(e, (ControlState() & csLButtonDown) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    bool down = (ControlState() & csLButtonDown) || pressed_;
+    c->DrawEdge(e, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     c->Font().Assign(Font());
     c->Brush().SetStyle(bsClear);
     c->DrawText(Caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -65,38 +66,25 @@ void TMessageButton::Paint()
 
 void TMessageButton::Click()
 {
-    TCustomControl::Click();
+    TButtonControl::Click();
     if (auto* form = GetParentForm(this)) form->SetModalResult(result_);
 }
 
 void TMessageButton::Dispatch(TMessage& m)
 {
+    if (HandlePushKeys(m)) return;
     switch (m.Msg) {
-    case CM_DIALOGKEY:
-        if ((m.WParam == VK_RETURN && (Focused() || IsDefault)) ||
-            (m.WParam == VK_ESCAPE && IsCancel)) {
-            Click();
-            m.Result = 1;
-            return;
-        }
-        break;
-    case WM_KEYDOWN:
-        if (m.WParam == VK_SPACE) {
-            Click();
-            return;
-        }
-        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-        TCustomControl::Dispatch(m);
+        TButtonControl::Dispatch(m);
         Invalidate();
         return;
     default:
         break;
     }
-    TCustomControl::Dispatch(m);
+    TButtonControl::Dispatch(m);
 }
 
 TMessageForm::TMessageForm(

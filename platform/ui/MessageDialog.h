@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
-class TMessageButton : public TCustomControl {
+// One answer's button; its keys are every push button's (TButtonControl).
+class TMessageButton : public TButtonControl {
 public:
     TMessageButton(TComponent* owner, int result);
     int Result() const { return result_; }
@@ -19,11 +21,14 @@ protected:
     void Paint() override;
     void Click() override;
     void Dispatch(TMessage& message) override;
+    bool AnswersReturn() const override { return Focused() || IsDefault; }
+    bool AnswersEscape() const override { return IsCancel; }
 
 private:
     int result_;
 };
 
+// The message box form: the text and one button per answer.
 class TMessageForm : public TForm {
 public:
     // Builds the box for MessageBox's text, caption and MB_ flags.

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

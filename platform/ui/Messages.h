@@ -17,6 +17,7 @@ using LRESULT = intptr_t;
 using HWND = uintptr_t;  // 0: no window
 using UINT_PTR = uintptr_t;
 
+// A window message as handlers receive it: number, parameters, result.
 struct TMessage {
     uint32_t Msg = 0;
     WPARAM WParam = 0;

@@ -1,52 +1,18 @@
 #pragma once
 // The scroll bar control (TScrollBar, a bar of its own rather than a window's standard
-// bar) and the position model and mouse tracking it is built on. Positions run from Min to Max - Page + 1 (as the system's
-// bars do when a page is set; without a page, to Max).
-// Invariant of TScrollModel: Min <= Max, 0 <= Page <= Max - Min + 1, and Min <= Position
-// <= MaxPosition().
+// bar) and the mouse tracking it is built on, over the one scroll model (ScrollModel.h).
 
 #include <cstdint>
 #include <functional>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScrollBars.h"
+#include "platform/ui/ScrollModel.h"
 
 // One notch of a mouse wheel.
 constexpr int kWheelDelta = 120;
-
-enum TScrollBarKind { sbHorizontal, sbVertical };
-
-// Range, page and position of one bar, and the geometry of its parts.
-class TScrollModel {
-public:
-    enum Part { spNone, spLineUp, spPageUp, spThumb, spPageDown, spLineDown };
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    int Page() const { return page_; }
-    int Position() const { return pos_; }
-    int MaxPosition() const;
-    // Takes the fields the mask names; the rest stay. Bad ranges are mended (max below min
-    // becomes min, the page is cut to the range). Returns the new position.
-    int SetInfo(const SCROLLINFO& info);
-    SCROLLINFO Info() const;
-    // Clamped; true when the position changed.
-    bool SetPosition(int pos);
-    // The position a scroll code asks for (line = `line` units, page = the page or `line`).
-    int PositionFor(uint16_t code, int line = 1, int thumb = 0) const;
-    // Can the bar scroll at all (a range larger than the page)?
-    bool Scrollable() const { return MaxPosition() > min_; }
-
-    // Geometry along a bar of `length` pixels with square arrow buttons of `button` pixels.
-    TRect ThumbRect(const TRect& bar, TScrollBarKind kind) const;
-    Part HitTest(const TRect& bar, TScrollBarKind kind, TPoint p) const;
-    // The position for a thumb dragged so that its leading edge is at `offset` pixels along the track.
-    int PositionAtThumbOffset(const TRect& bar, TScrollBarKind kind, int offset) const;
-    void Paint(TCanvas& c, const TRect& bar, TScrollBarKind kind, Part pressed, bool enabled) const;
-    bool CheckConsistency() const;
-
-private:
-    int min_ = 0, max_ = 100, page_ = 0, pos_ = 0;
-};
+// Rows (or items) one notch of the wheel scrolls, as the system's default setting.
+constexpr int kWheelScrollLines = 3;
 
 // A scroll bar drawn inside a control's client area: mouse handling (arrows and track
 // repeat on a timer, thumb dragging) that reports SB_* codes through `OnScroll`.
@@ -75,6 +41,7 @@ private:
 
 using TScrollEvent = std::function<void(TObject* sender, uint16_t scrollCode, int& scrollPos)>;
 
+// The scroll bar control.
 class TScrollBar : public TCustomControl {
 public:
     explicit TScrollBar(TComponent* owner);

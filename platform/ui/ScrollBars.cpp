@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ScrollModel.h"
 
 namespace {
 
@@ -19,24 +20,33 @@ int BorderWidth(const TWinControl* c)
 
 uint32_t StyleBit(int bar) { return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
 
-// The largest position the thumb can take: max - (page - 1) when there is a page.
-int MaxPos(const TScrollBarState& s)
+// The bar's range, page and a position seen through the one scroll model.
+TScrollModel ModelOf(const TScrollBarState& s, int pos)
 {
-    return std::max(s.min, s.max - std::max(static_cast<int>(s.page) - 1, 0));
+    SCROLLINFO i;
+    i.fMask = SIF_ALL;
+    i.nMin = s.min;
+    i.nMax = s.max;
+    i.nPage = s.page;
+    i.nPos = pos;
+    TScrollModel m;
+    m.SetInfo(i);
+    return m;
 }
 
-bool Scrollable(const TScrollBarState& s)
-{
-    return s.page == 0 ? s.max > s.min
-                       : static_cast<int64_t>(s.max) - s.min + 1 > static_cast<int64_t>(s.page);
-}
+// The largest position the thumb can take: max - (page - 1) when there is a page.
+int MaxPos(const TScrollBarState& s) { return ModelOf(s, s.min).MaxPosition(); }
+
+bool Scrollable(const TScrollBarState& s) { return ModelOf(s, s.min).Scrollable(); }
+
+TScrollBarKind KindOf(int bar) { return bar == SB_VERT ? sbVertical : sbHorizontal; }
 
 struct Geometry {
     TRect bar;            // window coordinates
     int arrow = 0;        // size of each arrow button along the bar
-    int track = 0;        // length between the arrows
     int thumbStart = 0;   // offset of the thumb from the bar's start
     int thumbLength = 0;  // 0: no thumb (disabled)
+    TScrollModel model;   // positioned at the tracked position
 };
 
 Geometry Measure(const TWinControl* c, int bar)
@@ -44,43 +54,24 @@ Geometry Measure(const TWinControl* c, int bar)
     Geometry g;
     g.bar = ui_detail::ScrollBarRect(c, bar);
     if (g.bar.IsEmpty()) return g;
-    int length = bar == SB_VERT ? g.bar.Height() : g.bar.Width();
-    g.arrow = std::min(kScrollBarSize, length / 2);
-    g.track = std::max(length - 2 * g.arrow, 0);
     const TScrollBarState& s = c->ScrollBarState(bar);
-    if (!Scrollable(s) || g.track < 8) return g;
-    int64_t range = static_cast<int64_t>(s.max) - s.min + 1;
-    int thumb = s.page == 0 ? kScrollBarSize
-                            : static_cast<int>(g.track * static_cast<int64_t>(s.page) / range);
-    thumb = std::clamp(thumb, 8, g.track);
-    int span = MaxPos(s) - s.min;
-    int pos = std::clamp(s.trackPos, s.min, MaxPos(s));
-    g.thumbLength = thumb;
-    g.thumbStart = g.arrow +
-        (span > 0 ? static_cast<int>(static_cast<int64_t>(pos - s.min) * (g.track - thumb) / span)
-                  : 0);
+    g.model = ModelOf(s, s.trackPos);
+    g.arrow = TScrollModel::ArrowLength(g.bar, KindOf(bar));
+    TRect thumb = g.model.ThumbRect(g.bar, KindOf(bar));
+    if (thumb.IsEmpty()) return g;
+    g.thumbStart = bar == SB_VERT ? thumb.Top - g.bar.Top : thumb.Left - g.bar.Left;
+    g.thumbLength = bar == SB_VERT ? thumb.Height() : thumb.Width();
     return g;
 }
 
-enum Part { partNone, partLineUp, partLineDown, partPageUp, partPageDown, partThumb };
+using Part = TScrollModel::Part;
 
-Part PartAt(const Geometry& g, int bar, TPoint p)
-{
-    if (!PtInRect(g.bar, p)) return partNone;
-    int along = bar == SB_VERT ? p.Y - g.bar.Top : p.X - g.bar.Left;
-    int length = bar == SB_VERT ? g.bar.Height() : g.bar.Width();
-    if (along < g.arrow) return partLineUp;
-    if (along >= length - g.arrow) return partLineDown;
-    if (g.thumbLength == 0) return partNone;
-    if (along < g.thumbStart) return partPageUp;
-    if (along >= g.thumbStart + g.thumbLength) return partPageDown;
-    return partThumb;
-}
+Part PartAt(const Geometry& g, int bar, TPoint p) { return g.model.HitTest(g.bar, KindOf(bar), p); }
 
 struct Tracking {
     TWinControl* control = nullptr;
     int bar = SB_VERT;
-    Part part = partNone;
+    Part part = TScrollModel::spNone;
     int grab = 0;  // pointer offset into the thumb
     int timer = 0;
     TPoint lastWindowPoint{};
@@ -99,22 +90,6 @@ void Send(TWinControl* c, int bar, int code, int pos)
     c->Perform(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, w, 0);
 }
 
-int CodeFor(Part part)
-{
-    switch (part) {
-    case partLineUp:
-        return SB_LINEUP;
-    case partLineDown:
-        return SB_LINEDOWN;
-    case partPageUp:
-        return SB_PAGEUP;
-    case partPageDown:
-        return SB_PAGEDOWN;
-    default:
-        return SB_ENDSCROLL;
-    }
-}
-
 void StopTimer()
 {
     if (T().timer) EventLoop::Main().RemoveTimer(T().timer);
@@ -124,11 +99,12 @@ void StopTimer()
 void Repeat()
 {
     Tracking& t = T();
-    if (!t.control || t.part == partNone || t.part == partThumb) return StopTimer();
+    if (!t.control || t.part == TScrollModel::spNone || t.part == TScrollModel::spThumb)
+        return StopTimer();
     // Repeat only while the pointer stays on the part it pressed.
     Geometry g = Measure(t.control, t.bar);
     if (PartAt(g, t.bar, t.lastWindowPoint) != t.part) return;
-    Send(t.control, t.bar, CodeFor(t.part), 0);
+    Send(t.control, t.bar, TScrollModel::CodeFor(t.part), 0);
 }
 
 }  // namespace
@@ -208,16 +184,16 @@ bool ScrollBarMouse(TWinControl* c, int bar, TMouseInputKind kind, TPoint p)
     if (kind != miDown) return false;
     Geometry g = Measure(c, bar);
     Part part = PartAt(g, bar, p);
-    if (part == partNone) return false;
+    if (part == TScrollModel::spNone) return false;
     Tracking& t = T();
     t = Tracking{c, bar, part, 0, 0, p};
     TScrollBarState& s = c->ScrollBarState(bar);
-    if (part == partThumb) {
+    if (part == TScrollModel::spThumb) {
         s.trackPos = s.pos;
         t.grab = (bar == SB_VERT ? p.Y - g.bar.Top : p.X - g.bar.Left) - g.thumbStart;
         return true;
     }
-    Send(c, bar, CodeFor(part), 0);
+    Send(c, bar, TScrollModel::CodeFor(part), 0);
     if (!T().control) return true;  // the handler ended it (control freed)
     t.timer = EventLoop::Main().AddTimer(kScrollRepeatDelayMs, [] {
         // After the first delay, repeat faster.
@@ -238,16 +214,11 @@ void ScrollBarMouseMove(TPoint screen)
     int border = BorderWidth(t.control);
     TPoint p{client.X + border, client.Y + border};
     t.lastWindowPoint = p;
-    if (t.part != partThumb) return;
+    if (t.part != TScrollModel::spThumb) return;
     Geometry g = Measure(t.control, t.bar);
     TScrollBarState& s = t.control->ScrollBarState(t.bar);
     int along = (t.bar == SB_VERT ? p.Y - g.bar.Top : p.X - g.bar.Left) - t.grab - g.arrow;
-    int room = g.track - g.thumbLength;
-    int span = MaxPos(s) - s.min;
-    int pos = room > 0
-        ? s.min + static_cast<int>((static_cast<int64_t>(along) * span + room / 2) / room)
-        : s.min;
-    pos = std::clamp(pos, s.min, MaxPos(s));
+    int pos = g.model.PositionAtThumbOffset(g.bar, KindOf(t.bar), along);
     if (pos == s.trackPos) return;
     s.trackPos = pos;
     t.control->Invalidate();
@@ -264,7 +235,8 @@ void ScrollBarMouseUp(TPoint screen)
     Part part = t.part;
     StopTimer();
     t = Tracking{};
-    if (part == partThumb) Send(c, bar, SB_THUMBPOSITION, c->ScrollBarState(bar).trackPos);
+    if (part == TScrollModel::spThumb)
+        Send(c, bar, SB_THUMBPOSITION, c->ScrollBarState(bar).trackPos);
     Send(c, bar, SB_ENDSCROLL, 0);
 }
 

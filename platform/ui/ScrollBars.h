@@ -36,6 +36,7 @@ enum : int {
     SB_ENDSCROLL = 8,
 };
 
+// Range, page and positions of a bar, as SetScrollInfo takes them.
 struct SCROLLINFO {
     uint32_t cbSize = sizeof(SCROLLINFO);
     uint32_t fMask = 0;

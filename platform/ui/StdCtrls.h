@@ -2,8 +2,8 @@
 // The standard controls: label, single-line edit, memo, buttons, check box, radio button,
 // list box and drop-down list. They are painted by us with the classic look and the
 // system colour table. Text is UTF-8 outside; the edits work on UTF-16 units inside, as
-// the system's edits count positions, and MaxLength counts the bytes of the code-page
-// 949 form, as the program's ANSI edits did.
+// the system's edits count positions, and MaxLength counts the bytes of the code-page 949
+// form, the length the texts have where they are stored and sent.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 
 #include "platform/core/StringList.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/EditText.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScrollBarCtrl.h"
 #include "platform/ui/ScrollBars.h"
@@ -75,18 +76,8 @@ private:
     TWinControl* focusControl_ = nullptr;
 };
 
-// Text editing shared by the edit and the memo: lines of UTF-16 units, a caret and a
-// selection anchor given as (line, column); column counts UTF-16 units.
-// Invariant: at least one line; the caret and the anchor lie within the text and never
-// between the halves of a surrogate pair.
-struct TTextPos {
-    int line = 0;
-    int col = 0;
-    friend bool operator==(const TTextPos&, const TTextPos&) = default;
-    friend auto operator<=>(const TTextPos&, const TTextPos&) = default;
-};
-
-class TCustomEdit : public TCustomControl {
+// The edit control shared by the edit and the memo, over its text model (TEditText).
+class TCustomEdit : public TCustomControl, protected TEditText {
 public:
     explicit TCustomEdit(TComponent* owner);
     ~TCustomEdit() override;
@@ -128,7 +119,7 @@ public:
 
     TNotifyEvent OnChange;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Dispatch(TMessage& message) override;
@@ -140,14 +131,8 @@ protected:
     bool wantTabs_ = false;
     bool wordWrap_ = false;
 
-    // -- text model --
-    std::vector<std::u16string> lines_{u""};
-    TTextPos caret_{};
-    TTextPos anchor_{};
-    int LineCount() const { return static_cast<int>(lines_.size()); }
-    int OffsetOf(TTextPos p) const;
-    TTextPos PosOf(int offset) const;
-    std::u16string TextRange(TTextPos a, TTextPos b) const;
+    // -- editing the text model --
+    using TEditText::LineCount;
     // Replaces the selection with `text` (may hold line breaks, which a single-line edit
     // drops); honours MaxLength. Returns false when nothing could be inserted.
     bool ReplaceSelection(std::u16string text, bool fromUser);
@@ -211,6 +196,22 @@ private:
     int wheelRemainder_ = 0;
     void KeyDownEdit(uint16_t key, TShiftState shift);
     void CharEdit(char16_t ch);
+    // One handler per message of Dispatch.
+    void WMGetDlgCode(TMessage& m);
+    void WMSetFocus(TMessage& m);
+    void WMKillFocus(TMessage& m);
+    void WMKeyDown(TMessage& m);
+    void WMChar(TMessage& m);
+    void WMImeComposition(TMessage& m);
+    void WMLButtonDown(TMessage& m);
+    void WMMouseMove(TMessage& m);
+    void WMLButtonUp(TMessage& m);
+    bool WMMouseWheel(TMessage& m);  // false: not handled here
+    void EMGetSel(TMessage& m);
+    void EMSetSel(TMessage& m);
+    void EMGetLineCount(TMessage& m);
+    void CMLayoutChanged(TMessage& m);
+    void CMEnabledChanged(TMessage& m);
     bool FitsMaxLength(const std::u16string& before, const std::u16string& insert,
         const std::u16string& after, std::u16string& cut) const;
     int maxLength_ = 0;
@@ -226,6 +227,7 @@ private:
     std::unique_ptr<TCanvas> measure_;
 };
 
+// The single-line edit.
 class TEdit : public TCustomEdit {
 public:
     explicit TEdit(TComponent* owner);
@@ -254,6 +256,7 @@ private:
 using TMemoClickEvent =
     std::function<void(TObject* sender, int line, int offset, TMouseButton button)>;
 
+// The multi-line edit, with its lines as a string list.
 class TMemo : public TCustomEdit {
 public:
     explicit TMemo(TComponent* owner);
@@ -315,6 +318,10 @@ private:
     bool changedWhileUpdating_ = false;
 };
 
+// The base of every push button, check box and radio button, holding the keys they all
+// answer alike: Enter presses the button when it AnswersReturn and Escape when it
+// AnswersEscape (as dialog keys), Space holds it down and presses it on release, and its
+// accelerator character ("&x" in the caption) focuses it and presses it.
 class TButtonControl : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
@@ -323,8 +330,18 @@ public:
 
 protected:
     void PaintFocus(TCanvas& c, const TRect& r);
+    // Takes CM_DIALOGKEY, CM_DIALOGCHAR, WM_KEYDOWN and WM_KEYUP as described above;
+    // false for any other message and for dialog keys the button does not answer.
+    bool HandlePushKeys(TMessage& m);
+    virtual bool AnswersReturn() const { return false; }
+    virtual bool AnswersEscape() const { return false; }
+    // What pressing by key does: a click (a check box toggles instead).
+    virtual void PressByKey() { Click(); }
+    bool pressed_ = false;  // mouse or space held on it
+    bool hot_ = false;      // pointer inside while pressed
 };
 
+// The push button, with its default, cancel and modal result.
 class TButton : public TButtonControl {
 public:
     explicit TButton(TComponent* owner);
@@ -342,16 +359,17 @@ protected:
     // Face and caption inside r; the bitmap button adds its glyph.
     virtual void PaintFace(TCanvas& c, TRect r, bool down);
     bool Down() const { return pressed_ && hot_; }
+    bool AnswersReturn() const override { return IsActiveDefault(); }
+    bool AnswersEscape() const override { return cancel_; }
 
 private:
     bool IsActiveDefault() const;
     TModalResult modalResult_ = mrNone;
     bool default_ = false;
     bool cancel_ = false;
-    bool pressed_ = false;  // mouse or space held on it
-    bool hot_ = false;      // pointer inside while pressed
 };
 
+// A box that is checked, unchecked or grayed by clicks and Space.
 class TCustomCheckBox : public TButtonControl {
 public:
     explicit TCustomCheckBox(TComponent* owner);
@@ -373,15 +391,16 @@ protected:
     void Dispatch(TMessage& message) override;
     virtual void Toggle();
     virtual void DrawMark(TCanvas& c, const TRect& box);
+    void PressByKey() override { Toggle(); }
     bool radio_ = false;
     TCheckBoxState state_ = cbUnchecked;
 
 private:
     bool allowGrayed_ = false;
     TAlignment alignment_ = taRightJustify;  // the caption is right of the box
-    bool pressed_ = false;
 };
 
+// The check box.
 class TCheckBox : public TCustomCheckBox {
 public:
     using TCustomCheckBox::TCustomCheckBox;
@@ -437,7 +456,7 @@ public:
 
     TDrawItemEvent OnDrawItem;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Paint() override;
@@ -462,6 +481,7 @@ private:
     int wheelRemainder_ = 0;
 };
 
+// The list box.
 class TListBox : public TCustomListBox {
 public:
     using TCustomListBox::TCustomListBox;

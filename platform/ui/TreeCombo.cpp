@@ -1,7 +1,7 @@
 #include "platform/ui/TreeCombo.h"
 
 #include "platform/ui/Backend.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 TCustomTreeCombo::TCustomTreeCombo(TComponent* owner) : TCustomEdit(owner)

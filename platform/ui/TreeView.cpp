@@ -661,24 +661,25 @@ std::vector<std::string> TCustomTreeView::AutomationItems() const
     return out;
 }
 
-bool TCustomTreeView::CheckConsistency() const
+std::string TCustomTreeView::CheckConsistency() const
 {
-    if (!TCustomControl::CheckConsistency()) return false;
+    if (std::string problem = TCustomControl::CheckConsistency(); !problem.empty()) return problem;
     bool selectedFound = selected_ == nullptr;
     std::vector<const TTreeNode*> stack;
     for (auto& r : nodes_.roots_) {
-        if (r->parent_ || r->tree_ != this) return false;
+        if (r->parent_ || r->tree_ != this) return "a root has a parent or belongs to another tree";
         stack.push_back(r.get());
     }
     while (!stack.empty()) {
         const TTreeNode* n = stack.back();
         stack.pop_back();
         if (n == selected_) selectedFound = true;
-        if (n->expanded_ && n->children_.empty()) return false;
+        if (n->expanded_ && n->children_.empty()) return "a node without children is expanded";
         for (auto& c : n->children_) {
-            if (c->parent_ != n || c->tree_ != this) return false;
+            if (c->parent_ != n || c->tree_ != this) return "a child names another parent or tree";
             stack.push_back(c.get());
         }
     }
-    return selectedFound;
+    if (!selectedFound) return "the selected node is not in the tree";
+    return "";
 }

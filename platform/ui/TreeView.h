@@ -170,7 +170,7 @@ public:
     void FullCollapse();
 
     std::vector<std::string> AutomationItems() const override;
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
     TTVExpandingEvent OnExpanding;
     TTVExpandingEvent OnCollapsing;

@@ -82,7 +82,7 @@ TEST_F(DirTreeTest, FillsLazilyAndGivesPaths)
     EXPECT_EQ(tree->Selected()->Text(), "2026");
     tree->OpenPath((home / "nowhere").string());
     EXPECT_EQ(tree->Selected()->Text(), "2026");
-    EXPECT_TRUE(tree->CheckConsistency());
+    EXPECT_EQ(tree->CheckConsistency(), "");
 }
 
 TEST_F(DirTreeTest, RenamesInPlaceAndTheSelectionFollows)
@@ -153,7 +153,7 @@ TEST_F(DirTreeTest, MenuCreatesCopiesPastesAndDeletesToTheTrash)
     EXPECT_FALSE(fs::exists(home / "plain" / "made"));
     EXPECT_TRUE(fs::is_directory(root / "data" / "Trash" / "files" / "made"));
     EXPECT_EQ(tree->SelectedPath(), (home / "plain").string());
-    EXPECT_TRUE(tree->CheckConsistency());
+    EXPECT_EQ(tree->CheckConsistency(), "");
 }
 
 TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)

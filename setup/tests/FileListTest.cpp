@@ -95,7 +95,7 @@ TEST_F(FileListTest, ListsFoldersFirstWithSizesAndSortsByEachColumn)
     for (int x : {165 + 75 + 30, 165 + 75 + 95 + 30, 165 + 75 + 95 + 125 + 10}) {
         ui->ClickAt(list, TPoint{x, 5});
         EXPECT_EQ(Names().front(), " Parent");
-        EXPECT_TRUE(list->CheckConsistency());
+        EXPECT_EQ(list->CheckConsistency(), "");
     }
     list->Reload();
     EXPECT_EQ(Names()[1], "기보") << "descending by name after a reload from another column";
@@ -372,7 +372,7 @@ TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
     EXPECT_EQ(list->Directory(), (home / "closed").string() + "/");
     if (::geteuid() != 0) EXPECT_EQ(list->Items().Count(), 0) << "nothing can be read there";
     ::chmod((home / "closed").c_str(), 0755);
-    EXPECT_TRUE(list->CheckConsistency());
+    EXPECT_EQ(list->CheckConsistency(), "");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/backend/Automation.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "setup/Drives.h"
 

@@ -24,7 +24,7 @@
 #include "client/forms/MainFormStartup.h"
 #include "client/game/GameForm.h"
 #include "platform/backend/sdl/SdlBackend.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 

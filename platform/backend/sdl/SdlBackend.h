@@ -21,6 +21,7 @@ class TBitmap;
 using TCursorImageProvider =
     std::function<bool(const std::string& name, TBitmap& image, TPoint& hotSpot)>;
 
+// The backend on SDL2: real windows, keyboard, mouse, text input and clipboard.
 class SdlBackend : public Backend {
 public:
     SdlBackend();

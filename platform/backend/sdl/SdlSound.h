@@ -7,6 +7,7 @@
 
 #include "platform/sys/Sound.h"
 
+// Sound output through SDL audio.
 class SdlSoundOutput : public ISoundOutput {
 public:
     SdlSoundOutput();

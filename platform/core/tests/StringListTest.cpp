@@ -134,7 +134,7 @@ TEST(StringList, SortedListsAndDuplicates)
     list.SetSorted(true);
     for (const char* s : {"pear", "Apple", "fig", "apple"}) list.Add(s);
     EXPECT_EQ(list.ToVector(), (Lines{"Apple", "fig", "pear"}));  // dupIgnore, case-insensitive
-    list.CheckConsistency();
+    EXPECT_EQ(list.CheckConsistency(), "");
     int index = -1;
     EXPECT_TRUE(list.Find("FIG", index));
     EXPECT_EQ(index, 1);
@@ -150,10 +150,10 @@ TEST(StringList, SortedListsAndDuplicates)
     EXPECT_EQ(list.Count(), 4);
     EXPECT_TRUE(list.Find("fig", index));
     EXPECT_EQ(index, 1);  // the first of equal items
-    list.CheckConsistency();
+    EXPECT_EQ(list.CheckConsistency(), "");
 
     list.SetCaseSensitive(true);
-    list.CheckConsistency();
+    EXPECT_EQ(list.CheckConsistency(), "");
     EXPECT_EQ(list.IndexOf("apple"), -1);
     EXPECT_EQ(list.IndexOf("Apple"), 0);
 }

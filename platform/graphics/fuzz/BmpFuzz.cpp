@@ -2,6 +2,7 @@
 // a decoded picture must also draw and save.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/graphics/BmpCodec.h"
 #include "platform/graphics/Canvas.h"
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     try {
         TBitmap b = DecodeBmp(std::span<const uint8_t>(data, size));
-        b.CheckConsistency();
+        if (!b.CheckConsistency().empty()) std::abort();
         TBitmap target(16, 16, pf32bit);
         target.Canvas()->StretchDraw(Rect(0, 0, 16, 16), b);
         (void)EncodeBmp(b);

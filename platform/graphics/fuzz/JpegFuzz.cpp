@@ -1,6 +1,7 @@
 // JPEG decoding of arbitrary bytes: an exception for a malformed file, never a crash.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/graphics/ImageCodecs.h"
 
@@ -8,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     try {
         TBitmap b = DecodeJpeg(std::span<const uint8_t>(data, size));
-        b.CheckConsistency();
+        if (!b.CheckConsistency().empty()) std::abort();
     } catch (const EInvalidGraphic&) {
     } catch (const EOutOfResources&) { }
     return 0;

@@ -96,7 +96,7 @@ TEST(ClipProperty, NothingOutsideTheClipRegionChanges)
             c.BitBlt(R(g, -5, 20), R(g, -5, 15), 12, 9, source.Canvas(), 0, 0, SRCINVERT);
         if (round % 11 == 0)
             c.StretchBlt(R(g, -5, 20), R(g, -5, 15), 25, 17, mono.Canvas(), 0, 0, 12, 9, SRCAND);
-        c.CheckConsistency();
+        EXPECT_EQ(c.CheckConsistency(), "");
         for (int y = 0; y < 24; ++y) {
             for (int x = 0; x < 32; ++x) {
                 if (!effective.Contains({x, y})) {

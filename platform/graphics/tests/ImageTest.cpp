@@ -53,7 +53,7 @@ TEST(Bitmap, LayoutOfEveryDepth)
         EXPECT_EQ(b.Stride(), c.stride) << c.pf << " " << c.width;
         EXPECT_EQ(b.Palette().size(), c.palette);
         EXPECT_EQ(b.ScanLine(1) - b.ScanLine(0), c.stride);
-        b.CheckConsistency();
+        EXPECT_EQ(b.CheckConsistency(), "");
     }
     TBitmap b(2, 2, pf24bit);
     EXPECT_THROW(b.ScanLine(2), EInvalidGraphicOperation);
@@ -96,7 +96,7 @@ TEST(Bitmap, PixelFormatConversionsKeepColours)
         EXPECT_EQ(b.GetPixel(4, 2), RGB(0, 255, 0)) << pf;
         b.SetPixelFormat(pf32bit);
         EXPECT_EQ(b.GetPixel(4, 0), RGB(0, 0, 255)) << pf;
-        b.CheckConsistency();
+        EXPECT_EQ(b.CheckConsistency(), "");
     }
     TBitmap m = Sample(pf24bit);
     m.SetMonochrome(true);

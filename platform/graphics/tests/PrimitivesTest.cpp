@@ -246,7 +246,7 @@ TEST(Canvas, ClippingRectanglesAndRegions)
     SelectClipRgn(&uc, nullptr);
     uc.FillRect(Rect(0, 0, 6, 2));
     EXPECT_EQ(gtest_util::CountColor(u, RGB(255, 0, 0)), 12);
-    uc.CheckConsistency();
+    EXPECT_EQ(uc.CheckConsistency(), "");
 }
 
 TEST(Canvas, OriginsMoveDrawingAndClipStaysInDeviceSpace)

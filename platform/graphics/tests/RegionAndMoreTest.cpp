@@ -35,7 +35,7 @@ TEST(Region, CombineModes)
     };
     for (const Case& c : cases) {
         const TRegion r = TRegion::Combine(a, b, c.mode);
-        r.CheckConsistency();
+        EXPECT_EQ(r.CheckConsistency(), "");
         EXPECT_EQ(Area(r), c.area) << c.mode;
         EXPECT_EQ(r.Box(), c.box) << c.mode;
         EXPECT_EQ(r.Kind(), c.kind) << c.mode;
@@ -43,7 +43,7 @@ TEST(Region, CombineModes)
     EXPECT_EQ(TRegion::Combine(a, TRegion(Rect(10, 10, 12, 12)), RGN_AND).Kind(), NULLREGION);
     TRegion many;
     for (int i = 0; i < 20; ++i) many.Add(Rect(i, i, i + 5, i + 5));
-    many.CheckConsistency();
+    EXPECT_EQ(many.CheckConsistency(), "");
     EXPECT_TRUE(many.Contains({22, 22}));
     EXPECT_FALSE(many.Contains({0, 10}));
 }
@@ -52,7 +52,7 @@ TEST(Region, PolygonAndEllipseRegions)
 {
     const TPoint tri[] = {{0, 0}, {8, 0}, {0, 8}};
     const HRGN p = CreatePolygonRgn(tri, 3, ALTERNATE);
-    p->CheckConsistency();
+    EXPECT_EQ(p->CheckConsistency(), "");
     EXPECT_TRUE(PtInRegion(p, 0, 0));
     EXPECT_TRUE(PtInRegion(p, 3, 3));
     EXPECT_FALSE(PtInRegion(p, 6, 6));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/net/tests/LoopbackPeer.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ struct ClientSocketTest : ::testing::Test {
     void TearDown() override
     {
         SetSocketExceptionHandler(nullptr);
-        EXPECT_TRUE(Loop().CheckConsistency());
+        EXPECT_EQ(Loop().CheckConsistency(), "");
         Loop().ResetForTests();
     }
     static void Aim(TClientSocket& s, const std::string& address, int port)
@@ -110,7 +110,7 @@ TEST_F(ClientSocketTest, ConnectsThenReceivesDataThatArrivesInPieces)
     EXPECT_TRUE(s.Socket.Connected());
     EXPECT_EQ(s.Socket.RemoteAddress(), "127.0.0.1");
     EXPECT_EQ(s.Socket.RemotePort(), listener.Port());
-    EXPECT_TRUE(s.CheckConsistency());
+    EXPECT_EQ(s.CheckConsistency(), "");
 
     int peer = listener.Accept();
     ASSERT_GE(peer, 0);
@@ -165,7 +165,7 @@ TEST_F(ClientSocketTest, ConnectionFailuresReportTheConnectKindAndLeaveTheSocket
         EXPECT_FALSE(s.Active());
         EXPECT_FALSE(r.Has("connect"));
         EXPECT_FALSE(r.Has("disconnect"));
-        EXPECT_TRUE(s.CheckConsistency());
+        EXPECT_EQ(s.CheckConsistency(), "");
     }
     EXPECT_TRUE(reported.empty()) << "suppressed errors raise nothing";
 }
@@ -392,7 +392,7 @@ TEST_F(ClientSocketTest, ClosingOrDestroyingFromInsideEveryEventIsSafe)
         Loop().ProcessPending();  // nothing of the socket may run after it was closed or freed
         if (s) {
             EXPECT_FALSE(s->Active());
-            EXPECT_TRUE(s->CheckConsistency());
+            EXPECT_EQ(s->CheckConsistency(), "");
         }
         if (peer >= 0) close(peer);
         EXPECT_LE(r.Count("disconnect"), 1);
@@ -607,7 +607,7 @@ TEST_F(ClientSocketTest, CallsOnAnInactiveSocketAnswerPlainly)
     EXPECT_EQ(s.Socket.RemoteAddress(), "");
     EXPECT_EQ(s.Socket.RemotePort(), 0);
     EXPECT_FALSE(s.Active());
-    EXPECT_TRUE(s.CheckConsistency());
+    EXPECT_EQ(s.CheckConsistency(), "");
 }
 
 TEST_F(ClientSocketTest, ConnectionThatIsNeverAnsweredTimesOut)

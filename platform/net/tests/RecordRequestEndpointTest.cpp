@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/net/tests/LoopbackPeer.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(RecordRequestEndpointTest, RoundTripDeliversTheNumberLaterOnTheLoop)
     EXPECT_EQ(SendFromAnotherProcess(INT32_MAX), RecordRequestResult::Accepted);
     Loop().ProcessPending();
     EXPECT_EQ(received, (std::vector<int32_t>{1234, 0, INT32_MAX}));
-    EXPECT_TRUE(endpoint.CheckConsistency());
+    EXPECT_EQ(endpoint.CheckConsistency(), "");
 }
 
 TEST_F(RecordRequestEndpointTest, AnswersEachLineAndPassesOnlyValidNumbers)
@@ -140,7 +140,7 @@ TEST_F(RecordRequestEndpointTest, AnswersEachLineAndPassesOnlyValidNumbers)
             EXPECT_EQ(received, (std::vector<int32_t>{*c.delivered}));
         else
             EXPECT_TRUE(received.empty());
-        EXPECT_TRUE(endpoint.CheckConsistency());
+        EXPECT_EQ(endpoint.CheckConsistency(), "");
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(RecordRequestEndpointTest, ALiveListenerIsNeverTakenOver)
     EXPECT_EQ(third.Open(other), EndpointOpenResult::InstanceRunning);
     EXPECT_TRUE(fs::exists(fs::symlink_status(other)));
     close(foreign);
-    EXPECT_TRUE(third.CheckConsistency());
+    EXPECT_EQ(third.CheckConsistency(), "");
 }
 
 TEST_F(RecordRequestEndpointTest, UnusablePathsFailClearly)
@@ -221,7 +221,7 @@ TEST_F(RecordRequestEndpointTest, UnusablePathsFailClearly)
         EXPECT_EQ(endpoint.Open(p), EndpointOpenResult::Failed);
         EXPECT_FALSE(endpoint.Error().empty());
         EXPECT_FALSE(endpoint.Listening());
-        EXPECT_TRUE(endpoint.CheckConsistency());
+        EXPECT_EQ(endpoint.CheckConsistency(), "");
     }
     std::ifstream in(dir / "plain");
     std::string content;
@@ -259,7 +259,7 @@ TEST_F(RecordRequestEndpointTest, SilentPeersAreDroppedAndBounded)
     EXPECT_GE(clock->NowMs() - start, TRecordRequestEndpoint::kConnectionTimeoutMs);
     for (int fd : silent) close(fd);
     EXPECT_TRUE(received.empty());
-    EXPECT_TRUE(endpoint.CheckConsistency());
+    EXPECT_EQ(endpoint.CheckConsistency(), "");
     Loop().SetClock(nullptr);
     EXPECT_EQ(SendFromAnotherProcess(11), RecordRequestResult::Accepted);
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const RegistryFormat::Hive hive = RegistryFormat::Parse(text);
-    hive.CheckConsistency();
+    if (!hive.CheckConsistency().empty()) std::abort();
     if (RegistryFormat::Parse(RegistryFormat::Serialize(hive)) != hive) std::abort();
     return 0;
 }

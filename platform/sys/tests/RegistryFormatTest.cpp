@@ -35,7 +35,7 @@ TEST(RegistryFormat, ParseKeepsTheLastOfDuplicatesAndSkipsBadLines)
                             "@=dword:7fffffff\n"
                             "[SOFTWARE\\a]\n"
                             "\"y\"=hex:\n");
-    hive.CheckConsistency();
+    EXPECT_EQ(hive.CheckConsistency(), "");
     ASSERT_EQ(hive.keys.size(), 2u);
     EXPECT_EQ(hive.keys[0].path, "Software\\A");
     ASSERT_EQ(hive.keys[0].values.size(), 2u);
@@ -50,7 +50,7 @@ TEST(RegistryFormat, SetValueCreatesParentsBelowTheFileKey)
 {
     Hive hive;
     hive.SetValue("Software\\App\\Login Info\\Deep", "v", TRegValue{rdString, "1", 0});
-    hive.CheckConsistency();
+    EXPECT_EQ(hive.CheckConsistency(), "");
     std::vector<std::string> paths;
     for (const auto& k : hive.keys) paths.push_back(k.path);
     std::sort(paths.begin(), paths.end());
@@ -60,7 +60,7 @@ TEST(RegistryFormat, SetValueCreatesParentsBelowTheFileKey)
     hive.SetValue("software\\app\\login info\\deep", "V", TRegValue{rdString, "2", 0});
     EXPECT_EQ(hive.Find("Software\\App\\Login Info\\Deep")->values.size(), 1u);
     hive.keys.push_back(hive.keys[0]);
-    EXPECT_THROW(hive.CheckConsistency(), ERegistryException);
+    EXPECT_NE(hive.CheckConsistency(), "");
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ TEST(RegistryFormat, LookupsStayRightAfterTheKeysChangeFromOutside)
     Hive hive;
     for (int i = 0; i < 1000; ++i)
         hive.SetValue("K" + std::to_string(i), "v" + std::to_string(i % 7), {rdInteger, {}, i});
-    hive.CheckConsistency();
+    EXPECT_EQ(hive.CheckConsistency(), "");
     ASSERT_NE(hive.Find("k999"), nullptr);
     EXPECT_EQ(hive.Find("k999")->Get("V5")->Integer, 999);
     hive.EraseAtOrBelow("K5");
@@ -111,7 +111,7 @@ TEST(RegistryFormat, LookupsStayRightAfterTheKeysChangeFromOutside)
     EXPECT_FALSE(k.Erase("v2"));
     k.Set("V2", {rdString, "again", 0});
     EXPECT_EQ(k.Get("v2")->Data, "again");
-    hive.CheckConsistency();
+    EXPECT_EQ(hive.CheckConsistency(), "");
 }
 
 }  // namespace

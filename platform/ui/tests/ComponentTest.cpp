@@ -82,7 +82,7 @@ TEST(TComponent, OwnerFreesWhatItOwnsLastFirst)
     new TProbe(a, "a1");
     EXPECT_EQ(root->ComponentCount(), 2);
     EXPECT_EQ(root->Components(0), a);
-    EXPECT_TRUE(root->CheckConsistency());
+    EXPECT_EQ(root->CheckConsistency(), "");
     delete root;
     EXPECT_EQ(gLog, (std::vector<std::string>{"free root", "free b", "free a", "free a1"}));
 }
@@ -111,10 +111,10 @@ TEST(TComponent, FreeNotificationAcrossOwners)
     auto* y = new TProbe(&ownerB, "y");
     y->watched = x;
     x->FreeNotification(y);
-    EXPECT_TRUE(x->CheckConsistency());
+    EXPECT_EQ(x->CheckConsistency(), "");
     delete x;
     EXPECT_EQ(y->watched, nullptr);
-    EXPECT_TRUE(y->CheckConsistency());
+    EXPECT_EQ(y->CheckConsistency(), "");
     // y freed later must not touch the dead x.
     delete y;
     gLog.clear();

@@ -40,7 +40,7 @@ TEST_F(Controls, AlignmentFillsTheClientAreaInOrderAndFollowsResizes)
     // A hidden aligned control gives its room back.
     left->Hide();
     EXPECT_EQ(client->BoundsRect(), Bounds(0, 25, 260, 115));
-    EXPECT_TRUE(f->CheckConsistency());
+    EXPECT_EQ(f->CheckConsistency(), "");
 }
 
 TEST_F(Controls, AnchorsKeepDistancesToTheRightAndBottom)

@@ -13,21 +13,12 @@
 
 namespace {
 
-struct Ext : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
+struct Ext : UiFormTest {
     void SetUp() override
     {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
+        UiFormTest::SetUp();
         form->Font().SetName("굴림체");
         form->Font().SetHeight(-12);
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
     }
 };
 
@@ -54,7 +45,7 @@ TEST_F(Ext, MemoLinesFollowTheTextAndBatchedAddsChangeOnce)
     EXPECT_EQ(m->Lines().Count(), 1) << "an added empty line counts";
     m->SetText("a\r\nb");
     EXPECT_EQ(m->Lines().Count(), 2);
-    EXPECT_TRUE(m->CheckConsistency());
+    EXPECT_EQ(m->CheckConsistency(), "");
 }
 
 TEST_F(Ext, MemoScrollsToTheEndAndByWheelNotches)
@@ -127,7 +118,7 @@ TEST_F(Ext, AddingAndRemovingLinesLaysOutOnlyThoseLines)
     fresh->SetText(m->Text());
     EXPECT_EQ(fresh->RowCount(), m->RowCount());
     EXPECT_EQ(fresh->Lines().Count(), 101);
-    EXPECT_TRUE(m->CheckConsistency());
+    EXPECT_EQ(m->CheckConsistency(), "");
     // A new width lays everything out again.
     before = m->LinesMeasured();
     m->SetWidth(200);
@@ -215,7 +206,7 @@ TEST_F(Ext, ScrollModelCodesTable)
     i.nMax = 5;
     i.nPage = 1000;
     m.SetInfo(i);
-    EXPECT_TRUE(m.CheckConsistency());
+    EXPECT_EQ(m.CheckConsistency(), "");
     EXPECT_EQ(m.Position(), 10);
 }
 

@@ -385,7 +385,7 @@ TEST_F(Forms, FinishCreateRunsLoadedThenOnCreate)
 
 namespace {
 
-TEST_F(Forms, TheBuiltInMessageBoxAnswersByButtonEnterAndEscape)
+TEST_F(Forms, TheBuiltInMessageBoxAnswersByButtonEnterEscapeAndSpace)
 {
     MakeForm("Main", 300, 200)->Show();
     TAutomation ui;
@@ -403,6 +403,13 @@ TEST_F(Forms, TheBuiltInMessageBoxAnswersByButtonEnterAndEscape)
         {MB_OK, [](TAutomation& a, TCustomForm*) { a.PressKey(VK_ESCAPE); }, IDOK},
         {MB_OK, [](TAutomation&, TCustomForm* f) { f->Close(); }, IDOK},
         {MB_OKCANCEL, [](TAutomation&, TCustomForm* f) { f->Close(); }, IDCANCEL},
+        // Space presses the focused button on release, as every push button does.
+        {MB_YESNO,
+            [](TAutomation& a, TCustomForm*) {
+                a.PressKey(VK_TAB);
+                a.PressKey(VK_SPACE);
+            },
+            IDNO},
     };
     for (const auto& c : cases) {
         std::string caption;

@@ -9,15 +9,12 @@
 
 namespace {
 
-struct ListViewTest : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
+struct ListViewTest : UiFormTest {
+    ListViewTest() : UiFormTest(300, 200) { }
     TListView* list = nullptr;
     void SetUp() override
     {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 300, 200, bsSingle);
+        UiFormTest::SetUp();
         list = Put<TListView>(form, "List", Bounds(0, 0, 300, 200));
         list->SetMultiSelect(true);
         list->Columns() = {{"Name", 120}, {"Size", 80, taRightJustify}};
@@ -28,11 +25,6 @@ struct ListViewTest : UiTest {
         }
         form->Show();
         a->Settle();
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
     }
     TPoint RowPoint(int index)
     {
@@ -84,7 +76,7 @@ TEST_F(ListViewTest, SelectsWithClicksModifiersAndKeys)
     a->ClickAt(
         list, TPoint{20, list->ItemRect(list->Items().Item(2)).Bottom + 20});  // below the rows
     EXPECT_EQ(list->SelCount(), 0);
-    EXPECT_TRUE(list->CheckConsistency());
+    EXPECT_EQ(list->CheckConsistency(), "");
 }
 
 TEST_F(ListViewTest, ScrollsAndEditsCaptions)
@@ -103,7 +95,7 @@ TEST_F(ListViewTest, ScrollsAndEditsCaptions)
     list->Items().Item(1)->EditCaption();
     a->PressKey(VK_ESCAPE);
     EXPECT_EQ(list->Items().Item(1)->Caption(), "a.txt");
-    EXPECT_TRUE(list->CheckConsistency());
+    EXPECT_EQ(list->CheckConsistency(), "");
 }
 
 }  // namespace

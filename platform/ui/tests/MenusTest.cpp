@@ -10,24 +10,15 @@
 
 namespace {
 
-struct Menus : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
+struct Menus : UiFormTest {
     TPopupMenu* menu = nullptr;
     std::vector<std::string> clicked;
     void SetUp() override
     {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
+        UiFormTest::SetUp();
         menu = new TPopupMenu(form);
         form->Show();
         a->Settle();
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
     }
     TMenuItem* Item(TMenuItem* parent, const std::string& caption, intptr_t tag = 0)
     {

@@ -3,29 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/Automation.h"
-#include "platform/ui/Buttons.h"
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/BitBtn.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Spin.h"
+#include "platform/ui/SpinEdit.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
 
-struct More : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
-    }
-};
+using More = UiFormTest;
 
 TEST_F(More, BitBtnKindsSetResultsAndRoles)
 {
@@ -124,7 +110,7 @@ TEST_F(More, PageControlSwitchesByTabsAndHonoursAVeto)
     delete pages[1];
     EXPECT_EQ(pc->PageCount(), 2);
     EXPECT_NE(pc->ActivePage(), nullptr);
-    EXPECT_TRUE(pc->CheckConsistency());
+    EXPECT_EQ(pc->CheckConsistency(), "");
     EXPECT_EQ(a->Items(pc), (std::vector<std::string>{"Page 1", "Page 3"}));
 }
 

@@ -23,6 +23,22 @@ protected:
     }
 };
 
+// A shown form with a control `height` pixels tall whose vertical bar has range 0..99,
+// page 20 and position `pos`.
+TScrolled* ShownVerticalBar(int height, int pos)
+{
+    TForm* f = MakeForm("F", 200, 200);
+    auto* p = Make<TScrolled>(f, "P", Bounds(0, 0, 100, height));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 99;
+    si.nPage = 20;
+    si.nPos = pos;
+    SetScrollInfo(p->Handle(), SB_VERT, si, true);
+    f->Show();
+    return p;
+}
+
 TEST_F(WindowScrollBars, RangeAndPageShowHideAndClampTheBar)
 {
     TForm* f = MakeForm("F", 200, 200);
@@ -62,14 +78,7 @@ TEST_F(WindowScrollBars, RangeAndPageShowHideAndClampTheBar)
 
 TEST_F(WindowScrollBars, ArrowsPagesAndThumbSendScrollRequests)
 {
-    TForm* f = MakeForm("F", 200, 200);
-    auto* p = Make<TScrolled>(f, "P", Bounds(0, 0, 100, 116));
-    SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMax = 99;
-    si.nPage = 20;
-    SetScrollInfo(p->Handle(), SB_VERT, si, true);
-    f->Show();
+    TScrolled* p = ShownVerticalBar(116, 0);
     TAutomation ui;
     int x = p->ClientWidth() + 8;   // the bar lies right of the client area
     ui.ClickAt(p, TPoint{x, 5});    // up arrow
@@ -95,6 +104,17 @@ TEST_F(WindowScrollBars, ArrowsPagesAndThumbSendScrollRequests)
     int downs = 0;
     for (auto& e : p->vscroll) downs += e.first == SB_LINEDOWN;
     EXPECT_EQ(downs, 4);  // the press, the end of the delay, two repeats
+}
+
+TEST_F(WindowScrollBars, AThumbThatFillsItsTrackStaysWhereItIsWhenDragged)
+{
+    // 40 pixels: two 16-pixel arrows and an 8-pixel track, all taken by the shortest thumb.
+    TScrolled* p = ShownVerticalBar(40, 50);
+    TAutomation ui;
+    int x = p->ClientWidth() + 8;
+    ui.Drag(p, TPoint{x, 20}, TPoint{x, 35});
+    ASSERT_GE(p->vscroll.size(), 2u);
+    EXPECT_EQ(p->vscroll[p->vscroll.size() - 2], (std::pair<int, int>{SB_THUMBPOSITION, 50}));
 }
 
 }  // namespace

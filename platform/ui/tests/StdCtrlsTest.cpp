@@ -12,28 +12,7 @@
 
 namespace {
 
-struct StdCtrls : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 320, 240, bsSingle);
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
-    }
-    void ShowAndFocus(TWinControl* c)
-    {
-        form->Show();
-        a->Settle();
-        c->SetFocus();
-        a->Settle();
-    }
-};
+using StdCtrls = UiFormTest;
 
 TEST_F(StdCtrls, EditTakesTypedTextAndReportsEachChange)
 {
@@ -45,7 +24,7 @@ TEST_F(StdCtrls, EditTakesTypedTextAndReportsEachChange)
     EXPECT_EQ(e->Text(), "Go 바둑");
     EXPECT_EQ(changes, 5);
     EXPECT_EQ(e->SelStart(), 5);
-    EXPECT_TRUE(e->CheckConsistency());
+    EXPECT_EQ(e->CheckConsistency(), "");
 }
 
 TEST_F(StdCtrls, TextsSetWhileAFormIsBuiltReportNoChange)
@@ -127,7 +106,7 @@ TEST_F(StdCtrls, EditingKeysTable)
         for (auto [k, s] : c.keys) a->PressKey(k, s);
         a->TypeText(c.typed);
         EXPECT_EQ(e->Text(), c.expect) << c.start << " at " << c.caret;
-        EXPECT_TRUE(e->CheckConsistency());
+        EXPECT_EQ(e->CheckConsistency(), "");
     }
 }
 
@@ -350,7 +329,7 @@ TEST_F(StdCtrls, ListBoxSelectsByMouseAndKeys)
     EXPECT_EQ(lb->ItemIndex(), -1);
     lb->SetItemIndex(99);
     EXPECT_EQ(lb->ItemIndex(), -1);
-    EXPECT_TRUE(lb->CheckConsistency());
+    EXPECT_EQ(lb->CheckConsistency(), "");
     EXPECT_EQ(a->Items(lb).size(), 7u);
 }
 

@@ -30,23 +30,15 @@ protected:
     }
 };
 
-struct TreeComboTest : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
+struct TreeComboTest : UiFormTest {
+    TreeComboTest() : UiFormTest(300, 120) { }
     TFruitCombo* combo = nullptr;
     void SetUp() override
     {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 300, 120, bsSingle);
+        UiFormTest::SetUp();
         combo = Put<TFruitCombo>(form, "Combo", Bounds(10, 10, 200, 21));
         form->Show();
         a->Settle();
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
     }
     void OpenWith(std::function<void(TCustomTreeView*)> action)
     {

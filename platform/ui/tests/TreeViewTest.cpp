@@ -9,16 +9,13 @@
 
 namespace {
 
-struct TreeViewTest : UiTest {
-    TAutomation* a = nullptr;
-    TForm* form = nullptr;
+struct TreeViewTest : UiFormTest {
+    TreeViewTest() : UiFormTest(240, 200) { }
     TTreeView* tree = nullptr;
     int loads = 0;
     void SetUp() override
     {
-        UiTest::SetUp();
-        a = new TAutomation();
-        form = MakeForm("F", 240, 200, bsSingle);
+        UiFormTest::SetUp();
         tree = Put<TTreeView>(form, "Tree", Bounds(0, 0, 240, 200));
         // Each node gets three children when it is first expanded.
         tree->OnExpanding = [this](TObject*, TTreeNode* node, bool& allow) {
@@ -32,11 +29,6 @@ struct TreeViewTest : UiTest {
         tree->Items().Add("root")->SetHasChildren(true);
         form->Show();
         a->Settle();
-    }
-    void TearDown() override
-    {
-        delete a;
-        UiTest::TearDown();
     }
     TPoint Centre(TTreeNode* n)
     {
@@ -62,7 +54,7 @@ TEST_F(TreeViewTest, LoadsChildrenOnceWhenFirstExpanded)
     a->ClickAt(tree, TPoint{buttonX, c.Y});
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(tree->Selected(), nullptr) << "the button does not select";
-    EXPECT_TRUE(tree->CheckConsistency());
+    EXPECT_EQ(tree->CheckConsistency(), "");
 }
 
 TEST_F(TreeViewTest, KeysMoveExpandAndCollapse)
@@ -93,7 +85,7 @@ TEST_F(TreeViewTest, CollapsingMovesAHiddenSelectionUpAndDeletingClearsIt)
     tree->SetSelected(root->Item(2));
     root->Item(2)->Delete();
     EXPECT_EQ(tree->Selected(), nullptr);
-    EXPECT_TRUE(tree->CheckConsistency());
+    EXPECT_EQ(tree->CheckConsistency(), "");
 }
 
 TEST_F(TreeViewTest, ScrollsToKeepTheSelectionInView)

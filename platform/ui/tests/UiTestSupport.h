@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the control-tree tests: a fresh application on the headless
-// backend with a virtual clock, and small controls that log what happens to them.
+// backend with a virtual clock, the same with a form and automation to drive it, and
+// small controls that log what happens to them.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 // Creates a control of type T named `name` on `parent` at `bounds`.
@@ -154,3 +155,35 @@ T* Make(TWinControl* parent, const std::string& name, TRect bounds,
     c->SetParent(parent);
     return c;
 }
+
+// A fresh application with one form ("F", single border, 320 x 240 unless a fixture asks
+// for another size, not shown yet) and the automation that drives it.
+struct UiFormTest : UiTest {
+    explicit UiFormTest(int formWidth = 320, int formHeight = 240)
+        : formWidth_(formWidth), formHeight_(formHeight)
+    { }
+    TAutomation* a = nullptr;
+    TForm* form = nullptr;
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        a = new TAutomation();
+        form = MakeForm("F", formWidth_, formHeight_, bsSingle);
+    }
+    void TearDown() override
+    {
+        delete a;
+        UiTest::TearDown();
+    }
+    // Shows the form and gives `c` the focus, letting the loop settle after each.
+    void ShowAndFocus(TWinControl* c)
+    {
+        form->Show();
+        a->Settle();
+        c->SetFocus();
+        a->Settle();
+    }
+
+private:
+    int formWidth_, formHeight_;
+};

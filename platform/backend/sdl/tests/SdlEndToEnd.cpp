@@ -15,7 +15,7 @@
 
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/graphics/ImageCodecs.h"
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -369,11 +369,14 @@ void EventLoop::ResetForTests()
     thread_ = std::this_thread::get_id();
 }
 
-bool EventLoop::CheckConsistency() const
+std::string EventLoop::CheckConsistency() const
 {
     for (const auto& [id, w] : watches_)
-        if (id <= 0 || id >= nextId_ || !w.fn) return false;
+        if (id <= 0 || id >= nextId_ || !w.fn) return "a watch with a bad id or no callback";
     for (const auto& [id, t] : timers_)
-        if (id <= 0 || id >= nextId_ || !t.fn || t.interval < kMinTimerIntervalMs) return false;
-    return wakeFd_ >= 0 && depth_ >= 0;
+        if (id <= 0 || id >= nextId_ || !t.fn || t.interval < kMinTimerIntervalMs)
+            return "a timer with a bad id, no callback or too short an interval";
+    if (wakeFd_ < 0) return "no wake-up descriptor";
+    if (depth_ < 0) return "a negative depth";
+    return "";
 }

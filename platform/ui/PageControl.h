@@ -2,12 +2,14 @@
 // Tabbed pages: TPageControl shows one TTabSheet at a time under a row of tabs.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Controls.h"
 
 class TPageControl;
 
+// One page of a page control, with its tab caption.
 class TTabSheet : public TCustomControl {
 public:
     explicit TTabSheet(TComponent* owner);
@@ -27,6 +29,7 @@ private:
 
 using TTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
 
+// Pages under a row of tabs, one shown at a time.
 class TPageControl : public TCustomControl {
 public:
     explicit TPageControl(TComponent* owner);
@@ -48,7 +51,7 @@ public:
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
 
-    bool CheckConsistency() const override;
+    std::string CheckConsistency() const override;
 
 protected:
     void Paint() override;

@@ -1,4 +1,4 @@
-#include "platform/ui/Buttons.h"
+#include "platform/ui/BitBtn.h"
 
 #include <algorithm>
 

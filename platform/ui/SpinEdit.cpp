@@ -1,4 +1,4 @@
-#include "platform/ui/Spin.h"
+#include "platform/ui/SpinEdit.h"
 
 #include <algorithm>
 #include <climits>

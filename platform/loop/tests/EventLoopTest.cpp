@@ -1,4 +1,4 @@
-#include "platform/ui/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -16,7 +16,7 @@ struct FakeLoop : ::testing::Test {
     EventLoop loop;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(1000);
     void SetUp() override { loop.SetClock(clock); }
-    void TearDown() override { EXPECT_TRUE(loop.CheckConsistency()); }
+    void TearDown() override { EXPECT_EQ(loop.CheckConsistency(), ""); }
 };
 
 TEST_F(FakeLoop, TimersFireInDeadlineOrderWithSteadyCadence)
@@ -223,7 +223,7 @@ TEST(EventLoopFd, PausedWatchIsQuietAndUnwatchInsideCallbackIsSafe)
     loop.SetFdEvents(idA, 0);
     EXPECT_FALSE(loop.RunOnce(0));  // a hung-up but paused descriptor stays quiet
     loop.UnwatchFd(idA);
-    EXPECT_TRUE(loop.CheckConsistency());
+    EXPECT_EQ(loop.CheckConsistency(), "");
 }
 
 TEST(EventLoopFd, ClosedDescriptorIsReportedOnceThenPaused)

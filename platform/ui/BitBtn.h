@@ -21,6 +21,7 @@ enum TBitBtnKind {
 };
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
+// A push button with a picture beside its caption.
 class TBitBtn : public TButton {
 public:
     explicit TBitBtn(TComponent* owner);

@@ -1,4 +1,4 @@
-#include "platform/ui/ComCtrls.h"
+#include "platform/ui/PageControl.h"
 
 #include "platform/ui/Forms.h"
 
@@ -278,13 +278,14 @@ void TPageControl::Dispatch(TMessage& m)
     TCustomControl::Dispatch(m);
 }
 
-bool TPageControl::CheckConsistency() const
+std::string TPageControl::CheckConsistency() const
 {
-    if (!TCustomControl::CheckConsistency()) return false;
-    if (active_ && std::find(pages_.begin(), pages_.end(), active_) == pages_.end()) return false;
+    if (std::string problem = TCustomControl::CheckConsistency(); !problem.empty()) return problem;
+    if (active_ && std::find(pages_.begin(), pages_.end(), active_) == pages_.end())
+        return "the active page is not a page";
     for (TTabSheet* p : pages_) {
-        if (p->pageControl_ != this || p->Parent() != this) return false;
-        if (p->Visible() != (p == active_)) return false;
+        if (p->pageControl_ != this || p->Parent() != this) return "a page belongs elsewhere";
+        if (p->Visible() != (p == active_)) return "a page other than the active one shows";
     }
-    return true;
+    return "";
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/StdCtrls.h"
 
+// A number edit with up and down buttons.
 class TSpinEdit : public TCustomEdit {
 public:
     explicit TSpinEdit(TComponent* owner);

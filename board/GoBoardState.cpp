@@ -1,3 +1,5 @@
+#include "board/GoBoardState.h"
+
 #include "board/GoBoard.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
     virtual void AdvanceTo(uint64_t /*ms*/) { }
 };
 
+// The real monotonic clock.
 class SteadyClock final : public LoopClock {
 public:
     uint64_t NowMs() const override;
@@ -87,6 +89,7 @@ public:
     virtual void Wake() { }
 };
 
+// The message loop of one thread.
 class EventLoop {
 public:
     EventLoop();
@@ -148,8 +151,9 @@ public:
     // Drop every watch, timer, post and hook, clear Terminated and restore the steady
     // clock and plain poll(): gives each test a fresh Main loop.
     void ResetForTests();
-    // Invariant check for tests: ids positive and unique, no dead entry outlives a dispatch.
-    bool CheckConsistency() const;
+    // Invariant check for tests (empty when it holds): ids positive and unique, no dead
+    // entry outlives a dispatch.
+    std::string CheckConsistency() const;
 
 private:
     struct Watch {

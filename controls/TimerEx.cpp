@@ -1,0 +1,85 @@
+#include "controls/TimerEx.h"
+
+#include "platform/loop/EventLoop.h"
+#include "platform/ui/Forms.h"
+
+TTimerEx::TTimerEx(TComponent* owner) : TComponent(owner) { Rearm(); }
+
+TTimerEx::~TTimerEx() { Disarm(); }
+
+void TTimerEx::Disarm()
+{
+    if (worker_) {
+        worker_->Stop();
+        worker_.reset();
+    }
+    if (loopTimer_ != 0) {
+        EventLoop::Main().RemoveTimer(loopTimer_);
+        loopTimer_ = 0;
+    }
+}
+
+void TTimerEx::Rearm()
+{
+    Disarm();
+    if (interval_ == 0 || !enabled_ || !onTimer_) return;
+    if (threaded_) {
+        const auto delivery =
+            threadSafe_ ? TTimerWorker::Delivery::Direct : TTimerWorker::Delivery::Posted;
+        worker_ = std::make_unique<TTimerWorker>(interval_, delivery, [this] { Timer(); });
+    } else {
+        loopTimer_ = EventLoop::Main().AddTimer(interval_, [this] { LoopTick(); });
+    }
+}
+
+void TTimerEx::LoopTick()
+{
+    try {
+        Timer();
+    } catch (...) {
+        TApplication* app = Application();
+        if (!app) throw;
+        app->HandleException(this);
+    }
+}
+
+void TTimerEx::Timer()
+{
+    if (enabled_ && onTimer_) onTimer_(this);
+}
+
+void TTimerEx::SetEnabled(bool value) { Rearmed(enabled_, value); }
+
+void TTimerEx::SetInterval(uint32_t value) { Rearmed(interval_, value); }
+
+void TTimerEx::SetThreaded(bool value) { Rearmed(threaded_, value); }
+
+void TTimerEx::SetThreadPriority(TThreadPriority value)
+{
+    if (value == priority_) return;
+    if (!threaded_) {
+        priority_ = value;
+        return;
+    }
+    Disarm();
+    priority_ = value;
+    Rearm();
+}
+
+void TTimerEx::SetThreadSafe(bool value)
+{
+    if (value == threadSafe_) return;
+    // The worker reads the delivery mode when it starts; a running one is restarted so
+    // that the new mode takes effect and nothing races the write.
+    const bool running = worker_ != nullptr;
+    Disarm();
+    threadSafe_ = value;
+    if (running) Rearm();
+}
+
+void TTimerEx::SetOnTimer(TNotifyEvent handler)
+{
+    Disarm();
+    onTimer_ = std::move(handler);
+    Rearm();
+}

@@ -1,0 +1,107 @@
+#include "controls/VfxHiTimer.h"
+
+#include <algorithm>
+
+#include "platform/ui/Forms.h"
+
+TVfxHiTimer::TVfxHiTimer(TComponent* owner) : TVfxCustomComponent(owner) { }
+
+TVfxHiTimer::~TVfxHiTimer()
+{
+    destroying_ = true;
+    Stop();
+}
+
+uint16_t TVfxHiTimer::ThreadInterval() const
+{
+    return static_cast<uint16_t>(std::clamp<uint32_t>(interval_, 1, 0xFFFF));
+}
+
+void TVfxHiTimer::Stop()
+{
+    if (!worker_) return;
+    worker_->Stop();
+    worker_.reset();
+}
+
+void TVfxHiTimer::Restart()
+{
+    if (ComponentState() & csDesigning) return;
+    Stop();
+    if (destroying_ || !enabled_ || !onTimer_) return;
+    if (useThread_) {
+        const auto delivery =
+            synchronize_ ? TTimerWorker::Delivery::Posted : TTimerWorker::Delivery::Direct;
+        worker_ = std::make_unique<TTimerWorker>(ThreadInterval(), delivery, [this] {
+            if (synchronize_) {
+                WindowTick();
+            } else if (enabled_) {
+                Timer();
+            }
+        });
+        return;
+    }
+    if (interval_ == 0) return;
+    busy_ = false;
+    worker_ = std::make_unique<TTimerWorker>(
+        interval_, TTimerWorker::Delivery::Posted, [this] { WindowTick(); });
+}
+
+void TVfxHiTimer::WindowTick()
+{
+    if (busy_ || !enabled_) return;
+    busy_ = true;
+    try {
+        Timer();
+    } catch (...) {
+        busy_ = false;
+        TApplication* app = Application();
+        if (!app) throw;
+        app->HandleException(this);
+        return;
+    }
+    busy_ = false;
+}
+
+void TVfxHiTimer::Timer()
+{
+    if (onTimer_) onTimer_(this);
+}
+
+void TVfxHiTimer::SetEnabled(bool value) { Restarted(enabled_, value); }
+
+void TVfxHiTimer::SetInterval(uint32_t value)
+{
+    Restarted(interval_, std::clamp(value, minPeriod_, maxPeriod_));
+}
+
+void TVfxHiTimer::SetSynchronize(bool value)
+{
+    if (value == synchronize_) return;
+    // The worker reads this flag on every tick; a running one is restarted around the write.
+    const bool running = worker_ != nullptr;
+    Stop();
+    synchronize_ = value;
+    if (running) Restart();
+}
+
+void TVfxHiTimer::SetUseThread(bool value) { Restarted(useThread_, value); }
+
+void TVfxHiTimer::SetThreadPriority(TThreadPriority value)
+{
+    if (value == priority_) return;
+    if (!useThread_) {
+        priority_ = value;
+        return;
+    }
+    Stop();
+    priority_ = value;
+    Restart();
+}
+
+void TVfxHiTimer::SetOnTimer(TNotifyEvent handler)
+{
+    Stop();
+    onTimer_ = std::move(handler);
+    Restart();
+}

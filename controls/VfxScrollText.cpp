@@ -1,0 +1,381 @@
+#include "controls/VfxScrollText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/VfxApplication.h"
+#include "controls/VfxDrawText.h"
+#include "controls/VfxHiTimer.h"
+#include "platform/graphics/Canvas.h"
+
+namespace {
+
+constexpr std::string_view kBoldOn = "<b>";
+constexpr std::string_view kBoldOff = "</b>";
+
+// Cuts a line at its bold switches; `bold` enters as the state before the line and
+// leaves as the state after it.
+template <class F> void ForEachSegment(const std::string& line, bool& bold, F&& fn)
+{
+    size_t at = 0;
+    while (at <= line.size()) {
+        const size_t on = line.find(kBoldOn, at), off = line.find(kBoldOff, at);
+        const size_t cut = std::min(on, off);
+        if (cut == std::string::npos) {
+            if (at < line.size()) fn(line.substr(at), bold);
+            return;
+        }
+        if (cut > at) fn(line.substr(at, cut - at), bold);
+        bold = cut == on;
+        at = cut + (cut == on ? kBoldOn.size() : kBoldOff.size());
+    }
+}
+
+TFont WithBold(const TFont& font, bool bold)
+{
+    TFont f(font);
+    f.SetStyle(bold ? (font.Style() | fsBold) : (font.Style() & ~fsBold));
+    return f;
+}
+
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+TVfxScrollText::TVfxScrollText(TComponent* owner)
+    : TVfxGraphicControl(owner), font3D_(std::make_unique<TVfx3DCaption>()),
+      lines_(std::make_unique<TStringList>())
+{
+    TVfxBaseGraphicControl::SetTransparent(false);
+    SetBounds(Left(), Top(), 200, 20);
+    lines_->Add("TVfxScrollText");
+    lines_->OnChange = [this](TStringList*) {
+        measured_ = false;
+        if (!scroll_) Invalidate();
+    };
+    font3D_->OnChange = [this](TObject*) {
+        measured_ = false;
+        Invalidate();
+    };
+    CreateTimer();
+}
+
+TVfxScrollText::~TVfxScrollText()
+{
+    StopScroll();
+    FreeTimer();
+    lines_->OnChange = nullptr;
+    font3D_->OnChange = nullptr;
+}
+
+void TVfxScrollText::Loaded()
+{
+    TVfxGraphicControl::Loaded();
+    if (timerMode_ != tmNormal) {
+        FreeTimer();
+        CreateTimer();
+    }
+    Measure();
+}
+
+void TVfxScrollText::CreateTimer()
+{
+    if (timerMode_ == tmNormal || timerMode_ == tmGlobalTimer) {
+        timer_ = std::make_unique<TVfxTimer>(
+            interval_, [this](TObject*) { Step(); }, false, timerMode_ == tmGlobalTimer);
+        return;
+    }
+    hiTimer_ = std::make_unique<TVfxHiTimer>(nullptr);
+    hiTimer_->SetUseThread(timerMode_ == tmThreaded);
+    hiTimer_->SetOnTimer([this](TObject*) { Step(); });
+}
+
+void TVfxScrollText::FreeTimer()
+{
+    timer_.reset();
+    hiTimer_.reset();
+}
+
+void TVfxScrollText::SwitchTimer(bool on)
+{
+    if (timer_) {
+        if (on) timer_->SetInterval(interval_);
+        timer_->SetEnabled(on);
+    }
+    if (hiTimer_) {
+        if (on) {
+            hiTimer_->SetInterval(interval_);
+            hiTimer_->SetThreadPriority(priority_);
+        }
+        hiTimer_->SetEnabled(on);
+    }
+}
+
+bool TVfxScrollText::TimerRunning() const
+{
+    return (timer_ && timer_->Enabled()) || (hiTimer_ && hiTimer_->Running());
+}
+
+void TVfxScrollText::Start(int firstStep)
+{
+    if (Loading() || lines_->Count() == 0) return;
+    if (scroll_) StopScroll();
+    if (!Visible()) {
+        if (!makeVisible_) return;
+        Show();
+    }
+    scroll_ = true;
+    step_ = firstStep >= 0 && firstStep < steps_ ? firstStep : 0;
+    if (OnStart) OnStart(this);
+    DrawFrame();
+    SwitchTimer(true);
+}
+
+void TVfxScrollText::StopScroll()
+{
+    if (!scroll_) return;
+    SwitchTimer(false);
+    scroll_ = false;
+    step_ = 0;
+    if (!IsDestroying() && OnStop) OnStop(this);
+}
+
+void TVfxScrollText::SetScroll(bool value)
+{
+    if (value) {
+        Start(0);
+        return;
+    }
+    StopScroll();
+    if (ComponentState() & csDesigning) Invalidate();
+}
+
+void TVfxScrollText::Step()
+{
+    if (!scroll_) return;
+    ++step_;
+    DrawFrame();
+    if (step_ <= steps_) return;
+    switch (scrollStyle_) {
+    case ssLoop:
+        step_ = 0;
+        break;
+    case ssLoopReverse:
+        step_ = steps_ - step_;
+        switch (direction_) {
+        case sdBottomToTop:
+            direction_ = sdTopToBottom;
+            break;
+        case sdTopToBottom:
+            direction_ = sdBottomToTop;
+            break;
+        case sdLeftToRight:
+            direction_ = sdRightToLeft;
+            break;
+        case sdRightToLeft:
+            direction_ = sdLeftToRight;
+            break;
+        }
+        break;
+    case ssOnce:
+        StopScroll();
+        break;
+    }
+}
+
+void TVfxScrollText::SetAlignment(TAlignment value)
+{
+    if (value == alignment_) return;
+    alignment_ = value;
+    if (!scroll_) Invalidate();
+}
+
+void TVfxScrollText::SetDirection(TVfxScrollDirection value)
+{
+    StopScroll();
+    direction_ = value;
+}
+
+void TVfxScrollText::SetScrollStyle(TVfxScrollStyle value)
+{
+    StopScroll();
+    scrollStyle_ = value;
+}
+
+void TVfxScrollText::SetScrollMode(TVfxScrollMode value)
+{
+    StopScroll();
+    scrollMode_ = value;
+    measured_ = false;
+}
+
+void TVfxScrollText::SetSteps(int value)
+{
+    if (value <= 0) return;
+    StopScroll();
+    steps_ = value;
+}
+
+void TVfxScrollText::SetInterval(uint16_t value)
+{
+    if (!Loading()) StopScroll();
+    interval_ = value;
+}
+
+void TVfxScrollText::SetTimerMode(TVfxTimerMode value)
+{
+    if (value == timerMode_) return;
+    if (Loading()) {
+        timerMode_ = value;
+        return;
+    }
+    StopScroll();
+    FreeTimer();
+    timerMode_ = value;
+    CreateTimer();
+}
+
+void TVfxScrollText::SetTransparent(bool value)
+{
+    if (value == Transparent()) return;
+    TVfxGraphicControl::SetTransparent(value);
+    StopScroll();
+    if (value) {
+        backgroundRefresh_ = true;
+    } else {
+        background_.reset();
+    }
+    Invalidate();
+}
+
+void TVfxScrollText::Invalidate()
+{
+    if (Transparent()) backgroundRefresh_ = true;
+    TVfxGraphicControl::Invalidate();
+}
+
+TRect TVfxScrollText::InnerRect() const { return Bevel().GetClientRect(ClientRect()); }
+
+std::string TVfxScrollText::TickerText() const
+{
+    std::string text;
+    for (int i = 0; i < lines_->Count(); ++i) text += lines_->Get(i) + " ";
+    return text;
+}
+
+void TVfxScrollText::MeasureIfNeeded()
+{
+    const TFont& font = Font();
+    if (measured_ && font.Name() == regularFont_.Name() && font.Height() == regularFont_.Height() &&
+        font.Color() == regularFont_.Color() && (font.Style() & ~fsBold) == regularFont_.Style())
+        return;
+    Measure();
+}
+
+void TVfxScrollText::Measure()
+{
+    const TFont& font = Font();
+    regularFont_ = WithBold(font, false);
+    boldFont_ = WithBold(font, true);
+    lineHeight_ = VfxGetTextHeight3D(font3D_.get(), font);
+    // Lines are cut and measured once here, so that a step only draws.
+    bool bold = false;
+    auto cut = [&](const std::string& text) {
+        Line line;
+        ForEachSegment(text, bold, [&](const std::string& part, bool b) {
+            const int w = VfxGetTextWidth3D(part, font3D_.get(), b ? boldFont_ : regularFont_);
+            line.segments.push_back({part, b, w});
+            line.width += w;
+        });
+        return line;
+    };
+    measuredLines_.clear();
+    if (scrollMode_ == smTicker) {
+        measuredLines_.push_back(cut(TickerText()));
+        textHeight_ = lineHeight_;
+    } else {
+        for (int i = 0; i < lines_->Count(); ++i) measuredLines_.push_back(cut(lines_->Get(i)));
+        textHeight_ = lines_->Count() * lineHeight_;
+    }
+    maxWidth_ = 0;
+    for (const Line& line : measuredLines_) maxWidth_ = std::max(maxWidth_, line.width);
+    measured_ = true;
+}
+
+TPoint TVfxScrollText::TextOrigin() const
+{
+    const double f = static_cast<double>(step_) / steps_;
+    switch (direction_) {
+    case sdBottomToTop:
+        return {x0_, RoundHalfEven((textHeight_ + innerHeight_) * (1 - f)) - textHeight_};
+    case sdTopToBottom:
+        return {x0_, RoundHalfEven((textHeight_ + innerHeight_) * f) - textHeight_};
+    case sdLeftToRight:
+        return {RoundHalfEven((maxWidth_ + innerWidth_) * f) - maxWidth_, y0_};
+    case sdRightToLeft:
+        break;
+    }
+    return {RoundHalfEven((maxWidth_ + innerWidth_) * (1 - f)) - maxWidth_, y0_};
+}
+
+void TVfxScrollText::DrawLine(TCanvas& canvas, const Line& line, const TRect& rect)
+{
+    int x = rect.Left;
+    if (alignment_ == taRightJustify) x = rect.Right - line.width;
+    if (alignment_ == taCenter) x = rect.Left + (rect.Width() - line.width) / 2;
+    for (const Segment& s : line.segments) {
+        canvas.Font().Assign(s.bold ? boldFont_ : regularFont_);
+        VfxDrawTextExt(canvas, s.text, font3D_.get(), nullptr, kVfxTextEnabled,
+            DT_SINGLELINE | DT_NOPREFIX, TRect{x, rect.Top, x + s.width, rect.Bottom});
+        x += s.width;
+    }
+}
+
+void TVfxScrollText::DrawFrame()
+{
+    const TRect inner = InnerRect();
+    innerWidth_ = std::max(inner.Width(), 0);
+    innerHeight_ = std::max(inner.Height(), 0);
+    if (innerWidth_ == 0 || innerHeight_ == 0) return;
+    MeasureIfNeeded();
+    if (!frame_ || frame_->Width() != innerWidth_ || frame_->Height() != innerHeight_)
+        frame_ = std::make_unique<TBitmap>(innerWidth_, innerHeight_, pf24bit);
+    TCanvas& canvas = *frame_->Canvas();
+    canvas.Font().Assign(Font());
+    if (Transparent() && background_) {
+        canvas.Draw(0, 0, *background_);
+    } else {
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.Brush().SetColor(Transparent() && Parent() ? Parent()->Color() : Color());
+        canvas.FillRect(TRect{0, 0, innerWidth_, innerHeight_});
+    }
+    // The bitmap effects of this family are fixed off, so nothing is applied here.
+    canvas.Brush().SetStyle(bsClear);
+    x0_ = std::max((innerWidth_ - maxWidth_) / 2, 0);
+    y0_ = std::max((innerHeight_ - textHeight_) / 2, 0);
+    const TPoint origin = TextOrigin();
+    const bool vertical = direction_ == sdBottomToTop || direction_ == sdTopToBottom;
+    for (size_t i = 0; i < measuredLines_.size(); ++i) {
+        const int top = origin.Y + static_cast<int>(i) * lineHeight_;
+        const TRect r = vertical ? TRect{0, top, innerWidth_, top + lineHeight_}
+                                 : TRect{origin.X, top, origin.X + maxWidth_, top + lineHeight_};
+        // Lines outside the area are left out; their bold switches were taken at measuring.
+        if (r.Right > 0 && r.Left < innerWidth_ && r.Bottom > 0 && r.Top < innerHeight_)
+            DrawLine(canvas, measuredLines_[i], r);
+    }
+    if (OnScroll) OnScroll(this);
+    if (!painting_) InvalidateRect(inner);
+}
+
+void TVfxScrollText::Paint()
+{
+    if (painting_) return;
+    painting_ = true;
+    TVfxGraphicControl::Paint();
+    const TRect inner = InnerRect();
+    if (!scroll_ || !frame_ || frame_->Width() != inner.Width() ||
+        frame_->Height() != inner.Height())
+        DrawFrame();
+    if (frame_) Canvas()->Draw(inner.Left, inner.Top, *frame_);
+    painting_ = false;
+}

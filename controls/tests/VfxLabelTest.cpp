@@ -1,0 +1,124 @@
+#include "controls/VfxLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "controls/VfxApplication.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+struct LabelTest : ::testing::Test {
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(1000);
+    void SetUp() override
+    {
+        VfxResetApplicationForTests();
+        ResetApplicationForTests();
+        EventLoop::Main().SetClock(clock);
+    }
+    void TearDown() override
+    {
+        VfxResetApplicationForTests();
+        ResetApplicationForTests();
+    }
+    void RunFor(uint64_t ms)
+    {
+        const uint64_t end = clock->NowMs() + ms;
+        EventLoop::Main().RunUntil([&] { return clock->NowMs() >= end; }, static_cast<int>(ms));
+    }
+};
+
+TEST(VfxLabelFlags, AlignmentsAndOptionsGiveTheirTextFlags)
+{
+    const uint32_t expected[] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+    for (int a = agTopLeft; a <= agBottomRight; ++a)
+        EXPECT_EQ(VfxAlignmentFlags(static_cast<TVfxAlignment>(a)), expected[a]) << a;
+    EXPECT_EQ(VfxLabelOptionFlags(loPathEllipsis | loEndEllipsis | loEditControl), 0xE000u);
+    EXPECT_EQ(VfxLabelOptionFlags(0), 0u);
+}
+
+TEST_F(LabelTest, TwinkleShowsAndHidesForItsPhasesAndClampsIntervals)
+{
+    TVfxLabel label(nullptr);
+    label.SetCaption("알림");
+    label.SetTwinkleVisible(300);
+    label.SetTwinkleInVisible(100);
+    label.SetTwinkle(true);
+    EXPECT_TRUE(label.VisiblePhase());
+    RunFor(310);
+    EXPECT_FALSE(label.VisiblePhase());
+    RunFor(100);
+    EXPECT_TRUE(label.VisiblePhase());
+    label.SetTwinkle(false);
+    EXPECT_TRUE(label.VisiblePhase());
+
+    // Out-of-range phases are clamped, never cut to 16 bits or left at 0 (a spin).
+    label.SetTwinkleVisible(0);
+    label.SetTwinkleInVisible(65536 + 200);
+    label.SetTwinkle(true);
+    RunFor(20);
+    EXPECT_FALSE(label.VisiblePhase());
+    RunFor(1000);
+    EXPECT_FALSE(label.VisiblePhase()) << "65736 ms is 65535, not 200";
+}
+
+TEST_F(LabelTest, AutoSizeFitsTheCaptionOnlyWhenUnaligned)
+{
+    TVfxLabel label(nullptr);
+    label.Font().SetName("Arial");
+    label.SetCaption("Notice text");
+    const int width = label.Width();
+    EXPECT_GT(width, 30);
+    label.SetCaption("Notice text, longer");
+    EXPECT_GT(label.Width(), width);
+
+    TVfxLabel aligned(nullptr);
+    aligned.SetAlign(alTop);
+    aligned.SetBounds(0, 0, 30, 30);
+    aligned.SetCaption("Notice text, longer");
+    EXPECT_EQ(aligned.Width(), 30);
+}
+
+}  // namespace
+
+#include "controls/VfxSimpleLabel.h"
+
+namespace {
+
+TEST_F(LabelTest, SimpleLabelLinksOpenTheirTargetAndAFailedOneTurnsPlain)
+{
+    TVfxSimpleLabel label(nullptr);
+    label.SetCaption("help@kestrun.example");
+    std::vector<std::string> opened;
+    bool ok = true;
+    label.Opener = [&](const std::string& target) {
+        opened.push_back(target);
+        return TShellResult{ok, 0, ""};
+    };
+    label.SetJumpMode(jmInternet);
+    EXPECT_EQ(label.Font().Color(), label.InActiveColor());
+    EXPECT_TRUE(label.Font().Style() & fsUnderline);
+    EXPECT_EQ(label.Cursor(), crHandPoint);
+    label.Click();
+    label.SetJump("https://kestrun.example/live");
+    label.Click();
+    EXPECT_EQ(opened,
+        (std::vector<std::string>{"mailto:help@kestrun.example", "https://kestrun.example/live"}));
+
+    ok = false;
+    label.Click();
+    EXPECT_EQ(label.JumpMode(), jmNone);
+    EXPECT_FALSE(label.Enabled());
+    EXPECT_FALSE(label.Font().Style() & fsUnderline);
+    EXPECT_EQ(label.Cursor(), crDefault);
+
+    int clicks = 0;
+    label.OnClick = [&](TObject*) { ++clicks; };
+    label.Click();
+    EXPECT_EQ(clicks, 1) << "a plain label clicks as any control";
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "controls/VfxScrollText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "controls/VfxApplication.h"
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+struct ScrollTextTest : ::testing::Test {
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(1000);
+    std::unique_ptr<TVfxScrollText> ticker;
+
+    void SetUp() override
+    {
+        VfxResetApplicationForTests();
+        ResetApplicationForTests();
+        EventLoop::Main().SetClock(clock);
+        ticker = std::make_unique<TVfxScrollText>(nullptr);
+        ticker->SetBounds(0, 0, 600, 22);
+        ticker->Lines().Clear();
+        ticker->Lines().Add("공지: 본선 3국이 시작되었습니다");
+    }
+    void TearDown() override
+    {
+        ticker.reset();
+        VfxResetApplicationForTests();
+        ResetApplicationForTests();
+    }
+};
+
+TEST_F(ScrollTextTest, RightToLeftRunsFromTheRightEdgeToMinusTheTextWidth)
+{
+    ticker->SetDirection(sdRightToLeft);
+    ticker->SetScrollMode(smTicker);
+    ticker->Start(0);
+    ASSERT_TRUE(ticker->Scroll());
+    const int width = ticker->MaxTextWidth();
+    ASSERT_GT(width, 100);
+    EXPECT_EQ(ticker->TextOrigin().X, 600);
+    for (int i = 0; i < 50; ++i) ticker->Step();
+    EXPECT_EQ(
+        ticker->TextOrigin().X, static_cast<int>(std::nearbyint((width + 600) * 0.5)) - width);
+    for (int i = 0; i < 50; ++i) ticker->Step();
+    EXPECT_EQ(ticker->CurrentStep(), 100);
+    EXPECT_EQ(ticker->TextOrigin().X, -width);
+    ticker->Step();  // past the last step: a loop starts again at 0
+    EXPECT_EQ(ticker->CurrentStep(), 0);
+    EXPECT_EQ(ticker->TextOrigin().X, 600);
+}
+
+// Leaves ticker_frames.png in the build folder for review: the lobby's line at three
+// steps, with a bold word and a raised 3D caption.
+TEST_F(ScrollTextTest, FramesShowTheTextMovingLeft)
+{
+    ticker->Lines().Clear();
+    ticker->Lines().Add("공지: <b>본선 3국</b>이 시작되었습니다 (흑 이창호 9단, 백 조훈현 9단)");
+    ticker->SetScrollMode(smTicker);
+    ticker->SetDirection(sdRightToLeft);
+    ticker->SetColor(0x00F0E8E0);
+    ticker->Font3D().SetStyle(tdRaised);
+    TBitmap sheet(600, 66, pf24bit);
+    for (int i = 0; i < 3; ++i) {
+        ticker->Start(20 + i * 25);
+        const TBitmap* frame = ticker->FrameBitmap();
+        ASSERT_NE(frame, nullptr);
+        sheet.Canvas()->Draw(0, i * 22, const_cast<TBitmap&>(*frame));
+        int dark = 0;
+        for (int x = 0; x < frame->Width(); ++x)
+            for (int y = 0; y < frame->Height(); ++y) dark += frame->GetPixel(x, y) == 0;
+        EXPECT_GT(dark, 20) << i;
+    }
+    SavePngFile(sheet, std::string(KESTRUN_BINARY_DIR) + "/ticker_frames.png");
+}
+
+TEST_F(ScrollTextTest, VerticalOriginsAndLoopStyles)
+{
+    ticker->SetBounds(0, 0, 200, 100);
+    ticker->Lines().Add("second");
+    ticker->SetSteps(10);
+    ticker->Start(0);
+    const int h = ticker->TextHeight();
+    EXPECT_EQ(h, 2 * ticker->LineHeight());
+    EXPECT_EQ(ticker->TextOrigin().Y, 100);  // below the area, rising
+    ticker->SetDirection(sdTopToBottom);
+    ticker->Start(0);
+    EXPECT_EQ(ticker->TextOrigin().Y, -h);
+
+    ticker->SetDirection(sdRightToLeft);
+    ticker->SetScrollStyle(ssLoopReverse);
+    ticker->Start(0);
+    for (int i = 0; i < 11; ++i) ticker->Step();
+    EXPECT_EQ(ticker->Direction(), sdLeftToRight);
+    ticker->Step();  // the reversed pass starts where the last one ended
+    EXPECT_EQ(ticker->CurrentStep(), 0);
+    EXPECT_EQ(ticker->TextOrigin().X, -ticker->MaxTextWidth());
+
+    ticker->StopScroll();
+    int stops = 0;
+    ticker->OnStop = [&](TObject*) { ++stops; };
+    ticker->SetScrollStyle(ssOnce);
+    ticker->Start(0);
+    for (int i = 0; i < 11; ++i) ticker->Step();
+    EXPECT_FALSE(ticker->Scroll());
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(ticker->TimerRunning());
+}
+
+TEST_F(ScrollTextTest, StartDoesNothingWithoutLinesOrWhenHiddenWithoutMakeVisible)
+{
+    ticker->Lines().Clear();
+    ticker->Start(0);
+    EXPECT_FALSE(ticker->Scroll());
+    ticker->Lines().Add("x");
+    ticker->Hide();
+    ticker->SetMakeVisible(false);
+    ticker->Start(0);
+    EXPECT_FALSE(ticker->Scroll());
+    ticker->SetMakeVisible(true);
+    ticker->Start(0);
+    EXPECT_TRUE(ticker->Scroll());
+    EXPECT_TRUE(ticker->Visible());
+}
+
+TEST_F(ScrollTextTest, BoldCarriesOverToTheFollowingLines)
+{
+    ticker->Font().SetName("Arial");
+    ticker->Font().SetSize(12);
+    ticker->Lines().Clear();
+    ticker->Lines().Add("<b>a");
+    ticker->Lines().Add("tirtirtirtirtir");
+    ticker->Start(0);
+    const int carried = ticker->MaxTextWidth();
+    ticker->Lines().Put(0, "<b>a</b>");
+    ticker->Start(0);
+    const int plain = ticker->MaxTextWidth();
+    ticker->Lines().Put(1, "<b>tirtirtirtirtir");
+    ticker->Start(0);
+    EXPECT_EQ(carried, ticker->MaxTextWidth());
+    EXPECT_GT(carried, plain);
+}
+
+TEST_F(ScrollTextTest, TimerStepsOnTheLoopsVirtualTime)
+{
+    ticker->SetInterval(40);
+    ticker->SetDirection(sdRightToLeft);
+    int scrolls = 0;
+    ticker->OnScroll = [&](TObject*) { ++scrolls; };
+    ticker->Start(0);
+    const uint64_t end = clock->NowMs() + 400;
+    EventLoop::Main().RunUntil([&] { return clock->NowMs() >= end; }, 400);
+    EXPECT_GE(ticker->CurrentStep(), 9);
+    EXPECT_LE(ticker->CurrentStep(), 10);
+    EXPECT_EQ(scrolls, ticker->CurrentStep() + 1);
+    ticker->StopScroll();
+    EXPECT_FALSE(ticker->TimerRunning());
+}
+
+}  // namespace
