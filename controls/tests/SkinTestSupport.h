@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the skinned-control tests: a fresh application on the headless
-// backend with a virtual clock and a recording sound output, and small builders.
+// Shared pieces of the skinned-control tests: the control-tree fixture with a gallery
+// form and a recording sound output, and small builders.
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,15 @@
 #include "platform/sys/Sound.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
-template <class T> T* Put(TWinControl* parent, const std::string& name, TRect bounds)
-{
-    T* c = new T(parent);
-    c->SetName(name);
-    c->SetBoundsRect(bounds);
-    c->SetParent(parent);
-    return c;
-}
-
-struct SkinTest : ::testing::Test {
-    std::shared_ptr<FakeClock> clock;
+struct SkinTest : UiTest {
     std::shared_ptr<TRecordingSoundOutput> sound = std::make_shared<TRecordingSoundOutput>();
     std::unique_ptr<TAutomation> ui;
     TForm* form = nullptr;
     void SetUp() override
     {
-        ResetApplicationForTests();
-        UseHeadlessBackend().Reset();
-        clock = std::make_shared<FakeClock>(1000);
-        EventLoop::Main().SetClock(clock);
+        UiTest::SetUp();
         SetSoundOutput(sound);
         ui = std::make_unique<TAutomation>();
         Application()->CreateForm(form);
@@ -48,7 +36,7 @@ struct SkinTest : ::testing::Test {
     void TearDown() override
     {
         ui.reset();
-        ResetApplicationForTests();
+        UiTest::TearDown();
         SetSoundOutput(nullptr);
     }
     COLORREF At(TControl* c, int x, int y)
