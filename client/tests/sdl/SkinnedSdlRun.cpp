@@ -101,9 +101,17 @@ int main(int argc, char** argv)
     };
     if (!Step(ClickAt(lobby->Edit), [&] { return lobby->Edit->Focused(); }))
         return Fail("the lobby chat line did not take the focus");
-    if (!Step("timeout 20 xdotool type --delay 40 '" + typed + "'",
-            [&] { return lobby->Edit->Text() == typed; }))
-        return Fail("after typing the chat line holds '" + lobby->Edit->Text() + "'");
+    // One character a command: xdotool types a Korean character through a keycode it
+    // remaps for the moment, and a busy client could read the next remapping instead.
+    for (size_t end = 0; end < typed.size();) {
+        size_t next = end + 1;
+        while (next < typed.size() && (uint8_t(typed[next]) & 0xC0) == 0x80) ++next;
+        const std::string prefix = typed.substr(0, next);
+        if (!Step("timeout 10 xdotool type '" + typed.substr(end, next - end) + "'",
+                [&] { return lobby->Edit->Text() == prefix; }))
+            return Fail("after typing the chat line holds '" + lobby->Edit->Text() + "'");
+        end = next;
+    }
     auto memoShows = [&] {
         for (const std::string& line : lobby->Memo->AutomationItems())
             if (line == shown) return true;

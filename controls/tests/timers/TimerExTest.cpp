@@ -67,12 +67,16 @@ TEST_F(TimerExTest, PostedTicksCoalesceAndNoneRunsAfterDisabling)
     timer.SetOnTimer([&](TObject*) { ++ticks; });
     SleepMs(30);  // many periods pass while the loop is busy elsewhere
     EventLoop::Main().ProcessPending();
-    EXPECT_EQ(ticks, 1);
+    // One tick was pending; the worker may post the next one as soon as it is taken, and
+    // a slow handler lets the same pass drain that one too, but never the thirty periods.
+    EXPECT_GE(ticks, 1);
+    EXPECT_LE(ticks, 2);
 
     SleepMs(10);  // a tick is pending again
+    const int before = ticks;
     timer.SetEnabled(false);
     EventLoop::Main().ProcessPending();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, before);
 }
 
 TEST_F(TimerExTest, SleepingWorkerEndsAtOnceOnDestroyAndWhenThreadedIsSwitchedOff)
