@@ -64,6 +64,7 @@ TVeskGoPB::TVeskGoPB(IBoardSurface* surface, const TBitmap* edgeBitmap, const TB
 bool TVeskGoPB::SetBoardSize(int32_t lines)
 {
     if (lines < 1 || lines > MaxLines) return false;
+    if (lines != Lines_) bareBoardValid_ = false;
     Lines_ = lines;
     return true;
 }
@@ -75,6 +76,7 @@ void TVeskGoPB::SetBoardPixels(int32_t pixels)
     if (surface_) surface_->SetBoardExtent(pixels + EdgeWidth_, pixels + EdgeWidth_);
     CellSize_ = pixels / Lines_;
     Margin_ = CellSize_ / 2;
+    bareBoardValid_ = false;
     BoardPixels_ = Lines_ * CellSize_;
     // Sprites of another size would be drawn misplaced; the owner normally loads them
     // first, but the diagram window loads only four of the six.
@@ -93,17 +95,33 @@ void TVeskGoPB::SetEdgeBitmap(const TBitmap* edgeBitmap, TColor coordColour, boo
     edgeBitmap_ = edgeBitmap;
     CoordColour_ = coordColour;
     NormalLook_ = normalLook;
+    bareBoardValid_ = false;
     Repaint();
 }
 
-void TVeskGoPB::SetTexture(const TBitmap* texture) { texture_ = texture; }
+void TVeskGoPB::SetTexture(const TBitmap* texture)
+{
+    texture_ = texture;
+    bareBoardValid_ = false;
+}
 
-void TVeskGoPB::SetEdgeWidth(int32_t width) { EdgeWidth_ = std::max(width, 0); }
+void TVeskGoPB::SetEdgeWidth(int32_t width)
+{
+    EdgeWidth_ = std::max(width, 0);
+    bareBoardValid_ = false;
+}
 
 void TVeskGoPB::SetWatermarkBitmaps(const TBitmap* picture, const TBitmap* mask)
 {
     watermarkPicture_ = picture;
     watermarkMask_ = mask;
+    bareBoardValid_ = false;
+}
+
+void TVeskGoPB::SetWatermark(bool on)
+{
+    if (on != Watermark) bareBoardValid_ = false;
+    Watermark = on;
 }
 
 bool TVeskGoPB::LoadStoneSprites(int32_t cell)
@@ -377,11 +395,17 @@ void TVeskGoPB::Repaint()
     TCanvas* c = Target();
     if (!c || CellSize_ <= 0) return;
     RepaintGuard = true;
-    DrawBackground(*c);
-    DrawGrid(*c);
-    for (int32_t y = 1; y <= Lines_; ++y)
+    const int covered = PrepareBareBoard(*c);
+    for (int32_t y = 1; y <= Lines_; ++y) {
+        // A row of cells at a time, so its stones are drawn while its pixels are in cache.
+        if (covered > 0) {
+            const int top = (y - 1) * CellSize_;
+            const int bottom = y == Lines_ ? covered : y * CellSize_;
+            c->BitBltBitmap(0, top, covered, bottom - top, bareBoard_, 0, top, SRCCOPY);
+        }
         for (int32_t x = 1; x <= Lines_; ++x)
             if (StoneGrid[y][x] != GoEmpty || MarkGrid[y][x] > 0) DrawPoint(*c, x, y, false);
+    }
     if (EdgeWidth_ > 10) DrawCoordinates(*c);
     if (EvalShown) DrawEvaluation(*c);
     RepaintGuard = false;
@@ -422,10 +446,15 @@ void TVeskGoPB::DrawWatermark(TCanvas& c, const TRect& area)
         part.Left - mark.Left, part.Top - mark.Top, SRCPAINT);
 }
 
+bool TVeskGoPB::EdgesDrawable() const
+{
+    return edgeBitmap_ && edgeBitmap_->Width() >= 10 && edgeBitmap_->Height() >= 12;
+}
+
 void TVeskGoPB::DrawEdges(TCanvas& c)
 {
+    if (!EdgesDrawable()) return;
     const TBitmap* e = edgeBitmap_;
-    if (!e || e->Width() < 10 || e->Height() < 12) return;
     const int bp = BoardPixels_;
     // Right strip: its top from (3, 0), then source row 4 down the rest.
     c.BitBltBitmap(bp, 0, StripWidth, std::min(5, bp), *e, 3, 0, SRCCOPY);
@@ -454,6 +483,29 @@ void TVeskGoPB::DrawBackground(TCanvas& c)
     HLine(c, 0, BoardPixels_ - 1, 0, EdgeLightColour);
     VLine(c, 0, 0, BoardPixels_ - 1, EdgeLightColour);
     DrawWatermark(c, board);
+}
+
+int TVeskGoPB::PrepareBareBoard(TCanvas& c)
+{
+    BoardPixels_ = Lines_ * CellSize_;
+    const TBitmap* target = c.Bitmap();
+    // Palette targets blend text and convert colours on their own: drawn directly.
+    if (!target || target->BitsPerPixel() < 24) {
+        DrawBackground(c);
+        DrawGrid(c);
+        return 0;
+    }
+    // The edges fill every pixel of their strips; without them only the board is ours.
+    const int side = BoardPixels_ + std::max(StripWidth, EdgeWidth_);
+    if (!bareBoardValid_ || bareBoard_.Width() != side ||
+        bareBoard_.PixelFormat() != target->PixelFormat()) {
+        bareBoard_.SetPixelFormat(target->PixelFormat());
+        bareBoard_.SetSize(side, side);
+        DrawBackground(*bareBoard_.Canvas());
+        DrawGrid(*bareBoard_.Canvas());
+        bareBoardValid_ = true;
+    }
+    return EdgesDrawable() ? side : BoardPixels_;
 }
 
 void TVeskGoPB::DrawGrid(TCanvas& c)

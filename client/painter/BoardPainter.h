@@ -110,7 +110,7 @@ public:
     // The watermark picture and its mask (owner's bitmaps, may be null).
     void SetWatermarkBitmaps(const TBitmap* picture, const TBitmap* mask);
     // Switching the watermark does not repaint; the owner repaints (as it does).
-    void SetWatermark(bool on) { Watermark = on; }
+    void SetWatermark(bool on);
     bool WatermarkOn() const { return Watermark; }
     // The six sprites of a cell size from the resources (10..59; false otherwise).
     bool LoadStoneSprites(int32_t cell);
@@ -187,6 +187,10 @@ private:
     bool IsStarPoint(int32_t x, int32_t y) const;
     void FitFonts();
     void DrawBackground(TCanvas& c);
+    // Draws the bare board on palette targets and returns 0; else makes sure the cached
+    // one is current and returns the side of the square to copy from it.
+    int PrepareBareBoard(TCanvas& c);
+    bool EdgesDrawable() const;
     void DrawEdges(TCanvas& c);
     void DrawTexture(TCanvas& c, const TRect& area);
     void DrawWatermark(TCanvas& c, const TRect& area);
@@ -227,4 +231,9 @@ private:
     int32_t EdgeWidth_ = DefaultEdgeWidth;
     bool EvalShown = false;
     TStoneGrid StoneGrid{};
+    // The board without stones (texture, edges, grid, watermark) at the current size
+    // and look: a repaint copies it instead of drawing it again. Every setter of an
+    // input drops it, so an owner that changes one of its bitmaps in place sets it again.
+    TBitmap bareBoard_{0, 0};
+    bool bareBoardValid_ = false;
 };

@@ -2,6 +2,7 @@
 // marks and their merge rules, the evaluation overlay and its counts, clicks, and bad
 // input from callers.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "board/GoBoard.h"
@@ -222,6 +223,72 @@ TEST(PainterBoard, CoordinatesOnTheEdgeOnlyWhenItIsWide)
         for (int x = bp + 7; x < bp + 10; ++x)
             inkNarrow += MaxChannelDiff(surface.Bitmap().GetPixel(x, y), surround) > 12;
     EXPECT_EQ(inkNarrow, 0);
+}
+
+// A repaint copies the bare board drawn for the current size and look: every change of
+// either must show at the next repaint exactly as a new painter draws it.
+TEST(PainterBoard, RepaintAfterALookChangeMatchesANewPainter)
+{
+    TBitmap picture(40, 40), mask(40, 40);
+    picture.Canvas()->Brush().SetColor(clRed);
+    picture.Canvas()->FillRect(Rect(0, 0, 40, 40));
+    mask.Canvas()->Brush().SetColor(clBlack);
+    mask.Canvas()->FillRect(Rect(0, 0, 40, 40));
+    const TBitmap& review = SharedResourceBitmap("gedge");
+    struct Case {
+        const char* name;
+        std::function<void(TVeskGoPB&)> change;
+    };
+    const Case cases[] = {
+        {"watermark on",
+            [&](TVeskGoPB& p) {
+                p.SetWatermarkBitmaps(&picture, &mask);
+                p.SetWatermark(true);
+            }},
+        {"review look",
+            [&](TVeskGoPB& p) { p.SetEdgeBitmap(&review, TVeskGoPB::ReviewCoordColour, false); }},
+        {"no texture", [](TVeskGoPB& p) { p.SetTexture(nullptr); }},
+        {"narrow edge", [](TVeskGoPB& p) { p.SetEdgeWidth(10); }},
+        {"13 lines",
+            [](TVeskGoPB& p) {
+                p.SetBoardSize(13);
+                p.SetBoardPixels(13 * 30);
+            }},
+        {"larger cells", [](TVeskGoPB& p) { p.SetBoardPixels(9 * 41); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // The new painter sees the change before it first draws.
+        Board warm(9, 30);
+        TBitmapBoardSurface surface(kNormalSurround);
+        TVeskGoPB fresh(&surface, &warm.edge, &warm.texture);
+        fresh.SetBoardSize(9);
+        warm.painter.SetPoint(GoBlack, 3, 3, 7);
+        warm.painter.Repaint();
+        for (TVeskGoPB* p : {&warm.painter, &fresh}) {
+            k.change(*p);
+            if (p->CellSize() == 0) p->SetBoardPixels(9 * 30);
+            p->SetPoint(GoBlack, 3, 3, 7);
+            p->Repaint();
+        }
+        const TBitmap& a = warm.Bitmap();
+        const TBitmap& b = surface.Bitmap();
+        const TRect both =
+            Rect(0, 0, std::min(a.Width(), b.Width()), std::min(a.Height(), b.Height()));
+        EXPECT_EQ(DiffCount(a, b, both), 0);
+    }
+}
+
+TEST(PainterBoard, WithoutEdgePicturesTheSurroundIsLeftAlone)
+{
+    TBitmapBoardSurface surface(clLime);
+    TVeskGoPB p(&surface, nullptr, &SharedResourceBitmap("based"));
+    p.SetBoardPixels(9 * 30);
+    p.Repaint();
+    const int bp = p.BoardPixels();
+    EXPECT_EQ(surface.Bitmap().GetPixel(bp + 3, 100), RGB(0, 255, 0));
+    EXPECT_EQ(surface.Bitmap().GetPixel(100, bp + 3), RGB(0, 255, 0));
+    EXPECT_NE(surface.Bitmap().GetPixel(bp - 3, 100), RGB(0, 255, 0));
 }
 
 // ------------------------------------------------------------------ stones

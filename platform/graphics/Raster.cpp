@@ -285,6 +285,37 @@ bool HasSsse3()
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
+
+// Eight 32-bit pixels a step: sprites and cached pictures are copied from the cache at
+// the width the processor has.
+template <uint8_t Rop>
+__attribute__((target("avx2"))) int Row32Avx2(const uint8_t* src, uint32_t* out, int count)
+{
+    const __m256i low24 = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i v = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i)), low24);
+        __m256i* at = reinterpret_cast<__m256i*>(out + i);
+        if constexpr (Rop != 0xCC) {
+            const __m256i d = _mm256_and_si256(_mm256_loadu_si256(at), low24);
+            if constexpr (Rop == 0x88)
+                v = _mm256_and_si256(v, d);
+            else if constexpr (Rop == 0xEE)
+                v = _mm256_or_si256(v, d);
+            else
+                v = _mm256_xor_si256(v, d);
+        }
+        _mm256_storeu_si256(at, v);
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 #endif
 
 template <int SrcBpp, uint8_t Rop> void DirectRow(const uint8_t* src, uint8_t* dst, int count)
@@ -313,6 +344,9 @@ template <int SrcBpp, uint8_t Rop> void DirectRow(const uint8_t* src, uint8_t* d
             std::memcpy(out + i, &d, 4);
         }
     } else {
+#if defined(__x86_64__) || defined(__i386__)
+        if (HasAvx2()) i = Row32Avx2<Rop>(src, out, count);
+#endif
         for (; i < count; ++i) {
             uint32_t v, d;
             std::memcpy(&v, src + 4 * i, 4);
@@ -325,17 +359,19 @@ template <int SrcBpp, uint8_t Rop> void DirectRow(const uint8_t* src, uint8_t* d
 
 // The common sprite and tile cases: 24- or 32-bit sources onto a 32-bit surface with a
 // source-only operation, in one pass without a row buffer.
-template <int SrcBpp> void DirectRow32(const uint8_t* src, uint8_t* dst, int count, uint8_t rop)
+using DirectRowFn = void (*)(const uint8_t* src, uint8_t* dst, int count);
+
+template <int SrcBpp> DirectRowFn DirectRow32(uint8_t rop)
 {
     switch (rop) {
     case 0xCC:
-        return DirectRow<SrcBpp, 0xCC>(src, dst, count);
+        return DirectRow<SrcBpp, 0xCC>;
     case 0x88:
-        return DirectRow<SrcBpp, 0x88>(src, dst, count);
+        return DirectRow<SrcBpp, 0x88>;
     case 0xEE:
-        return DirectRow<SrcBpp, 0xEE>(src, dst, count);
+        return DirectRow<SrcBpp, 0xEE>;
     default:
-        return DirectRow<SrcBpp, 0x66>(src, dst, count);
+        return DirectRow<SrcBpp, 0x66>;
     }
 }
 
@@ -358,17 +394,14 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
     if (useSrc && !ink.pattern && dst.bpp == 32 &&
         (src.bpp == 24 || (src.bpp == 32 && !sameSurface)) &&
         (rop == 0xCC || rop == 0x88 || rop == 0xEE || rop == 0x66)) {
+        const DirectRowFn row = src.bpp == 24 ? DirectRow32<24>(rop) : DirectRow32<32>(rop);
         for (const TRect& c : clip) {
             TRect r;
             if (!IntersectRect(r, target, c)) continue;
             for (int y = r.Top; y < r.Bottom; ++y) {
                 const int sxx = r.Left - dstRect.Left + sx;
-                const uint8_t* s = src.Row(y - dstRect.Top + sy) + (src.bpp / 8) * sxx;
-                uint8_t* d = dst.Row(y) + 4 * r.Left;
-                if (src.bpp == 24)
-                    DirectRow32<24>(s, d, r.Width(), rop);
-                else
-                    DirectRow32<32>(s, d, r.Width(), rop);
+                row(src.Row(y - dstRect.Top + sy) + (src.bpp / 8) * sxx, dst.Row(y) + 4 * r.Left,
+                    r.Width());
             }
         }
         return;
@@ -493,14 +526,11 @@ void BlendPixel(const Surface& s, uint8_t* row, int x, COLORREF c, uint32_t dev,
         SetDev(s, row, x, uint32_t(NearestIndex(s.palette, s.paletteCount, m)));
         return;
     }
-    const uint32_t d = GetDev(s, row, x);
-    const int a = coverage;
-    const int ia = 255 - a;
-    auto mix = [&](int src, int dstc) { return (src * a + dstc * ia + 127) / 255; };
-    const int b = mix(GetBValue(c), int(d & 0xFF));
-    const int g = mix(GetGValue(c), int((d >> 8) & 0xFF));
-    const int r = mix(GetRValue(c), int((d >> 16) & 0xFF));
-    SetDev(s, row, x, uint32_t(b | (g << 8) | (r << 16)));
+    if (s.bpp == 32) {
+        BlendPixel32(row, x, c, dev, coverage);
+        return;
+    }
+    SetDev(s, row, x, BlendRgb(GetDev(s, row, x), c, coverage));
 }
 
 }  // namespace detail

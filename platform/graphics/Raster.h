@@ -238,4 +238,28 @@ void StretchBlit(const Surface& dst, const ClipList& clip, int dx, int dy, int d
 // nearest entry to the blend, 1-bit surfaces the colour where coverage is at least half.
 void BlendPixel(const Surface& s, uint8_t* row, int x, COLORREF c, uint32_t dev, int coverage);
 
+// Device value d (0x00RRGGBB) mixed with colour c at coverage 1..254.
+inline uint32_t BlendRgb(uint32_t d, COLORREF c, int coverage)
+{
+    const int a = coverage;
+    const int ia = 255 - a;
+    auto mix = [&](int src, int dstc) { return (src * a + dstc * ia + 127) / 255; };
+    const int b = mix(GetBValue(c), int(d & 0xFF));
+    const int g = mix(GetGValue(c), int((d >> 8) & 0xFF));
+    const int r = mix(GetRValue(c), int((d >> 16) & 0xFF));
+    return uint32_t(b | (g << 8) | (r << 16));
+}
+
+// BlendPixel on a 32-bit surface, inline for the text renderer's inner loop.
+inline void BlendPixel32(uint8_t* row, int x, COLORREF c, uint32_t dev, int coverage)
+{
+    if (coverage <= 0) return;
+    uint32_t v = dev & 0x00FFFFFFu;
+    if (coverage < 255) {
+        std::memcpy(&v, row + 4 * x, 4);
+        v = BlendRgb(v & 0x00FFFFFFu, c, coverage);
+    }
+    std::memcpy(row + 4 * x, &v, 4);
+}
+
 }  // namespace detail

@@ -104,8 +104,12 @@ void DrawGlyphs(TCanvas& canvas, FontInstance& font, const Run& run, double ox, 
             for (int y = r.Top; y < r.Bottom; ++y) {
                 uint8_t* row = surface.Row(y);
                 const uint8_t* cov = g.coverage.data() + size_t(y - by) * g.width;
-                for (int x = r.Left; x < r.Right; ++x)
-                    BlendPixel(surface, row, x, color, dev, cov[x - bx]);
+                if (surface.bpp == 32)
+                    for (int x = r.Left; x < r.Right; ++x)
+                        BlendPixel32(row, x, color, dev, cov[x - bx]);
+                else
+                    for (int x = r.Left; x < r.Right; ++x)
+                        BlendPixel(surface, row, x, color, dev, cov[x - bx]);
             }
         }
     }
