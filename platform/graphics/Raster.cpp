@@ -81,6 +81,21 @@ void FillSpan(const Surface& s, int y, int x0, int x1, const Ink& ink, uint8_t r
             for (int x = x0; x < x1; ++x) Store32(row, x, Rop3(rop, p, 0, Load32(row, x)) & mask);
             return;
         }
+        if (s.bpp == 24 && (rop == 0xF0 || rop == 0x00 || rop == 0xFF)) {
+            // Four pixels are three words: the row is written twelve bytes at a time.
+            const uint32_t v = Rop3(rop, p, 0, 0) & mask;
+            uint8_t four[12];
+            for (int k = 0; k < 12; k += 3) {
+                four[k] = uint8_t(v);
+                four[k + 1] = uint8_t(v >> 8);
+                four[k + 2] = uint8_t(v >> 16);
+            }
+            uint8_t* d = row + 3 * x0;
+            int n = x1 - x0;
+            for (; n >= 4; n -= 4, d += 12) std::memcpy(d, four, 12);
+            std::memcpy(d, four, size_t(3 * n));
+            return;
+        }
         if (s.bpp == 8 && (rop == 0xF0 || rop == 0x00 || rop == 0xFF)) {
             std::memset(row + x0, int(Rop3(rop, p, 0, 0) & mask), size_t(x1 - x0));
             return;
@@ -526,11 +541,10 @@ void BlendPixel(const Surface& s, uint8_t* row, int x, COLORREF c, uint32_t dev,
         SetDev(s, row, x, uint32_t(NearestIndex(s.palette, s.paletteCount, m)));
         return;
     }
-    if (s.bpp == 32) {
-        BlendPixel32(row, x, c, dev, coverage);
-        return;
-    }
-    SetDev(s, row, x, BlendRgb(GetDev(s, row, x), c, coverage));
+    if (s.bpp == 32)
+        BlendPixelRgb<32>(row, x, c, dev, coverage);
+    else
+        BlendPixelRgb<24>(row, x, c, dev, coverage);
 }
 
 }  // namespace detail

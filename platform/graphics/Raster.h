@@ -250,16 +250,22 @@ inline uint32_t BlendRgb(uint32_t d, COLORREF c, int coverage)
     return uint32_t(b | (g << 8) | (r << 16));
 }
 
-// BlendPixel on a 32-bit surface, inline for the text renderer's inner loop.
-inline void BlendPixel32(uint8_t* row, int x, COLORREF c, uint32_t dev, int coverage)
+// BlendPixel on a 24- or 32-bit surface, inline for the text renderer's inner loop.
+template <int Bpp>
+inline void BlendPixelRgb(uint8_t* row, int x, COLORREF c, uint32_t dev, int coverage)
 {
+    static_assert(Bpp == 24 || Bpp == 32);
     if (coverage <= 0) return;
+    uint8_t* p = row + (Bpp / 8) * x;
     uint32_t v = dev & 0x00FFFFFFu;
-    if (coverage < 255) {
-        std::memcpy(&v, row + 4 * x, 4);
-        v = BlendRgb(v & 0x00FFFFFFu, c, coverage);
+    if (coverage < 255) v = BlendRgb(p[0] | (p[1] << 8) | (p[2] << 16), c, coverage);
+    if constexpr (Bpp == 32) {
+        std::memcpy(p, &v, 4);
+    } else {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
     }
-    std::memcpy(row + 4 * x, &v, 4);
 }
 
 }  // namespace detail

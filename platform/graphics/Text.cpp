@@ -106,7 +106,10 @@ void DrawGlyphs(TCanvas& canvas, FontInstance& font, const Run& run, double ox, 
                 const uint8_t* cov = g.coverage.data() + size_t(y - by) * g.width;
                 if (surface.bpp == 32)
                     for (int x = r.Left; x < r.Right; ++x)
-                        BlendPixel32(row, x, color, dev, cov[x - bx]);
+                        BlendPixelRgb<32>(row, x, color, dev, cov[x - bx]);
+                else if (surface.bpp == 24)
+                    for (int x = r.Left; x < r.Right; ++x)
+                        BlendPixelRgb<24>(row, x, color, dev, cov[x - bx]);
                 else
                     for (int x = r.Left; x < r.Right; ++x)
                         BlendPixel(surface, row, x, color, dev, cov[x - bx]);
