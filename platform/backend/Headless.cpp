@@ -25,8 +25,10 @@ void HeadlessWindow::Present(
     const bool same = presented_.Width() == surface.Width() &&
         presented_.Height() == surface.Height() &&
         presented_.PixelFormat() == surface.PixelFormat() && surface.BitsPerPixel() == 32;
+    lastDirty_.clear();
     if (!same) {
         presented_ = surface;
+        lastDirty_.push_back(TRect{0, 0, surface.Width(), surface.Height()});
     } else {
         // Only what changed is copied, and the old caret's place, to take its inversion off.
         std::vector<TRect> rects = dirty;
@@ -35,6 +37,7 @@ void HeadlessWindow::Present(
         for (const TRect& r : rects) {
             TRect c;
             if (!IntersectRect(c, r, all)) continue;
+            lastDirty_.push_back(c);
             for (int y = c.Top; y < c.Bottom; ++y)
                 std::memcpy(presented_.ScanLine(y) + 4 * c.Left, surface.ScanLine(y) + 4 * c.Left,
                     size_t(c.Width()) * 4);

@@ -38,6 +38,8 @@ public:
     // What the screen would show: the presented surface with the caret inverted.
     const TBitmap& Presented() const { return presented_; }
     int PresentCount() const { return presentCount_; }
+    // The rectangles the last present copied (the whole surface when its size changed).
+    const std::vector<TRect>& LastDirty() const { return lastDirty_; }
     const TCaretOverlay& Caret() const { return caret_; }
 
 private:
@@ -49,6 +51,7 @@ private:
     TWindowState state_ = wsNormal;
     TBitmap presented_;
     int presentCount_ = 0;
+    std::vector<TRect> lastDirty_;
     TCaretOverlay caret_;
 };
 

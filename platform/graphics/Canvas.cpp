@@ -374,9 +374,25 @@ void StrokeDevicePolyline(const TCanvas& canvas, const std::vector<TPoint>& pts,
         size_t dashIdx = 0;
         int dashLeft = dashes.empty() ? 0 : dashes[0];
         const TRect bounds{0, 0, pc.surface.width, pc.surface.height};
+        TRect reach{};
+        for (const TRect& c : pc.clip) UnionRect(reach, reach, c);
         for (size_t i = 0; i < segs; ++i) {
             TPoint a = pts[i], b = pts[(i + 1) % n];
             if (!ClipLongLine(a, b, bounds)) continue;
+            // Solid level and upright lines (frames, mostly) are spans: only the part
+            // inside the clip is visited. The end point is left out as below.
+            if (dashes.empty() && a.Y == b.Y) {
+                const int lo = a.X <= b.X ? a.X : b.X + 1, hi = a.X <= b.X ? b.X : a.X + 1;
+                pc.Span(a.Y, lo, hi, ink, rop);
+                continue;
+            }
+            if (dashes.empty() && a.X == b.X) {
+                const int lo = a.Y <= b.Y ? a.Y : b.Y + 1, hi = a.Y <= b.Y ? b.Y : a.Y + 1;
+                if (a.X < reach.Left || a.X >= reach.Right) continue;
+                for (int y = std::max(lo, reach.Top); y < std::min(hi, reach.Bottom); ++y)
+                    pc.Pixel(a.X, y, ink, rop);
+                continue;
+            }
             RasterLine(a, b, [&](int x, int y) {
                 if (dashes.empty()) {
                     pc.Pixel(x, y, ink, rop);

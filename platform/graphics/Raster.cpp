@@ -56,6 +56,31 @@ uint8_t Rop2ToRop3(int rop2)
 namespace {
 
 inline void Store32(uint8_t* row, int x, uint32_t v) { std::memcpy(row + 4 * x, &v, 4); }
+
+// Solid 32-bit spans: every paint pass erases and fills, so they go at the widest store.
+void Fill32Plain(uint8_t* row, int x0, int x1, uint32_t v)
+{
+    for (int x = x0; x < x1; ++x) Store32(row, x, v);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void Fill32Avx2(uint8_t* row, int x0, int x1, uint32_t v)
+{
+    const __m256i eight = _mm256_set1_epi32(int(v));
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * x), eight);
+    for (; x < x1; ++x) Store32(row, x, v);
+}
+#endif
+
+void Fill32(uint8_t* row, int x0, int x1, uint32_t v)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && x1 - x0 >= 8) return Fill32Avx2(row, x0, x1, v);
+#endif
+    Fill32Plain(row, x0, x1, v);
+}
 inline uint32_t Load32(const uint8_t* row, int x)
 {
     uint32_t v;
@@ -74,8 +99,7 @@ void FillSpan(const Surface& s, int y, int x0, int x1, const Ink& ink, uint8_t r
         const uint32_t p = ink.value;
         if (s.bpp == 32) {
             if (rop == 0xF0 || rop == 0x00 || rop == 0xFF) {
-                const uint32_t v = Rop3(rop, p, 0, 0) & mask;
-                for (int x = x0; x < x1; ++x) Store32(row, x, v);
+                Fill32(row, x0, x1, Rop3(rop, p, 0, 0) & mask);
                 return;
             }
             for (int x = x0; x < x1; ++x) Store32(row, x, Rop3(rop, p, 0, Load32(row, x)) & mask);

@@ -31,9 +31,58 @@ PaintState& P()
     return s;
 }
 
+bool Covers(const TRect& outer, const TRect& inner)
+{
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+        inner.Bottom <= outer.Bottom;
+}
+
 }  // namespace
 
 struct Painter {
+    // The control whose painting alone decides every pixel of r (form client coordinates):
+    // an opaque graphic control that covers r with nothing painted over it there, such as a
+    // ticker invalidating its own strip. Everything beneath it would be painted over, so the
+    // pass paints it alone. Its origin in the form goes to `at`; null when r needs the whole
+    // pass.
+    static TControl* SoleOpaquePainter(TCustomForm* form, const TRect& r, TPoint& at)
+    {
+        TWinControl* parent = form;
+        TPoint origin{0, 0};  // the parent's client area in the form
+        for (;;) {
+            // The topmost control over r: windowed children are painted above graphic ones,
+            // later ones above earlier ones.
+            TControl* top = nullptr;
+            for (int pass = 0; pass < 2 && !top; ++pass)
+                for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+                    TControl* c = parent->Controls(i);
+                    if (c->IsWinControl() != (pass == 0) || !c->Visible()) continue;
+                    TRect b = c->BoundsRect(), overlap;
+                    b.Offset(origin.X, origin.Y);
+                    if (IntersectRect(overlap, b, r)) {
+                        top = c;
+                        break;
+                    }
+                }
+            if (!top) return nullptr;
+            TRect b = top->BoundsRect();
+            b.Offset(origin.X, origin.Y);
+            if (!top->IsWinControl()) {
+                if (!(top->ControlStyle() & csOpaque) || !Covers(b, r)) return nullptr;
+                at = TPoint{b.Left, b.Top};
+                return top;
+            }
+            auto* w = static_cast<TWinControl*>(top);
+            const TRect in = w->NonClientInsets();
+            const TRect client = Bounds(b.Left + in.Left, b.Top + in.Top, w->ClientRect().Width(),
+                w->ClientRect().Height());
+            TRect clipped;  // the client area as painting clips it, within the bounds
+            if (!IntersectRect(clipped, client, b) || !Covers(clipped, r)) return nullptr;
+            origin = TPoint{client.Left, client.Top};
+            parent = w;
+        }
+    }
+
     static void PaintForm(TCustomForm* form)
     {
         if (!form->surface_ || form->invalid_.empty()) return;
@@ -44,7 +93,15 @@ struct Painter {
             TCanvas dc(form->surface_.get());
             dc.IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
             try {
-                form->PaintTo(&dc, -in.Left, -in.Top);
+                TPoint at;
+                if (TControl* sole = SoleOpaquePainter(form, r, at)) {
+                    // As the parent paints a graphic child, with nothing beneath it.
+                    dc.OffsetViewportOrg(at.X, at.Y);
+                    dc.IntersectClipRect(0, 0, sole->Width(), sole->Height());
+                    sole->Perform(WM_PAINT, reinterpret_cast<WPARAM>(&dc), 0);
+                } else {
+                    form->PaintTo(&dc, -in.Left, -in.Top);
+                }
             } catch (...) {
                 Application()->HandleException(form);
             }
