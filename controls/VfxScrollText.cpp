@@ -187,6 +187,7 @@ void TVfxScrollText::SetAlignment(TAlignment value)
 {
     if (value == alignment_) return;
     alignment_ = value;
+    tickerLine_.reset();
     if (!scroll_) Invalidate();
 }
 
@@ -300,6 +301,7 @@ void TVfxScrollText::Measure()
     maxWidth_ = 0;
     for (const Line& line : measuredLines_) maxWidth_ = std::max(maxWidth_, line.width);
     measured_ = true;
+    tickerLine_.reset();
 }
 
 TPoint TVfxScrollText::TextOrigin() const
@@ -331,6 +333,29 @@ void TVfxScrollText::DrawLine(TCanvas& canvas, const Line& line, const TRect& re
     }
 }
 
+bool TVfxScrollText::DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor colour)
+{
+    // Wide enough for any effect's reach beyond the line's box.
+    const int margin = lineHeight_ + VfxCaptionDepth(*font3D_);
+    const int w = maxWidth_ + 2 * margin, h = lineHeight_ + 2 * margin;
+    if (w > 16384 || h > 1024) return false;  // a notice that long is drawn each step
+    if (!tickerLine_ || tickerLineColour_ != colour || tickerLine_->Width() != w ||
+        tickerLine_->Height() != h) {
+        tickerLine_ = std::make_unique<TBitmap>(w, h, pf24bit);
+        TCanvas& c = *tickerLine_->Canvas();
+        c.Font().Assign(Font());
+        c.Brush().SetStyle(bsSolid);
+        c.Brush().SetColor(colour);
+        c.FillRect(TRect{0, 0, w, h});
+        c.Brush().SetStyle(bsClear);
+        DrawLine(
+            c, measuredLines_[0], TRect{margin, margin, margin + maxWidth_, margin + lineHeight_});
+        tickerLineColour_ = colour;
+    }
+    canvas.BitBltBitmap(rect.Left - margin, rect.Top - margin, w, h, *tickerLine_, 0, 0, SRCCOPY);
+    return true;
+}
+
 void TVfxScrollText::DrawFrame()
 {
     const TRect inner = InnerRect();
@@ -342,11 +367,13 @@ void TVfxScrollText::DrawFrame()
         frame_ = std::make_unique<TBitmap>(innerWidth_, innerHeight_, pf24bit);
     TCanvas& canvas = *frame_->Canvas();
     canvas.Font().Assign(Font());
-    if (Transparent() && background_) {
+    const bool plain = !(Transparent() && background_);
+    const TColor colour = Transparent() && Parent() ? Parent()->Color() : Color();
+    if (!plain) {
         canvas.Draw(0, 0, *background_);
     } else {
         canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(Transparent() && Parent() ? Parent()->Color() : Color());
+        canvas.Brush().SetColor(colour);
         canvas.FillRect(TRect{0, 0, innerWidth_, innerHeight_});
     }
     // The bitmap effects of this family are fixed off, so nothing is applied here.
@@ -360,7 +387,10 @@ void TVfxScrollText::DrawFrame()
         const TRect r = vertical ? TRect{0, top, innerWidth_, top + lineHeight_}
                                  : TRect{origin.X, top, origin.X + maxWidth_, top + lineHeight_};
         // Lines outside the area are left out; their bold switches were taken at measuring.
-        if (r.Right > 0 && r.Left < innerWidth_ && r.Bottom > 0 && r.Top < innerHeight_)
+        if (r.Right <= 0 || r.Left >= innerWidth_ || r.Bottom <= 0 || r.Top >= innerHeight_)
+            continue;
+        const bool oneLine = scrollMode_ == smTicker && !vertical && measuredLines_.size() == 1;
+        if (!(plain && oneLine && DrawTickerLine(canvas, r, colour)))
             DrawLine(canvas, measuredLines_[i], r);
     }
     if (OnScroll) OnScroll(this);

@@ -96,6 +96,7 @@ private:
     void MeasureIfNeeded();
     void DrawFrame();
     void DrawLine(TCanvas& canvas, const Line& line, const TRect& rect);
+    bool DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor colour);
     void CreateTimer();
     void FreeTimer();
     void SwitchTimer(bool on);
@@ -106,6 +107,10 @@ private:
     std::unique_ptr<TVfxTimer> timer_;
     std::unique_ptr<TVfxHiTimer> hiTimer_;
     std::unique_ptr<TBitmap> frame_;
+    // The ticker's line drawn once on the frame's colour, with room for its effects
+    // around it: a step copies it instead of drawing the text again.
+    std::unique_ptr<TBitmap> tickerLine_;
+    TColor tickerLineColour_ = clNone;
     std::unique_ptr<TVfx3DCaption> font3D_;
     std::unique_ptr<TStringList> lines_;
     std::vector<Line> measuredLines_;  // cut at the bold switches; one line in ticker mode

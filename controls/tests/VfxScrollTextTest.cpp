@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "controls/VfxApplication.h"
@@ -159,6 +160,54 @@ TEST_F(ScrollTextTest, TimerStepsOnTheLoopsVirtualTime)
     EXPECT_EQ(scrolls, ticker->CurrentStep() + 1);
     ticker->StopScroll();
     EXPECT_FALSE(ticker->TimerRunning());
+}
+
+// A ticker step copies its line drawn once; whatever changes the line shows in the next
+// step exactly as a ticker that started with it draws it.
+TEST_F(ScrollTextTest, ChangesShowInTheNextStepAsANewTickerDrawsThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TVfxScrollText&)> change;
+    };
+    const Case cases[] = {
+        {"text", [](TVfxScrollText& t) { t.Lines().Put(0, "<b>다른</b> 공지"); }},
+        {"colour", [](TVfxScrollText& t) { t.SetColor(0x00406080); }},
+        {"font colour", [](TVfxScrollText& t) { t.Font().SetColor(RGB(0, 0, 255)); }},
+        {"font size", [](TVfxScrollText& t) { t.Font().SetHeight(-16); }},
+        {"3D style", [](TVfxScrollText& t) { t.Font3D().SetStyle(tdRaisedShadow); }},
+    };
+    auto make = [] {
+        auto t = std::make_unique<TVfxScrollText>(nullptr);
+        t->SetBounds(0, 0, 300, 22);
+        t->Lines().Clear();
+        t->Lines().Add("공지: <b>본선 3국</b>이 시작되었습니다");
+        t->SetScrollMode(smTicker);
+        t->SetDirection(sdRightToLeft);
+        t->SetSteps(40);
+        t->SetColor(0x00F0E8E0);
+        return t;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto warm = make();
+        warm->Start(0);
+        for (int i = 0; i < 12; ++i) warm->Step();
+        k.change(*warm);
+        warm->Step();
+        auto fresh = make();
+        k.change(*fresh);
+        fresh->Start(warm->CurrentStep());
+        const TBitmap* a = warm->FrameBitmap();
+        const TBitmap* b = fresh->FrameBitmap();
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->Width(), b->Width());
+        ASSERT_EQ(a->Height(), b->Height());
+        int differ = 0;
+        for (int y = 0; y < a->Height(); ++y)
+            for (int x = 0; x < a->Width(); ++x) differ += a->GetPixel(x, y) != b->GetPixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 }  // namespace

@@ -445,6 +445,18 @@ void Blit(const Surface& dst, const ClipList& clip, const TRect& dstRect, const 
         }
         return;
     }
+    if (useSrc && rop == 0xCC && !ink.pattern && !sameSurface && src.bpp == 24 && dst.bpp == 24) {
+        // Packed pixels of one layout: a copy is a copy of bytes.
+        for (const TRect& c : clip) {
+            TRect r;
+            if (!IntersectRect(r, target, c)) continue;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                std::memcpy(dst.Row(y) + 3 * r.Left,
+                    src.Row(y - dstRect.Top + sy) + 3 * (r.Left - dstRect.Left + sx),
+                    size_t(r.Width()) * 3);
+        }
+        return;
+    }
     RowConverter conv(useSrc ? src : dst, dst, map);
     thread_local std::vector<uint32_t> buf;
     for (const TRect& c : clip) {
