@@ -3,27 +3,22 @@
 #include "platform/ui/Filer.h"
 
 TVfxBaseControl::TVfxBaseControl(TComponent* owner)
-    : TVfxControl(owner), changeLink_(std::make_unique<TVfxChangeLink>())
+    : TVfxControl(owner), imageList_(this, [this](TObject* sender) { ImageListChanged(sender); }),
+      effects_(std::make_unique<TVfxBitmapEffectObject>())
 {
-    changeLink_->OnChange = [this](TObject* sender) { ImageListChanged(sender); };
+    (void)reserved_;
+    effects_->OnChange = [this](TObject* sender) { GetChange(sender); };
 }
 
 TVfxBaseControl::~TVfxBaseControl()
 {
     Destroying();
-    changeLink_->OnChange = nullptr;
+    effects_->OnChange = nullptr;
 }
 
 void TVfxBaseControl::SetImageList(TVfxCustomImageList* list)
 {
-    // The link's Sender is cleared by a list being freed, so a dying list is never called.
-    if (TVfxBaseController* old = changeLink_->Sender) old->UnRegisterChangeLink(changeLink_.get());
-    if (imageList_ && !imageList_->IsDestroying()) imageList_->RemoveFreeNotification(this);
-    imageList_ = list;
-    if (imageList_) {
-        imageList_->RegisterChangeLink(changeLink_.get());
-        imageList_->FreeNotification(this);
-    }
+    imageList_.Set(list);
     ImageListChanged(nullptr);
 }
 
@@ -31,9 +26,14 @@ void TVfxBaseControl::BackChanged()
 {
     if (!Visible()) return;
     if (!(ComponentState() & csLoading) && UsesBackground()) GetChange(nullptr);
+    effects_->InvalidateBuffer();
 }
 
-void TVfxBaseControl::DefineProperties(TFiler& filer) { TVfxControl::DefineProperties(filer); }
+void TVfxBaseControl::DefineProperties(TFiler& filer)
+{
+    TVfxControl::DefineProperties(filer);
+    imageList_.DefineInternal(filer, [this](TVfxCustomImageList* list) { SetImageList(list); });
+}
 
 void TVfxBaseControl::ClientToScreenRect(const TRect& rect, TRect& result) const
 {
@@ -45,11 +45,20 @@ void TVfxBaseControl::ClientToScreenRect(const TRect& rect, TRect& result) const
 void TVfxBaseControl::Loaded()
 {
     TVfxControl::Loaded();
-    if (imageList_) ImageListChanged(nullptr);
+    if (imageList_.List()) ImageListChanged(nullptr);
 }
 
 void TVfxBaseControl::Notification(TComponent* component, TOperation operation)
 {
     TVfxControl::Notification(component, operation);
-    if (operation == opRemove && component && component == imageList_) SetImageList(nullptr);
+    if (operation != opRemove) return;
+    if (imageList_.Removed(component, operation)) ImageListChanged(nullptr);
+    VfxEffectsListRemoved(this, *effects_, component);
+}
+
+void VfxEffectsListRemoved(
+    TComponent* control, TVfxBitmapEffectObject& effects, TComponent* component)
+{
+    if (control->IsDestroying() || !component) return;
+    if (component == effects.AlphaBlend().ImageList()) effects.AlphaBlend().SetImageList(nullptr);
 }

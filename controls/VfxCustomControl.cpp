@@ -1,13 +1,16 @@
 #include "controls/VfxCustomControl.h"
 
 #include "controls/VfxApplication.h"
+#include "controls/VfxBaseControl.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Painting.h"
 
 TVfxCustomControl::TVfxCustomControl(TComponent* owner)
-    : TCustomControl(owner), changeLink_(std::make_unique<TVfxChangeLink>())
+    : TCustomControl(owner),
+      imageList_(this, [this](TObject* sender) { ImageListChanged(sender); }),
+      effects_(std::make_unique<TVfxBitmapEffectObject>())
 {
-    changeLink_->OnChange = [this](TObject* sender) { ImageListChanged(sender); };
+    effects_->OnChange = [this](TObject* sender) { BackUpdate(sender); };
     SetBounds(Left(), Top(), 100, 40);
     SetTabStop(false);
 }
@@ -16,7 +19,7 @@ TVfxCustomControl::~TVfxCustomControl()
 {
     Destroying();
     if (faceController_) VfxFaceRemoveControl(faceController_, this);
-    changeLink_->OnChange = nullptr;
+    effects_->OnChange = nullptr;
 }
 
 // -- look --
@@ -56,6 +59,7 @@ void TVfxCustomControl::SetFaceController(TVfxFaceController* controller)
         faceController_->RemoveFreeNotification(this);
     }
     faceController_ = controller;
+    faceControllerComponent_ = controller;
     if (faceController_) {
         faceController_->FreeNotification(this);
         VfxFaceAddControl(faceController_, this);
@@ -65,14 +69,7 @@ void TVfxCustomControl::SetFaceController(TVfxFaceController* controller)
 
 void TVfxCustomControl::SetImageList(TVfxCustomImageList* list)
 {
-    // The link's Sender is cleared by a list being freed, so a dying list is never called.
-    if (TVfxBaseController* old = changeLink_->Sender) old->UnRegisterChangeLink(changeLink_.get());
-    if (imageList_ && !imageList_->IsDestroying()) imageList_->RemoveFreeNotification(this);
-    imageList_ = list;
-    if (imageList_) {
-        imageList_->RegisterChangeLink(changeLink_.get());
-        imageList_->FreeNotification(this);
-    }
+    imageList_.Set(list);
     ImageListChanged(nullptr);
 }
 
@@ -106,6 +103,12 @@ TColor TVfxCustomControl::GetColor()
 }
 
 bool TVfxCustomControl::GetCtl3D() { return ctl3D_; }
+
+TVfxBitmapEffectObject& TVfxCustomControl::GetEffects()
+{
+    auto* face = VfxFaceGetObject<TVfxBitmapEffectObject>(faceController_, this);
+    return face ? *face : *effects_;
+}
 
 TVfxBevel* TVfxCustomControl::GetFaceBevel()
 {
@@ -330,20 +333,28 @@ void TVfxCustomControl::SendToChildren(uint32_t msg)
 
 // -- component --
 
-void TVfxCustomControl::DefineProperties(TFiler& filer) { TCustomControl::DefineProperties(filer); }
+void TVfxCustomControl::DefineProperties(TFiler& filer)
+{
+    TCustomControl::DefineProperties(filer);
+    imageList_.DefineInternal(filer, [this](TVfxCustomImageList* list) { SetImageList(list); });
+}
 
 void TVfxCustomControl::Loaded()
 {
     TCustomControl::Loaded();
-    if (imageList_) ImageListChanged(nullptr);
+    if (imageList_.List()) ImageListChanged(nullptr);
 }
 
 void TVfxCustomControl::Notification(TComponent* component, TOperation operation)
 {
     TCustomControl::Notification(component, operation);
     if (operation != opRemove || !component) return;
-    if (component == imageList_) SetImageList(nullptr);
-    if (component == faceController_) faceController_ = nullptr;
+    if (imageList_.Removed(component, operation)) ImageListChanged(nullptr);
+    VfxEffectsListRemoved(this, *effects_, component);
+    if (component == static_cast<TComponent*>(faceControllerComponent_)) {
+        faceController_ = nullptr;
+        faceControllerComponent_ = nullptr;
+    }
 }
 
 void TVfxCustomControl::CreateParams(TCreateParams& params)
@@ -484,6 +495,12 @@ void TVfxCustomControl::Dispatch(TMessage& m)
     case WM_THEMECHANGED:
     case CM_VFXTHEMECHANGED:
         ThemeChanged();
+        return;
+    case CM_RECREATEWND:
+        // Re-creating the window here re-reads its styles; the theme handles follow it.
+        CloseTheme();
+        TCustomControl::Dispatch(m);
+        OpenTheme();
         return;
     case CM_VFXTRANSPARENTCHANGED:
         if (Visible() && HandleAllocated()) RecreateWnd();

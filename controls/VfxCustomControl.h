@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "controls/VfxBaseController.h"
 #include "controls/VfxBevel.h"
 #include "controls/VfxControl.h"
+#include "controls/VfxEffectObject.h"
 #include "controls/VfxFaceController.h"
-#include "controls/VfxImageList.h"
+#include "controls/VfxImageListLink.h"
 #include "controls/VfxXPStyles.h"
 #include "platform/ui/Controls.h"
 
@@ -55,8 +55,9 @@ public:
     bool IsFocused() const { return focused_; }
     TVfxFaceController* FaceController() const { return faceController_; }
     void SetFaceController(TVfxFaceController* controller);
-    TVfxCustomImageList* ImageList() const { return imageList_; }
+    TVfxCustomImageList* ImageList() const { return imageList_.List(); }
     void SetImageList(TVfxCustomImageList* list);
+    TVfxBitmapEffectObject& Effects() { return *effects_; }
     bool UseXPTheme();
 
     // -- moving and sizing --
@@ -128,6 +129,7 @@ public:
     int GetThemeModeFace2();
     bool GetCtl3D();
     TVfxBevel* GetFaceBevel();
+    TVfxBitmapEffectObject& GetEffects();
 
 protected:
     virtual void ThemeChanged();
@@ -166,8 +168,9 @@ protected:
     // The frame's place: the window rectangle (borders included) in window coordinates.
     TRect WindowRect() const { return TRect{0, 0, Width(), Height()}; }
     void DrawDashedFrame();
-    void InvalidateEffects() { }
+    void InvalidateEffects() { GetEffects().InvalidateBuffer(); }
     bool HasFocus() const { return Focused(); }
+    void MarkMouseAbove() { mouseAbove_ = true; }
     void SendToChildren(uint32_t msg);
 
     HTHEME themeHandle_ = 0;
@@ -187,8 +190,7 @@ private:
     bool transparent_ = false;
     bool redrawOnChange_ = true;
     bool ctl3D_ = true;
-    TVfxCustomImageList* imageList_ = nullptr;
-    std::unique_ptr<TVfxChangeLink> changeLink_;
+    TVfxImageListLink imageList_;
     bool movable_ = false;
     bool sizable_ = false;
     bool sizeGripOnly_ = false;
@@ -199,6 +201,8 @@ private:
     TPoint sizeMoveStart_{};
     TNotifyEvent onMoved_;
     TVfxFaceController* faceController_ = nullptr;
+    TComponent* faceControllerComponent_ = nullptr;  // compared while it is freed
+    std::unique_ptr<TVfxBitmapEffectObject> effects_;
     int backgroundMode_ = 0;
     int updateCount_ = 0;
     uint8_t themeMode_ = 1;
