@@ -96,8 +96,7 @@ struct VfxControlTest : SkinTest {
 class FakeThemeLibrary : public IVfxThemeLibrary {
 public:
     explicit FakeThemeLibrary(std::map<std::string, void*> entries) : entries_(std::move(entries))
-    {
-    }
+    { }
     void* Lookup(const char* name) override
     {
         auto it = entries_.find(name);
@@ -134,7 +133,7 @@ TEST(VfxThemeLoader, ALibraryIsOpenedOnceAndItsEntriesLookedUpByName)
             {"IsThemeActive", reinterpret_cast<void*>(&FakeIsThemeActive)},
             {"DrawThemeEdge", &drawEdge}});
     });
-    VfxApplication();  // the program's start
+    VfxApplication();   // the program's start
     VfxInitXPStyles();  // a second unit asking again only counts
     EXPECT_EQ(opened, 1);
     ASSERT_TRUE(VfxThemeLibraryLoaded());
