@@ -379,6 +379,13 @@ void TVfxCustomControl::DestroyWnd()
 
 // -- messages --
 
+void TVfxCustomControl::RaiseAboveSiblings()
+{
+    // Hit tests come with every mouse move: a control already on top is left alone.
+    TWinControl* parent = Parent();
+    if (parent && parent->Controls(parent->ControlCount() - 1) != this) BringToFront();
+}
+
 void TVfxCustomControl::HitTest(TMessage& m)
 {
     TCustomControl::Dispatch(m);
@@ -394,7 +401,7 @@ void TVfxCustomControl::HitTest(TMessage& m)
         }
         if (code) {
             moving_ = false;
-            if (raiseOnHit_) BringToFront();
+            if (raiseOnHit_) RaiseAboveSiblings();
             m.Result = code;
             return;
         }
@@ -404,7 +411,7 @@ void TVfxCustomControl::HitTest(TMessage& m)
     if (childrenBlockMoving_ && ControlAtPos(p, true)) return;
     // Our input routing goes on passing mouse moves for a caption hit, so none is sent here.
     moving_ = true;
-    if (raiseOnHit_) BringToFront();
+    if (raiseOnHit_) RaiseAboveSiblings();
     m.Result = HTCAPTION;
 }
 

@@ -179,6 +179,7 @@ protected:
 
 private:
     void HitTest(TMessage& message);
+    void RaiseAboveSiblings();
     void EraseBackground(TMessage& message);
     void FaceHotChanged(bool hot);
 

@@ -210,6 +210,25 @@ TEST_F(VfxCustomControlTest, WithoutThemesFramesAreDrawnInSystemColours)
     EXPECT_EQ(At(probe, 2, 2), ColorToRgbValue(clWhite));
 }
 
+TEST_F(VfxCustomControlTest, WithAFaceControllerHoverSwitchesTheHotLookOnceEachWay)
+{
+    auto* face = new TVfxFaceController(form);
+    probe->SetFaceController(face);
+    probe->recreated = 0;
+    int entered = 0, exited = 0;
+    probe->OnMouseEnter = [&](TObject*) { ++entered; };
+    probe->OnMouseExit = [&](TObject*) { ++exited; };
+    ui->MoveTo(probe, TPoint{5, 5});
+    ui->MoveTo(probe, TPoint{6, 6});
+    EXPECT_TRUE(probe->MouseAbove());
+    EXPECT_EQ(probe->recreated, 1);
+    ui->MoveTo(form, TPoint{390, 290});
+    EXPECT_FALSE(probe->MouseAbove());
+    EXPECT_EQ(probe->recreated, 2);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(exited, 1);
+}
+
 TEST_F(VfxCustomControlTest, FaceControllerAndImageListAreForgottenWhenFreed)
 {
     auto* face = new TVfxFaceController(form);
