@@ -94,16 +94,17 @@ TPoint TVfxControl::BackOffset(TPoint point)
     return result;
 }
 
-void TVfxControl::DrawDashFrame()
+void VfxDrawDesignFrame(TCanvas& canvas, int width, int height)
 {
-    TCanvas* canvas = Canvas();
-    canvas->Pen().SetColor(clBlack);
-    canvas->Pen().SetWidth(1);
-    canvas->Pen().SetStyle(psDash);
-    canvas->Pen().SetMode(pmCopy);
-    canvas->Brush().SetStyle(bsClear);
-    canvas->Rectangle(0, 0, Width(), Height());
+    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetStyle(psDash);
+    canvas.Pen().SetMode(pmCopy);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Rectangle(0, 0, width, height);
 }
+
+void TVfxControl::DrawDashFrame() { VfxDrawDesignFrame(*Canvas(), Width(), Height()); }
 
 void TVfxControl::FillClientColor()
 {

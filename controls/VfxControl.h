@@ -88,3 +88,5 @@ private:
 
 // True while the component is loading, being read or being destroyed: no repaint then.
 bool VfxComponentBusy(const TComponent* component);
+// The design-time outline of the family: black dashed rectangle over (0, 0, width, height).
+void VfxDrawDesignFrame(TCanvas& canvas, int width, int height);

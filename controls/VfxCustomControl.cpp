@@ -26,24 +26,15 @@ TVfxCustomControl::~TVfxCustomControl()
 
 void TVfxCustomControl::SetTransparent(bool value)
 {
-    if (value == transparent_) return;
-    transparent_ = value;
-    Perform(CM_VFXTRANSPARENTCHANGED);
+    StoreAndTell(transparent_, value, CM_VFXTRANSPARENTCHANGED);
 }
 
 void TVfxCustomControl::SetBackgroundMode(int value)
 {
-    if (value == backgroundMode_) return;
-    backgroundMode_ = value;
-    Perform(CM_VFXTRANSPARENTCHANGED);
+    StoreAndTell(backgroundMode_, value, CM_VFXTRANSPARENTCHANGED);
 }
 
-void TVfxCustomControl::SetCtl3D(bool value)
-{
-    if (value == ctl3D_) return;
-    ctl3D_ = value;
-    Perform(CM_CTL3DCHANGED);
-}
+void TVfxCustomControl::SetCtl3D(bool value) { StoreAndTell(ctl3D_, value, CM_CTL3DCHANGED); }
 
 void TVfxCustomControl::SetThemeMode(uint8_t value)
 {
@@ -71,6 +62,13 @@ void TVfxCustomControl::SetImageList(TVfxCustomImageList* list)
 {
     imageList_.Set(list);
     ImageListChanged(nullptr);
+}
+
+void TVfxCustomControl::SetSizeGripOnly(bool value)
+{
+    if (value == sizeGripOnly_) return;
+    sizeGripOnly_ = value;
+    Invalidate();
 }
 
 bool TVfxCustomControl::UseXPTheme()
@@ -204,17 +202,7 @@ void TVfxCustomControl::FillControl(const TRect& rect)
     canvas->FillRect(rect);
 }
 
-void TVfxCustomControl::DrawDashedFrame()
-{
-    TCanvas* canvas = Canvas();
-    canvas->Pen().SetColor(clBlack);
-    canvas->Pen().SetWidth(1);
-    canvas->Pen().SetStyle(psDash);
-    canvas->Pen().SetMode(pmCopy);
-    canvas->Brush().SetStyle(bsClear);
-    canvas->Rectangle(0, 0, Width(), Height());
-}
-
+void TVfxCustomControl::DrawDashedFrame() { VfxDrawDesignFrame(*Canvas(), Width(), Height()); }
 void TVfxCustomControl::Paint()
 {
     if (ComponentState() & csLoading) return;
@@ -243,15 +231,19 @@ void FrameIn(TCanvas& canvas, const TRect& rect, TColor color)
 
 }  // namespace
 
+bool TVfxCustomControl::DrawThemedFrame()
+{
+    if (!UseXPTheme()) return false;
+    const char* cls = nullptr;
+    int part = 0, state = 0;
+    GetThemePartState(cls, part, state);
+    VfxDrawThemeBackground(themeHandle_, Canvas(), part, state, ClientRect());
+    return true;
+}
+
 void TVfxCustomControl::DrawFocusedFrame()
 {
-    if (UseXPTheme()) {
-        const char* cls = nullptr;
-        int part = 0, state = 0;
-        GetThemePartState(cls, part, state);
-        VfxDrawThemeBackground(themeHandle_, Canvas(), part, state, ClientRect());
-        return;
-    }
+    if (DrawThemedFrame()) return;
     const bool ctl3D = GetCtl3D();
     WithWindowDC(this, [&](TCanvas& dc) {
         TRect r = WindowRect();
@@ -268,13 +260,7 @@ void TVfxCustomControl::DrawFocusedFrame()
 void TVfxCustomControl::DrawNormalFrame()
 {
     if (focused_ || !drawsFrames_ || mouseAbove_) return;
-    if (UseXPTheme()) {
-        const char* cls = nullptr;
-        int part = 0, state = 0;
-        GetThemePartState(cls, part, state);
-        VfxDrawThemeBackground(themeHandle_, Canvas(), part, state, ClientRect());
-        return;
-    }
+    if (DrawThemedFrame()) return;
     const bool ctl3D = GetCtl3D();
     WithWindowDC(this, [&](TCanvas& dc) {
         TRect r = WindowRect();

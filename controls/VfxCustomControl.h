@@ -64,7 +64,7 @@ public:
     bool Movable() const { return movable_; }
     bool Sizable() const { return sizable_; }
     bool SizeGripOnly() const { return sizeGripOnly_; }
-    void SetSizeGripOnly(bool value) { sizeGripOnly_ = value; }
+    void SetSizeGripOnly(bool value);  // repaints: the grip shows
     bool ChildrenBlockMoving() const { return childrenBlockMoving_; }
     void SetChildrenBlockMoving(bool value) { childrenBlockMoving_ = value; }
     int SizingBorderWidth() const { return sizingBorderWidth_; }
@@ -178,8 +178,17 @@ protected:
     bool hotByFace_ = false;
 
 private:
+    // Stores a changed value and sends msg to the control itself.
+    template <class T> void StoreAndTell(T& field, T value, uint32_t msg)
+    {
+        if (field == value) return;
+        field = value;
+        Perform(msg);
+    }
     void HitTest(TMessage& message);
     void RaiseAboveSiblings();
+    // The theme's frame for the current state, when themes draw it.
+    bool DrawThemedFrame();
     void EraseBackground(TMessage& message);
     void FaceHotChanged(bool hot);
 

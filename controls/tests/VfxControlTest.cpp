@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "FormBackground.h"
 #include "SkinTestSupport.h"
 #include "controls/VfxApplication.h"
 #include "controls/VfxBaseGraphicControl.h"
@@ -268,28 +269,12 @@ TEST_F(VfxControlTest, InternalStoresOnlyAGlobalListAndReadsItBack)
     probe->SetImageList(nullptr);
 }
 
-// A background provider on the form: every transparent control above it copies from it.
-class FormBackground : public TComponent, public IVfxBackground {
-public:
-    explicit FormBackground(TComponent* owner) : TComponent(owner) { }
-    TBitmap bitmap{400, 300, pf24bit};
-    TBitmap* GetBackBitmap() override { return &bitmap; }
-    bool BackActive() override { return true; }
-    bool DrawBackArea(TCanvas*, const TRect&, TPoint) override { return false; }
-    bool UsesParentBack() override { return false; }
-    TPoint BackOffset(TPoint p) override { return p; }
-    HPALETTE GetBackPalette() override { return nullptr; }
-    void BackChanged() override { }
-    TControl* GetBackControl(int) override { return nullptr; }
-    int GetBackControlCount() override { return 0; }
-};
-
 TEST_F(VfxControlTest, BackgroundChangesRepaintOnlyVisibleTransparentControlsOverAProvider)
 {
     probe->changes = 0;
     probe->BackChanged();
     EXPECT_EQ(probe->changes, 0) << "no provider: the background does not matter";
-    new FormBackground(form);
+    new TestFormBackground(form);
     ASSERT_TRUE(probe->BackActive());
     probe->BackChanged();
     EXPECT_EQ(probe->changes, 1);
@@ -306,7 +291,7 @@ TEST_F(VfxControlTest, BackgroundChangesRepaintOnlyVisibleTransparentControlsOve
 
 TEST_F(VfxControlTest, DrawBackAreaCopiesThePieceBehindTheControl)
 {
-    auto* back = new FormBackground(form);
+    auto* back = new TestFormBackground(form);
     back->bitmap.Canvas()->Brush().SetColor(clWhite);
     back->bitmap.Canvas()->FillRect(TRect{0, 0, 400, 300});
     back->bitmap.Canvas()->SetPixels(12, 13, clRed);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FormBackground.h"
 #include "SkinTestSupport.h"
 #include "controls/VfxApplication.h"
 #include "controls/VfxCustomStatusBar.h"
@@ -25,31 +26,6 @@ protected:
         recreated += m.Msg == CM_RECREATEWND;
         TVfxCustomBevelPanel::Dispatch(m);
     }
-};
-
-// A form's background: a pattern no control paints by itself.
-class FormBackground : public TComponent, public IVfxBackground {
-public:
-    explicit FormBackground(TComponent* owner) : TComponent(owner)
-    {
-        for (int y = 0; y < bitmap.Height(); ++y)
-            for (int x = 0; x < bitmap.Width(); ++x)
-                bitmap.Canvas()->SetPixels(x, y, Pattern(x, y));
-    }
-    static TColor Pattern(int x, int y)
-    {
-        return RGB(40 + x % 200, 90 + (x / 4 + y / 4) % 2 * 60, 120 + y % 120);
-    }
-    TBitmap bitmap{400, 300, pf24bit};
-    TBitmap* GetBackBitmap() override { return &bitmap; }
-    bool BackActive() override { return true; }
-    bool DrawBackArea(TCanvas*, const TRect&, TPoint) override { return false; }
-    bool UsesParentBack() override { return false; }
-    TPoint BackOffset(TPoint p) override { return p; }
-    HPALETTE GetBackPalette() override { return nullptr; }
-    void BackChanged() override { }
-    TControl* GetBackControl(int) override { return nullptr; }
-    int GetBackControlCount() override { return 0; }
 };
 
 struct VfxPanelTest : SkinTest {
@@ -165,7 +141,7 @@ TEST_F(VfxPanelTest, ChildrenAlignInsideTheBevelAndTheGripSitsInItsCorner)
 
 TEST_F(VfxPanelTest, TransparentPanelPassesTheFormBackgroundOnPastItsBorder)
 {
-    new FormBackground(form);
+    new TestFormBackground(form);
     panel->Bevel().SetMode(bmWindows);
     panel->SetTransparent(true);
     form->Show();
@@ -174,7 +150,8 @@ TEST_F(VfxPanelTest, TransparentPanelPassesTheFormBackgroundOnPastItsBorder)
     EXPECT_EQ(panel->BackOffset(TPoint{0, 0}), (TPoint{22, 22}));
     // Inside the client area (past the 2-pixel edge the bevel draws) the form's pattern.
     for (TPoint p : {TPoint{10, 10}, TPoint{50, 20}, TPoint{80, 30}})
-        EXPECT_EQ(At(panel, p.X, p.Y), ColorToRgbValue(FormBackground::Pattern(22 + p.X, 22 + p.Y)))
+        EXPECT_EQ(
+            At(panel, p.X, p.Y), ColorToRgbValue(TestFormBackground::Pattern(22 + p.X, 22 + p.Y)))
             << p.X << "," << p.Y;
     panel->SetTransparent(false);
     ui->Settle();
@@ -183,7 +160,7 @@ TEST_F(VfxPanelTest, TransparentPanelPassesTheFormBackgroundOnPastItsBorder)
 
 TEST_F(VfxPanelTest, MovingAProviderRepaintsItsTransparentChildren)
 {
-    new FormBackground(form);
+    new TestFormBackground(form);
     panel->SetTransparent(true);
     auto* label = new TVfxLabel(form);
     label->SetParent(panel);
@@ -191,12 +168,12 @@ TEST_F(VfxPanelTest, MovingAProviderRepaintsItsTransparentChildren)
     ui->Settle();
     panel->SetLeft(60);
     ui->Settle();
-    EXPECT_EQ(At(panel, 10, 10), ColorToRgbValue(FormBackground::Pattern(70, 30)));
+    EXPECT_EQ(At(panel, 10, 10), ColorToRgbValue(TestFormBackground::Pattern(70, 30)));
 }
 
 TEST_F(VfxPanelTest, SnapshotOfABevelPanelWithATransparentLabelOverABackground)
 {
-    new FormBackground(form);
+    new TestFormBackground(form);
     panel->SetBounds(30, 40, 260, 90);
     RaisedLowered(panel->Bevel());
     panel->Bevel().SetWidthOuter(2);
@@ -221,7 +198,7 @@ TEST_F(VfxPanelTest, SnapshotOfABevelPanelWithATransparentLabelOverABackground)
     // The label lets the passed-on background through; the opaque one does not.
     const TPoint inLabel{panel->Left() + 3 + 20 + 195, panel->Top() + 3 + 20 + 2};
     EXPECT_EQ(At(form, inLabel.X, inLabel.Y),
-        ColorToRgbValue(FormBackground::Pattern(inLabel.X, inLabel.Y)));
+        ColorToRgbValue(TestFormBackground::Pattern(inLabel.X, inLabel.Y)));
     EXPECT_EQ(At(opaque, opaque->Width() - 1, opaque->Height() - 1), ColorToRgbValue(clWhite));
 }
 
