@@ -139,6 +139,30 @@ TEST_F(VfxPanelTest, ChildrenAlignInsideTheBevelAndTheGripSitsInItsCorner)
     EXPECT_EQ(At(panel, 83, 23), ColorToRgbValue(clBtnFace));
 }
 
+TEST_F(VfxPanelTest, APanelThatDrawsFramesShowsItsBevelOnlyWhileHotOrFocused)
+{
+    RaisedLowered(panel->Bevel());
+    const TColor back = RGB(200, 220, 240);
+    panel->SetColor(back);
+    panel->SetDrawsFrames(true);
+    form->Show();
+    ui->Settle();
+    ASSERT_FALSE(panel->Focused());
+    EXPECT_EQ(At(panel, 0, 0), ColorToRgbValue(back)) << "the bands take the background";
+    EXPECT_EQ(At(panel, 99, 39), ColorToRgbValue(back));
+    ui->MoveTo(panel, TPoint{50, 20});
+    EXPECT_EQ(At(panel, 0, 0), ColorToRgbValue(clBtnHighlight));
+    EXPECT_EQ(At(panel, 99, 39), ColorToRgbValue(clBtnShadow));
+    ui->MoveTo(form, TPoint{390, 290});
+    EXPECT_EQ(At(panel, 0, 0), ColorToRgbValue(back));
+    panel->SetTabStop(true);
+    panel->SetFocus();
+    ui->Settle();
+    EXPECT_EQ(At(panel, 0, 0), ColorToRgbValue(clBtnHighlight)) << "focused";
+    panel->Repaint();
+    EXPECT_EQ(At(panel, 99, 39), ColorToRgbValue(clBtnShadow)) << "and painted so";
+}
+
 TEST_F(VfxPanelTest, TransparentPanelPassesTheFormBackgroundOnPastItsBorder)
 {
     new TestFormBackground(form);
