@@ -51,7 +51,8 @@ public:
     // reading or being destroyed.
     virtual void GetChange(TObject* sender);
     virtual void ThemeChanged();
-    virtual bool ContentEmpty() { return true; }
+    // Whether the control has nothing to draw besides its background.
+    virtual bool ContentEmpty() const { return true; }
 
     // IVfxThemeMode
     uint8_t GetThemeMode() override { return themeMode_; }

@@ -13,7 +13,7 @@ TVfxGraphicControl::~TVfxGraphicControl() { bevel_->OnChange = nullptr; }
 void TVfxGraphicControl::Paint()
 {
     if (updateCount_ > 0) return;
-    if (!HasContent() && BevelExt() == 0) {
+    if (ContentEmpty() && BevelExt() == 0) {
         TVfxBaseGraphicControl::Paint();
         return;
     }

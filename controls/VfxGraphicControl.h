@@ -18,8 +18,7 @@ public:
     int BevelExt() const { return bevel_->TotalWidth(); }
 
 protected:
-    // True when the control has something of its own to draw.
-    virtual bool HasContent() const { return true; }
+    bool ContentEmpty() const override { return false; }
     void Paint() override;
 
 private:

@@ -226,14 +226,38 @@ TEST_F(VfxPanelTest, SnapshotOfABevelPanelWithATransparentLabelOverABackground)
     EXPECT_EQ(At(opaque, opaque->Width() - 1, opaque->Height() - 1), ColorToRgbValue(clWhite));
 }
 
-TEST(VfxStatusBar, LabelOffsetIsZero)
+// A status bar of a later kind that keeps room at its labels' left.
+class OffsetBar : public TVfxCustomStatusBar {
+public:
+    using TVfxCustomStatusBar::TVfxCustomStatusBar;
+    int GetLabelOffset() override { return 12; }
+};
+
+TEST_F(VfxPanelTest, LabelsOnAStatusBarKeepItsLabelOffsetFree)
 {
-    VfxResetApplicationForTests();
-    TVfxCustomStatusBar bar(nullptr);
-    EXPECT_EQ(bar.GetLabelOffset(), 0);
-    EXPECT_EQ(bar.Color(), clBtnFace);
-    EXPECT_TRUE(bar.ControlStyle() & csAcceptsControls);
-    VfxResetApplicationForTests();
+    TVfxCustomStatusBar plain(nullptr);
+    EXPECT_EQ(plain.GetLabelOffset(), 0);
+    EXPECT_TRUE(plain.ControlStyle() & csAcceptsControls);
+
+    auto* bar = new OffsetBar(form);
+    bar->SetParent(form);
+    bar->SetBounds(0, 200, 400, 30);
+    bar->SetColor(clWhite);
+    auto* free = new TVfxLabel(form);
+    free->SetParent(form);
+    free->SetCaption("Ready");
+    auto* onBar = new TVfxLabel(form);
+    onBar->SetParent(bar);
+    onBar->SetTransparent(false);
+    onBar->SetColor(clWhite);
+    onBar->Font().SetColor(clBlack);
+    onBar->SetCaption("Ready");
+    EXPECT_EQ(onBar->Width(), free->Width() + 12);
+    form->Show();
+    ui->Settle();
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < onBar->Height(); ++y)
+            ASSERT_EQ(At(onBar, x, y), ColorToRgbValue(clWhite)) << x << "," << y;
 }
 
 }  // namespace
