@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "controls/VfxDrawBitmap.h"
+#include "controls/VfxGradientFill.h"
 #include "controls/VfxStreamUtils.h"
 #include "platform/ui/Filer.h"
 
@@ -261,7 +262,14 @@ bool TVfxBitmapList::GetImageBitmap(int item, int /*image*/, TBitmap& bitmap)
     return true;
 }
 
-HPALETTE TVfxBitmapList::GetPalette(int /*item*/) { return nullptr; }
+HPALETTE TVfxBitmapList::GetPalette(int item)
+{
+    TBitmap* b = ItemBitmap(item);
+    if (!b || b->Palette().empty()) return nullptr;
+    TVfxColorList colors;
+    for (const TRGBQuad& q : b->Palette()) colors.push_back(QuadToColor(q));
+    return VfxCreatePaletteFromList(&colors);
+}
 
 COLORREF TVfxBitmapList::GetTransparentColor(int item, int /*image*/)
 {

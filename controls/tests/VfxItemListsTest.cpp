@@ -180,8 +180,14 @@ TEST(VfxBitmapList, OneImagePerItemAndOutOfRangeAnswers)
     EXPECT_TRUE(list.GetImageRect(0, 0, r));
     EXPECT_EQ(r, Rect(0, 0, 6, 4));
     EXPECT_FALSE(list.IsMasked(0));
+    EXPECT_EQ(list.GetPalette(0), nullptr);  // 24 bits: no palette
+    list.Item(2)->Bitmap().Assign(Picture(2, 2, 0));
+    list.Item(2)->Bitmap().SetPixelFormat(pf4bit);
+    ASSERT_NE(list.GetPalette(2), nullptr);
+    EXPECT_EQ(list.GetPalette(2)->entries.size(), 16u);
 
     for (int item : {5, 3, -1}) {
+        EXPECT_EQ(list.GetPalette(item), nullptr);
         EXPECT_EQ(list.GetDimension(item, 0), 0);
         EXPECT_EQ(list.GetTransparentColor(item, 0), 0xFFFFFFu);
         EXPECT_EQ(list.GetPixel(item, {0, 0}, 0), 0xFFFFFFu);
