@@ -103,18 +103,9 @@ uint8_t Clamp255(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 bool VfxBytesPerPixel(const TBitmap& bitmap, int& count)
 {
-    switch (bitmap.PixelFormat()) {
-    case pf24bit:
-        count = 3;
-        return true;
-    case pf32bit:
-    case pfDevice:
-        count = 4;
-        return true;
-    default:
-        count = 0;
-        return false;
-    }
+    const int bits = bitmap.BitsPerPixel();
+    count = bits == 24 || bits == 32 ? bits / 8 : 0;
+    return count != 0;
 }
 
 bool VfxCheckPixelFormat(const TBitmap& bitmap, const std::string& name)

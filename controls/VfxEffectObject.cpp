@@ -1,7 +1,7 @@
 #include "controls/VfxEffectObject.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "controls/VfxBmp.h"
 #include "controls/VfxContainer.h"
@@ -105,9 +105,13 @@ std::string TVfxAlphaObject::GetDescription() const
         : style == sfBitmap || style == sfBitmapList ? "bmp"
         : style == sfGradient                        ? "grad"
                                                      : "";
-    char strength[32];
-    std::snprintf(strength, sizeof strength, "%.3f", static_cast<double>(strength_));
-    return std::string("{Enabled (") + kind + "), strength: " + strength + "}";
+    // Not through the C locale: the decimal point is always '.'.
+    // Room for any float in fixed notation.
+    char strength[64];
+    const auto end = std::to_chars(strength, strength + sizeof strength,
+        static_cast<double>(strength_), std::chars_format::fixed, 3);
+    return std::string("{Enabled (") + kind + "), strength: " + std::string(strength, end.ptr) +
+        "}";
 }
 
 TVfxBitmapEffectObject::TVfxBitmapEffectObject() : alphaBlend_(std::make_unique<TVfxAlphaObject>())

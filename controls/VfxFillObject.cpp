@@ -127,12 +127,17 @@ void TVfxFillObject::FillColor(TCanvas& canvas, const TRect& rect, TColor color)
 bool TVfxFillObject::FillCanvas(TCanvas& canvas, const TRect& rect, TColor color)
 {
     switch (style_) {
-    case sfBrushBitmap:
-        // Pattern brushes of any size are taken here, so the whole bitmap is the pattern.
+    case sfBrushBitmap: {
+        // Pattern brushes of any size are taken here, so the whole bitmap is the pattern;
+        // it leaves the canvas brush however the fill ends.
+        struct PatternScope {
+            TCanvas& Canvas;
+            ~PatternScope() { Canvas.Brush().SetBitmap(nullptr); }
+        } scope{canvas};
         if (!bitmap_->Empty()) canvas.Brush().SetBitmap(bitmap_.get());
         canvas.FillRect(rect);
-        canvas.Brush().SetBitmap(nullptr);
         return true;
+    }
     case sfBrush:
         canvas.Brush().Assign(brush_);
         canvas.Pen().SetColor(color);

@@ -1,8 +1,10 @@
 #include "controls/VfxItemLists.h"
 
 #include <filesystem>
+#include <typeinfo>
 
 #include "controls/VfxDrawBitmap.h"
+#include "controls/VfxGradientFill.h"
 #include "controls/VfxStreamUtils.h"
 #include "platform/ui/Filer.h"
 
@@ -21,13 +23,6 @@ TVfxSavePixelFormat FormatFromFlags(uint8_t flags)
     return spfDefault;
 }
 
-void DefineInternal(TFiler& filer, TVfxListItem& item)
-{
-    filer.DefineBinaryProperty(
-        "Internal", [&item](TStream& s) { item.LoadFromStream(s); },
-        [&item](TStream& s) { item.SaveToStream(s); }, true);
-}
-
 }  // namespace
 
 std::string VfxItemFileName(const std::string& containerFileName, uint16_t ident)
@@ -39,8 +34,33 @@ std::string VfxItemFileName(const std::string& containerFileName, uint16_t ident
         .string();
 }
 
+uint8_t TVfxContentItem::GetHeaderFlags() const
+{
+    return TVfxListItem::GetHeaderFlags() | (IsEmpty() ? 0 : kVfxItemContent);
+}
+
+void TVfxContentItem::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TVfxContentItem*>(source);
+    if (!s || typeid(*s) != typeid(*this)) {
+        TVfxListItem::Assign(source);
+        return;
+    }
+    Ident = s->Ident;
+    Description = s->Description;
+    Compressed = s->Compressed;
+    CopyContent(*s);
+}
+
+void TVfxContentItem::DefineProperties(TFiler& filer)
+{
+    filer.DefineBinaryProperty(
+        "Internal", [this](TStream& s) { LoadFromStream(s); },
+        [this](TStream& s) { SaveToStream(s); }, true);
+}
+
 TVfxBitmapListItem::TVfxBitmapListItem(TComponent* owner)
-    : TVfxListItem(owner), bitmap_(std::make_unique<TBitmap>())
+    : TVfxContentItem(owner), bitmap_(std::make_unique<TBitmap>())
 {
     bitmap_->OnChange = [this] { Change(this); };
 }
@@ -104,9 +124,7 @@ bool TVfxBitmapListItem::IsEmpty() const { return bitmap_->Empty(); }
 
 uint8_t TVfxBitmapListItem::GetHeaderFlags() const
 {
-    uint8_t flags = TVfxListItem::GetHeaderFlags() | FormatFlag(PixelFormat);
-    if (!IsEmpty()) flags |= kVfxItemContent;
-    return flags;
+    return TVfxContentItem::GetHeaderFlags() | FormatFlag(PixelFormat);
 }
 
 void TVfxBitmapListItem::SaveToStream(TStream& stream)
@@ -125,30 +143,21 @@ void TVfxBitmapListItem::LoadFromStream(TStream& stream)
     bitmap_->Assign(loaded);
 }
 
-void TVfxBitmapListItem::Assign(TPersistent* source)
+void TVfxBitmapListItem::CopyContent(TVfxContentItem& source)
 {
-    auto* s = dynamic_cast<TVfxBitmapListItem*>(source);
-    if (!s) {
-        TVfxListItem::Assign(source);
-        return;
-    }
-    Ident = s->Ident;
-    Description = s->Description;
-    Compressed = s->Compressed;
-    PixelFormat = s->PixelFormat;
-    bitmap_->Assign(*s->bitmap_);
+    auto& s = static_cast<TVfxBitmapListItem&>(source);
+    PixelFormat = s.PixelFormat;
+    bitmap_->Assign(*s.bitmap_);
 }
 
-void TVfxBitmapListItem::DefineProperties(TFiler& filer) { DefineInternal(filer, *this); }
-
-TVfxWaveListItem::TVfxWaveListItem(TComponent* owner) : TVfxListItem(owner)
+TVfxWaveListItem::TVfxWaveListItem(TComponent* owner) : TVfxContentItem(owner)
 {
     wave_.OnChange = [this](TObject*) { Change(this); };
 }
 
-uint8_t TVfxWaveListItem::GetHeaderFlags() const
+void TVfxWaveListItem::CopyContent(TVfxContentItem& source)
 {
-    return TVfxListItem::GetHeaderFlags() | (IsEmpty() ? 0 : kVfxItemContent);
+    wave_.Assign(&static_cast<TVfxWaveListItem&>(source).wave_);
 }
 
 void TVfxWaveListItem::SaveToStream(TStream& stream)
@@ -174,22 +183,7 @@ void TVfxWaveListItem::LoadFromStream(TStream& stream)
     wave_.Clear();
 }
 
-void TVfxWaveListItem::Assign(TPersistent* source)
-{
-    auto* s = dynamic_cast<TVfxWaveListItem*>(source);
-    if (!s) {
-        TVfxListItem::Assign(source);
-        return;
-    }
-    Ident = s->Ident;
-    Description = s->Description;
-    Compressed = s->Compressed;
-    wave_.Assign(&s->wave_);
-}
-
-void TVfxWaveListItem::DefineProperties(TFiler& filer) { DefineInternal(filer, *this); }
-
-TVfxStringListItem::TVfxStringListItem(TComponent* owner) : TVfxListItem(owner) { }
+TVfxStringListItem::TVfxStringListItem(TComponent* owner) : TVfxContentItem(owner) { }
 
 void TVfxStringListItem::AssignStrings(const TStrings& source)
 {
@@ -197,9 +191,9 @@ void TVfxStringListItem::AssignStrings(const TStrings& source)
     Change(this);
 }
 
-uint8_t TVfxStringListItem::GetHeaderFlags() const
+void TVfxStringListItem::CopyContent(TVfxContentItem& source)
 {
-    return TVfxListItem::GetHeaderFlags() | (IsEmpty() ? 0 : kVfxItemContent);
+    items_.Assign(static_cast<TVfxStringListItem&>(source).items_);
 }
 
 void TVfxStringListItem::SaveToStream(TStream& stream)
@@ -216,21 +210,6 @@ void TVfxStringListItem::LoadFromStream(TStream& stream)
     else
         items_.Clear();
 }
-
-void TVfxStringListItem::Assign(TPersistent* source)
-{
-    auto* s = dynamic_cast<TVfxStringListItem*>(source);
-    if (!s) {
-        TVfxListItem::Assign(source);
-        return;
-    }
-    Ident = s->Ident;
-    Description = s->Description;
-    Compressed = s->Compressed;
-    items_.Assign(s->items_);
-}
-
-void TVfxStringListItem::DefineProperties(TFiler& filer) { DefineInternal(filer, *this); }
 
 TVfxBitmapList::TVfxBitmapList(TComponent* owner) : TVfxCustomImageList(owner)
 {
@@ -283,7 +262,14 @@ bool TVfxBitmapList::GetImageBitmap(int item, int /*image*/, TBitmap& bitmap)
     return true;
 }
 
-HPALETTE TVfxBitmapList::GetPalette(int /*item*/) { return nullptr; }
+HPALETTE TVfxBitmapList::GetPalette(int item)
+{
+    TBitmap* b = ItemBitmap(item);
+    if (!b || b->Palette().empty()) return nullptr;
+    TVfxColorList colors;
+    for (const TRGBQuad& q : b->Palette()) colors.push_back(QuadToColor(q));
+    return VfxCreatePaletteFromList(&colors);
+}
 
 COLORREF TVfxBitmapList::GetTransparentColor(int item, int /*image*/)
 {

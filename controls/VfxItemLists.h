@@ -34,7 +34,23 @@ enum TVfxBitmapStorage : uint8_t {
 // its file name, the identifier and ".bmp" ("skins/main.bml", 7 -> "skins/mai7.bmp").
 std::string VfxItemFileName(const std::string& containerFileName, uint16_t ident);
 
-class TVfxBitmapListItem : public TVfxListItem {
+// What the three kinds of item share: the content flag in the header, storage as
+// "Internal", and Assign from an item of the same class (header fields and content).
+class TVfxContentItem : public TVfxListItem {
+public:
+    using TVfxListItem::TVfxListItem;
+
+    uint8_t GetHeaderFlags() const override;
+    // Other sources raise EConvertError.
+    void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler& filer) override;
+
+protected:
+    // source is of this item's class.
+    virtual void CopyContent(TVfxContentItem& source) = 0;
+};
+
+class TVfxBitmapListItem : public TVfxContentItem {
 public:
     explicit TVfxBitmapListItem(TComponent* owner);
     ~TVfxBitmapListItem() override;
@@ -50,8 +66,9 @@ public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
     uint8_t GetHeaderFlags() const override;
-    void Assign(TPersistent* source) override;
-    void DefineProperties(TFiler& filer) override;  // "Internal"
+
+protected:
+    void CopyContent(TVfxContentItem& source) override;
 
 private:
     void LoadFromStorage();
@@ -59,7 +76,7 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
 };
 
-class TVfxWaveListItem : public TVfxListItem {
+class TVfxWaveListItem : public TVfxContentItem {
 public:
     explicit TVfxWaveListItem(TComponent* owner);
 
@@ -70,15 +87,15 @@ public:
     bool IsEmpty() const override { return wave_.IsEmpty(); }
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
-    uint8_t GetHeaderFlags() const override;
-    void Assign(TPersistent* source) override;
-    void DefineProperties(TFiler& filer) override;
+
+protected:
+    void CopyContent(TVfxContentItem& source) override;
 
 private:
     TVfxWave wave_;
 };
 
-class TVfxStringListItem : public TVfxListItem {
+class TVfxStringListItem : public TVfxContentItem {
 public:
     explicit TVfxStringListItem(TComponent* owner);
 
@@ -91,9 +108,9 @@ public:
     bool IsEmpty() const override { return items_.Count() == 0; }
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
-    uint8_t GetHeaderFlags() const override;
-    void Assign(TPersistent* source) override;
-    void DefineProperties(TFiler& filer) override;
+
+protected:
+    void CopyContent(TVfxContentItem& source) override;
 
 private:
     TStringList items_;
