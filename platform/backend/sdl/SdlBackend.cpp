@@ -253,6 +253,9 @@ public:
     // window exists to ask for it.
     int displayFd = -2;
     std::vector<pollfd> waitFds;  // kept so that a wait does not allocate
+    // The last wait pumped, then slept without the display becoming readable: until
+    // something calls SDL again there is nothing new to pump.
+    bool quiet = false;
 
     int DisplayFd()
     {
@@ -651,7 +654,10 @@ TPoint SdlBackend::CursorPos()
 bool SdlBackend::HasPendingEvents()
 {
     if (!impl_->ready) return false;
-    SDL_PumpEvents();
+    // Each pump reads the display connection a few times: the loop asks right after a
+    // quiet wait, and that answer is known.
+    if (!impl_->quiet) SDL_PumpEvents();
+    impl_->quiet = false;
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
@@ -672,8 +678,8 @@ int SdlBackend::Wait(pollfd* fds, size_t count, int timeoutMs)
     if (!impl_->ready) return Backend::Wait(fds, count, timeoutMs);
     // Pumping (in HasPendingEvents) also empties what the display connection has already
     // read, so nothing waits unseen in its queue while we sleep on its descriptor.
-    int ready = count ? poll(fds, count, 0) : 0;
-    if (ready != 0 || HasPendingEvents() || timeoutMs == 0) return std::max(ready, 0);
+    impl_->quiet = false;
+    if (HasPendingEvents()) return count ? std::max(poll(fds, count, 0), 0) : 0;
     std::vector<pollfd>& all = impl_->waitFds;
     all.assign(fds, fds + count);
     const int display = impl_->DisplayFd();
@@ -682,7 +688,10 @@ int SdlBackend::Wait(pollfd* fds, size_t count, int timeoutMs)
         all.push_back(pollfd{display, POLLIN, 0});
     else if (!impl_->windows.empty() && (timeoutMs < 0 || timeoutMs > kPumpIntervalMs))
         slice = kPumpIntervalMs;  // a video driver without a descriptor is pumped instead
-    if (poll(all.data(), all.size(), slice) <= 0) return 0;  // timeout or a signal
+    const int woke = poll(all.data(), all.size(), timeoutMs == 0 ? 0 : slice);
+    if (woke < 0) return 0;  // a signal
+    impl_->quiet = display >= 0 && all.back().revents == 0;
+    if (woke == 0) return 0;
     int n = 0;
     for (size_t i = 0; i < count; ++i) {
         fds[i].revents = all[i].revents;
