@@ -106,18 +106,18 @@ void FillSpan(const Surface& s, int y, int x0, int x1, const Ink& ink, uint8_t r
             return;
         }
         if (s.bpp == 24 && (rop == 0xF0 || rop == 0x00 || rop == 0xFF)) {
-            // Four pixels are three words: the row is written twelve bytes at a time.
+            // Sixteen pixels are three 16-byte words: the row is written 48 bytes at a time.
             const uint32_t v = Rop3(rop, p, 0, 0) & mask;
-            uint8_t four[12];
-            for (int k = 0; k < 12; k += 3) {
-                four[k] = uint8_t(v);
-                four[k + 1] = uint8_t(v >> 8);
-                four[k + 2] = uint8_t(v >> 16);
+            uint8_t sixteen[48];
+            for (int k = 0; k < 48; k += 3) {
+                sixteen[k] = uint8_t(v);
+                sixteen[k + 1] = uint8_t(v >> 8);
+                sixteen[k + 2] = uint8_t(v >> 16);
             }
             uint8_t* d = row + 3 * x0;
             int n = x1 - x0;
-            for (; n >= 4; n -= 4, d += 12) std::memcpy(d, four, 12);
-            std::memcpy(d, four, size_t(3 * n));
+            for (; n >= 16; n -= 16, d += 48) std::memcpy(d, sixteen, 48);
+            std::memcpy(d, sixteen, size_t(3 * n));
             return;
         }
         if (s.bpp == 8 && (rop == 0xF0 || rop == 0x00 || rop == 0xFF)) {
