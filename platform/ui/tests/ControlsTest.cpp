@@ -131,6 +131,51 @@ TEST_F(Controls, PaintingGoesParentFirstThenChildrenInZOrder)
     EXPECT_EQ(log, (std::vector<std::string>{"paint Panel", "paint B", "paint A"}));
 }
 
+// An opaque graphic control that covers what is invalid, with nothing over it there, is
+// all that area shows: it is painted alone, and the picture is the whole pass's.
+TEST_F(Controls, AnOpaqueControlCoveringTheInvalidAreaIsPaintedAlone)
+{
+    TForm* f = MakeForm("F", 100, 80);
+    auto* panel = Make<TProbePanel>(f, "Panel", Bounds(0, 0, 100, 80), &log);
+    panel->SetColor(clWhite);
+    auto* strip = Make<TProbeBox>(panel, "Strip", Bounds(0, 0, 100, 20), &log);
+    strip->SetColor(clNavy);
+    strip->SetControlStyle(strip->ControlStyle() | csOpaque);
+    auto* clear = Make<TProbeBox>(panel, "Clear", Bounds(0, 40, 50, 20), &log);
+    clear->SetColor(clRed);
+    auto* w = Make<TProbePanel>(panel, "W", Bounds(60, 30, 30, 20), &log);
+    w->SetColor(clLime);
+    f->Show();
+    TAutomation ui;
+    ui.Settle();
+    log.clear();
+    strip->Invalidate();
+    ui.Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"paint Strip"}));
+    const TBitmap alone = ui.Snapshot(f);
+    f->Invalidate();
+    ui.Settle();
+    const TBitmap whole = ui.Snapshot(f);
+    int differ = 0;
+    for (int y = 0; y < whole.Height(); ++y)
+        for (int x = 0; x < whole.Width(); ++x)
+            differ += alone.GetPixel(x, y) != whole.GetPixel(x, y);
+    EXPECT_EQ(differ, 0);
+
+    // Not opaque, or with a windowed control over part of it: the whole pass.
+    log.clear();
+    clear->Invalidate();
+    ui.Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"paint Panel", "paint Clear"}));
+    w->SetBounds(60, 10, 30, 20);
+    ui.Settle();
+    log.clear();
+    strip->Invalidate();
+    ui.Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"paint Panel", "paint Strip", "paint W"}));
+    EXPECT_EQ(ui.Snapshot(f).GetPixel(70, 15), ColorToRgbValue(clLime));
+}
+
 TEST_F(Controls, PaintMessageWithAContextPaintsIntoIt)
 {
     TForm* f = MakeForm("F", 60, 40);
