@@ -289,6 +289,18 @@ template <uint8_t Rop> inline uint32_t Combine(uint32_t s, uint32_t d)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// The destination-reading operations on whole vectors, any width.
+template <uint8_t Rop, class V>
+[[gnu::always_inline]] inline void CombineVector(V& s, const V& d, const V& low24)
+{
+    if constexpr (Rop == 0x88)
+        s &= d & low24;
+    else if constexpr (Rop == 0xEE)
+        s |= d & low24;
+    else
+        s ^= d & low24;
+}
+
 // Sixteen 24-bit pixels a step with byte shuffles, where the processor has them; each
 // 16-byte load holds four whole pixels in its first 12 bytes.
 template <uint8_t Rop>
@@ -304,15 +316,7 @@ __attribute__((target("ssse3"))) int Row24Ssse3(const uint8_t* src, uint32_t* ou
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i + 12 * k));
             __m128i v = _mm_shuffle_epi8(raw, spread);
             __m128i* at = reinterpret_cast<__m128i*>(out + i + 4 * k);
-            if constexpr (Rop != 0xCC) {
-                const __m128i d = _mm_and_si128(_mm_loadu_si128(at), low24);
-                if constexpr (Rop == 0x88)
-                    v = _mm_and_si128(v, d);
-                else if constexpr (Rop == 0xEE)
-                    v = _mm_or_si128(v, d);
-                else
-                    v = _mm_xor_si128(v, d);
-            }
+            if constexpr (Rop != 0xCC) CombineVector<Rop>(v, _mm_loadu_si128(at), low24);
             _mm_storeu_si128(at, v);
         }
     }
@@ -336,15 +340,7 @@ __attribute__((target("avx2"))) int Row32Avx2(const uint8_t* src, uint32_t* out,
         __m256i v = _mm256_and_si256(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i)), low24);
         __m256i* at = reinterpret_cast<__m256i*>(out + i);
-        if constexpr (Rop != 0xCC) {
-            const __m256i d = _mm256_and_si256(_mm256_loadu_si256(at), low24);
-            if constexpr (Rop == 0x88)
-                v = _mm256_and_si256(v, d);
-            else if constexpr (Rop == 0xEE)
-                v = _mm256_or_si256(v, d);
-            else
-                v = _mm256_xor_si256(v, d);
-        }
+        if constexpr (Rop != 0xCC) CombineVector<Rop>(v, _mm256_loadu_si256(at), low24);
         _mm256_storeu_si256(at, v);
     }
     return i;
