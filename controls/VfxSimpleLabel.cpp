@@ -10,7 +10,7 @@ bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::str
 TVfxSimpleLabel::TVfxSimpleLabel(TComponent* owner)
     : TVfxBaseLabel(owner), font3D_(std::make_unique<TVfx3DCaption>())
 {
-    font3D_->OnChange = [this](TObject* sender) { GetChange(sender); };
+    font3D_->OnChange = [this](TObject* sender) { FontChanged(sender); };
 }
 
 TVfxSimpleLabel::~TVfxSimpleLabel() { font3D_->OnChange = nullptr; }

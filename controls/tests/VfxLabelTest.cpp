@@ -122,3 +122,126 @@ TEST_F(LabelTest, SimpleLabelLinksOpenTheirTargetAndAFailedOneTurnsPlain)
 }
 
 }  // namespace
+
+#include <set>
+
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace {
+
+struct LabelOnForm : UiFormTest {
+    void SetUp() override
+    {
+        UiFormTest::SetUp();
+        VfxResetApplicationForTests();
+    }
+    void TearDown() override
+    {
+        UiFormTest::TearDown();
+        VfxResetApplicationForTests();
+    }
+};
+
+TEST_F(LabelOnForm, AcceleratorFocusesTheFocusControlOnlyWhenAllowed)
+{
+    struct Case {
+        const char* what;
+        bool showAccelChar, enabled, withFocusControl;
+        char16_t key;
+        bool focusesEdit;
+    };
+    const Case cases[] = {
+        {"the caption's accelerator", true, true, true, u'N', true},
+        {"another letter", true, true, true, u'X', false},
+        {"ShowAccelChar off", false, true, true, u'N', false},
+        {"label disabled", true, false, true, u'N', false},
+        {"no focus control", true, true, false, u'N', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* edit = Put<TEdit>(form, "E", Bounds(100, 10, 120, 21));
+        auto* button = Put<TButton>(form, "B", Bounds(100, 50, 75, 25));
+        auto* label = new TVfxSimpleLabel(form);
+        label->SetParent(form);
+        label->SetCaption("이름(&N)");
+        label->SetShowAccelChar(c.showAccelChar);
+        label->SetEnabled(c.enabled);
+        if (c.withFocusControl) label->SetFocusControl(edit);
+        ShowAndFocus(button);
+        a->PressKey(c.key, ssAlt);
+        EXPECT_EQ(edit->Focused(), c.focusesEdit);
+        delete label;
+        delete button;
+        delete edit;
+    }
+}
+
+TEST_F(LabelOnForm, AcceleratorIsHandledWhenTheControlCannotFocusAndForgetsAFreedControl)
+{
+    auto* edit = Put<TEdit>(form, "E", Bounds(100, 10, 120, 21));
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->SetCaption("&Name");
+    label->SetFocusControl(edit);
+    edit->SetVisible(false);
+    ShowAndFocus(form);
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, u'n'), 1) << "handled, so no later control answers";
+    EXPECT_FALSE(edit->Focused());
+
+    delete edit;
+    EXPECT_EQ(label->FocusControl(), nullptr);
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, u'n'), 0);
+}
+
+// Distinct colours inside the control's area of a snapshot of the form.
+size_t ColoursIn(TAutomation& a, TForm* form, TControl* c)
+{
+    TBitmap shot = a.Snapshot(form);
+    std::set<COLORREF> colours;
+    for (int y = c->Top(); y < c->Top() + c->Height(); ++y)
+        for (int x = c->Left(); x < c->Left() + c->Width(); ++x)
+            colours.insert(shot.GetPixel(x, y));
+    return colours.size();
+}
+
+TEST_F(LabelOnForm, FontSmoothingAntialiasesTheCaptionExactlyWhenOn)
+{
+    auto* label = new TVfxSimpleLabel(form);
+    label->SetParent(form);
+    label->SetTransparent(false);
+    label->SetColor(clWhite);
+    label->Font().SetName("Arial");
+    label->Font().SetHeight(-16);
+    label->Font().SetColor(clBlack);
+    label->Font().SetQuality(fqNonAntialiased);
+    label->SetCaption("Kestrun 바둑");
+    form->Show();
+    a->Settle();
+    EXPECT_EQ(ColoursIn(*a, form, label), 2u) << "off leaves a font's own quality alone";
+
+    label->SetFontSmoothing(true);
+    EXPECT_EQ(label->Font().Quality(), fqAntialiased);
+    a->Settle();
+    EXPECT_GT(ColoursIn(*a, form, label), 2u) << "the new description is drawn smoothed";
+
+    label->SetFontSmoothing(false);
+    EXPECT_EQ(label->Font().Quality(), fqDefault);
+    label->Font().SetQuality(fqAntialiased);
+    EXPECT_EQ(label->Font().Quality(), fqDefault) << "smoothing off keeps the font unsmoothed";
+}
+
+TEST_F(LabelOnForm, AFontChangeResizesAnAutoSizedLabel)
+{
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->Font().SetName("Arial");
+    label->Font().SetHeight(-12);
+    label->SetCaption("알림 Notice");
+    const TRect small = label->BoundsRect();
+    label->Font().SetHeight(-24);
+    EXPECT_GT(label->Width(), small.Width());
+    EXPECT_GT(label->Height(), small.Height());
+}
+
+}  // namespace
