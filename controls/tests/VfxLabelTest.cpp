@@ -125,6 +125,7 @@ TEST_F(LabelTest, SimpleLabelLinksOpenTheirTargetAndAFailedOneTurnsPlain)
 
 #include <set>
 
+#include "platform/ui/Filer.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -242,6 +243,121 @@ TEST_F(LabelOnForm, AFontChangeResizesAnAutoSizedLabel)
     label->Font().SetHeight(-24);
     EXPECT_GT(label->Width(), small.Width());
     EXPECT_GT(label->Height(), small.Height());
+}
+
+// The box of pixels inside the control that differ from `background` (empty when none).
+TRect InkBox(TAutomation& a, TForm* form, TControl* c, COLORREF background)
+{
+    TBitmap shot = a.Snapshot(form);
+    TRect box{c->Width(), c->Height(), 0, 0};
+    for (int y = 0; y < c->Height(); ++y)
+        for (int x = 0; x < c->Width(); ++x) {
+            if (shot.GetPixel(c->Left() + x, c->Top() + y) == background) continue;
+            box = TRect{std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                std::max(box.Bottom, y + 1)};
+        }
+    return box.Left < box.Right ? box : TRect{};
+}
+
+TEST_F(LabelOnForm, AnEmptyTransparentLabelPaintsOnlyItsDesignFrameOrItsBevel)
+{
+    form->SetColor(TColor(0xE0D0C0));  // no colour of the bevel's
+    const COLORREF back = ColorToRgbValue(form->Color());
+    auto* simple = new TVfxSimpleLabel(form);
+    simple->SetParent(form);
+    simple->SetAutoSize(false);
+    simple->SetBounds(10, 10, 60, 20);
+    auto* bevelled = new TVfxLabel(form);
+    bevelled->SetParent(form);
+    bevelled->SetAutoSize(false);
+    bevelled->SetBounds(10, 50, 60, 20);
+    bevelled->Bevel().SetStyleOuter(TVfxBevelStyle::bvRaised);
+    form->Show();
+    a->Settle();
+    EXPECT_EQ(InkBox(*a, form, simple, back), TRect{});
+    EXPECT_EQ(InkBox(*a, form, bevelled, back), (TRect{0, 0, 60, 20})) << "the bevel still shows";
+
+    simple->SetComponentStateBits(csDesigning, true);
+    simple->Invalidate();
+    a->Settle();
+    EXPECT_EQ(InkBox(*a, form, simple, back), (TRect{0, 0, 60, 20})) << "the dashed design frame";
+    simple->SetComponentStateBits(csDesigning, false);
+}
+
+TEST_F(LabelOnForm, MultiLineBottomCentreSitsItsBlockAtTheBottomCentre)
+{
+    form->SetColor(clWhite);
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 200, 100);
+    label->Font().SetName("Arial");
+    label->Font().SetColor(clBlack);
+    label->SetMultiLine(true);
+    label->SetAlignment(agBottomCenter);
+    label->SetCaption("first line\r\nsecond, the longer line");
+    form->Show();
+    a->Settle();
+    const TRect ink = InkBox(*a, form, label, ColorToRgbValue(clWhite));
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GE(ink.Bottom, 100 - 5);
+    EXPECT_LE(ink.Top, 100 - 2 * label->Canvas()->TextHeight("W") + 4) << "two lines high";
+    EXPECT_NEAR(ink.Left, 200 - ink.Right, 3);
+}
+
+TEST_F(LabelOnForm, AHiddenTwinklePhaseDrawsInTwinkleColorOrNothing)
+{
+    form->SetColor(clWhite);
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->Font().SetName("Arial");
+    label->Font().SetColor(clBlack);
+    label->SetCaption("Twinkle");
+    label->SetTwinkleVisible(300);
+    label->SetTwinkleInVisible(100);
+    label->SetTwinkle(true);
+    form->Show();
+    a->Settle();
+    auto runFor = [&](uint64_t ms) {
+        const uint64_t end = clock->NowMs() + ms;
+        EventLoop::Main().RunUntil([&] { return clock->NowMs() >= end; }, static_cast<int>(ms));
+        a->Settle();
+    };
+    auto has = [&](TColor colour) {
+        TBitmap shot = a->Snapshot(form);
+        for (int y = label->Top(); y < label->BoundsRect().Bottom; ++y)
+            for (int x = label->Left(); x < label->BoundsRect().Right; ++x)
+                if (shot.GetPixel(x, y) == ColorToRgbValue(colour)) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(clBlack));
+    runFor(310);
+    ASSERT_FALSE(label->VisiblePhase());
+    EXPECT_FALSE(has(clBlack)) << "hidden without a twinkle colour";
+    runFor(100);
+    EXPECT_TRUE(has(clBlack));
+    label->SetTwinkleColor(clRed);
+    runFor(300);
+    ASSERT_FALSE(label->VisiblePhase());
+    EXPECT_TRUE(has(clRed));
+    EXPECT_FALSE(has(clBlack));
+}
+
+TEST_F(LabelOnForm, AStoredUseAsJumpMakesALinkOnceLoaded)
+{
+    for (bool stored : {true, false}) {
+        TMemoryStream ms;
+        TWriter writer(ms);
+        writer.WritePropName("UseAsJump");
+        writer.WriteBoolean(stored);
+        writer.WriteListEnd();
+        ms.SetPosition(0);
+        TVfxSimpleLabel label(nullptr);
+        TReader reader(ms);
+        reader.ReadComponentData(label);
+        EXPECT_EQ(label.JumpMode(), stored ? jmInternet : jmNone);
+        EXPECT_EQ(WritePropertiesToBytes(label), std::string(1, '\0')) << "never written";
+    }
 }
 
 }  // namespace
