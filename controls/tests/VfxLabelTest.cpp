@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "controls/VfxApplication.h"
+#include "controls/tests/VfxFormTest.h"
+#include "platform/ui/Filer.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
@@ -121,28 +125,7 @@ TEST_F(LabelTest, SimpleLabelLinksOpenTheirTargetAndAFailedOneTurnsPlain)
     EXPECT_EQ(opened.size(), 3u);
 }
 
-}  // namespace
-
-#include <set>
-
-#include "platform/ui/Filer.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/tests/UiTestSupport.h"
-
-namespace {
-
-struct LabelOnForm : UiFormTest {
-    void SetUp() override
-    {
-        UiFormTest::SetUp();
-        VfxResetApplicationForTests();
-    }
-    void TearDown() override
-    {
-        UiFormTest::TearDown();
-        VfxResetApplicationForTests();
-    }
-};
+using LabelOnForm = VfxFormTest;
 
 TEST_F(LabelOnForm, AcceleratorFocusesTheFocusControlOnlyWhenAllowed)
 {

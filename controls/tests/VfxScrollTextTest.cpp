@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "controls/ImagePanel.h"
 #include "controls/VfxApplication.h"
+#include "controls/tests/VfxFormTest.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
@@ -161,25 +163,7 @@ TEST_F(ScrollTextTest, TimerStepsOnTheLoopsVirtualTime)
     EXPECT_FALSE(ticker->TimerRunning());
 }
 
-}  // namespace
-
-#include "controls/ImagePanel.h"
-#include "platform/ui/tests/UiTestSupport.h"
-
-namespace {
-
-struct TickerOnForm : UiFormTest {
-    void SetUp() override
-    {
-        UiFormTest::SetUp();
-        VfxResetApplicationForTests();
-    }
-    void TearDown() override
-    {
-        UiFormTest::TearDown();
-        VfxResetApplicationForTests();
-    }
-};
+using TickerOnForm = VfxFormTest;
 
 TEST_F(TickerOnForm, ATransparentTickerScrollsOverItsParentsPicture)
 {
