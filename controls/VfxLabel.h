@@ -40,7 +40,8 @@ public:
     // The control the caption's accelerator focuses (not owned; forgotten when freed).
     TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* value);
-    // On: the font's quality is antialiased; off: the font keeps the desktop's default.
+    // On: the font's quality becomes antialiased; off: an antialiased font goes back to
+    // the default quality (any other quality is kept).
     bool FontSmoothing() const { return fontSmoothing_; }
     void SetFontSmoothing(bool value);
 
