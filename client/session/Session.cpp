@@ -2,6 +2,7 @@
 
 #include "client/session/SizeGate.h"
 #include "client/session/WireBytes.h"
+#include "platform/loop/EventLoop.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,9 +37,10 @@ void TSession::SocketRead()
     if (!IsConnected() || Reading) return;
     Reading = true;
     const uint64_t generation = Generation;
+    const uint64_t turnStart = EventLoop::Main().NowMs();
     if (ChunkPos < ChunkLen) {
         // The rest of the last chunk first: its messages come before any newer bytes.
-        AssembleChunk(kMessagesPerTurn);
+        AssembleChunk(kMessagesPerTurn, turnStart);
         if (Generation != generation) return;  // a handler ended the session
         Reading = false;
         if (ChunkPos < ChunkLen && OnMoreToRead) OnMoreToRead();
@@ -61,22 +63,25 @@ void TSession::SocketRead()
         ++receives;  // a failed call did no work: only these count towards the turn
         ChunkPos = 0;
         ChunkLen = std::min(received, kChunkCapacity);
-        AssembleChunk(kMessagesPerTurn);
+        AssembleChunk(kMessagesPerTurn, turnStart);
         if (Generation != generation) return;  // a handler ended the session
     } while (ChunkPos >= ChunkLen && receives < kReceivesPerTurn && IsConnected() &&
-        Socket->ReceiveLength() > 0);
+        EventLoop::Main().NowMs() - turnStart < kTurnBudgetMs && Socket->ReceiveLength() > 0);
     Reading = false;
     if (ChunkPos < ChunkLen && IsConnected() && OnMoreToRead) OnMoreToRead();
 }
 
-void TSession::AssembleChunk(int budget)
+void TSession::AssembleChunk(int budget, uint64_t turnStartMs)
 {
     const uint64_t generation = Generation;
     const uint8_t* data = Chunk.get();
     const int count = ChunkLen;
     int& pos = ChunkPos;
+    bool dispatched = false;
     while (pos < count) {
-        if (budget <= 0) return;  // the rest waits for the next turn
+        // The rest waits for the next turn.
+        if (budget <= 0) return;
+        if (dispatched && EventLoop::Main().NowMs() - turnStartMs >= kTurnBudgetMs) return;
         // Up to the sixth byte the gate has not spoken; after it the message's own size
         // bounds the copy. Copying runs of bytes is the same as moving them one at a time.
         int want = Assembled < int(kPacketGateBytes) ? int(kPacketGateBytes) - Assembled
@@ -96,6 +101,7 @@ void TSession::AssembleChunk(int budget)
         if (Expected > 0 && Assembled == Expected) {
             ++Dispatched;
             --budget;
+            dispatched = true;
             int size = Expected;
             Assembled = 0;
             Expected = 0;

@@ -34,6 +34,11 @@ public:
     // Messages one read turn dispatches at most; the rest of the chunk waits in it for
     // the next turn, which OnMoreToRead asks the loop for.
     static constexpr int kMessagesPerTurn = 16;
+    // Time (on the loop's clock) after which a read turn dispatches no further message:
+    // where handlers are slow (long lines laid out on a slow machine or in a checked
+    // build) the count alone would still keep input, signals and painting waiting.
+    // A turn always dispatches at least one message, so the stream moves on.
+    static constexpr uint64_t kTurnBudgetMs = 8;
 
     explicit TSession(ISessionSocket* socket = nullptr);
     TSession(const TSession&) = delete;
@@ -134,9 +139,10 @@ public:
 private:
     // Feeds received bytes to the assembler; returns when the chunk is used up, when a
     // bad header drops its rest, or when the session ended inside a handler.
-    // Assembles and dispatches from the chunk's pending bytes, at most budget messages;
-    // a bad header or an oversized message drops the rest of the chunk.
-    void AssembleChunk(int budget);
+    // Assembles and dispatches from the chunk's pending bytes, at most budget messages
+    // and none once the turn's time is up; a bad header or an oversized message drops the
+    // rest of the chunk.
+    void AssembleChunk(int budget, uint64_t turnStartMs);
     void DropMessage();
     bool QueueMessage(size_t length);
     template <class TRecord> bool SendRecord(const TRecord& record);

@@ -1,7 +1,9 @@
 #include "SessionTestSupport.h"
+#include "platform/loop/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -425,6 +427,53 @@ TEST(SessionReceiveTest, AChunkOfManyMessagesIsDispatchedOverSeveralTurnsInOrder
     h.Session.SocketRead();
     h.Session.ResetSession();
     EXPECT_EQ(h.Session.PendingChunkBytes(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Slow handlers: each message costs the loop's clock 3 ms, so a turn stops once its time
+// is up, well before its count, and the next turn goes on with the next message.
+TEST(SessionReceiveTest, ATurnStopsWhenItsTimeIsUpAndTheNextGoesOnInOrder)
+{
+    auto clock = std::make_shared<FakeClock>(5000);
+    clock->SetAutoAdvance(false);
+    EventLoop::Main().SetClock(clock);
+    Harness h;
+    int asked = 0;
+    h.Session.OnMoreToRead = [&] { ++asked; };
+    std::vector<uint16_t> numbers;
+    h.Session.OnMoveReceived = [&](const TMovePacket& p) {
+        numbers.push_back(p.MoveNumber);
+        clock->Advance(3);
+    };
+    std::vector<uint8_t> chunk;
+    const int total = TSession::kMessagesPerTurn - 2;
+    for (int i = 0; i < total; ++i) {
+        const std::vector<uint8_t> one = Wire(SomeMove(uint16_t(i + 1)));
+        chunk.insert(chunk.end(), one.begin(), one.end());
+    }
+    h.Socket.Chunks.push_back(chunk);
+    const size_t perTurn = (TSession::kTurnBudgetMs + 2) / 3;
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), perTurn);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(h.Session.IsReading());
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), 2 * perTurn);
+    // One message slower than a whole turn still goes through: the stream never stalls.
+    h.Session.OnMoveReceived = [&](const TMovePacket& p) {
+        numbers.push_back(p.MoveNumber);
+        clock->Advance(10 * TSession::kTurnBudgetMs);
+    };
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), 2 * perTurn + 1);
+    while (h.Session.PendingChunkBytes() > 0) h.Session.SocketRead();
+    ASSERT_EQ(numbers.size(), size_t(total));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
+    EXPECT_EQ(h.Session.CheckConsistency(), "");
+    EventLoop::Main().SetClock(nullptr);
 }
 
 }  // namespace
