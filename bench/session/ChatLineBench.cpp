@@ -96,11 +96,8 @@ void ReceiveLines(benchmark::State& state, const std::string& text, bool paint)
         if (paint) EventLoop::Main().ProcessPending();
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["lines"] = LobbyMemo(form)->Lines().Count();
-    state.counters["display_lines"] = LobbyMemo(form)->LineCount();
-    state.counters["width"] = LobbyMemo(form)->ClientWidth();
-    state.counters["wrap"] = LobbyMemo(form)->WordWrap();
-    state.counters["paras"] = LobbyMemo(form)->ParagraphCount();
+    state.counters["display_lines"] = LobbyMemo(form)->Lines().Count();
+    state.counters["paragraphs"] = LobbyMemo(form)->ParagraphCount();
 }
 
 // A typical lobby line: goal under 20 us.

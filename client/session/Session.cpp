@@ -32,23 +32,27 @@ void TSession::DropMessage()
     ++Rejected;
 }
 
+bool TSession::TReadTurn::Over() const
+{
+    return Left <= 0 || (Dispatched && EventLoop::Main().NowMs() - StartMs >= kTurnBudgetMs);
+}
+
 void TSession::SocketRead()
 {
     if (!IsConnected() || Reading) return;
     Reading = true;
     const uint64_t generation = Generation;
-    const uint64_t turnStart = EventLoop::Main().NowMs();
+    TReadTurn turn{kMessagesPerTurn, EventLoop::Main().NowMs()};
+    // The rest of the last chunk first: its messages come before any newer bytes.
     if (ChunkPos < ChunkLen) {
-        // The rest of the last chunk first: its messages come before any newer bytes.
-        AssembleChunk(kMessagesPerTurn, turnStart);
+        AssembleChunk(turn);
         if (Generation != generation) return;  // a handler ended the session
-        Reading = false;
-        if (ChunkPos < ChunkLen && OnMoreToRead) OnMoreToRead();
-        return;
     }
+    // A chunk used up is followed by a receive even when the turn is over: the receive
+    // re-arms the socket's read notice, and what it brings waits in the chunk.
     int failures = 0;
     int receives = 0;
-    do {
+    while (ChunkPos >= ChunkLen && receives < kReceivesPerTurn && IsConnected()) {
         int received = Socket->ReceiveBuf(Chunk.get(), kChunkCapacity);
         if (received <= 0) {
             // A socket that keeps failing while it reports waiting bytes would spin here
@@ -57,31 +61,29 @@ void TSession::SocketRead()
                 Socket->Close();
                 break;
             }
+            if (Socket->ReceiveLength() <= 0) break;
             continue;
         }
         failures = 0;
         ++receives;  // a failed call did no work: only these count towards the turn
         ChunkPos = 0;
         ChunkLen = std::min(received, kChunkCapacity);
-        AssembleChunk(kMessagesPerTurn, turnStart);
+        AssembleChunk(turn);
         if (Generation != generation) return;  // a handler ended the session
-    } while (ChunkPos >= ChunkLen && receives < kReceivesPerTurn && IsConnected() &&
-        EventLoop::Main().NowMs() - turnStart < kTurnBudgetMs && Socket->ReceiveLength() > 0);
+        if (turn.Over() || Socket->ReceiveLength() <= 0) break;
+    }
     Reading = false;
     if (ChunkPos < ChunkLen && IsConnected() && OnMoreToRead) OnMoreToRead();
 }
 
-void TSession::AssembleChunk(int budget, uint64_t turnStartMs)
+void TSession::AssembleChunk(TReadTurn& turn)
 {
     const uint64_t generation = Generation;
     const uint8_t* data = Chunk.get();
     const int count = ChunkLen;
     int& pos = ChunkPos;
-    bool dispatched = false;
     while (pos < count) {
-        // The rest waits for the next turn.
-        if (budget <= 0) return;
-        if (dispatched && EventLoop::Main().NowMs() - turnStartMs >= kTurnBudgetMs) return;
+        if (turn.Over()) return;  // the rest waits for the next turn
         // Up to the sixth byte the gate has not spoken; after it the message's own size
         // bounds the copy. Copying runs of bytes is the same as moving them one at a time.
         int want = Assembled < int(kPacketGateBytes) ? int(kPacketGateBytes) - Assembled
@@ -100,8 +102,8 @@ void TSession::AssembleChunk(int budget, uint64_t turnStartMs)
         }
         if (Expected > 0 && Assembled == Expected) {
             ++Dispatched;
-            --budget;
-            dispatched = true;
+            --turn.Left;
+            turn.Dispatched = true;
             int size = Expected;
             Assembled = 0;
             Expected = 0;
