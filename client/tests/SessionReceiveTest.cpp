@@ -1,5 +1,12 @@
 #include "SessionTestSupport.h"
+#include "client/session/ClientSocketAdapter.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/net/ClientSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -474,6 +481,66 @@ TEST(SessionReceiveTest, ATurnStopsWhenItsTimeIsUpAndTheNextGoesOnInOrder)
     for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
     EXPECT_EQ(h.Session.CheckConsistency(), "");
     EventLoop::Main().SetClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Over a real socket on loopback: while the rest of a chunk waits for its posted turn, the
+// socket's own read notice runs no second slice in the same loop turn, and nothing stalls
+// once the chunk is used up (the receive that follows re-arms the notice).
+TEST(SessionReceiveTest, OverASocketEachLoopTurnRunsOneReadSlice)
+{
+    EventLoop::Main().ResetForTests();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+    TClientSocket socket;
+    TClientSocketAdapter adapter{socket};
+    TSession session{&adapter};
+    BindSessionEvents(socket, session);
+    socket.OnConnect = [&](TClientSocket*, TCustomWinSocket*) { session.SetConnected(true); };
+    std::vector<uint16_t> numbers;
+    session.OnMoveReceived = [&](const TMovePacket& p) { numbers.push_back(p.MoveNumber); };
+    socket.SetHost("127.0.0.1");
+    socket.SetPort(ntohs(addr.sin_port));
+    socket.Open();
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return session.IsConnected(); }, 5000));
+    const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+
+    auto send = [&](int from, int count) {
+        std::vector<uint8_t> bytes;
+        for (int i = from; i < from + count; ++i) {
+            const std::vector<uint8_t> one = Wire(SomeMove(uint16_t(i)));
+            bytes.insert(bytes.end(), one.begin(), one.end());
+        }
+        ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    };
+    const int total = 6 * TSession::kMessagesPerTurn;
+    send(1, total / 2);
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return !numbers.empty(); }, 5000));
+    // The socket has more to say while the first chunk's rest waits.
+    send(total / 2 + 1, total / 2);
+    for (int turns = 0; numbers.size() < size_t(total) && turns < 200; ++turns) {
+        const size_t before = numbers.size();
+        EventLoop::Main().RunOnce(1000);
+        EXPECT_LE(numbers.size() - before, size_t(TSession::kMessagesPerTurn));
+    }
+    ASSERT_EQ(numbers.size(), size_t(total));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
+    ::close(peer);
+    ::close(listener);
+    socket.Close();
+    EventLoop::Main().ResetForTests();
 }
 
 }  // namespace
