@@ -6,23 +6,16 @@
 // apart, since the loop paints once per turn whatever the number of lines.
 #include "client/app/SessionVariables.h"
 #include "client/chat/ChatForm.h"
+#include "client/fuzz/ScratchMainWindow.h"
 #include "client/forms/MainForm.h"
-#include "client/forms/MainFormStartup.h"
 #include "client/session/Packets.h"
 #include "client/session/Session.h"
 #include "client/session/SessionSocket.h"
 #include "memo/SpanMemo.h"
-#include "platform/backend/Headless.h"
 #include "platform/loop/EventLoop.h"
-#include "platform/ui/Forms.h"
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,27 +30,12 @@ public:
     void Close() override { }
 };
 
-// The main window after start-up, logged in, in a temporary home with a web host that
-// refuses at once; modal dialogs answer Cancel.
+// The main window after start-up, logged in.
 TMainForm* MainWindow()
 {
     static ConnectedSocket socket;
     static TMainForm* form = [] {
-        char home[] = "/tmp/kestrun-bench-XXXXXX";
-        if (!::mkdtemp(home)) std::abort();
-        const std::string root = home;
-        for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((root + sub).c_str(), 0700);
-        ::setenv("HOME", home, 1);
-        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        ::setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
-        if (::chdir(home) != 0) std::abort();
-        UseHeadlessBackend();
-        InitializeClientUnits();
-        SetModalStartHook([](TCustomForm* modal) { modal->SetModalResult(mrCancel); });
-        TMainForm* main = CreateClientForms({});
-        Application()->ShowMainForm();
+        TMainForm* main = ScratchMainWindow();
         EventLoop::Main().ProcessPending();
         main->Session.SetSocket(&socket);
         main->Session.SetConnected(true);
