@@ -1,5 +1,6 @@
 #include "controls/TimerWorker.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/loop/EventLoop.h"
@@ -41,7 +42,15 @@ void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs, Deli
 {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(intervalMs);
-    auto deadline = Clock::now() + period;
+    // Deadlines sit on the loop's timer phase (multiples of kTimerPhaseMs, or of the
+    // period when it is shorter), so a tick and the loop's own timers share a wake-up.
+    const auto phase = std::chrono::milliseconds(std::min<uint32_t>(intervalMs, kTimerPhaseMs));
+    const auto phased = [&](Clock::time_point t) {
+        const auto since = t.time_since_epoch();
+        const auto rest = since % phase;
+        return rest.count() == 0 ? t : t + (phase - rest);
+    };
+    auto deadline = phased(Clock::now() + period);
     for (;;) {
         {
             std::unique_lock lock(shared->mutex);
@@ -50,7 +59,7 @@ void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs, Deli
         // Deadlines advance by whole periods so that ticks do not drift; after a long
         // stall the next one is a full period away rather than a burst of catch-ups.
         deadline += period;
-        if (const auto now = Clock::now(); deadline <= now) deadline = now + period;
+        if (const auto now = Clock::now(); deadline <= now) deadline = phased(now + period);
 
         if (delivery == Delivery::Direct) {
             shared->inDirectTick = true;

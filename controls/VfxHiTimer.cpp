@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 TVfxHiTimer::TVfxHiTimer(TComponent* owner) : TVfxCustomComponent(owner) { }
@@ -19,6 +20,10 @@ uint16_t TVfxHiTimer::ThreadInterval() const
 
 void TVfxHiTimer::Stop()
 {
+    if (loopTimer_) {
+        EventLoop::Main().RemoveTimer(loopTimer_);
+        loopTimer_ = 0;
+    }
     if (!worker_) return;
     worker_->Stop();
     worker_.reset();
@@ -43,8 +48,7 @@ void TVfxHiTimer::Restart()
     }
     if (interval_ == 0) return;
     busy_ = false;
-    worker_ = std::make_unique<TTimerWorker>(
-        interval_, TTimerWorker::Delivery::Posted, [this] { WindowTick(); });
+    loopTimer_ = EventLoop::Main().AddPreciseTimer(interval_, [this] { WindowTick(); });
 }
 
 void TVfxHiTimer::WindowTick()

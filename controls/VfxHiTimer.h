@@ -1,7 +1,8 @@
 #pragma once
-// TVfxHiTimer: a timer of millisecond resolution. In window mode (UseThread off) a
-// worker stands for the multimedia timer service: it only posts the tick to the loop,
-// and the busy flag drops ticks that arrive while OnTimer still runs. In thread mode
+// TVfxHiTimer: a timer of millisecond resolution. In window mode (UseThread off) the
+// loop's precise timer stands for the multimedia timer service, so the tick runs on the
+// loop thread without a thread of its own waking for it (the lobby's ticker idles on
+// it), and the busy flag drops ticks that arrive while OnTimer still runs. In thread mode
 // the tick runs on the worker itself unless Synchronize is set, in which case it is
 // posted to the loop like a window-mode tick.
 //
@@ -42,7 +43,7 @@ public:
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent handler);
 
-    bool Running() const { return worker_ != nullptr; }
+    bool Running() const { return worker_ != nullptr || loopTimer_ != 0; }
     bool Busy() const { return busy_; }
     // The period a thread-mode worker sleeps: Interval kept to 16 bits by clamping.
     uint16_t ThreadInterval() const;
@@ -74,4 +75,5 @@ private:
     TThreadPriority priority_ = tpNormal;
     TNotifyEvent onTimer_;
     std::unique_ptr<TTimerWorker> worker_;
+    int loopTimer_ = 0;  // window mode's tick
 };

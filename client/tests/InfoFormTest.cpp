@@ -261,10 +261,9 @@ TEST_F(InfoFormTest, TickerScrollsLeftAndANoticeStartsAgainAtTheRight)
     EXPECT_EQ(t->TextOrigin().X, t->InnerRect().Width()) << "a notice comes in at the right edge";
     t->Step();
     EXPECT_LT(t->TextOrigin().X, t->InnerRect().Width());
-    // The high-resolution timer ticks from its worker, posted to the loop.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EventLoop::Main().ProcessPending();
-    EXPECT_GT(t->CurrentStep(), 1) << "the timer moves it";
+    // The high-resolution timer ticks on the loop.
+    EXPECT_TRUE(EventLoop::Main().RunUntil([&] { return t->CurrentStep() > 1; }, 1000))
+        << "the timer moves it";
 }
 
 TEST_F(InfoFormTest, BrowserPanesOpenTheirAddressOnAClick)

@@ -63,11 +63,21 @@ void EventLoop::SetFdEvents(int watchId, unsigned events)
 
 void EventLoop::UnwatchFd(int watchId) { watches_.erase(watchId); }
 
-uint64_t EventLoop::Phased(uint64_t due, uint32_t interval) const
+uint64_t EventLoop::Phased(uint64_t due, uint32_t interval, bool precise) const
 {
     if (!sharedPhase_) return due;
     const uint64_t q = std::min(interval, kTimerPhaseMs);
+    if (precise && (interval % q != 0 || kTimerPhaseMs % q != 0)) return due;
     return (due + q - 1) / q * q;
+}
+
+int EventLoop::AddPreciseTimer(uint32_t intervalMs, std::function<void()> onTick)
+{
+    int id = nextId_++;
+    const uint32_t interval = std::max(intervalMs, 1u);
+    timers_[id] = Timer{interval, Phased(clock_->NowMs() + interval, interval, true), nextSeq_++,
+        std::make_shared<std::function<void()>>(std::move(onTick)), true};
+    return id;
 }
 
 int EventLoop::AddTimer(uint32_t intervalMs, std::function<void()> onTick)
@@ -224,7 +234,7 @@ bool EventLoop::DispatchTimers()
         // coalesced WM_TIMER does.
         uint64_t next = t.due + t.interval;
         if (next <= now) next = now + t.interval;
-        t.due = Phased(next, t.interval);
+        t.due = Phased(next, t.interval, t.precise);
         t.seq = nextSeq_++;
         auto fn = t.fn;  // the callback may remove its own timer
         Invoke(*fn);
@@ -374,7 +384,7 @@ std::string EventLoop::CheckConsistency() const
     for (const auto& [id, w] : watches_)
         if (id <= 0 || id >= nextId_ || !w.fn) return "a watch with a bad id or no callback";
     for (const auto& [id, t] : timers_)
-        if (id <= 0 || id >= nextId_ || !t.fn || t.interval < kMinTimerIntervalMs)
+        if (id <= 0 || id >= nextId_ || !t.fn || t.interval < (t.precise ? 1 : kMinTimerIntervalMs))
             return "a timer with a bad id, no callback or too short an interval";
     if (wakeFd_ < 0) return "no wake-up descriptor";
     if (depth_ < 0) return "a negative depth";

@@ -104,6 +104,10 @@ public:
     void SetFdEvents(int watchId, unsigned events);  // 0 pauses the watch (errors included)
     void UnwatchFd(int watchId);                     // safe from inside any callback
     int AddTimer(uint32_t intervalMs, std::function<void()> onTick);  // repeating, id > 0
+    // A repeating timer of millisecond resolution (at least 1 ms), for timers that stand
+    // for a high-resolution timer service: its interval is kept exactly, and it joins the
+    // shared phase only when the interval is a whole number of phases (or divides one).
+    int AddPreciseTimer(uint32_t intervalMs, std::function<void()> onTick);
     void RemoveTimer(int timerId);  // safe from inside any callback
     bool HasTimer(int timerId) const;
     void Post(std::function<void()> fn);               // loop thread: runs later, in post order
@@ -166,6 +170,7 @@ private:
         uint64_t due;
         uint64_t seq;  // orders timers that fall due together by when they were (re)armed
         std::shared_ptr<std::function<void()>> fn;
+        bool precise = false;
     };
 
     void DrainForeignPosts();
@@ -190,7 +195,7 @@ private:
     std::thread::id thread_;
     std::shared_ptr<LoopClock> clock_;
     bool sharedPhase_ = true;  // timers aligned to kTimerPhaseMs (the real clock only)
-    uint64_t Phased(uint64_t due, uint32_t interval) const;
+    uint64_t Phased(uint64_t due, uint32_t interval, bool precise = false) const;
     LoopEventSource defaultSource_;
     std::atomic<LoopEventSource*> source_{&defaultSource_};  // read by PostFromAnyThread
     int wakeFd_ = -1;

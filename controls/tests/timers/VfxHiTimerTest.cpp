@@ -93,7 +93,9 @@ TEST_F(HiTimerTest, DestroyedWhileItsWorkerSleepsItEndsAtOnce)
         timer->SetInterval(600000);
         timer->SetOnTimer([](TObject*) {});
         timer->SetEnabled(true);
-        EXPECT_EQ(TTimerWorker::LiveThreads(), 1);
+        EXPECT_TRUE(timer->Running());
+        // Window mode ticks on the loop: no thread wakes for it.
+        EXPECT_EQ(TTimerWorker::LiveThreads(), useThread ? 1 : 0);
         EXPECT_LT(ElapsedMs([&] { timer.reset(); }), 1000);
         EXPECT_EQ(TTimerWorker::LiveThreads(), 0);
     }

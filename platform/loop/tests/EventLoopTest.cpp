@@ -31,6 +31,16 @@ TEST_F(FakeLoop, TimersFireInDeadlineOrderWithSteadyCadence)
     EXPECT_EQ(log, want);
 }
 
+TEST_F(FakeLoop, PreciseTimersKeepMillisecondIntervalsWhereOrdinaryOnesAreClamped)
+{
+    int precise = 0, ordinary = 0;
+    loop.AddPreciseTimer(1, [&] { ++precise; });
+    loop.AddTimer(1, [&] { ++ordinary; });
+    loop.RunUntil([] { return false; }, 100);
+    EXPECT_EQ(precise, 100);
+    EXPECT_EQ(ordinary, int(100 / kMinTimerIntervalMs));
+}
+
 TEST_F(FakeLoop, LateTimerFiresOnceAndRestartsItsInterval)
 {
     clock->SetAutoAdvance(false);
