@@ -1,0 +1,282 @@
+// Every string of the work board kept move by move, as strong engines keep theirs: a
+// move costs the stones it touches, and a liberty count or a short liberty list is a
+// lookup, so a chase of n lines costs in proportion to n.
+#include <cstring>
+
+#include "board/TacticalReader.h"
+
+namespace {
+
+constexpr int kWidth = kEvalMaxSize + 2;
+constexpr int kNeighbours[4] = {-kWidth, -1, kWidth, 1};
+
+bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
+
+// Adds s to the distinct strings in list; answers the new count.
+int AddDistinct(int* list, int count, int s)
+{
+    for (int i = 0; i < count; ++i)
+        if (list[i] == s) return count;
+    list[count] = s;
+    return count + 1;
+}
+
+}  // namespace
+
+// Built on the first search after a load, not on the load: callers that only count
+// liberties of one board after another never pay for it.
+void TTacticalReader::EnsureStrings()
+{
+    if (stringsValid_) return;
+    std::memset(state_, 0, sizeof(int16_t) * kStringBase);
+    int count = 0;
+    for (int row = 1; row <= size_; ++row)
+        for (int col = 1; col <= size_; ++col) {
+            const int p = Cell(row, col);
+            const char colour = cells_[p];
+            if (!IsStone(colour) || StringOf(p) != 0) continue;
+            const int s = ++count;
+            int top = 0, size = 0, prev = p;
+            walkStack_[top++] = static_cast<int16_t>(p);
+            StringOf(p) = static_cast<int16_t>(s);
+            while (top > 0) {
+                const int q = walkStack_[--top];
+                Next(prev) = static_cast<int16_t>(q);
+                prev = q;
+                ++size;
+                for (int d : kNeighbours) {
+                    const int r = q + d;
+                    if (cells_[r] == colour && StringOf(r) == 0) {
+                        StringOf(r) = static_cast<int16_t>(s);
+                        walkStack_[top++] = static_cast<int16_t>(r);
+                    }
+                }
+            }
+            Next(prev) = static_cast<int16_t>(p);
+            Size(s) = static_cast<int16_t>(size);
+            Stone(s) = static_cast<int16_t>(p);
+            LibCount(s) = 0;
+            ListLiberties(s);
+        }
+    StringCount() = static_cast<int16_t>(count);
+    changeCount_ = 0;
+    stringsValid_ = true;
+}
+
+// Counts the liberties of s by a walk of its stones and lists the first kLibCap.
+void TTacticalReader::ListLiberties(int s)
+{
+    NewWalk();
+    int count = 0;
+    int16_t* list = LibList(s);
+    const int first = Stone(s);
+    int q = first;
+    do {
+        for (int d : kNeighbours) {
+            const int r = q + d;
+            if (cells_[r] != kEvalEmpty || Marked(r)) continue;
+            Mark(r);
+            if (count < kLibCap && list[count] != r) Change(list[count], r);
+            ++count;
+        }
+        q = Next(q);
+    } while (q != first);
+    if (LibCount(s) != count) Change(LibCount(s), count);
+}
+
+// p, a liberty of s, was filled.
+void TTacticalReader::RemoveLiberty(int s, int p)
+{
+    const int libs = LibCount(s);
+    if (libs > kLibCap + 1) {
+        Change(LibCount(s), libs - 1);
+        return;
+    }
+    if (libs == kLibCap + 1) {  // the list becomes exact again
+        ListLiberties(s);
+        return;
+    }
+    int16_t* list = LibList(s);
+    for (int i = 0; i < libs; ++i)
+        if (list[i] == p) {
+            if (i != libs - 1) Change(list[i], list[libs - 1]);
+            break;
+        }
+    Change(LibCount(s), libs - 1);
+}
+
+// p, next to s, was emptied by a capture.
+void TTacticalReader::AddLiberty(int s, int p)
+{
+    const int libs = LibCount(s);
+    if (libs < kLibCap) Change(LibList(s)[libs], p);
+    Change(LibCount(s), libs + 1);
+}
+
+// The stone at p joins its own strings `own` into the largest of them.
+void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
+{
+    int base = own[0];
+    for (int i = 1; i < ownCount; ++i)
+        if (Size(own[i]) > Size(base)) base = own[i];
+    bool listsExact = true;
+    for (int i = 0; i < ownCount; ++i) listsExact &= LibCount(own[i]) <= kLibCap;
+
+    const int anchor = Stone(base);
+    Change(StringOf(p), base);
+    Change(Next(p), Next(anchor));
+    Change(Next(anchor), p);
+    int size = Size(base) + 1;
+    for (int i = 0; i < ownCount; ++i) {
+        const int o = own[i];
+        if (o == base) continue;
+        const int first = Stone(o);
+        int q = first;
+        do {
+            Change(StringOf(q), base);
+            q = Next(q);
+        } while (q != first);
+        const int after = Next(anchor);
+        Change(Next(anchor), Next(first));
+        Change(Next(first), after);
+        size += Size(o);
+    }
+    Change(Size(base), size);
+    if (!listsExact) {
+        ListLiberties(base);
+        return;
+    }
+    // The union of the lists and of p's empty neighbours, without p; the base's own
+    // liberties keep their places.
+    NewWalk();
+    Mark(p);
+    int16_t found[4 * kLibCap + 4];
+    int count = 0;
+    auto add = [&](int r) {
+        if (Marked(r)) return;
+        Mark(r);
+        found[count++] = static_cast<int16_t>(r);
+    };
+    for (int i = 0; i < LibCount(base); ++i) add(LibList(base)[i]);
+    for (int i = 0; i < ownCount; ++i)
+        if (own[i] != base)
+            for (int k = 0; k < LibCount(own[i]); ++k) add(LibList(own[i])[k]);
+    for (int d : kNeighbours)
+        if (cells_[p + d] == kEvalEmpty) add(p + d);
+    int16_t* list = LibList(base);
+    for (int i = 0; i < count && i < kLibCap; ++i)
+        if (list[i] != found[i]) Change(list[i], found[i]);
+    Change(LibCount(base), count);
+}
+
+void TTacticalReader::UpdateStrings(int p, char me)
+{
+    int own[4], enemy[4];
+    int ownCount = 0, enemyCount = 0;
+    for (int d : kNeighbours) {
+        const int r = p + d;
+        if (!IsStone(cells_[r])) continue;
+        if (cells_[r] == me)
+            ownCount = AddDistinct(own, ownCount, StringOf(r));
+        else
+            enemyCount = AddDistinct(enemy, enemyCount, StringOf(r));
+    }
+    // Strings with p as their last liberty are the captured ones, removed below.
+    for (int i = 0; i < enemyCount; ++i)
+        if (LibCount(enemy[i]) > 1) RemoveLiberty(enemy[i], p);
+
+    if (ownCount > 0) {
+        JoinStrings(p, own, ownCount);
+    } else {
+        const int s = StringCount() + 1;
+        Change(StringCount(), s);
+        Change(StringOf(p), s);
+        // p may have held a stone captured earlier in the search, whose ring comes back.
+        Change(Next(p), p);
+        // A fresh slot: what it held belongs to no string, so it needs no log.
+        Size(s) = 1;
+        Stone(s) = static_cast<int16_t>(p);
+        int count = 0;
+        for (int d : kNeighbours)
+            if (cells_[p + d] == kEvalEmpty) LibList(s)[count++] = static_cast<int16_t>(p + d);
+        LibCount(s) = static_cast<int16_t>(count);
+    }
+
+    for (int i = 0; i < capturedCount_; ++i) {
+        const int c = captured_[i];
+        Change(StringOf(c), 0);
+        int gained[4];
+        int gainedCount = 0;
+        for (int d : kNeighbours)
+            if (cells_[c + d] == me)
+                gainedCount = AddDistinct(gained, gainedCount, StringOf(c + d));
+        for (int k = 0; k < gainedCount; ++k) AddLiberty(gained[k], c);
+    }
+}
+
+int TTacticalReader::TargetLiberties(int16_t* list)
+{
+    const int s = StringOf(target_);
+    const int count = LibCount(s);
+    if (count > 2) return 3;
+    const int16_t* libs = LibList(s);
+    for (int i = 0; i < count; ++i) list[i] = libs[i];
+    if (count == 2 && list[0] > list[1]) std::swap(list[0], list[1]);
+    return count;
+}
+
+int TTacticalReader::ExtendedLiberties(int lib, int limit)
+{
+    const int s = StringOf(target_);
+    if (LibCount(s) > limit) return limit;
+    const char defender = cells_[target_];
+    NewWalk();
+    Mark(lib);
+    int count = 0;
+    auto add = [&](int r) {
+        if (Marked(r)) return false;
+        Mark(r);
+        return ++count >= limit;
+    };
+    for (int i = 0; i < LibCount(s); ++i)
+        if (add(LibList(s)[i])) return limit;
+    int seen[4];
+    int seenCount = 0;
+    for (int d : kNeighbours) {
+        const int r = lib + d;
+        if (cells_[r] == kEvalEmpty) {
+            if (add(r)) return limit;
+            continue;
+        }
+        if (cells_[r] != defender) continue;
+        const int o = StringOf(r);
+        const int before = seenCount;
+        seenCount = AddDistinct(seen, seenCount, o);
+        if (o == s || seenCount == before) continue;
+        // Its own liberties other than `lib` reach the limit.
+        if (LibCount(o) > limit) return limit;
+        for (int i = 0; i < LibCount(o); ++i)
+            if (add(LibList(o)[i])) return limit;
+    }
+    return count;
+}
+
+int TTacticalReader::AtariCapturePoint()
+{
+    const int first = Stone(StringOf(target_));
+    int point = 0;
+    int q = first;
+    do {
+        for (int d : kNeighbours) {
+            const int r = q + d;
+            if (cells_[r] != attacker_) continue;
+            const int e = StringOf(r);
+            if (LibCount(e) != 1) continue;
+            const int lib = LibList(e)[0];
+            if (point != 0 && point != lib) return -1;
+            point = lib;
+        }
+        q = Next(q);
+    } while (q != first);
+    return point;
+}
