@@ -36,7 +36,9 @@ void TTacticalReader::EnsureStrings()
             const char colour = cells_[p];
             if (!IsStone(colour) || StringOf(p) != 0) continue;
             const int s = ++count;
-            int top = 0, size = 0, prev = p;
+            int16_t* list = LibList(s);
+            int top = 0, size = 0, libs = 0, prev = p;
+            NewWalk();
             walkStack_[top++] = static_cast<int16_t>(p);
             StringOf(p) = static_cast<int16_t>(s);
             while (top > 0) {
@@ -46,17 +48,21 @@ void TTacticalReader::EnsureStrings()
                 ++size;
                 for (int d : kNeighbours) {
                     const int r = q + d;
-                    if (cells_[r] == colour && StringOf(r) == 0) {
+                    if (cells_[r] == colour) {
+                        if (StringOf(r) != 0) continue;
                         StringOf(r) = static_cast<int16_t>(s);
                         walkStack_[top++] = static_cast<int16_t>(r);
+                    } else if (cells_[r] == kEvalEmpty && !Marked(r)) {
+                        Mark(r);
+                        if (libs < kLibCap) list[libs] = static_cast<int16_t>(r);
+                        ++libs;
                     }
                 }
             }
             Next(prev) = static_cast<int16_t>(p);
             Size(s) = static_cast<int16_t>(size);
             Stone(s) = static_cast<int16_t>(p);
-            LibCount(s) = 0;
-            ListLiberties(s);
+            LibCount(s) = static_cast<int16_t>(libs);
         }
     StringCount() = static_cast<int16_t>(count);
     changeCount_ = 0;
@@ -230,13 +236,15 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit)
     const int s = StringOf(target_);
     if (LibCount(s) > limit) return limit;
     const char defender = cells_[target_];
-    NewWalk();
-    Mark(lib);
+    // The liberties found so far, without `lib`; a few, so a scan finds duplicates.
+    int16_t found[kLibCap];
     int count = 0;
     auto add = [&](int r) {
-        if (Marked(r)) return false;
-        Mark(r);
-        return ++count >= limit;
+        if (r == lib) return false;
+        for (int i = 0; i < count; ++i)
+            if (found[i] == r) return false;
+        found[count++] = static_cast<int16_t>(r);
+        return count >= limit;
     };
     for (int i = 0; i < LibCount(s); ++i)
         if (add(LibList(s)[i])) return limit;

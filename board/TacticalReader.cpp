@@ -463,8 +463,12 @@ int TTacticalReader::GroupLibertiesAt(
     int row, int col, int limit, char colour, int* lastRow, int* lastCol)
 {
     if (!OnBoard(row, col) || !IsStone(colour)) return 0;
+    const int p = Cell(row, col);
+    // A stone of a string already kept: its count is known.
+    if (stringsValid_ && cells_[p] == colour && !lastRow && !lastCol && limit > 0)
+        return std::min({static_cast<int>(LibCount(StringOf(p))), limit, kSearchLibertyCap});
     int last = 0;
-    const int count = LibertiesOfStoneAt(Cell(row, col), colour, limit, &last);
+    const int count = LibertiesOfStoneAt(p, colour, limit, &last);
     if (count > 0) {
         if (lastRow) *lastRow = last / kWidth;
         if (lastCol) *lastCol = last % kWidth;

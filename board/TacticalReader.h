@@ -157,7 +157,7 @@ private:
     void UpdateStrings(int p, char me);
     // The target's liberty count up to 3, and its liberties in cell order when at most two.
     int TargetLiberties(int16_t* list);
-    // Liberties, up to `limit`, of the target extended at its liberty `lib`.
+    // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`.
     int ExtendedLiberties(int lib, int limit);
     // The capture point of the attacker strings in atari next to the target: 0 when none,
     // -1 when there are several and their order must come from a walk.
