@@ -2,6 +2,7 @@
 // move costs the stones it touches, and a liberty count or a short liberty list is a
 // lookup, so a chase of n lines costs in proportion to n.
 #include <cstring>
+#include <string>
 
 #include "board/TacticalReader.h"
 
@@ -287,4 +288,40 @@ int TTacticalReader::AtariCapturePoint()
         q = Next(q);
     } while (q != first);
     return point;
+}
+
+// The kept strings against the board: rings, sizes, liberty counts and exact lists.
+std::string TTacticalReader::CheckStrings() const
+{
+    if (!stringsValid_) return "";
+    auto at = [&](int s, int field) { return state_[kStringBase + s * kRecord + field]; };
+    int stonesOf[kMaxStrings] = {};
+    for (int p = 0; p < kCells; ++p) {
+        const int s = state_[p];
+        if (IsStone(cells_[p]) != (s != 0) || s < 0 || s > state_[2 * kCells])
+            return "a point's string does not match the board";
+        if (s) ++stonesOf[s];
+    }
+    for (int s = 1; s <= state_[2 * kCells]; ++s) {
+        if (stonesOf[s] == 0) continue;
+        const int first = at(s, 2);
+        bool isLib[kCells] = {};
+        int size = 0, libs = 0;
+        int q = first;
+        do {
+            if (state_[q] != s || cells_[q] != cells_[first] || ++size > stonesOf[s])
+                return "a string's ring leaves the string";
+            for (int d : kNeighbours)
+                if (cells_[q + d] == kEvalEmpty && !isLib[q + d]) {
+                    isLib[q + d] = true;
+                    ++libs;
+                }
+            q = state_[kCells + q];
+        } while (q != first);
+        if (size != stonesOf[s] || size != at(s, 0)) return "a string's size is wrong";
+        if (libs != at(s, 1)) return "a string's liberty count is wrong";
+        for (int i = 0; i < libs && libs <= kLibCap; ++i)
+            if (!isLib[at(s, 3 + i)]) return "a string's liberty list is wrong";
+    }
+    return "";
 }

@@ -88,7 +88,7 @@ std::string TTacticalReader::CheckConsistency() const
             if (OnBoard(row, col) ? !(IsStone(ch) || ch == kEvalEmpty) : ch != kFrame)
                 return "a cell holds what its place cannot hold";
         }
-    return "";
+    return CheckStrings();
 }
 
 void TTacticalReader::NewWalk()

@@ -148,6 +148,7 @@ private:
     }
 
     void EnsureStrings();
+    std::string CheckStrings() const;
     void ListLiberties(int s);
     void RemoveLiberty(int s, int p);
     void AddLiberty(int s, int p);
