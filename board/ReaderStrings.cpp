@@ -29,7 +29,7 @@ int AddDistinct(int* list, int count, int s)
 void TTacticalReader::EnsureStrings()
 {
     if (stringsValid_) return;
-    std::memset(state_, 0, sizeof(int16_t) * kStringBase);
+    std::memset(state_, 0, sizeof(int16_t) * kStringBase);  // also the atari counts
     int count = 0;
     for (int row = 1; row <= size_; ++row)
         for (int col = 1; col <= size_; ++col) {
@@ -64,6 +64,7 @@ void TTacticalReader::EnsureStrings()
             Size(s) = static_cast<int16_t>(size);
             Stone(s) = static_cast<int16_t>(p);
             LibCount(s) = static_cast<int16_t>(libs);
+            if (libs == 1) ++Ataris(colour);
         }
     StringCount() = static_cast<int16_t>(count);
     changeCount_ = 0;
@@ -88,7 +89,20 @@ void TTacticalReader::ListLiberties(int s)
         }
         q = Next(q);
     } while (q != first);
-    if (LibCount(s) != count) Change(LibCount(s), count);
+    if (LibCount(s) != count) SetLibCount(s, count);
+}
+
+void TTacticalReader::SetLibCount(int s, int count)
+{
+    const int old = LibCount(s);
+    if ((old == 1) != (count == 1)) CountAtari(s, count == 1 ? 1 : -1);
+    Change(LibCount(s), count);
+}
+
+void TTacticalReader::CountAtari(int s, int by)
+{
+    int16_t& atari = Ataris(cells_[Stone(s)]);
+    Change(atari, atari + by);
 }
 
 // p, a liberty of s, was filled.
@@ -96,7 +110,7 @@ void TTacticalReader::RemoveLiberty(int s, int p)
 {
     const int libs = LibCount(s);
     if (libs > kLibCap + 1) {
-        Change(LibCount(s), libs - 1);
+        SetLibCount(s, libs - 1);
         return;
     }
     if (libs == kLibCap + 1) {  // the list becomes exact again
@@ -109,7 +123,7 @@ void TTacticalReader::RemoveLiberty(int s, int p)
             if (i != libs - 1) Change(list[i], list[libs - 1]);
             break;
         }
-    Change(LibCount(s), libs - 1);
+    SetLibCount(s, libs - 1);
 }
 
 // p, next to s, was emptied by a capture.
@@ -117,7 +131,7 @@ void TTacticalReader::AddLiberty(int s, int p)
 {
     const int libs = LibCount(s);
     if (libs < kLibCap) Change(LibList(s)[libs], p);
-    Change(LibCount(s), libs + 1);
+    SetLibCount(s, libs + 1);
 }
 
 // The stone at p joins its own strings `own` into the largest of them.
@@ -126,8 +140,31 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
     int base = own[0];
     for (int i = 1; i < ownCount; ++i)
         if (Size(own[i]) > Size(base)) base = own[i];
-    bool listsExact = true;
-    for (int i = 0; i < ownCount; ++i) listsExact &= LibCount(own[i]) <= kLibCap;
+    bool othersExact = true;
+    for (int i = 0; i < ownCount; ++i) othersExact &= own[i] == base || LibCount(own[i]) <= kLibCap;
+
+    // The liberties the base gains: the others' and p's empty neighbours that are not
+    // already its own, found before the others take its number.
+    int16_t gained[3 * kLibCap + 4];
+    int gainedCount = 0;
+    if (othersExact) {
+        NewWalk();
+        Mark(p);
+        auto consider = [&](int r) {
+            if (Marked(r)) return;
+            Mark(r);
+            for (int d : kNeighbours)
+                if (StringOf(r + d) == base) return;
+            gained[gainedCount++] = static_cast<int16_t>(r);
+        };
+        for (int i = 0; i < ownCount; ++i)
+            if (own[i] != base)
+                for (int k = 0; k < LibCount(own[i]); ++k) consider(LibList(own[i])[k]);
+        for (int d : kNeighbours)
+            if (cells_[p + d] == kEvalEmpty) consider(p + d);
+        // Before the others join: a walk this may need must see the base alone.
+        RemoveLiberty(base, p);
+    }
 
     const int anchor = Stone(base);
     Change(StringOf(p), base);
@@ -137,6 +174,7 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
     for (int i = 0; i < ownCount; ++i) {
         const int o = own[i];
         if (o == base) continue;
+        if (LibCount(o) == 1) CountAtari(o, -1);
         const int first = Stone(o);
         int q = first;
         do {
@@ -149,34 +187,14 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
         size += Size(o);
     }
     Change(Size(base), size);
-    if (!listsExact) {
+    if (!othersExact) {
         ListLiberties(base);
         return;
     }
-    // The union of the lists and of p's empty neighbours, without p; the base's own
-    // liberties keep their places.
-    NewWalk();
-    Mark(p);
-    int16_t found[4 * kLibCap + 4];
-    int count = 0;
-    auto add = [&](int r) {
-        if (Marked(r)) return;
-        Mark(r);
-        found[count++] = static_cast<int16_t>(r);
-    };
-    for (int i = 0; i < LibCount(base); ++i) add(LibList(base)[i]);
-    for (int i = 0; i < ownCount; ++i)
-        if (own[i] != base)
-            for (int k = 0; k < LibCount(own[i]); ++k) add(LibList(own[i])[k]);
-    for (int d : kNeighbours)
-        if (cells_[p + d] == kEvalEmpty) add(p + d);
-    int16_t* list = LibList(base);
-    for (int i = 0; i < count && i < kLibCap; ++i)
-        if (list[i] != found[i]) Change(list[i], found[i]);
-    Change(LibCount(base), count);
+    for (int i = 0; i < gainedCount; ++i) AddLiberty(base, gained[i]);
 }
 
-void TTacticalReader::UpdateStrings(int p, char me)
+void TTacticalReader::UpdateStrings(int p, char me, bool captures)
 {
     int own[4], enemy[4];
     int ownCount = 0, enemyCount = 0;
@@ -188,9 +206,12 @@ void TTacticalReader::UpdateStrings(int p, char me)
         else
             enemyCount = AddDistinct(enemy, enemyCount, StringOf(r));
     }
-    // Strings with p as their last liberty are the captured ones, removed below.
+    // Strings with p as their last liberty are the captured ones.
     for (int i = 0; i < enemyCount; ++i)
-        if (LibCount(enemy[i]) > 1) RemoveLiberty(enemy[i], p);
+        if (LibCount(enemy[i]) > 1 || !captures)
+            RemoveLiberty(enemy[i], p);
+        else
+            CountAtari(enemy[i], -1);
 
     if (ownCount > 0) {
         JoinStrings(p, own, ownCount);
@@ -207,6 +228,7 @@ void TTacticalReader::UpdateStrings(int p, char me)
         for (int d : kNeighbours)
             if (cells_[p + d] == kEvalEmpty) LibList(s)[count++] = static_cast<int16_t>(p + d);
         LibCount(s) = static_cast<int16_t>(count);
+        if (count == 1) CountAtari(s, 1);
     }
 
     for (int i = 0; i < capturedCount_; ++i) {
@@ -270,8 +292,20 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit)
     return count;
 }
 
+bool TTacticalReader::DefenderEscapesAt(int p)
+{
+    const int s = StringOf(target_);
+    if (LibCount(s) != 1 || LibList(s)[0] != p || moveHeight_ >= kMaxMoves ||
+        changeCount_ + kMoveChangeReserve > kMaxChanges)
+        return false;
+    for (int d : kNeighbours)
+        if (cells_[p + d] == attacker_ && LibCount(StringOf(p + d)) == 1) return false;
+    return ExtendedLiberties(p, 3) >= 3;
+}
+
 int TTacticalReader::AtariCapturePoint()
 {
+    if (Ataris(attacker_) == 0) return 0;
     const int first = Stone(StringOf(target_));
     int point = 0;
     int q = first;
@@ -298,12 +332,14 @@ std::string TTacticalReader::CheckStrings() const
     int stonesOf[kMaxStrings] = {};
     for (int p = 0; p < kCells; ++p) {
         const int s = state_[p];
-        if (IsStone(cells_[p]) != (s != 0) || s < 0 || s > state_[2 * kCells])
+        if (IsStone(cells_[p]) != (s != 0) || s < 0 || s > state_[kCountAt])
             return "a point's string does not match the board";
         if (s) ++stonesOf[s];
     }
-    for (int s = 1; s <= state_[2 * kCells]; ++s) {
+    int ataris[2] = {};
+    for (int s = 1; s <= state_[kCountAt]; ++s) {
         if (stonesOf[s] == 0) continue;
+        ataris[cells_[at(s, 2)] == kEvalWhite] += at(s, 1) == 1;
         const int first = at(s, 2);
         bool isLib[kCells] = {};
         int size = 0, libs = 0;
@@ -323,5 +359,7 @@ std::string TTacticalReader::CheckStrings() const
         for (int i = 0; i < libs && libs <= kLibCap; ++i)
             if (!isLib[at(s, 3 + i)]) return "a string's liberty list is wrong";
     }
+    if (ataris[0] != state_[kCountAt + 1] || ataris[1] != state_[kCountAt + 2])
+        return "the count of strings in atari is wrong";
     return "";
 }

@@ -51,7 +51,7 @@ void TTacticalReader::Load(const TEvalBoard& board, char toMove)
 {
     // Callers ask many questions about one position; loading it again costs a comparison.
     if (!(lastLoadValid_ && board == lastLoad_)) {
-        if (!Holds(board)) {
+        if (!Holds(board) && !AddStones(board)) {
             std::memset(cells_, kFrame, sizeof cells_);
             for (int row = 1; row <= size_; ++row)
                 for (int col = 1; col <= size_; ++col) {
@@ -68,6 +68,33 @@ void TTacticalReader::Load(const TEvalBoard& board, char toMove)
     moveHeight_ = 0;
     captureCount_ = 0;
     candidateCount_ = 0;
+}
+
+// The next position of a game usually adds a few stones and takes none: those are
+// placed on the kept strings instead of building them again.
+bool TTacticalReader::AddStones(const TEvalBoard& board)
+{
+    constexpr int kMaxAdded = 32;
+    int16_t added[kMaxAdded];
+    int count = 0;
+    for (int row = 1; row <= size_; ++row)
+        for (int col = 1; col <= size_; ++col) {
+            const char ch = board[EvalIndex(row, col)];
+            const int p = Cell(row, col);
+            if (cells_[p] == (IsStone(ch) ? ch : kEvalEmpty)) continue;
+            if (cells_[p] != kEvalEmpty || count == kMaxAdded) return false;
+            added[count++] = static_cast<int16_t>(p);
+        }
+    for (int i = 0; i < count; ++i) {
+        const int p = added[i];
+        const char colour = board[EvalIndex(p / kWidth, p % kWidth)];
+        cells_[p] = colour;
+        if (!stringsValid_) continue;
+        capturedCount_ = 0;
+        UpdateStrings(p, colour, false);
+        changeCount_ = 0;  // at the base, nothing is taken back
+    }
+    return true;
 }
 
 TEvalBoard TTacticalReader::WorkBoard() const
@@ -234,7 +261,7 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
         return PlayResult::Overflow;
     cells_[p] = me;
     changeMark_[moveHeight_ + 1] = changeCount_;
-    UpdateStrings(p, me);
+    UpdateStrings(p, me, true);
     for (int i = 0; i < capturedCount_; ++i) {
         captures_[captureCount_++] = {moveHeight_, captured_[i]};
         cells_[captured_[i]] = kEvalEmpty;
@@ -366,6 +393,12 @@ TLadderAnswer TTacticalReader::Search(int target)
         if (++nodes_ > kMaxNodes) {
             answer.HitLimit = true;
             break;
+        }
+        if ((h - base) % 2 == 1 && DefenderEscapesAt(candidate.Point)) {
+            // As if played: the extension leaves more liberties than a chase allows.
+            TakeBackTo(h - 1);
+            DropCandidatesAbove(h - 1);
+            continue;
         }
         const PlayResult result = Play(candidate.Point);
         if (result == PlayResult::Ko) {

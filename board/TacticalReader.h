@@ -96,6 +96,7 @@ private:
     static int Cell(int row, int col) { return row * kWidth + col; }
 
     bool Holds(const TEvalBoard& board) const;
+    bool AddStones(const TEvalBoard& board);
     void NewWalk();
     bool Marked(int p) const { return stamp_[p] == walk_; }
     void Mark(int p) { stamp_[p] = walk_; }
@@ -123,7 +124,8 @@ private:
     static constexpr int kLibCap = 8;
     static constexpr int kMaxStrings = kCells + kMaxMoves + 2;  // a slot per load or move
     static constexpr int kRecord = 3 + kLibCap;  // size, liberty count, a stone, list
-    static constexpr int kStringBase = 2 * kCells + 1;
+    static constexpr int kCountAt = 2 * kCells;  // strings, then Black's and White's ataris
+    static constexpr int kStringBase = kCountAt + 3;
     static constexpr int kStateSize = kStringBase + kMaxStrings * kRecord;
     static constexpr int kMaxChanges = 1 << 15;
     // More changes than one move can log: every stone captured and merged, with margin.
@@ -135,7 +137,10 @@ private:
 
     int16_t& StringOf(int p) { return state_[p]; }
     int16_t& Next(int p) { return state_[kCells + p]; }
-    int16_t& StringCount() { return state_[2 * kCells]; }
+    int16_t& StringCount() { return state_[kCountAt]; }
+    // Strings of a colour with one liberty: most positions have none, and a chase need not
+    // look for them.
+    int16_t& Ataris(char colour) { return state_[kCountAt + (colour == kEvalBlack ? 1 : 2)]; }
     int16_t* Record(int s) { return &state_[kStringBase + s * kRecord]; }
     int16_t& Size(int s) { return Record(s)[0]; }
     int16_t& LibCount(int s) { return Record(s)[1]; }
@@ -150,16 +155,22 @@ private:
     void EnsureStrings();
     std::string CheckStrings() const;
     void ListLiberties(int s);
+    void SetLibCount(int s, int count);
+    void CountAtari(int s, int by);
     void RemoveLiberty(int s, int p);
     void AddLiberty(int s, int p);
     void JoinStrings(int p, const int* own, int ownCount);
     // Brings the strings up to date with `me` having played at p, the stones it captures
-    // (captured_) still on the board.
-    void UpdateStrings(int p, char me);
+    // (captured_) still on the board. Without `captures`, a string losing its last liberty
+    // stays with none (a stone added to a loaded board).
+    void UpdateStrings(int p, char me, bool captures);
     // The target's liberty count up to 3, and its liberties in cell order when at most two.
     int TargetLiberties(int16_t* list);
     // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`.
     int ExtendedLiberties(int lib, int limit);
+    // Whether the defender's extension at p, the target's last liberty, is legal, captures
+    // nothing and leaves the target three liberties or more: known without playing it.
+    bool DefenderEscapesAt(int p);
     // The capture point of the attacker strings in atari next to the target: 0 when none,
     // -1 when there are several and their order must come from a walk.
     int AtariCapturePoint();
