@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/VfxXPStyles.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StrUtils.h"
 #include "platform/sys/NamedMutex.h"
@@ -49,9 +50,12 @@ TVfxApplication::TVfxApplication() : TComponent(nullptr)
     }
     pool_ = new TVfxTimerPool(this, 50);
     iniCtrl_ = new TVfxIniCtrl(this);
+    // The theme loader runs with the program's start; its answer is the theme probe.
+    VfxInitXPStyles();
+    SetThemeProbe(VfxThemeProbe());
 }
 
-TVfxApplication::~TVfxApplication() = default;
+TVfxApplication::~TVfxApplication() { VfxDoneXPStyles(); }
 
 bool TVfxApplication::ThemesActive() const { return themeProbe_ && themeProbe_(); }
 

@@ -6,6 +6,8 @@
 
 #include "controls/Vfx3DCaption.h"
 #include "controls/VfxBevel.h"
+#include "controls/VfxEffectObject.h"
+#include "controls/VfxFillObject.h"
 #include "platform/graphics/Font.h"
 
 namespace {
@@ -20,6 +22,8 @@ std::map<std::string, TVfxSettingFactory>& Registry()
         r["TFont"] = [] { return std::make_unique<TVfxFontSetting>(); };
         r["TVfxColorObject"] = [] { return std::make_unique<TVfxColorObject>(); };
         r["TVfxCtlSettings"] = [] { return std::make_unique<TVfxCtlSettings>(); };
+        r["TVfxFillObject"] = [] { return std::make_unique<TVfxFillObject>(); };
+        r["TVfxBitmapEffectObject"] = [] { return std::make_unique<TVfxBitmapEffectObject>(); };
         return r;
     }();
     return registry;

@@ -66,6 +66,10 @@ public:
     ~TVfxCustomContainer() override;
 
     bool DefaultCompressed = false;
+    // Where items without content find it on first use (TVfxBitmapStorage of the bitmap
+    // list); 0, in the form, after construction.
+    uint8_t Storage = 0;
+    std::string FileName;  // the container file that Storage refers to
 
     virtual int Count() const { return static_cast<int>(items_.size()); }
     virtual bool IsEmpty() const { return items_.empty(); }

@@ -66,6 +66,16 @@ TVfxBevel* VfxFaceGetBevel(TVfxFaceController* controller, TControl* control)
     return VfxFaceGetObject<TVfxBevel>(controller, control);
 }
 
+TVfxFillObject* VfxFaceGetFillObject(TVfxFaceController* controller, TControl* control)
+{
+    return VfxFaceGetObject<TVfxFillObject>(controller, control);
+}
+
+TVfxBitmapEffectObject* VfxFaceGetEffects(TVfxFaceController* controller, TControl* control)
+{
+    return VfxFaceGetObject<TVfxBitmapEffectObject>(controller, control);
+}
+
 TColor VfxFaceGetColor(TVfxFaceController* controller, TControl* control)
 {
     if (auto* c = VfxFaceGetObject<TVfxColorObject>(controller, control)) return c->Color();

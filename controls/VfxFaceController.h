@@ -10,6 +10,8 @@
 #include "controls/VfxBaseController.h"
 #include "controls/VfxBevel.h"
 #include "controls/VfxCFCSettingObject.h"
+#include "controls/VfxEffectObject.h"
+#include "controls/VfxFillObject.h"
 #include "controls/VfxStateList.h"
 #include "platform/ui/Controls.h"
 
@@ -71,6 +73,8 @@ TVfxFaceEntry* VfxFaceFindEntry(TVfxFaceController* controller, TControl* contro
 TFont* VfxFaceGetFont(TVfxFaceController* controller, TControl* control);
 TVfx3DCaption* VfxFaceGet3DCaption(TVfxFaceController* controller, TControl* control);
 TVfxBevel* VfxFaceGetBevel(TVfxFaceController* controller, TControl* control);
+TVfxFillObject* VfxFaceGetFillObject(TVfxFaceController* controller, TControl* control);
+TVfxBitmapEffectObject* VfxFaceGetEffects(TVfxFaceController* controller, TControl* control);
 // The first object of class T in the control's entry (fill and effect objects use it).
 template <class T> T* VfxFaceGetObject(TVfxFaceController* controller, TControl* control)
 {

@@ -1,34 +1,11 @@
 #pragma once
-// The non-windowed bases of the label and ticker family: TVfxBaseGraphicControl adds
-// transparency and its redraw rule to the graphic control; TVfxGraphicControl adds an
-// owned bevel whose changes redraw the control.
+// TVfxGraphicControl: the non-windowed base with an owned bevel whose changes redraw the
+// control (the ticker's base).
 
 #include <memory>
 
+#include "controls/VfxBaseGraphicControl.h"
 #include "controls/VfxBevel.h"
-#include "platform/ui/Controls.h"
-
-class TVfxBaseGraphicControl : public TGraphicControl {
-public:
-    explicit TVfxBaseGraphicControl(TComponent* owner);
-
-    bool Transparent() const { return transparent_; }
-    // Toggles csOpaque and redraws (invalidates when transparent, else paints at once).
-    virtual void SetTransparent(bool value);
-    // Change handler for nested settings objects: redraws.
-    virtual void GetChange(TObject* sender);
-    void BeginUpdate() { ++updateCount_; }
-    void EndUpdate();
-
-protected:
-    void Redraw();
-    void Paint() override;  // the dashed design frame, at design time only
-
-    int updateCount_ = 0;
-
-private:
-    bool transparent_ = true;
-};
 
 class TVfxGraphicControl : public TVfxBaseGraphicControl {
 public:
@@ -41,8 +18,7 @@ public:
     int BevelExt() const { return bevel_->TotalWidth(); }
 
 protected:
-    // True when the control has something of its own to draw.
-    virtual bool HasContent() const { return true; }
+    bool ContentEmpty() const override { return false; }
     void Paint() override;
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/VfxApplication.h"
+#include "controls/VfxCustomStatusBar.h"
 #include "controls/VfxDrawText.h"
 #include "platform/graphics/Canvas.h"
 
@@ -119,13 +120,13 @@ void TVfxBaseLabel::SetTwinkle(bool value)
     Redraw();
 }
 
-void TVfxBaseLabel::FitToCaption(TVfx3DCaption* caption, int margin)
+void TVfxBaseLabel::FitToCaption(TVfx3DCaption* caption, int margin, int extraWidth)
 {
     if (Align() != alNone || !AutoSize() || Loading()) return;
     TRect r = ClientRect();
     VfxDrawText3D(*Canvas(), Caption(), caption, TextFormat(!MultiLine()) | DT_CALCRECT, margin,
         ShowAccelChar(), MultiLine(), Font(), r);
-    SetBounds(Left(), Top(), r.Right, r.Bottom);
+    SetBounds(Left(), Top(), r.Right + extraWidth, r.Bottom);
 }
 
 void TVfxBaseLabel::FillUnlessTransparent(TCanvas& canvas)
@@ -170,7 +171,21 @@ TVfxLabel::~TVfxLabel()
     fontFX_->OnChange = nullptr;
 }
 
-void TVfxLabel::AdjustSize() { FitToCaption(fontFX_.get(), bevel_->TotalWidth()); }
+namespace {
+
+// Labels on a status bar leave its label offset free at their left.
+int StatusBarLabelOffset(TControl* label)
+{
+    auto* bar = dynamic_cast<TVfxCustomStatusBar*>(label->Parent());
+    return bar ? bar->GetLabelOffset() : 0;
+}
+
+}  // namespace
+
+void TVfxLabel::AdjustSize()
+{
+    FitToCaption(fontFX_.get(), bevel_->TotalWidth(), StatusBarLabelOffset(this));
+}
 
 void TVfxLabel::Paint()
 {
@@ -183,6 +198,7 @@ void TVfxLabel::Paint()
     TCanvas& canvas = *Canvas();
     FillUnlessTransparent(canvas);
     TRect rect = ClientRect();
+    rect.Left += StatusBarLabelOffset(this);
     uint32_t options = Enabled() ? kVfxTextEnabled : 0;
     if (bevel_->TotalWidth() > 0) {
         rect = bevel_->PaintBevel(canvas, rect, Transparent() || bevel_->BorderColor() == Color());

@@ -60,9 +60,10 @@ public:
 protected:
     // The text format both paints use.
     uint32_t TextFormat(bool singleLine) const;
-    bool ContentEmpty() const { return Transparent() && Caption().empty(); }
+    bool ContentEmpty() const override { return Transparent() && Caption().empty(); }
     // AdjustSize's work: keeps the position and takes the measured caption's size.
-    void FitToCaption(TVfx3DCaption* caption, int margin);
+    // extraWidth: added to the measured width (a status bar's label offset).
+    void FitToCaption(TVfx3DCaption* caption, int margin, int extraWidth = 0);
     void FillUnlessTransparent(TCanvas& canvas);
     // Draws the caption in the visible phase, or in TwinkleColor in the invisible one.
     void DrawCaption(TCanvas& canvas, TVfx3DCaption* caption, const TRect* clip, uint32_t options,

@@ -79,7 +79,7 @@ public:
     void Invalidate() override;
 
 protected:
-    bool HasContent() const override { return lines_->Count() > 0; }
+    bool ContentEmpty() const override { return lines_->Count() == 0; }
     void Paint() override;
 
 private:

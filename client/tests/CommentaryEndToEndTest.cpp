@@ -138,8 +138,10 @@ TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
     ClickPoint(10, 10);
     ClickPoint(12, 10);
     EXPECT_EQ(panel->cbMark->ItemIndex(), 2);  // the letter turns
-    // The other commentator's board: the marks come back through the server.
-    ASSERT_TRUE(ui->RunUntil([&] { return g->MarksReceived; }, 5000));
+    // The other commentator's board: the marks come back through the server, one echo
+    // per click, each carrying every mark so far; the second is the whole set.
+    ASSERT_TRUE(ui->RunUntil(
+        [&] { return g->MarksReceived && painter->Mark(12, 10) == MarkLetterFirst + 1; }, 5000));
     EXPECT_EQ(painter->Mark(10, 10), MarkLetterFirst);
     EXPECT_EQ(painter->Mark(12, 10), MarkLetterFirst + 1);
     // A mark from the other commentator appears here.

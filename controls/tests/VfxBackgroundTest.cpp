@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "FormBackground.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 
@@ -46,22 +47,6 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
 };
 
-// A non-visual background provider on a form.
-class FormBackground : public TComponent, public IVfxBackground {
-public:
-    using TComponent::TComponent;
-    TBitmap bitmap{10, 10, pf24bit};
-    TBitmap* GetBackBitmap() override { return &bitmap; }
-    bool BackActive() override { return true; }
-    bool DrawBackArea(TCanvas*, const TRect&, TPoint) override { return false; }
-    bool UsesParentBack() override { return false; }
-    TPoint BackOffset(TPoint p) override { return p; }
-    HPALETTE GetBackPalette() override { return nullptr; }
-    void BackChanged() override { }
-    TControl* GetBackControl(int) override { return nullptr; }
-    int GetBackControlCount() override { return 0; }
-};
-
 struct BackgroundTest : ::testing::Test {
     TForm* form = nullptr;
     void SetUp() override
@@ -99,7 +84,7 @@ TEST_F(BackgroundTest, ChildrenClimbToTheControlWithABitmap)
 
 TEST_F(BackgroundTest, AFormsBackgroundComponentServesItsControls)
 {
-    auto* back = new FormBackground(form);
+    auto* back = new TestFormBackground(form, 10, 10);
     auto* panel = new BackPanel(form, false);
     panel->SetParent(form);
     panel->SetBounds(7, 8, 20, 20);

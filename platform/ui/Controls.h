@@ -448,8 +448,9 @@ public:
     TControl* Control() const { return control_; }
     // Points this canvas at dc: its surface, origin and clip.
     void Adopt(HDC dc);
-    // Points this canvas at the control's place in its form's surface.
-    void AdoptRetained();
+    // Points this canvas at the control's place in its form's surface: its client area,
+    // or with wholeWindow its window rectangle (non-client area included, origin there).
+    void AdoptRetained(bool wholeWindow = false);
 
 private:
     TControl* control_;

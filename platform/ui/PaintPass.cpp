@@ -191,7 +191,7 @@ void ResetPaintingForTests()
 
 }  // namespace ui_detail
 
-void TControlCanvas::AdoptRetained()
+void TControlCanvas::AdoptRetained(bool wholeWindow)
 {
     TCustomForm* form = ui_detail::SurfaceForm(control_);
     if (!form || !form->Surface() || !control_->Showing()) {
@@ -201,6 +201,16 @@ void TControlCanvas::AdoptRetained()
     SelectBitmap(form->Surface());
     TPoint o = ui_detail::ClientOriginInForm(control_);
     TRect vis = ui_detail::VisibleClientInForm(control_);
+    if (wholeWindow && control_->Parent()) {
+        // The non-client insets are what lies between the window's corner and its client.
+        const TPoint corner =
+            control_->Parent()->ClientToScreen(TPoint{control_->Left(), control_->Top()});
+        const TPoint client = control_->ClientOrigin();
+        o = TPoint{o.X - (client.X - corner.X), o.Y - (client.Y - corner.Y)};
+        vis = Bounds(o.X, o.Y, control_->Width(), control_->Height());
+        if (!IntersectRect(vis, vis, ui_detail::VisibleClientInForm(control_->Parent())))
+            vis = TRect{};
+    }
     SetWindowOrg(TPoint{0, 0});
     SetViewportOrg(o);
     TRegion clip(vis);
@@ -244,6 +254,17 @@ HDC GetDC(HWND wnd)
     }
     auto dc = std::make_unique<TControlCanvas>(c);
     dc->AdoptRetained();
+    HDC h = dc.get();
+    P().windowDCs[h] = std::move(dc);
+    return h;
+}
+
+HDC GetWindowDC(HWND wnd)
+{
+    TWinControl* c = wnd ? TWinControl::FindControl(wnd) : nullptr;
+    if (!c) return GetDC(wnd);
+    auto dc = std::make_unique<TControlCanvas>(c);
+    dc->AdoptRetained(true);
     HDC h = dc.get();
     P().windowDCs[h] = std::move(dc);
     return h;

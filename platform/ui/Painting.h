@@ -17,6 +17,8 @@ bool EndPaint(HWND wnd, const PAINTSTRUCT& ps);
 // A context on a control's client area in its form's retained surface (drawing outside
 // painting, shown by the next present); 0 gives a screen context for measuring only.
 HDC GetDC(HWND wnd);
+// As GetDC over the whole window rectangle (borders included), origin at its corner.
+HDC GetWindowDC(HWND wnd);
 int ReleaseDC(HWND wnd, HDC dc);
 // Scrolls a control's client area (or `scroll` within it): here the area is repainted.
 bool ScrollWindow(HWND wnd, int dx, int dy, const TRect* scroll, const TRect* clip);

@@ -532,6 +532,27 @@ TEST_F(Controls, GetDCDrawsIntoTheRetainedSurface)
     ReleaseDC(0, screen);
 }
 
+TEST_F(Controls, GetWindowDCDrawsOverTheBorderAndNoFurther)
+{
+    TForm* f = MakeForm("F", 100, 60);
+    auto* p = Make<TProbePanel>(f, "P", Bounds(10, 10, 40, 30));
+    p->SetColor(clWhite);
+    p->SetWindowStyle(p->WindowStyle() | WS_BORDER);
+    f->Show();
+    TAutomation ui;
+    ui.Settle();
+    ASSERT_EQ(p->ClientWidth(), 38);
+    HDC dc = GetWindowDC(p->Handle());
+    dc->FillRect(TRect{0, 0, 1, 1}, CreateSolidBrush(RGB(255, 0, 0)));  // the border's corner
+    dc->FillRect(TRect{39, 29, 200, 200}, CreateSolidBrush(RGB(0, 0, 255)));
+    ReleaseDC(p->Handle(), dc);
+    ui.Settle();
+    auto* win = static_cast<HeadlessWindow*>(f->Window());
+    EXPECT_EQ(win->Presented().GetPixel(10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(win->Presented().GetPixel(49, 39), RGB(0, 0, 255));
+    EXPECT_EQ(win->Presented().GetPixel(50, 40), ColorToRgbValue(clBtnFace)) << "clipped";
+}
+
 }  // namespace
 
 namespace {
