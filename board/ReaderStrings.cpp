@@ -134,9 +134,43 @@ void TTacticalReader::AddLiberty(int s, int p)
     SetLibCount(s, libs + 1);
 }
 
+// The stone at p extends the string s, the usual move of a chase: the liberty p is
+// replaced in place by p's empty neighbours that are new to s.
+bool TTacticalReader::ExtendString(int p, int s)
+{
+    const int libs = LibCount(s);
+    int16_t gained[4];
+    int gainedCount = 0;
+    for (int d : kNeighbours) {
+        const int r = p + d;
+        if (cells_[r] != kEvalEmpty) continue;
+        bool known = false;
+        for (int e : kNeighbours) known = known || StringOf(r + e) == s;
+        if (!known) gained[gainedCount++] = static_cast<int16_t>(r);
+    }
+    const int count = libs - 1 + gainedCount;
+    if (libs > kLibCap || count > kLibCap) return false;
+    int16_t* list = LibList(s);
+    int at = 0;
+    while (list[at] != p) ++at;
+    if (gainedCount > 0)
+        Change(list[at], gained[0]);
+    else if (at != libs - 1)
+        Change(list[at], list[libs - 1]);
+    for (int k = 1; k < gainedCount; ++k) Change(list[libs - 1 + k], gained[k]);
+    const int anchor = Stone(s);
+    Change(StringOf(p), s);
+    Change(Next(p), Next(anchor));
+    Change(Next(anchor), p);
+    Change(Size(s), Size(s) + 1);
+    SetLibCount(s, count);
+    return true;
+}
+
 // The stone at p joins its own strings `own` into the largest of them.
 void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
 {
+    if (ownCount == 1 && ExtendString(p, own[0])) return;
     int base = own[0];
     for (int i = 1; i < ownCount; ++i)
         if (Size(own[i]) > Size(base)) base = own[i];

@@ -159,6 +159,7 @@ private:
     void CountAtari(int s, int by);
     void RemoveLiberty(int s, int p);
     void AddLiberty(int s, int p);
+    bool ExtendString(int p, int s);
     void JoinStrings(int p, const int* own, int ownCount);
     // Brings the strings up to date with `me` having played at p, the stones it captures
     // (captured_) still on the board. Without `captures`, a string losing its last liberty
