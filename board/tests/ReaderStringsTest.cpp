@@ -34,7 +34,9 @@ TEST(ReaderStrings, KeptStringsMatchTheBoardAfterEverySearch)
                         continue;
                     }
                     reader.LadderAttack(r, c, p.Board);
-                    if (first) ASSERT_EQ(reader.CheckConsistency(), "") << file << " " << p.Move;
+                    if (first) {
+                        ASSERT_EQ(reader.CheckConsistency(), "") << file << " " << p.Move;
+                    }
                     first = false;
                 }
             ASSERT_EQ(reader.CheckConsistency(), "") << file << " " << p.Move;
