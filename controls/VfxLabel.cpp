@@ -6,6 +6,7 @@
 #include "controls/VfxCustomStatusBar.h"
 #include "controls/VfxDrawText.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ uint32_t VfxLabelOptionFlags(TVfxLabelOptions options)
 
 TVfxBaseLabel::TVfxBaseLabel(TComponent* owner) : TVfxBaseGraphicControl(owner) { }
 
-TVfxBaseLabel::~TVfxBaseLabel() { twinkleTimer_.reset(); }
+TVfxBaseLabel::~TVfxBaseLabel()
+{
+    twinkleTimer_.reset();
+    SetFocusControl(nullptr);
+}
 
 uint32_t TVfxBaseLabel::TextFormat(bool singleLine) const
 {
@@ -58,7 +63,66 @@ void TVfxBaseLabel::GetChange(TObject* sender)
 void TVfxBaseLabel::Loaded()
 {
     TVfxBaseGraphicControl::Loaded();
+    Canvas()->Font().Assign(Font());
     AdjustSize();
+}
+
+void TVfxBaseLabel::FontChanged(TObject* sender)
+{
+    if (ComponentState() & csLoading) return;
+    if (!(ComponentState() & csReading)) Canvas()->Font().Assign(Font());
+    GetChange(sender);
+}
+
+void TVfxBaseLabel::Dispatch(TMessage& m)
+{
+    switch (m.Msg) {
+    case CM_DIALOGCHAR:
+        if (showAccelChar_ && focusControl_ && Enabled() &&
+            IsAccel(static_cast<char16_t>(m.WParam), Caption())) {
+            if (focusControl_->CanFocus()) focusControl_->SetFocus();
+            m.Result = 1;
+            return;
+        }
+        TVfxBaseGraphicControl::Dispatch(m);
+        return;
+    case CM_FONTCHANGED:
+        ApplyFontSmoothing();
+        TVfxBaseGraphicControl::Dispatch(m);
+        FontChanged(nullptr);
+        return;
+    default:
+        TVfxBaseGraphicControl::Dispatch(m);
+    }
+}
+
+void TVfxBaseLabel::Notification(TComponent* component, TOperation operation)
+{
+    TVfxBaseGraphicControl::Notification(component, operation);
+    if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
+}
+
+void TVfxBaseLabel::SetFocusControl(TWinControl* value)
+{
+    if (value == focusControl_) return;
+    if (focusControl_) focusControl_->RemoveFreeNotification(this);
+    focusControl_ = value;
+    if (value) value->FreeNotification(this);
+}
+
+void TVfxBaseLabel::SetFontSmoothing(bool value)
+{
+    if (value == fontSmoothing_) return;
+    fontSmoothing_ = value;
+    ApplyFontSmoothing();
+}
+
+void TVfxBaseLabel::ApplyFontSmoothing()
+{
+    TLogFont description = Font().LogFont();
+    if ((description.lfQuality == ANTIALIASED_QUALITY) == fontSmoothing_) return;
+    description.lfQuality = fontSmoothing_ ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
+    Font().SetLogFont(description);  // comes back through CM_FONTCHANGED
 }
 
 void TVfxBaseLabel::SetText(const std::string& text)
@@ -162,7 +226,7 @@ TVfxLabel::TVfxLabel(TComponent* owner)
       fontFX_(std::make_unique<TVfxFxCaption>())
 {
     bevel_->OnChange = [this](TObject* sender) { GetChange(sender); };
-    fontFX_->OnChange = [this](TObject* sender) { GetChange(sender); };
+    fontFX_->OnChange = [this](TObject* sender) { FontChanged(sender); };
 }
 
 TVfxLabel::~TVfxLabel()
@@ -181,6 +245,22 @@ int StatusBarLabelOffset(TControl* label)
 }
 
 }  // namespace
+
+void TVfxLabel::FontChanged(TObject* sender)
+{
+    if (!(ComponentState() & csLoading) && fontFX_->Angle() != 0) {
+        TCanvas& canvas = *Canvas();
+        canvas.Font().Assign(Font());
+        if (!VfxIsTrueTypeFont(canvas)) {
+            if (sender == fontFX_.get()) {
+                Font().SetName("Arial");  // the font change comes back through CM_FONTCHANGED
+                return;
+            }
+            fontFX_->SetAngle(0);
+        }
+    }
+    TVfxBaseLabel::FontChanged(sender);
+}
 
 void TVfxLabel::AdjustSize()
 {

@@ -37,6 +37,13 @@ public:
     void SetOptions(TVfxLabelOptions value);
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool value);
+    // The control the caption's accelerator focuses (not owned; forgotten when freed).
+    TWinControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TWinControl* value);
+    // On: the font's quality becomes antialiased; off: an antialiased font goes back to
+    // the default quality (any other quality is kept).
+    bool FontSmoothing() const { return fontSmoothing_; }
+    void SetFontSmoothing(bool value);
 
     bool Twinkle() const { return twinkle_; }
     void SetTwinkle(bool value);
@@ -56,8 +63,13 @@ public:
     void Loaded() override;
     // Sizes the control to its caption (only unaligned, with AutoSize, not loading).
     virtual void AdjustSize() { }
+    // The change handler of the font (sender nullptr) and of the caption objects (sender
+    // the object): re-layout and redraw.
+    virtual void FontChanged(TObject* sender);
 
 protected:
+    void Dispatch(TMessage& message) override;
+    void Notification(TComponent* component, TOperation operation) override;
     // The text format both paints use.
     uint32_t TextFormat(bool singleLine) const;
     bool ContentEmpty() const override { return Transparent() && Caption().empty(); }
@@ -73,11 +85,16 @@ protected:
     bool painting_ = false;
 
 private:
+    // Gives the font a new description when its quality disagrees with FontSmoothing.
+    void ApplyFontSmoothing();
+
     TVfxAlignment alignment_ = agTopLeft;
     bool autoSize_ = true;
     bool multiLine_ = false;
     TVfxLabelOptions options_ = 0;
     bool showAccelChar_ = true;
+    TWinControl* focusControl_ = nullptr;
+    bool fontSmoothing_ = false;
     bool twinkle_ = false;
     int32_t twinkleVisible_ = 700;
     int32_t twinkleInVisible_ = 700;
@@ -98,6 +115,9 @@ public:
     void SetFontFX(TVfxFxCaption& value) { fontFX_->Assign(&value); }
 
     void AdjustSize() override;
+    // A rotated caption needs an outline font: a bitmap font loses the angle, and a
+    // rotation asked of one switches the font to "Arial".
+    void FontChanged(TObject* sender) override;
 
 protected:
     void Paint() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/VfxApplication.h"
+#include "controls/DrawUtils.h"
 #include "controls/VfxDrawText.h"
 #include "controls/VfxHiTimer.h"
 #include "platform/graphics/Canvas.h"
@@ -331,6 +332,17 @@ void TVfxScrollText::DrawLine(TCanvas& canvas, const Line& line, const TRect& re
     }
 }
 
+void TVfxScrollText::CaptureBackground()
+{
+    if (!Parent()) return;
+    background_ = std::make_unique<TBitmap>(Width(), Height(), pf24bit);
+    TCanvas& canvas = *background_->Canvas();
+    canvas.Brush().SetColor(Parent()->Color());
+    canvas.FillRect(ClientRect());
+    DrawParentImage(this, &canvas);
+    backgroundRefresh_ = false;
+}
+
 void TVfxScrollText::DrawFrame()
 {
     const TRect inner = InnerRect();
@@ -342,8 +354,9 @@ void TVfxScrollText::DrawFrame()
         frame_ = std::make_unique<TBitmap>(innerWidth_, innerHeight_, pf24bit);
     TCanvas& canvas = *frame_->Canvas();
     canvas.Font().Assign(Font());
+    if (Transparent() && (backgroundRefresh_ || !background_)) CaptureBackground();
     if (Transparent() && background_) {
-        canvas.Draw(0, 0, *background_);
+        canvas.Draw(-inner.Left, -inner.Top, *background_);
     } else {
         canvas.Brush().SetStyle(bsSolid);
         canvas.Brush().SetColor(Transparent() && Parent() ? Parent()->Color() : Color());

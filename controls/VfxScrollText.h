@@ -95,6 +95,9 @@ private:
     void Measure();
     void MeasureIfNeeded();
     void DrawFrame();
+    // Keeps the parent's image under the control (parent and siblings beneath) as the
+    // frames' background of a transparent ticker, until the next Invalidate.
+    void CaptureBackground();
     void DrawLine(TCanvas& canvas, const Line& line, const TRect& rect);
     void CreateTimer();
     void FreeTimer();

@@ -2,6 +2,7 @@
 
 #include "controls/VfxDrawText.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/Filer.h"
 
 namespace {
 bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
@@ -10,7 +11,7 @@ bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::str
 TVfxSimpleLabel::TVfxSimpleLabel(TComponent* owner)
     : TVfxBaseLabel(owner), font3D_(std::make_unique<TVfx3DCaption>())
 {
-    font3D_->OnChange = [this](TObject* sender) { GetChange(sender); };
+    font3D_->OnChange = [this](TObject* sender) { FontChanged(sender); };
 }
 
 TVfxSimpleLabel::~TVfxSimpleLabel() { font3D_->OnChange = nullptr; }
@@ -87,6 +88,20 @@ void TVfxSimpleLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int
         Redraw();
     }
     TVfxBaseLabel::MouseUp(button, shift, x, y);
+}
+
+void TVfxSimpleLabel::DefineProperties(TFiler& filer)
+{
+    TVfxBaseLabel::DefineProperties(filer);
+    filer.DefineProperty(
+        "UseAsJump", [this](TReader& reader) { useAsJump_ = reader.ReadBoolean(); }, nullptr,
+        false);
+}
+
+void TVfxSimpleLabel::Loaded()
+{
+    TVfxBaseLabel::Loaded();
+    if (useAsJump_) SetJumpMode(jmInternet);
 }
 
 void TVfxSimpleLabel::AdjustSize() { FitToCaption(font3D_.get(), 0); }

@@ -39,6 +39,9 @@ public:
 
     void AdjustSize() override;
     void Click() override;
+    void Loaded() override;
+    // Reads the legacy "UseAsJump" (never written): a stored True makes a jmInternet link.
+    void DefineProperties(TFiler& filer) override;
 
 protected:
     void Paint() override;
@@ -55,4 +58,5 @@ private:
     bool jumpUnderline_ = true;
     TVfxJumpMode jumpMode_ = jmNone;
     int clickCount_ = 0;
+    bool useAsJump_ = false;
 };

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "controls/VfxApplication.h"
+#include "controls/tests/VfxFormTest.h"
+#include "platform/ui/Filer.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
@@ -119,6 +123,224 @@ TEST_F(LabelTest, SimpleLabelLinksOpenTheirTargetAndAFailedOneTurnsPlain)
     label.Click();
     EXPECT_EQ(clicks, 1) << "a plain label clicks as any control";
     EXPECT_EQ(opened.size(), 3u);
+}
+
+using LabelOnForm = VfxFormTest;
+
+TEST_F(LabelOnForm, AcceleratorFocusesTheFocusControlOnlyWhenAllowed)
+{
+    struct Case {
+        const char* what;
+        bool showAccelChar, enabled, withFocusControl;
+        char16_t key;
+        bool focusesEdit;
+    };
+    const Case cases[] = {
+        {"the caption's accelerator", true, true, true, u'N', true},
+        {"another letter", true, true, true, u'X', false},
+        {"ShowAccelChar off", false, true, true, u'N', false},
+        {"label disabled", true, false, true, u'N', false},
+        {"no focus control", true, true, false, u'N', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* edit = Put<TEdit>(form, "E", Bounds(100, 10, 120, 21));
+        auto* button = Put<TButton>(form, "B", Bounds(100, 50, 75, 25));
+        auto* label = new TVfxSimpleLabel(form);
+        label->SetParent(form);
+        label->SetCaption("이름(&N)");
+        label->SetShowAccelChar(c.showAccelChar);
+        label->SetEnabled(c.enabled);
+        if (c.withFocusControl) label->SetFocusControl(edit);
+        ShowAndFocus(button);
+        a->PressKey(c.key, ssAlt);
+        EXPECT_EQ(edit->Focused(), c.focusesEdit);
+        delete label;
+        delete button;
+        delete edit;
+    }
+}
+
+TEST_F(LabelOnForm, AcceleratorIsHandledWhenTheControlCannotFocusAndForgetsAFreedControl)
+{
+    auto* edit = Put<TEdit>(form, "E", Bounds(100, 10, 120, 21));
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->SetCaption("&Name");
+    label->SetFocusControl(edit);
+    edit->SetVisible(false);
+    ShowAndFocus(form);
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, u'n'), 1) << "handled, so no later control answers";
+    EXPECT_FALSE(edit->Focused());
+
+    delete edit;
+    EXPECT_EQ(label->FocusControl(), nullptr);
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, u'n'), 0);
+}
+
+// Distinct colours inside the control's area of a snapshot of the form.
+size_t ColoursIn(TAutomation& a, TForm* form, TControl* c)
+{
+    TBitmap shot = a.Snapshot(form);
+    std::set<COLORREF> colours;
+    for (int y = c->Top(); y < c->Top() + c->Height(); ++y)
+        for (int x = c->Left(); x < c->Left() + c->Width(); ++x)
+            colours.insert(shot.GetPixel(x, y));
+    return colours.size();
+}
+
+TEST_F(LabelOnForm, FontSmoothingAntialiasesTheCaptionExactlyWhenOn)
+{
+    auto* label = new TVfxSimpleLabel(form);
+    label->SetParent(form);
+    label->SetTransparent(false);
+    label->SetColor(clWhite);
+    label->Font().SetName("Arial");
+    label->Font().SetHeight(-16);
+    label->Font().SetColor(clBlack);
+    label->Font().SetQuality(fqNonAntialiased);
+    label->SetCaption("Kestrun 바둑");
+    form->Show();
+    a->Settle();
+    EXPECT_EQ(ColoursIn(*a, form, label), 2u) << "off leaves a font's own quality alone";
+
+    label->SetFontSmoothing(true);
+    EXPECT_EQ(label->Font().Quality(), fqAntialiased);
+    a->Settle();
+    EXPECT_GT(ColoursIn(*a, form, label), 2u) << "the new description is drawn smoothed";
+
+    label->SetFontSmoothing(false);
+    EXPECT_EQ(label->Font().Quality(), fqDefault);
+    label->Font().SetQuality(fqAntialiased);
+    EXPECT_EQ(label->Font().Quality(), fqDefault) << "smoothing off keeps the font unsmoothed";
+}
+
+TEST_F(LabelOnForm, AFontChangeResizesAnAutoSizedLabel)
+{
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->Font().SetName("Arial");
+    label->Font().SetHeight(-12);
+    label->SetCaption("알림 Notice");
+    const TRect small = label->BoundsRect();
+    label->Font().SetHeight(-24);
+    EXPECT_GT(label->Width(), small.Width());
+    EXPECT_GT(label->Height(), small.Height());
+}
+
+// The box of pixels inside the control that differ from `background` (empty when none).
+TRect InkBox(TAutomation& a, TForm* form, TControl* c, COLORREF background)
+{
+    TBitmap shot = a.Snapshot(form);
+    TRect box{c->Width(), c->Height(), 0, 0};
+    for (int y = 0; y < c->Height(); ++y)
+        for (int x = 0; x < c->Width(); ++x) {
+            if (shot.GetPixel(c->Left() + x, c->Top() + y) == background) continue;
+            box = TRect{std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                std::max(box.Bottom, y + 1)};
+        }
+    return box.Left < box.Right ? box : TRect{};
+}
+
+TEST_F(LabelOnForm, AnEmptyTransparentLabelPaintsOnlyItsDesignFrameOrItsBevel)
+{
+    form->SetColor(TColor(0xE0D0C0));  // no colour of the bevel's
+    const COLORREF back = ColorToRgbValue(form->Color());
+    auto* simple = new TVfxSimpleLabel(form);
+    simple->SetParent(form);
+    simple->SetAutoSize(false);
+    simple->SetBounds(10, 10, 60, 20);
+    auto* bevelled = new TVfxLabel(form);
+    bevelled->SetParent(form);
+    bevelled->SetAutoSize(false);
+    bevelled->SetBounds(10, 50, 60, 20);
+    bevelled->Bevel().SetStyleOuter(TVfxBevelStyle::bvRaised);
+    form->Show();
+    a->Settle();
+    EXPECT_EQ(InkBox(*a, form, simple, back), TRect{});
+    EXPECT_EQ(InkBox(*a, form, bevelled, back), (TRect{0, 0, 60, 20})) << "the bevel still shows";
+
+    simple->SetComponentStateBits(csDesigning, true);
+    simple->Invalidate();
+    a->Settle();
+    EXPECT_EQ(InkBox(*a, form, simple, back), (TRect{0, 0, 60, 20})) << "the dashed design frame";
+    simple->SetComponentStateBits(csDesigning, false);
+}
+
+TEST_F(LabelOnForm, MultiLineBottomCentreSitsItsBlockAtTheBottomCentre)
+{
+    form->SetColor(clWhite);
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 200, 100);
+    label->Font().SetName("Arial");
+    label->Font().SetColor(clBlack);
+    label->SetMultiLine(true);
+    label->SetAlignment(agBottomCenter);
+    label->SetCaption("first line\r\nsecond, the longer line");
+    form->Show();
+    a->Settle();
+    const TRect ink = InkBox(*a, form, label, ColorToRgbValue(clWhite));
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GE(ink.Bottom, 100 - 5);
+    EXPECT_LE(ink.Top, 100 - 2 * label->Canvas()->TextHeight("W") + 4) << "two lines high";
+    EXPECT_NEAR(ink.Left, 200 - ink.Right, 3);
+}
+
+TEST_F(LabelOnForm, AHiddenTwinklePhaseDrawsInTwinkleColorOrNothing)
+{
+    form->SetColor(clWhite);
+    auto* label = new TVfxLabel(form);
+    label->SetParent(form);
+    label->Font().SetName("Arial");
+    label->Font().SetColor(clBlack);
+    label->SetCaption("Twinkle");
+    label->SetTwinkleVisible(300);
+    label->SetTwinkleInVisible(100);
+    label->SetTwinkle(true);
+    form->Show();
+    a->Settle();
+    auto runFor = [&](uint64_t ms) {
+        const uint64_t end = clock->NowMs() + ms;
+        EventLoop::Main().RunUntil([&] { return clock->NowMs() >= end; }, static_cast<int>(ms));
+        a->Settle();
+    };
+    auto has = [&](TColor colour) {
+        TBitmap shot = a->Snapshot(form);
+        for (int y = label->Top(); y < label->BoundsRect().Bottom; ++y)
+            for (int x = label->Left(); x < label->BoundsRect().Right; ++x)
+                if (shot.GetPixel(x, y) == ColorToRgbValue(colour)) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(clBlack));
+    runFor(310);
+    ASSERT_FALSE(label->VisiblePhase());
+    EXPECT_FALSE(has(clBlack)) << "hidden without a twinkle colour";
+    runFor(100);
+    EXPECT_TRUE(has(clBlack));
+    label->SetTwinkleColor(clRed);
+    runFor(300);
+    ASSERT_FALSE(label->VisiblePhase());
+    EXPECT_TRUE(has(clRed));
+    EXPECT_FALSE(has(clBlack));
+}
+
+TEST_F(LabelOnForm, AStoredUseAsJumpMakesALinkOnceLoaded)
+{
+    for (bool stored : {true, false}) {
+        TMemoryStream ms;
+        TWriter writer(ms);
+        writer.WritePropName("UseAsJump");
+        writer.WriteBoolean(stored);
+        writer.WriteListEnd();
+        ms.SetPosition(0);
+        TVfxSimpleLabel label(nullptr);
+        TReader reader(ms);
+        reader.ReadComponentData(label);
+        EXPECT_EQ(label.JumpMode(), stored ? jmInternet : jmNone);
+        EXPECT_EQ(WritePropertiesToBytes(label), std::string(1, '\0')) << "never written";
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "controls/ImagePanel.h"
 #include "controls/VfxApplication.h"
+#include "controls/tests/VfxFormTest.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
@@ -159,6 +161,51 @@ TEST_F(ScrollTextTest, TimerStepsOnTheLoopsVirtualTime)
     EXPECT_EQ(scrolls, ticker->CurrentStep() + 1);
     ticker->StopScroll();
     EXPECT_FALSE(ticker->TimerRunning());
+}
+
+using TickerOnForm = VfxFormTest;
+
+TEST_F(TickerOnForm, ATransparentTickerScrollsOverItsParentsPicture)
+{
+    auto paperColour = [](int x, int y) {
+        return RGB(uint8_t(x % 30 * 8), uint8_t(y % 40 * 6), 90);
+    };
+    auto* paper = new TepBitmap(form);
+    auto tile = std::make_unique<TBitmap>(30, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 30; ++x) tile->SetPixel(x, y, paperColour(x, y));
+    paper->Bitmap().SetGraphic(std::move(tile));
+    auto* panel = Put<TepImagePanel>(form, "P", Bounds(0, 0, 300, 100));
+    panel->SetWallpaper(paper);
+    panel->SetBevelOuter(bvNone);
+    auto* ticker = new TVfxScrollText(form);
+    ticker->SetParent(panel);
+    ticker->SetBounds(10, 10, 200, 22);
+    ticker->Lines().Clear();
+    ticker->Lines().Add("공지: 본선 3국");
+    ticker->SetDirection(sdRightToLeft);
+    ticker->SetScrollMode(smTicker);
+    ticker->SetTransparent(true);
+    form->Show();
+    a->Settle();
+    ticker->Start(0);
+    for (int i = 0; i < 30; ++i) ticker->Step();
+    a->Settle();
+    const int textLeft = ticker->TextOrigin().X;
+    ASSERT_GT(textLeft, 20);
+    TBitmap shot = a->Snapshot(form);
+    int ink = 0;
+    for (int y = 0; y < 22; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const COLORREF paperHere = paperColour(10 + x, 10 + y);
+            if (x < textLeft) {
+                ASSERT_EQ(shot.GetPixel(10 + x, 10 + y), paperHere) << x << "," << y;
+            } else {
+                ink += shot.GetPixel(10 + x, 10 + y) != paperHere;
+            }
+        }
+    }
+    EXPECT_GT(ink, 20) << "the text is drawn over the picture";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ char16_t AcceleratorOf(const std::string& caption)
     return 0;
 }
 
-static bool IsAccel(char16_t ch, const std::string& caption)
+bool IsAccel(char16_t ch, const std::string& caption)
 {
     char16_t a = AcceleratorOf(caption);
     return a && ch < 0x80 && static_cast<char16_t>(std::tolower(static_cast<int>(ch))) == a;

@@ -37,6 +37,8 @@ enum : uint32_t {
 
 // The accelerator letter of a caption ("&Open" -> 'o'), 0 when none.
 char16_t AcceleratorOf(const std::string& caption);
+// Whether a dialog character (CM_DIALOGCHAR's WParam) is the caption's accelerator.
+bool IsAccel(char16_t ch, const std::string& caption);
 
 // A text drawn on its parent; no window of its own.
 class TLabel : public TGraphicControl {
