@@ -291,26 +291,27 @@ int TTacticalReader::TargetLiberties(int16_t* list)
 int TTacticalReader::ExtendedLiberties(int lib, int limit)
 {
     const int s = StringOf(target_);
-    if (LibCount(s) > limit) return limit;
+    const int libs = LibCount(s);
+    if (libs > limit) return limit;
     const char defender = cells_[target_];
     // The liberties found so far, without `lib`; a few, so a scan finds duplicates.
-    int16_t found[kLibCap];
+    int16_t found[kLibCap + 4];
     int count = 0;
-    auto add = [&](int r) {
-        if (r == lib) return false;
+    const int16_t* own = LibList(s);
+    for (int i = 0; i < libs; ++i)
+        if (own[i] != lib) found[count++] = own[i];
+    auto known = [&](int r) {
         for (int i = 0; i < count; ++i)
-            if (found[i] == r) return false;
-        found[count++] = static_cast<int16_t>(r);
-        return count >= limit;
+            if (found[i] == r) return true;
+        return false;
     };
-    for (int i = 0; i < LibCount(s); ++i)
-        if (add(LibList(s)[i])) return limit;
     int seen[4];
     int seenCount = 0;
     for (int d : kNeighbours) {
+        if (count >= limit) return limit;
         const int r = lib + d;
         if (cells_[r] == kEvalEmpty) {
-            if (add(r)) return limit;
+            if (!known(r)) found[count++] = static_cast<int16_t>(r);
             continue;
         }
         if (cells_[r] != defender) continue;
@@ -320,10 +321,11 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit)
         if (o == s || seenCount == before) continue;
         // Its own liberties other than `lib` reach the limit.
         if (LibCount(o) > limit) return limit;
-        for (int i = 0; i < LibCount(o); ++i)
-            if (add(LibList(o)[i])) return limit;
+        const int16_t* list = LibList(o);
+        for (int i = 0; i < LibCount(o) && count < limit; ++i)
+            if (list[i] != lib && !known(list[i])) found[count++] = list[i];
     }
-    return count;
+    return count < limit ? count : limit;
 }
 
 bool TTacticalReader::DefenderEscapesAt(int p)

@@ -77,7 +77,8 @@ bool TTacticalReader::AddStones(const TEvalBoard& board)
     constexpr int kMaxAdded = 32;
     int16_t added[kMaxAdded];
     int count = 0;
-    for (int row = 1; row <= size_; ++row)
+    for (int row = 1; row <= size_; ++row) {
+        if (std::memcmp(&cells_[Cell(row, 1)], &board[EvalIndex(row, 1)], size_) == 0) continue;
         for (int col = 1; col <= size_; ++col) {
             const char ch = board[EvalIndex(row, col)];
             const int p = Cell(row, col);
@@ -85,6 +86,7 @@ bool TTacticalReader::AddStones(const TEvalBoard& board)
             if (cells_[p] != kEvalEmpty || count == kMaxAdded) return false;
             added[count++] = static_cast<int16_t>(p);
         }
+    }
     for (int i = 0; i < count; ++i) {
         const int p = added[i];
         const char colour = board[EvalIndex(p / kWidth, p % kWidth)];
