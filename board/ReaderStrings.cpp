@@ -92,46 +92,10 @@ void TTacticalReader::ListLiberties(int s)
     if (LibCount(s) != count) SetLibCount(s, count);
 }
 
-void TTacticalReader::SetLibCount(int s, int count)
-{
-    const int old = LibCount(s);
-    if ((old == 1) != (count == 1)) CountAtari(s, count == 1 ? 1 : -1);
-    Change(LibCount(s), count);
-}
-
 void TTacticalReader::CountAtari(int s, int by)
 {
     int16_t& atari = Ataris(cells_[Stone(s)]);
     Change(atari, atari + by);
-}
-
-// p, a liberty of s, was filled.
-void TTacticalReader::RemoveLiberty(int s, int p)
-{
-    const int libs = LibCount(s);
-    if (libs > kLibCap + 1) {
-        SetLibCount(s, libs - 1);
-        return;
-    }
-    if (libs == kLibCap + 1) {  // the list becomes exact again
-        ListLiberties(s);
-        return;
-    }
-    int16_t* list = LibList(s);
-    for (int i = 0; i < libs; ++i)
-        if (list[i] == p) {
-            if (i != libs - 1) Change(list[i], list[libs - 1]);
-            break;
-        }
-    SetLibCount(s, libs - 1);
-}
-
-// p, next to s, was emptied by a capture.
-void TTacticalReader::AddLiberty(int s, int p)
-{
-    const int libs = LibCount(s);
-    if (libs < kLibCap) Change(LibList(s)[libs], p);
-    SetLibCount(s, libs + 1);
 }
 
 // The stone at p extends the string s, the usual move of a chase: the liberty p is
@@ -152,7 +116,8 @@ bool TTacticalReader::ExtendString(int p, int s)
     if (libs > kLibCap || count > kLibCap) return false;
     int16_t* list = LibList(s);
     int at = 0;
-    while (list[at] != p) ++at;
+    while (at < libs && list[at] != p) ++at;
+    if (at == libs) return false;  // not a liberty of s: leave it to the general join
     if (gainedCount > 0)
         Change(list[at], gained[0]);
     else if (at != libs - 1)

@@ -155,10 +155,35 @@ private:
     void EnsureStrings();
     std::string CheckStrings() const;
     void ListLiberties(int s);
-    void SetLibCount(int s, int count);
+    void SetLibCount(int s, int count)
+    {
+        if ((LibCount(s) == 1) != (count == 1)) CountAtari(s, count == 1 ? 1 : -1);
+        Change(LibCount(s), count);
+    }
     void CountAtari(int s, int by);
-    void RemoveLiberty(int s, int p);
-    void AddLiberty(int s, int p);
+    // p, a liberty of s, was filled.
+    void RemoveLiberty(int s, int p)
+    {
+        const int libs = LibCount(s);
+        if (libs == kLibCap + 1) {  // the list becomes exact again
+            ListLiberties(s);
+            return;
+        }
+        if (libs <= kLibCap) {
+            int16_t* list = LibList(s);
+            int at = 0;
+            while (at < libs && list[at] != p) ++at;
+            if (at < libs - 1) Change(list[at], list[libs - 1]);
+        }
+        SetLibCount(s, libs - 1);
+    }
+    // p, next to s, was emptied by a capture.
+    void AddLiberty(int s, int p)
+    {
+        const int libs = LibCount(s);
+        if (libs < kLibCap) Change(LibList(s)[libs], p);
+        SetLibCount(s, libs + 1);
+    }
     bool ExtendString(int p, int s);
     void JoinStrings(int p, const int* own, int ownCount);
     // Brings the strings up to date with `me` having played at p, the stones it captures
