@@ -136,6 +136,18 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
 
     int32_t wordScanFrom = -1, wordScanEnd = -1;
     const int32_t averageWidth = std::max(1, measurer_->AverageCharWidth());
+    // A piece of ordinary characters in one style from `at` (after styleAt(at)): up to
+    // `stop`, the next run, a tab or a style code, and no longer than what may fit in
+    // `room` pixels, so that a word far wider than the line is not scanned past its cut.
+    auto pieceFrom = [&](int32_t at, int32_t stop, int64_t room) {
+        const int64_t most = std::clamp<int64_t>(room / averageWidth + 8, 8, 256);
+        const int32_t nextRun = fmtIdx < runCount ? runs[fmtIdx].position : INT32_MAX;
+        const int32_t end = static_cast<int32_t>(std::min<int64_t>({stop, nextRun, at + most}));
+        const char16_t* d = t.data();
+        int32_t e = at + 1;
+        while (e < end && d[e] != kTab && !(staticFormat_ && IsStyleCode(d[e]))) ++e;
+        return e;
+    };
     while (pos < n) {
         // A blank run: codes, tabs and spaces.
         int32_t blankX = x, blankOff = pos, runSpaces = 0;
@@ -176,7 +188,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         }
         int32_t wordEnd = wordScanEnd;
         auto measureWord = [&](int32_t from, int32_t limit, int32_t& at) {
-            int32_t w = 0;
+            int32_t w = 0, lastW = 0;
             at = from;
             while (at < wordEnd && w <= limit) {
                 if (staticFormat_ && IsStyleCode(t[at])) {
@@ -184,19 +196,9 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
                     continue;
                 }
                 TStyleByte st = styleAt(at);
-                int32_t pieceEnd = at + 1;
-                int32_t nextRun = fmtIdx < runCount ? runs[fmtIdx].position : INT32_MAX;
-                // Pieces no longer than what may still fit, so that a word far wider than
-                // the line is not measured far past its cut.
-                const int64_t room = (int64_t{limit} - w) / averageWidth + 8;
-                const int64_t most = std::min(chunk_, 256);
-                const int32_t pieceMax = static_cast<int32_t>(
-                    std::clamp<int64_t>(room, std::min<int64_t>(8, most), most));
-                while (pieceEnd < wordEnd && pieceEnd < nextRun &&
-                    !(staticFormat_ && IsStyleCode(t[pieceEnd])) && pieceEnd - at < pieceMax)
-                    ++pieceEnd;
-                w += measurer_->TextWidth(std::u16string_view(t).substr(at, pieceEnd - at), st);
-                at = pieceEnd;
+                const int32_t end = pieceFrom(at, wordEnd, int64_t{limit} - w);
+                at += measurer_->AddAdvances(
+                    std::u16string_view(t).substr(at, end - at), st, int64_t{limit} + 1, w, lastW);
             }
             return w;
         };
@@ -233,15 +235,20 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
             if (staticFormat_ && IsStyleCode(c)) {
                 ApplyCode(code, c);
                 lastOrdinary = false;
+                ++k;
             } else if (c == kTab) {
                 taken = (taken / tab + 1) * tab;
                 lastOrdinary = false;
+                ++k;
             } else {
-                lastW = measurer_->TextWidth(std::u16string_view(&t[k], 1), styleAt(k));
-                taken += lastW;
+                // Characters are taken one at a time until the line is full, a piece of
+                // one style per call.
+                TStyleByte st = styleAt(k);
+                const int32_t end = pieceFrom(k, n, int64_t{avail} - taken);
+                k += measurer_->AddAdvances(
+                    std::u16string_view(t).substr(k, end - k), st, avail, taken, lastW);
                 lastOrdinary = true;
             }
-            ++k;
         }
         int32_t atK = runsBefore(k);
         bool runAtK = atK < runCount && runs[atK].position == k;
@@ -253,7 +260,8 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         // The code style at the cut.
         code = static_cast<TStyleByte>(line.startStyle);
         if (staticFormat_)
-            for (int32_t j = line.start; j < k; ++j) ApplyCode(code, t[j]);
+            for (int32_t j = line.start; j < k; ++j)
+                if (IsStyleCode(t[j])) ApplyCode(code, t[j]);
         fmtIdx = line.runIndex;
         pushUnjustified(k, taken);
         if (meetsOldLine(k)) {

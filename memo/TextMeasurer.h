@@ -3,6 +3,7 @@
 // line's width is the sum of its pieces; style codes never reach a measurer.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +19,12 @@ public:
     virtual int TextWidth(std::u16string_view text, TStyleByte style) = 0;
     // The pen advance of one space in the font of `style`.
     virtual int SpaceWidth(TStyleByte style) { return TextWidth(u" ", style); }
+    // Adds the advances of the characters to width one at a time, stopping after the first
+    // that brings it to stopAt or beyond; returns how many were taken (at least one of a
+    // text that is not empty) and sets lastAdvance to the last one's advance. Line
+    // breaking walks long words with it, so it costs one look-up per character.
+    virtual int32_t AddAdvances(std::u16string_view text, TStyleByte style, int64_t stopAt,
+        int32_t& width, int32_t& lastAdvance);
     virtual int AverageCharWidth() = 0;
     virtual int LineHeight() = 0;
 };
@@ -32,6 +39,8 @@ public:
     {
         return static_cast<int>(text.size()) * charWidth_;
     }
+    int32_t AddAdvances(std::u16string_view text, TStyleByte style, int64_t stopAt, int32_t& width,
+        int32_t& lastAdvance) override;
     int AverageCharWidth() override { return charWidth_; }
     int LineHeight() override { return lineHeight_; }
 
@@ -47,11 +56,15 @@ public:
     TFontMeasurer(const TFont& font, const TFont& altFont);
     ~TFontMeasurer() override;
     int TextWidth(std::u16string_view text, TStyleByte style) override;
+    int32_t AddAdvances(std::u16string_view text, TStyleByte style, int64_t stopAt, int32_t& width,
+        int32_t& lastAdvance) override;
     int AverageCharWidth() override;
     int LineHeight() override;
 
 private:
     int Advance(char16_t c, TStyleByte style);
+    // The cached page of a character's advances in a style (unmeasured ones are -1).
+    int32_t* AdvancePage(char16_t c, TStyleByte style);
     // The metrics of the memo's font, measured once.
     const TTextMetric& Metrics();
     TTextMetric metrics_;

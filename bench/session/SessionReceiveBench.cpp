@@ -150,7 +150,8 @@ void BM_ReceiveMixedStream(benchmark::State& state)
         socket.Rewind();
         uint64_t before = gAllocations.load();
         uint64_t dispatched = session.DispatchedCount();
-        session.SocketRead();
+        // Turn after turn, as the loop comes back while bytes wait.
+        while (socket.ReceiveLength() > 0 || session.PendingChunkBytes() > 0) session.SocketRead();
         allocations += gAllocations.load() - before;
         if (session.DispatchedCount() - dispatched != stream.Messages)
             state.SkipWithError("not every message was dispatched");

@@ -1,30 +1,23 @@
 #include "client/app/BrowserOpen.h"
 
 #include "platform/sys/Process.h"
-#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
-#include <memory>
+#include <string>
 
 namespace {
-
-// How often a running opener is looked at: it normally hands the page over and ends
-// within a second; a browser run in its place may take as long as the user keeps it.
-constexpr uint32_t kReapIntervalMs = 250;
 
 void TellUser(const std::string& text)
 {
     Application()->MessageBox(text, "", MB_OK | MB_ICONERROR);
 }
 
-// Reaps the opener when it ends, and says so when it could not open the page.
+// Reaps the opener when it ends, and says so when it could not open the page. It
+// normally hands the page over and ends within a second; a browser run in its place may
+// take as long as the user keeps it.
 void WatchOpener(pid_t pid, const std::string& url)
 {
-    auto timer = std::make_shared<int>(0);
-    *timer = EventLoop::Main().AddTimer(kReapIntervalMs, [pid, url, timer] {
-        const TProcessExit exit = WaitProcess(pid, 0);
-        if (exit.Result == TWaitResult::TimedOut) return;
-        EventLoop::Main().RemoveTimer(*timer);
+    const bool watched = WatchProcessExit(pid, [url](const TProcessExit& exit) {
         // Failed: the child is no longer ours to ask about; nothing is known of it.
         if (exit.Result == TWaitResult::Failed) return;
         if (exit.Result == TWaitResult::Exited && exit.Code == 0) return;
@@ -33,6 +26,8 @@ void WatchOpener(pid_t pid, const std::string& url)
                                                 : "ended by signal " + std::to_string(exit.Code)) +
             ").");
     });
+    // Without process descriptors the opener is still reaped, at the next start.
+    if (!watched) ReleaseProcess(pid);
 }
 
 }  // namespace

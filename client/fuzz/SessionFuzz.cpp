@@ -4,6 +4,7 @@
 // headless backend. The first byte of the input chooses where the stream breaks into
 // chunks; the rest is what the server sent.
 #include "client/app/SessionVariables.h"
+#include "client/fuzz/ScratchMainWindow.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/session/Packets.h"
@@ -72,35 +73,10 @@ void CheckText(std::string_view text, size_t cap)
     if (text.size() > cap) std::abort();
 }
 
-// The program's main window as after a login, made once: settings, photos and records
-// go to a temporary home, the web host refuses at once, modal dialogs answer Cancel.
-TMainForm* MainWindow()
-{
-    static TMainForm* form = [] {
-        char home[] = "/tmp/kestrun-fuzz-XXXXXX";
-        if (!::mkdtemp(home)) std::abort();
-        const std::string root = home;
-        for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((root + sub).c_str(), 0700);
-        ::setenv("HOME", home, 1);
-        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        ::setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
-        if (::chdir(home) != 0) std::abort();
-        UseHeadlessBackend();
-        InitializeClientUnits();
-        SetModalStartHook([](TCustomForm* modal) { modal->SetModalResult(mrCancel); });
-        TMainForm* main = CreateClientForms({});
-        Application()->ShowMainForm();
-        return main;
-    }();
-    return form;
-}
-
 // The bytes through the main window's session and handlers, as a logged-in viewer.
 void ThroughMainWindow(const uint8_t* data, size_t size, uint8_t pattern)
 {
-    TMainForm* form = MainWindow();
+    TMainForm* form = ScratchMainWindow();
     ChunkedSocket socket(data, size, pattern);
     form->Session.SetSocket(&socket);
     form->Session.ResetSession();

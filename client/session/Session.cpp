@@ -2,6 +2,7 @@
 
 #include "client/session/SizeGate.h"
 #include "client/session/WireBytes.h"
+#include "platform/loop/EventLoop.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,22 +32,27 @@ void TSession::DropMessage()
     ++Rejected;
 }
 
+bool TSession::TReadTurn::Over() const
+{
+    return Left <= 0 || (Dispatched && EventLoop::Main().NowMs() - StartMs >= kTurnBudgetMs);
+}
+
 void TSession::SocketRead()
 {
     if (!IsConnected() || Reading) return;
     Reading = true;
     const uint64_t generation = Generation;
+    TReadTurn turn{kMessagesPerTurn, EventLoop::Main().NowMs()};
+    // The rest of the last chunk first: its messages come before any newer bytes.
     if (ChunkPos < ChunkLen) {
-        // The rest of the last chunk first: its messages come before any newer bytes.
-        AssembleChunk(kMessagesPerTurn);
+        AssembleChunk(turn);
         if (Generation != generation) return;  // a handler ended the session
-        Reading = false;
-        if (ChunkPos < ChunkLen && OnMoreToRead) OnMoreToRead();
-        return;
     }
+    // A chunk used up is followed by a receive even when the turn is over: the receive
+    // re-arms the socket's read notice, and what it brings waits in the chunk.
     int failures = 0;
     int receives = 0;
-    do {
+    while (ChunkPos >= ChunkLen && receives < kReceivesPerTurn && IsConnected()) {
         int received = Socket->ReceiveBuf(Chunk.get(), kChunkCapacity);
         if (received <= 0) {
             // A socket that keeps failing while it reports waiting bytes would spin here
@@ -55,28 +61,29 @@ void TSession::SocketRead()
                 Socket->Close();
                 break;
             }
+            if (Socket->ReceiveLength() <= 0) break;
             continue;
         }
         failures = 0;
         ++receives;  // a failed call did no work: only these count towards the turn
         ChunkPos = 0;
         ChunkLen = std::min(received, kChunkCapacity);
-        AssembleChunk(kMessagesPerTurn);
+        AssembleChunk(turn);
         if (Generation != generation) return;  // a handler ended the session
-    } while (ChunkPos >= ChunkLen && receives < kReceivesPerTurn && IsConnected() &&
-        Socket->ReceiveLength() > 0);
+        if (turn.Over() || Socket->ReceiveLength() <= 0) break;
+    }
     Reading = false;
     if (ChunkPos < ChunkLen && IsConnected() && OnMoreToRead) OnMoreToRead();
 }
 
-void TSession::AssembleChunk(int budget)
+void TSession::AssembleChunk(TReadTurn& turn)
 {
     const uint64_t generation = Generation;
     const uint8_t* data = Chunk.get();
     const int count = ChunkLen;
     int& pos = ChunkPos;
     while (pos < count) {
-        if (budget <= 0) return;  // the rest waits for the next turn
+        if (turn.Over()) return;  // the rest waits for the next turn
         // Up to the sixth byte the gate has not spoken; after it the message's own size
         // bounds the copy. Copying runs of bytes is the same as moving them one at a time.
         int want = Assembled < int(kPacketGateBytes) ? int(kPacketGateBytes) - Assembled
@@ -95,7 +102,8 @@ void TSession::AssembleChunk(int budget)
         }
         if (Expected > 0 && Assembled == Expected) {
             ++Dispatched;
-            --budget;
+            --turn.Left;
+            turn.Dispatched = true;
             int size = Expected;
             Assembled = 0;
             Expected = 0;

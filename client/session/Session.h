@@ -31,9 +31,15 @@ public:
     // input and painting between turns. The socket stays readable, so the loop comes
     // back for the rest.
     static constexpr int kReceivesPerTurn = 1;
-    // Messages one read turn dispatches at most; the rest of the chunk waits in it for
-    // the next turn, which OnMoreToRead asks the loop for.
+    // Messages one read turn dispatches at most (the rest of the last chunk and a new
+    // one together); the rest of the chunk waits in it for the next turn, which
+    // OnMoreToRead asks the loop for.
     static constexpr int kMessagesPerTurn = 16;
+    // Time (on the loop's clock) after which a read turn dispatches no further message:
+    // where handlers are slow (long lines laid out on a slow machine or in a checked
+    // build) the count alone would still keep input, signals and painting waiting.
+    // A turn always dispatches at least one message, so the stream moves on.
+    static constexpr uint64_t kTurnBudgetMs = 5;
 
     explicit TSession(ISessionSocket* socket = nullptr);
     TSession(const TSession&) = delete;
@@ -134,9 +140,17 @@ public:
 private:
     // Feeds received bytes to the assembler; returns when the chunk is used up, when a
     // bad header drops its rest, or when the session ended inside a handler.
-    // Assembles and dispatches from the chunk's pending bytes, at most budget messages;
-    // a bad header or an oversized message drops the rest of the chunk.
-    void AssembleChunk(int budget);
+    // What one read turn may still dispatch: a count, and time from its start. At least
+    // one message goes through in every turn.
+    struct TReadTurn {
+        int Left;
+        uint64_t StartMs;
+        bool Dispatched = false;
+        bool Over() const;
+    };
+    // Assembles and dispatches from the chunk's pending bytes while the turn allows; a bad
+    // header or an oversized message drops the rest of the chunk.
+    void AssembleChunk(TReadTurn& turn);
     void DropMessage();
     bool QueueMessage(size_t length);
     template <class TRecord> bool SendRecord(const TRecord& record);

@@ -1,7 +1,16 @@
 #include "SessionTestSupport.h"
+#include "client/session/ClientSocketAdapter.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/net/ClientSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -425,6 +434,113 @@ TEST(SessionReceiveTest, AChunkOfManyMessagesIsDispatchedOverSeveralTurnsInOrder
     h.Session.SocketRead();
     h.Session.ResetSession();
     EXPECT_EQ(h.Session.PendingChunkBytes(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Slow handlers: each message costs the loop's clock 3 ms, so a turn stops once its time
+// is up, well before its count, and the next turn goes on with the next message.
+TEST(SessionReceiveTest, ATurnStopsWhenItsTimeIsUpAndTheNextGoesOnInOrder)
+{
+    auto clock = std::make_shared<FakeClock>(5000);
+    clock->SetAutoAdvance(false);
+    EventLoop::Main().SetClock(clock);
+    Harness h;
+    int asked = 0;
+    h.Session.OnMoreToRead = [&] { ++asked; };
+    std::vector<uint16_t> numbers;
+    h.Session.OnMoveReceived = [&](const TMovePacket& p) {
+        numbers.push_back(p.MoveNumber);
+        clock->Advance(3);
+    };
+    std::vector<uint8_t> chunk;
+    const int total = TSession::kMessagesPerTurn - 2;
+    for (int i = 0; i < total; ++i) {
+        const std::vector<uint8_t> one = Wire(SomeMove(uint16_t(i + 1)));
+        chunk.insert(chunk.end(), one.begin(), one.end());
+    }
+    h.Socket.Chunks.push_back(chunk);
+    const size_t perTurn = (TSession::kTurnBudgetMs + 2) / 3;
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), perTurn);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(h.Session.IsReading());
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), 2 * perTurn);
+    // One message slower than a whole turn still goes through: the stream never stalls.
+    h.Session.OnMoveReceived = [&](const TMovePacket& p) {
+        numbers.push_back(p.MoveNumber);
+        clock->Advance(10 * TSession::kTurnBudgetMs);
+    };
+    h.Session.SocketRead();
+    EXPECT_EQ(numbers.size(), 2 * perTurn + 1);
+    while (h.Session.PendingChunkBytes() > 0) h.Session.SocketRead();
+    ASSERT_EQ(numbers.size(), size_t(total));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
+    EXPECT_EQ(h.Session.CheckConsistency(), "");
+    EventLoop::Main().SetClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Over a real socket on loopback: while the rest of a chunk waits for its posted turn, the
+// socket's own read notice runs no second slice in the same loop turn, and nothing stalls
+// once the chunk is used up (the receive that follows re-arms the notice).
+TEST(SessionReceiveTest, OverASocketEachLoopTurnRunsOneReadSlice)
+{
+    EventLoop::Main().ResetForTests();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+    TClientSocket socket;
+    TClientSocketAdapter adapter{socket};
+    TSession session{&adapter};
+    BindSessionEvents(socket, session);
+    socket.OnConnect = [&](TClientSocket*, TCustomWinSocket*) { session.SetConnected(true); };
+    std::vector<uint16_t> numbers;
+    session.OnMoveReceived = [&](const TMovePacket& p) { numbers.push_back(p.MoveNumber); };
+    socket.SetHost("127.0.0.1");
+    socket.SetPort(ntohs(addr.sin_port));
+    socket.Open();
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return session.IsConnected(); }, 5000));
+    const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+
+    auto send = [&](int from, int count) {
+        std::vector<uint8_t> bytes;
+        for (int i = from; i < from + count; ++i) {
+            const std::vector<uint8_t> one = Wire(SomeMove(uint16_t(i)));
+            bytes.insert(bytes.end(), one.begin(), one.end());
+        }
+        ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    };
+    const int total = 6 * TSession::kMessagesPerTurn;
+    send(1, total / 2);
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return !numbers.empty(); }, 5000));
+    // The socket has more to say while the first chunk's rest waits.
+    send(total / 2 + 1, total / 2);
+    for (int turns = 0; numbers.size() < size_t(total) && turns < 200; ++turns) {
+        const size_t before = numbers.size();
+        EventLoop::Main().RunOnce(1000);
+        EXPECT_LE(numbers.size() - before, size_t(TSession::kMessagesPerTurn));
+    }
+    ASSERT_EQ(numbers.size(), size_t(total));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
+    ::close(peer);
+    ::close(listener);
+    socket.Close();
+    EventLoop::Main().ResetForTests();
 }
 
 }  // namespace

@@ -408,6 +408,36 @@ TEST_F(MemoTest, FontMeasurerFollowsTheFontAndWrapsKoreanText)
     Check();
 }
 
+// Line breaking takes characters in pieces: each measurer takes exactly what one-by-one
+// measuring takes, across pages of the advance cache and for every stop.
+TEST_F(MemoTest, MeasurersTakeCharactersUpToTheStopAsOneByOne)
+{
+    TFont font;
+    font.SetName("굴림체");
+    font.SetSize(9);
+    TFontMeasurer proportional(font, font);
+    TFixedWidthMeasurer fixed(7, 16);
+    const std::u16string text = u"Wil한국 바둑i.\x3000m가";
+    for (TTextMeasurer* m :
+        {static_cast<TTextMeasurer*>(&proportional), static_cast<TTextMeasurer*>(&fixed)}) {
+        for (TStyleByte style : {TStyleByte(0), TStyleByte(kStyleBold)}) {
+            const int total = m->TextWidth(text, style);
+            for (int64_t stop = -1; stop <= total + 2; ++stop) {
+                int32_t width = 5, last = -1, refWidth = 5, refLast = -1;
+                const int32_t taken = m->AddAdvances(text, style, stop + 5, width, last);
+                const int32_t want =
+                    m->TTextMeasurer::AddAdvances(text, style, stop + 5, refWidth, refLast);
+                ASSERT_EQ(taken, want) << stop;
+                EXPECT_EQ(width, refWidth) << stop;
+                EXPECT_EQ(last, refLast) << stop;
+            }
+            int32_t width = 0, last = 0;
+            EXPECT_EQ(m->AddAdvances(u"", style, 10, width, last), 0);
+            EXPECT_EQ(width, 0);
+        }
+    }
+}
+
 TEST_F(MemoTest, FirstSpanLineLeavesAParagraphOfClosingCodes)
 {
     AddClientKeys(*memo);

@@ -62,12 +62,14 @@ struct ViewTest : ::testing::Test {
         memo->StartStopKeys().Add(kNotice, kStop, true, clRed, -1, 0, 0, 0, 0);
     }
     // A chat line added as the chat window adds it, trimmed to 100 lines once 125 are
-    // exceeded.
+    // exceeded. The window closes each line with the codes that bring its style back to
+    // plain: a line left open would have the memo put them in a paragraph of their own
+    // after the first line, which counts as a line and trims one line early.
     void AddChatLine(const std::u16string& line)
     {
         TStrings& lines = memo->Lines();
         lines.BeginUpdate();
-        lines.Add(Utf16ToCp949(line));
+        lines.Add(Utf16ToCp949(line + ClosingCodes(ApplyCodes(0, line))));
         const int count = lines.Count();
         if (count > 125) {
             const int n = count - 100;
@@ -91,10 +93,12 @@ TEST_F(ViewTest, ChatMemoTrimsScrollsPaintsReportsAndCopies)
     for (int i = 1; i <= 130; ++i)
         AddChatLine(kName + u"이세돌" + kStop + u" 수 " + Utf8ToUtf16(std::to_string(i)));
     ui->Settle();
-    // Trimmed once past 125 lines to 100, then 4 or 5 more (the first line's closing
-    // codes make a paragraph of their own until the trim takes it away).
+    // The 126th line trims to 100; four more follow.
     const int count = memo->Lines().Count();
-    EXPECT_TRUE(count == 104 || count == 105) << count;
+    EXPECT_EQ(count, 104);
+    // A closed line ends with a break: an empty paragraph follows the newest line.
+    ASSERT_EQ(memo->ParagraphCount(), count + 1);
+    EXPECT_EQ(memo->Paragraph(count)->Length(), 0);
     for (int i = 0; i < count; ++i)
         EXPECT_NE(memo->GetParagraphText(i).find(
                       u"수 " + Utf8ToUtf16(std::to_string(130 - count + 1 + i))),
@@ -105,7 +109,7 @@ TEST_F(ViewTest, ChatMemoTrimsScrollsPaintsReportsAndCopies)
         memo->ClientHeight() + 1);
 
     // The newest speaker's name is painted in its colour.
-    const int32_t start = memo->ParagraphOffset(memo->ParagraphCount() - 1);
+    const int32_t start = memo->ParagraphOffset(count - 1);
     TBitmap shot = ui->Snapshot(memo);
     const TPoint a = PointOf(start + 3), b = PointOf(start + 6);
     bool coloured = false;

@@ -159,6 +159,8 @@ void TRecordRequestEndpoint::OnAcceptReady()
             EventLoop::Main().WatchFd(fd, kFdRead, [this, fd](unsigned) { OnConnectionReady(fd); });
         c.timerId =
             EventLoop::Main().AddTimer(kConnectionTimeoutMs, [this, fd] { DropConnection(fd); });
+        // A request usually comes with the connection: answered now, not a loop turn later.
+        OnConnectionReady(fd);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sys/Process.h"
 
+#include "platform/loop/EventLoop.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 extern char** environ;
@@ -171,14 +174,68 @@ TProcessExit WaitProcess(pid_t pid, int timeoutMs)
     }
 }
 
-void ReleaseProcess(pid_t pid)
+namespace {
+
+void Release(pid_t pid)
 {
-    if (pid <= 0) return;
     {
         std::lock_guard lock(g_releasedMutex);
         g_released.push_back(pid);
     }
     ReapReleased();
+}
+
+// A watched child's process descriptor and its watch. Dropped without the child reaped
+// (the loop was reset), the child is released instead.
+struct TExitWatch {
+    TExitWatch(pid_t pid, int fd, std::function<void(const TProcessExit&)> onExit)
+        : Pid(pid), Fd(fd), OnExit(std::move(onExit))
+    { }
+    TExitWatch(const TExitWatch&) = delete;
+    TExitWatch& operator=(const TExitWatch&) = delete;
+    ~TExitWatch()
+    {
+        ::close(Fd);
+        if (!Reaped) Release(Pid);
+    }
+    pid_t Pid;
+    int Fd;
+    int WatchId = 0;
+    bool Reaped = false;
+    std::function<void(const TProcessExit&)> OnExit;
+};
+
+}  // namespace
+
+bool WatchProcessExit(pid_t pid, std::function<void(const TProcessExit&)> onExit)
+{
+    if (pid <= 0) return false;
+#ifdef SYS_pidfd_open
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    const int fd = -1;
+#endif
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    auto watch = std::make_shared<TExitWatch>(pid, fd, std::move(onExit));
+    watch->WatchId = EventLoop::Main().WatchFd(fd, kFdRead, [watch](unsigned) {
+        int status = 0;
+        const pid_t r = ::waitpid(watch->Pid, &status, WNOHANG);
+        if (r == 0 || (r < 0 && errno == EINTR)) return;  // not ended yet
+        watch->Reaped = true;
+        EventLoop::Main().UnwatchFd(watch->WatchId);
+        // ECHILD: someone else reaped it; nothing is known of how it ended.
+        const TProcessExit exit = r == watch->Pid ? Decode(status) : TProcessExit{};
+        if (auto onExit = std::move(watch->OnExit)) onExit(exit);
+    });
+    return true;
+}
+
+void ReleaseProcess(pid_t pid)
+{
+    if (pid <= 0) return;
+    if (EventLoop::Main().IsLoopThread() && WatchProcessExit(pid, nullptr)) return;
+    Release(pid);
 }
 
 bool KillProcess(pid_t pid, int signal) { return pid > 0 && ::kill(pid, signal) == 0; }

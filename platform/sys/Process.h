@@ -4,11 +4,12 @@
 // environment and default signal dispositions. A program that cannot be started (not
 // found, not executable, missing working folder) is reported with its errno and a text.
 //
-// A started process is a child of ours: either wait for it, or release it, after which
-// it is reaped without blocking at the next start or release.
+// A started process is a child of ours: wait for it, watch for its end on the loop, or
+// release it, after which it is reaped as soon as it ends.
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,17 @@ struct TProcessExit {
 // child still runs and may be waited for again or released.
 TProcessExit WaitProcess(pid_t pid, int timeoutMs = -1);
 
-// Gives up interest in a child; it is reaped once it ends, without blocking.
+// Gives up interest in a child; it is reaped once it ends, without blocking: on the loop
+// when released on the loop thread (see WatchProcessExit), else at the next start or
+// release.
 void ReleaseProcess(pid_t pid);
+
+// Reaps a child on the loop thread as soon as it ends and then calls onExit (may be empty)
+// with how it ended: the loop watches a process descriptor, so nothing polls and no
+// thread waits. Call it on the loop thread. False when the kernel gives no process
+// descriptor (before Linux 5.3) or pid is not a child of ours; the caller still owns the
+// child then.
+bool WatchProcessExit(pid_t pid, std::function<void(const TProcessExit&)> onExit);
 
 // Sends a signal to a child of ours (SIGTERM by default); false when it is not one.
 bool KillProcess(pid_t pid, int signal = 15);

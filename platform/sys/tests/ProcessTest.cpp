@@ -1,10 +1,12 @@
 #include "platform/sys/Process.h"
 
 #include "TempHome.h"
+#include "platform/loop/EventLoop.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -100,6 +102,54 @@ TEST(Process, RunAndReleaseAndFind)
     EXPECT_EQ(FindProgram("kestrun-no-such-program-anywhere"), "");
     EXPECT_EQ(FindProgram("/bin/sh"), "/bin/sh");
     EXPECT_EQ(FindProgram(""), "");
+}
+
+// Gone for good: a child that ended but was not reaped would still answer.
+bool Reaped(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST(Process, AWatchedChildIsReapedOnTheLoopWhenItEnds)
+{
+    EventLoop::Main().ResetForTests();
+    struct Case {
+        std::vector<std::string> argv;
+        bool kill;
+        TWaitResult result;
+        int code;
+    } cases[] = {
+        {{"sh", "-c", "exit 3"}, false, TWaitResult::Exited, 3},
+        {{"sleep", "30"}, true, TWaitResult::Signalled, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        const TProcessStart start = StartProcess(c.argv);
+        ASSERT_TRUE(start.Started) << start.Message;
+        std::vector<TProcessExit> told;
+        ASSERT_TRUE(WatchProcessExit(start.Pid, [&](const TProcessExit& e) { told.push_back(e); }));
+        if (c.kill) KillProcess(start.Pid, SIGTERM);
+        EXPECT_TRUE(EventLoop::Main().RunUntil([&] { return !told.empty(); }, 5000));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].Result, c.result);
+        EXPECT_EQ(told[0].Code, c.code);
+        EXPECT_TRUE(Reaped(start.Pid));
+    }
+    EXPECT_FALSE(WatchProcessExit(-1, nullptr));
+    EXPECT_EQ(EventLoop::Main().CheckConsistency(), "");
+}
+
+TEST(Process, AReleasedChildIsReapedWhenItEndsWithoutAnotherStart)
+{
+    EventLoop::Main().ResetForTests();
+    const TProcessStart start = StartProcess({"true"});
+    ASSERT_TRUE(start.Started) << start.Message;
+    ReleaseProcess(start.Pid);
+    EXPECT_TRUE(EventLoop::Main().RunUntil([&] { return Reaped(start.Pid); }, 5000));
+    // A loop reset before the child ends hands it back to the reaping at the next start.
+    const TProcessStart sleeper = StartProcess({"sleep", "0.05"});
+    ASSERT_TRUE(sleeper.Started);
+    ReleaseProcess(sleeper.Pid);
+    EventLoop::Main().ResetForTests();
+    ::usleep(200000);
+    EXPECT_EQ(RunProcess({"true"}), 0);
+    EXPECT_TRUE(Reaped(sleeper.Pid));
 }
 
 TEST(Process, CommandLinesSplit)
