@@ -21,9 +21,9 @@ bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 TTacticalReader::TTacticalReader()
 {
     std::memset(stamp_, 0, sizeof stamp_);
-    std::memset(capStamp_, 0, sizeof capStamp_);
     std::memset(levelCount_, 0, sizeof levelCount_);
     std::memset(cells_, kFrame, sizeof cells_);
+    std::memset(state_, 0, sizeof state_);
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
@@ -51,13 +51,14 @@ void TTacticalReader::Load(const TEvalBoard& board, char toMove)
 {
     // Callers ask many questions about one position; loading it again costs a comparison.
     if (!(lastLoadValid_ && board == lastLoad_)) {
-        if (!Holds(board)) {
+        if (!Holds(board) && !AddStones(board)) {
             std::memset(cells_, kFrame, sizeof cells_);
             for (int row = 1; row <= size_; ++row)
                 for (int col = 1; col <= size_; ++col) {
                     char ch = board[EvalIndex(row, col)];
                     cells_[Cell(row, col)] = IsStone(ch) ? ch : kEvalEmpty;
                 }
+            stringsValid_ = false;
         }
         lastLoad_ = board;
         lastLoadValid_ = true;
@@ -67,6 +68,35 @@ void TTacticalReader::Load(const TEvalBoard& board, char toMove)
     moveHeight_ = 0;
     captureCount_ = 0;
     candidateCount_ = 0;
+}
+
+// The next position of a game usually adds a few stones and takes none: those are
+// placed on the kept strings instead of building them again.
+bool TTacticalReader::AddStones(const TEvalBoard& board)
+{
+    constexpr int kMaxAdded = 32;
+    int16_t added[kMaxAdded];
+    int count = 0;
+    for (int row = 1; row <= size_; ++row) {
+        if (std::memcmp(&cells_[Cell(row, 1)], &board[EvalIndex(row, 1)], size_) == 0) continue;
+        for (int col = 1; col <= size_; ++col) {
+            const char ch = board[EvalIndex(row, col)];
+            const int p = Cell(row, col);
+            if (cells_[p] == (IsStone(ch) ? ch : kEvalEmpty)) continue;
+            if (cells_[p] != kEvalEmpty || count == kMaxAdded) return false;
+            added[count++] = static_cast<int16_t>(p);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int p = added[i];
+        const char colour = board[EvalIndex(p / kWidth, p % kWidth)];
+        cells_[p] = colour;
+        if (!stringsValid_) continue;
+        capturedCount_ = 0;
+        UpdateStrings(p, colour, false);
+        changeCount_ = 0;  // at the base, nothing is taken back
+    }
+    return true;
 }
 
 TEvalBoard TTacticalReader::WorkBoard() const
@@ -79,7 +109,7 @@ TEvalBoard TTacticalReader::WorkBoard() const
 
 std::string TTacticalReader::CheckConsistency() const
 {
-    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0)
+    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0 || changeCount_ != 0)
         return "moves, captures or candidates left over from a search";
     for (int row = 0; row < kWidth; ++row)
         for (int col = 0; col < kWidth; ++col) {
@@ -87,7 +117,7 @@ std::string TTacticalReader::CheckConsistency() const
             if (OnBoard(row, col) ? !(IsStone(ch) || ch == kEvalEmpty) : ch != kFrame)
                 return "a cell holds what its place cannot hold";
         }
-    return "";
+    return CheckStrings();
 }
 
 void TTacticalReader::NewWalk()
@@ -144,31 +174,6 @@ int TTacticalReader::EmptyNeighbours(int p) const
     return count;
 }
 
-// Collects the group at p into `stones`; answers whether it touches an empty point. The
-// walk stops at the first liberty, so the list is complete only for a group without one.
-bool TTacticalReader::GroupHasLiberty(int p, int16_t* stones, int* count)
-{
-    const char colour = cells_[p];
-    NewWalk();
-    int top = 0;
-    *count = 0;
-    walkStack_[top++] = static_cast<int16_t>(p);
-    Mark(p);
-    while (top > 0) {
-        const int q = walkStack_[--top];
-        stones[(*count)++] = static_cast<int16_t>(q);
-        for (int d : kWalkOrder) {
-            const int r = q + d;
-            if (cells_[r] == kEvalEmpty) return true;
-            if (cells_[r] == colour && !Marked(r)) {
-                Mark(r);
-                walkStack_[top++] = static_cast<int16_t>(r);
-            }
-        }
-    }
-    return false;
-}
-
 // One stone of each enemy group touching the group at p, in the order the walk meets them.
 int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
 {
@@ -218,70 +223,63 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
 {
     if (cells_[p] != kEvalEmpty) return PlayResult::Illegal;
     if (moveHeight_ >= kMaxMoves) return PlayResult::Overflow;
+    EnsureStrings();
     const char me = toMove_;
     const char other = OtherEvalColour(me);
-    cells_[p] = me;
-    if (++capWalk_ == 0) {
-        std::memset(capStamp_, 0, sizeof capStamp_);
-        capWalk_ = 1;
-    }
-    capturedCount_ = 0;
-    int16_t group[kCells];
-    int groupCount = 0;
+    // Strings whose last liberty is p are captured; without a capture the stone needs an
+    // empty neighbour or a string of its own with another liberty.
+    int taken[4];
+    int takenCount = 0;
+    bool liberty = false;
     for (int d : kPlayOrder) {
         const int q = p + d;
-        if (cells_[q] != other || capStamp_[q] == capWalk_) continue;
-        if (tracking_ && track_[moveHeight_].Stones.Has(q)) {
-            // The searched string: its liberties are known without a walk.
-            const TTargetTrack& t = track_[moveHeight_];
-            if (t.Libs.CountUpTo(2) > 1 || !t.Libs.Has(p)) continue;
-            groupCount = 0;
-            t.Stones.ForEach([&](int s) { group[groupCount++] = static_cast<int16_t>(s); });
-        } else if (GroupHasLiberty(q, group, &groupCount)) {
-            continue;
+        if (cells_[q] == kEvalEmpty) {
+            liberty = true;
+        } else if (cells_[q] == me) {
+            liberty = liberty || LibCount(StringOf(q)) > 1;
+        } else if (cells_[q] == other && LibCount(StringOf(q)) == 1) {
+            const int s = StringOf(q);
+            bool known = false;
+            for (int i = 0; i < takenCount; ++i) known = known || taken[i] == s;
+            if (!known) taken[takenCount++] = s;
         }
-        for (int i = 0; i < groupCount; ++i) {
-            capStamp_[group[i]] = capWalk_;
-            captured_[capturedCount_++] = group[i];
-        }
+    }
+    if (takenCount == 0 && !liberty) return PlayResult::Illegal;
+    capturedCount_ = 0;
+    for (int i = 0; i < takenCount; ++i) {
+        const int first = Stone(taken[i]);
+        int q = first;
+        do {
+            captured_[capturedCount_++] = static_cast<int16_t>(q);
+            q = Next(q);
+        } while (q != first);
     }
     int ko = 0;
     if (capturedCount_ == 1) ko = captured_[0];
-    if (capturedCount_ == 0 && !ExtendsTargetWithLiberty(p) &&
-        !GroupHasLiberty(p, group, &groupCount)) {
-        cells_[p] = kEvalEmpty;
-        return PlayResult::Illegal;
-    }
-    cells_[p] = kEvalEmpty;
     const MoveEntry& last = moves_[moveHeight_];
     if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0]) return PlayResult::Ko;
-    if (captureCount_ + capturedCount_ > kMaxCaptures) return PlayResult::Overflow;
+    if (captureCount_ + capturedCount_ > kMaxCaptures ||
+        changeCount_ + kMoveChangeReserve > kMaxChanges)
+        return PlayResult::Overflow;
     cells_[p] = me;
+    changeMark_[moveHeight_ + 1] = changeCount_;
+    UpdateStrings(p, me, true);
     for (int i = 0; i < capturedCount_; ++i) {
         captures_[captureCount_++] = {moveHeight_, captured_[i]};
         cells_[captured_[i]] = kEvalEmpty;
     }
     moves_[++moveHeight_] = {static_cast<int16_t>(p), static_cast<int16_t>(ko)};
     toMove_ = other;
-    if (tracking_) TrackMove(p, me);
     return PlayResult::Played;
-}
-
-// Whether p, played by the defender next to the searched string, leaves it a liberty
-// other than p; false when unknown without a walk.
-bool TTacticalReader::ExtendsTargetWithLiberty(int p) const
-{
-    if (!tracking_ || toMove_ == attacker_) return false;
-    const TTargetTrack& t = track_[moveHeight_];
-    if (!(t.Stones.Has(p - 1) || t.Stones.Has(p + 1) || t.Stones.Has(p - kWidth) ||
-            t.Stones.Has(p + kWidth)))
-        return false;
-    return t.Libs.CountUpTo(2) > 1 || !t.Libs.Has(p);
 }
 
 void TTacticalReader::TakeBack()
 {
     if (moveHeight_ == 0) return;
+    while (changeCount_ > changeMark_[moveHeight_]) {
+        const ChangeEntry& e = changes_[--changeCount_];
+        state_[e.At] = e.Old;
+    }
     const MoveEntry move = moves_[moveHeight_--];
     cells_[move.Point] = kEvalEmpty;
     // The stones this move took belong to the side now to move again.
@@ -330,8 +328,8 @@ bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* lib
         return PushCandidate(level, second) && PushCandidate(level, first);
     }
     // A tie goes to the liberty the walk from the target finds second.
-    int16_t walk[2] = {libs[0], libs[1]};
-    if (!libsInWalkOrder_) Liberties(target, walk, 2);
+    int16_t walk[2];
+    Liberties(target, walk, 2);
     return PushCandidate(level, walk[0]) && PushCandidate(level, walk[1]);
 }
 
@@ -362,17 +360,17 @@ TLadderAnswer TTacticalReader::Search(int target)
     koRefused_ = false;
     nodes_ = 0;
     if (!IsStone(cells_[target])) return answer;
+    EnsureStrings();
     const int base = moveHeight_;
-    TTargetTrack& start = track_[base];
-    start = {};
-    if (FloodString(target, start.Stones, &start.Libs, 3) >= 3) return answer;
+    target_ = target;
+    attacker_ = OtherEvalColour(cells_[target]);
     int16_t libs[kSearchLibertyCap];
-    const int libCount = TrackedLiberties(libs);
+    const int libCount = TargetLiberties(libs);
+    if (libCount >= 3) return answer;
     if (libCount <= 1) {
         answer.Captured = true;
         return answer;
     }
-    StartTracking(target);
 
     candidateCount_ = 0;
     bool captured = false;
@@ -398,6 +396,12 @@ TLadderAnswer TTacticalReader::Search(int target)
             answer.HitLimit = true;
             break;
         }
+        if ((h - base) % 2 == 1 && DefenderEscapesAt(candidate.Point)) {
+            // As if played: the extension leaves more liberties than a chase allows.
+            TakeBackTo(h - 1);
+            DropCandidatesAbove(h - 1);
+            continue;
+        }
         const PlayResult result = Play(candidate.Point);
         if (result == PlayResult::Ko) {
             koRefused_ = true;
@@ -420,8 +424,7 @@ TLadderAnswer TTacticalReader::Search(int target)
             DropCandidatesAbove(h - 1);
             continue;
         }
-        const int libs2 = TrackedLiberties(libs);
-        libsInWalkOrder_ = false;
+        const int libs2 = TargetLiberties(libs);
         if (attackerMoved) {
             if (libs2 > 1) {
                 TakeBack();
@@ -445,7 +448,6 @@ TLadderAnswer TTacticalReader::Search(int target)
             if (!GenerateAttacker(h + 1, target, libs, libs2)) answer.HitLimit = true;
         }
     }
-    tracking_ = false;
     TakeBackTo(base);
     DropCandidatesAbove(-1);
     answer.KoInvolved = koRefused_;
@@ -496,8 +498,12 @@ int TTacticalReader::GroupLibertiesAt(
     int row, int col, int limit, char colour, int* lastRow, int* lastCol)
 {
     if (!OnBoard(row, col) || !IsStone(colour)) return 0;
+    const int p = Cell(row, col);
+    // A stone of a string already kept: its count is known.
+    if (stringsValid_ && cells_[p] == colour && !lastRow && !lastCol && limit > 0)
+        return std::min({static_cast<int>(LibCount(StringOf(p))), limit, kSearchLibertyCap});
     int last = 0;
-    const int count = LibertiesOfStoneAt(Cell(row, col), colour, limit, &last);
+    const int count = LibertiesOfStoneAt(p, colour, limit, &last);
     if (count > 0) {
         if (lastRow) *lastRow = last / kWidth;
         if (lastCol) *lastCol = last % kWidth;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "board/EvalBoard.h"
-#include "board/PointSet.h"
 
 // What a ladder search found, for tools that want more than captured / not captured.
 struct TLadderAnswer {
@@ -97,6 +96,7 @@ private:
     static int Cell(int row, int col) { return row * kWidth + col; }
 
     bool Holds(const TEvalBoard& board) const;
+    bool AddStones(const TEvalBoard& board);
     void NewWalk();
     bool Marked(int p) const { return stamp_[p] == walk_; }
     void Mark(int p) { stamp_[p] = walk_; }
@@ -104,11 +104,9 @@ private:
     int Liberties(int p, int16_t* list, int cap);
     int LibertiesOfStoneAt(int p, char colour, int limit, int* last);
     int EmptyNeighbours(int p) const;
-    bool GroupHasLiberty(int p, int16_t* stones, int* count);
     int AdjacentEnemyGroups(int p, int16_t* stones, int cap);
 
     PlayResult Play(int p);
-    bool ExtendsTargetWithLiberty(int p) const;
     void TakeBack();
     void TakeBackTo(int height);
 
@@ -119,23 +117,88 @@ private:
     bool GenerateDefender(int level, int target, const int16_t* libs, int count);
     TLadderAnswer Search(int target);
 
-    // The searched string kept move by move, so that a search node costs the stones it
-    // touches rather than a walk of the string (ReaderTarget.cpp).
-    struct TTargetTrack {
-        TPointSet Stones;    // the target string
-        TPointSet Libs;      // every empty cell next to it
-        TPointSet Suspects;  // holds a stone of every attacker string in atari next to it
+    // Every string of the work board kept move by move (ReaderStrings.cpp): the string of
+    // each stone, its stones as a ring through `Next`, its exact liberty count and, while
+    // that count is at most kLibCap, the list of its liberties. Every change goes through
+    // Change, which logs the old value, so a move is taken back by popping the log.
+    static constexpr int kLibCap = 8;
+    static constexpr int kMaxStrings = kCells + kMaxMoves + 2;  // a slot per load or move
+    static constexpr int kRecord = 3 + kLibCap;  // size, liberty count, a stone, list
+    static constexpr int kCountAt = 2 * kCells;  // strings, then Black's and White's ataris
+    static constexpr int kStringBase = kCountAt + 3;
+    static constexpr int kStateSize = kStringBase + kMaxStrings * kRecord;
+    static constexpr int kMaxChanges = 1 << 15;
+    // More changes than one move can log: every stone captured and merged, with margin.
+    static constexpr int kMoveChangeReserve = 12 * kCells + 128;
+    struct ChangeEntry {
+        uint16_t At;
+        int16_t Old;
     };
-    int FloodString(int p, TPointSet& stones, TPointSet* libs, int libLimit);
-    void SuspectIfInAtari(int stone, TTargetTrack& t);
-    void StartTracking(int target);
-    void TrackMove(int p, char mover);
-    // The target's liberties in cell order when at most two, else 3.
-    int TrackedLiberties(int16_t* list) const;
-    // Liberties, up to `limit`, of the target extended at its liberty `lib`.
+
+    int16_t& StringOf(int p) { return state_[p]; }
+    int16_t& Next(int p) { return state_[kCells + p]; }
+    int16_t& StringCount() { return state_[kCountAt]; }
+    // Strings of a colour with one liberty: most positions have none, and a chase need not
+    // look for them.
+    int16_t& Ataris(char colour) { return state_[kCountAt + (colour == kEvalBlack ? 1 : 2)]; }
+    int16_t* Record(int s) { return &state_[kStringBase + s * kRecord]; }
+    int16_t& Size(int s) { return Record(s)[0]; }
+    int16_t& LibCount(int s) { return Record(s)[1]; }
+    int16_t& Stone(int s) { return Record(s)[2]; }
+    int16_t* LibList(int s) { return Record(s) + 3; }
+    void Change(int16_t& at, int value)
+    {
+        changes_[changeCount_++] = {static_cast<uint16_t>(&at - state_), at};
+        at = static_cast<int16_t>(value);
+    }
+
+    void EnsureStrings();
+    std::string CheckStrings() const;
+    void ListLiberties(int s);
+    void SetLibCount(int s, int count)
+    {
+        if ((LibCount(s) == 1) != (count == 1)) CountAtari(s, count == 1 ? 1 : -1);
+        Change(LibCount(s), count);
+    }
+    void CountAtari(int s, int by);
+    // p, a liberty of s, was filled.
+    void RemoveLiberty(int s, int p)
+    {
+        const int libs = LibCount(s);
+        if (libs == kLibCap + 1) {  // the list becomes exact again
+            ListLiberties(s);
+            return;
+        }
+        if (libs <= kLibCap) {
+            int16_t* list = LibList(s);
+            int at = 0;
+            while (at < libs && list[at] != p) ++at;
+            if (at < libs - 1) Change(list[at], list[libs - 1]);
+        }
+        SetLibCount(s, libs - 1);
+    }
+    // p, next to s, was emptied by a capture.
+    void AddLiberty(int s, int p)
+    {
+        const int libs = LibCount(s);
+        if (libs < kLibCap) Change(LibList(s)[libs], p);
+        SetLibCount(s, libs + 1);
+    }
+    bool ExtendString(int p, int s);
+    void JoinStrings(int p, const int* own, int ownCount);
+    // Brings the strings up to date with `me` having played at p, the stones it captures
+    // (captured_) still on the board. Without `captures`, a string losing its last liberty
+    // stays with none (a stone added to a loaded board).
+    void UpdateStrings(int p, char me, bool captures);
+    // The target's liberty count up to 3, and its liberties in cell order when at most two.
+    int TargetLiberties(int16_t* list);
+    // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`.
     int ExtendedLiberties(int lib, int limit);
-    // The capture points of attacker strings in atari next to the target, or -1 when
-    // there are several and their order must come from a walk.
+    // Whether the defender's extension at p, the target's last liberty, is legal, captures
+    // nothing and leaves the target three liberties or more: known without playing it.
+    bool DefenderEscapesAt(int p);
+    // The capture point of the attacker strings in atari next to the target: 0 when none,
+    // -1 when there are several and their order must come from a walk.
     int AtariCapturePoint();
 
     int size_ = kEvalMaxSize;
@@ -154,9 +217,11 @@ private:
     int candidateCount_ = 0;
     int levelCount_[kMaxMoves + 2];
 
-    TTargetTrack track_[kMaxMoves + 1];  // entry h holds for move height h
-    bool tracking_ = false;
-    bool libsInWalkOrder_ = true;  // the last liberty list came from a walk
+    int16_t state_[kStateSize];
+    bool stringsValid_ = false;
+    ChangeEntry changes_[kMaxChanges];
+    int changeCount_ = 0;
+    int changeMark_[kMaxMoves + 1];  // the log's height before move h
     int target_ = 0;
     char attacker_ = kEvalBlack;
 
@@ -165,8 +230,6 @@ private:
 
     uint32_t stamp_[kCells];
     uint32_t walk_ = 0;
-    uint32_t capStamp_[kCells];
-    uint32_t capWalk_ = 0;
     int16_t walkStack_[kWalkCapacity];
     int16_t captured_[kCells];
     int capturedCount_ = 0;

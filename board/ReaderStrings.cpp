@@ -1,0 +1,366 @@
+// Every string of the work board kept move by move, as strong engines keep theirs: a
+// move costs the stones it touches, and a liberty count or a short liberty list is a
+// lookup, so a chase of n lines costs in proportion to n.
+#include <cstring>
+#include <string>
+
+#include "board/TacticalReader.h"
+
+namespace {
+
+constexpr int kWidth = kEvalMaxSize + 2;
+constexpr int kNeighbours[4] = {-kWidth, -1, kWidth, 1};
+
+bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
+
+// Adds s to the distinct strings in list; answers the new count.
+int AddDistinct(int* list, int count, int s)
+{
+    for (int i = 0; i < count; ++i)
+        if (list[i] == s) return count;
+    list[count] = s;
+    return count + 1;
+}
+
+}  // namespace
+
+// Built on the first search after a load, not on the load: callers that only count
+// liberties of one board after another never pay for it.
+void TTacticalReader::EnsureStrings()
+{
+    if (stringsValid_) return;
+    std::memset(state_, 0, sizeof(int16_t) * kStringBase);  // also the atari counts
+    int count = 0;
+    for (int row = 1; row <= size_; ++row)
+        for (int col = 1; col <= size_; ++col) {
+            const int p = Cell(row, col);
+            const char colour = cells_[p];
+            if (!IsStone(colour) || StringOf(p) != 0) continue;
+            const int s = ++count;
+            int16_t* list = LibList(s);
+            int top = 0, size = 0, libs = 0, prev = p;
+            NewWalk();
+            walkStack_[top++] = static_cast<int16_t>(p);
+            StringOf(p) = static_cast<int16_t>(s);
+            while (top > 0) {
+                const int q = walkStack_[--top];
+                Next(prev) = static_cast<int16_t>(q);
+                prev = q;
+                ++size;
+                for (int d : kNeighbours) {
+                    const int r = q + d;
+                    if (cells_[r] == colour) {
+                        if (StringOf(r) != 0) continue;
+                        StringOf(r) = static_cast<int16_t>(s);
+                        walkStack_[top++] = static_cast<int16_t>(r);
+                    } else if (cells_[r] == kEvalEmpty && !Marked(r)) {
+                        Mark(r);
+                        if (libs < kLibCap) list[libs] = static_cast<int16_t>(r);
+                        ++libs;
+                    }
+                }
+            }
+            Next(prev) = static_cast<int16_t>(p);
+            Size(s) = static_cast<int16_t>(size);
+            Stone(s) = static_cast<int16_t>(p);
+            LibCount(s) = static_cast<int16_t>(libs);
+            if (libs == 1) ++Ataris(colour);
+        }
+    StringCount() = static_cast<int16_t>(count);
+    changeCount_ = 0;
+    stringsValid_ = true;
+}
+
+// Counts the liberties of s by a walk of its stones and lists the first kLibCap.
+void TTacticalReader::ListLiberties(int s)
+{
+    NewWalk();
+    int count = 0;
+    int16_t* list = LibList(s);
+    const int first = Stone(s);
+    int q = first;
+    do {
+        for (int d : kNeighbours) {
+            const int r = q + d;
+            if (cells_[r] != kEvalEmpty || Marked(r)) continue;
+            Mark(r);
+            if (count < kLibCap && list[count] != r) Change(list[count], r);
+            ++count;
+        }
+        q = Next(q);
+    } while (q != first);
+    if (LibCount(s) != count) SetLibCount(s, count);
+}
+
+void TTacticalReader::CountAtari(int s, int by)
+{
+    int16_t& atari = Ataris(cells_[Stone(s)]);
+    Change(atari, atari + by);
+}
+
+// The stone at p extends the string s, the usual move of a chase: the liberty p is
+// replaced in place by p's empty neighbours that are new to s.
+bool TTacticalReader::ExtendString(int p, int s)
+{
+    const int libs = LibCount(s);
+    int16_t gained[4];
+    int gainedCount = 0;
+    for (int d : kNeighbours) {
+        const int r = p + d;
+        if (cells_[r] != kEvalEmpty) continue;
+        bool known = false;
+        for (int e : kNeighbours) known = known || StringOf(r + e) == s;
+        if (!known) gained[gainedCount++] = static_cast<int16_t>(r);
+    }
+    const int count = libs - 1 + gainedCount;
+    if (libs > kLibCap || count > kLibCap) return false;
+    int16_t* list = LibList(s);
+    int at = 0;
+    while (at < libs && list[at] != p) ++at;
+    if (at == libs) return false;  // not a liberty of s: leave it to the general join
+    if (gainedCount > 0)
+        Change(list[at], gained[0]);
+    else if (at != libs - 1)
+        Change(list[at], list[libs - 1]);
+    for (int k = 1; k < gainedCount; ++k) Change(list[libs - 1 + k], gained[k]);
+    const int anchor = Stone(s);
+    Change(StringOf(p), s);
+    Change(Next(p), Next(anchor));
+    Change(Next(anchor), p);
+    Change(Size(s), Size(s) + 1);
+    SetLibCount(s, count);
+    return true;
+}
+
+// The stone at p joins its own strings `own` into the largest of them.
+void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
+{
+    if (ownCount == 1 && ExtendString(p, own[0])) return;
+    int base = own[0];
+    for (int i = 1; i < ownCount; ++i)
+        if (Size(own[i]) > Size(base)) base = own[i];
+    bool othersExact = true;
+    for (int i = 0; i < ownCount; ++i) othersExact &= own[i] == base || LibCount(own[i]) <= kLibCap;
+
+    // The liberties the base gains: the others' and p's empty neighbours that are not
+    // already its own, found before the others take its number.
+    int16_t gained[3 * kLibCap + 4];
+    int gainedCount = 0;
+    if (othersExact) {
+        NewWalk();
+        Mark(p);
+        auto consider = [&](int r) {
+            if (Marked(r)) return;
+            Mark(r);
+            for (int d : kNeighbours)
+                if (StringOf(r + d) == base) return;
+            gained[gainedCount++] = static_cast<int16_t>(r);
+        };
+        for (int i = 0; i < ownCount; ++i)
+            if (own[i] != base)
+                for (int k = 0; k < LibCount(own[i]); ++k) consider(LibList(own[i])[k]);
+        for (int d : kNeighbours)
+            if (cells_[p + d] == kEvalEmpty) consider(p + d);
+        // Before the others join: a walk this may need must see the base alone.
+        RemoveLiberty(base, p);
+    }
+
+    const int anchor = Stone(base);
+    Change(StringOf(p), base);
+    Change(Next(p), Next(anchor));
+    Change(Next(anchor), p);
+    int size = Size(base) + 1;
+    for (int i = 0; i < ownCount; ++i) {
+        const int o = own[i];
+        if (o == base) continue;
+        if (LibCount(o) == 1) CountAtari(o, -1);
+        const int first = Stone(o);
+        int q = first;
+        do {
+            Change(StringOf(q), base);
+            q = Next(q);
+        } while (q != first);
+        const int after = Next(anchor);
+        Change(Next(anchor), Next(first));
+        Change(Next(first), after);
+        size += Size(o);
+    }
+    Change(Size(base), size);
+    if (!othersExact) {
+        ListLiberties(base);
+        return;
+    }
+    for (int i = 0; i < gainedCount; ++i) AddLiberty(base, gained[i]);
+}
+
+void TTacticalReader::UpdateStrings(int p, char me, bool captures)
+{
+    int own[4], enemy[4];
+    int ownCount = 0, enemyCount = 0;
+    for (int d : kNeighbours) {
+        const int r = p + d;
+        if (!IsStone(cells_[r])) continue;
+        if (cells_[r] == me)
+            ownCount = AddDistinct(own, ownCount, StringOf(r));
+        else
+            enemyCount = AddDistinct(enemy, enemyCount, StringOf(r));
+    }
+    // Strings with p as their last liberty are the captured ones.
+    for (int i = 0; i < enemyCount; ++i)
+        if (LibCount(enemy[i]) > 1 || !captures)
+            RemoveLiberty(enemy[i], p);
+        else
+            CountAtari(enemy[i], -1);
+
+    if (ownCount > 0) {
+        JoinStrings(p, own, ownCount);
+    } else {
+        const int s = StringCount() + 1;
+        Change(StringCount(), s);
+        Change(StringOf(p), s);
+        // p may have held a stone captured earlier in the search, whose ring comes back.
+        Change(Next(p), p);
+        // A fresh slot: what it held belongs to no string, so it needs no log.
+        Size(s) = 1;
+        Stone(s) = static_cast<int16_t>(p);
+        int count = 0;
+        for (int d : kNeighbours)
+            if (cells_[p + d] == kEvalEmpty) LibList(s)[count++] = static_cast<int16_t>(p + d);
+        LibCount(s) = static_cast<int16_t>(count);
+        if (count == 1) CountAtari(s, 1);
+    }
+
+    for (int i = 0; i < capturedCount_; ++i) {
+        const int c = captured_[i];
+        Change(StringOf(c), 0);
+        int gained[4];
+        int gainedCount = 0;
+        for (int d : kNeighbours)
+            if (cells_[c + d] == me)
+                gainedCount = AddDistinct(gained, gainedCount, StringOf(c + d));
+        for (int k = 0; k < gainedCount; ++k) AddLiberty(gained[k], c);
+    }
+}
+
+int TTacticalReader::TargetLiberties(int16_t* list)
+{
+    const int s = StringOf(target_);
+    const int count = LibCount(s);
+    if (count > 2) return 3;
+    const int16_t* libs = LibList(s);
+    for (int i = 0; i < count; ++i) list[i] = libs[i];
+    if (count == 2 && list[0] > list[1]) std::swap(list[0], list[1]);
+    return count;
+}
+
+int TTacticalReader::ExtendedLiberties(int lib, int limit)
+{
+    const int s = StringOf(target_);
+    const int libs = LibCount(s);
+    if (libs > limit) return limit;
+    const char defender = cells_[target_];
+    // The liberties found so far, without `lib`; a few, so a scan finds duplicates.
+    int16_t found[kLibCap + 4];
+    int count = 0;
+    const int16_t* own = LibList(s);
+    for (int i = 0; i < libs; ++i)
+        if (own[i] != lib) found[count++] = own[i];
+    auto known = [&](int r) {
+        for (int i = 0; i < count; ++i)
+            if (found[i] == r) return true;
+        return false;
+    };
+    int seen[4];
+    int seenCount = 0;
+    for (int d : kNeighbours) {
+        if (count >= limit) return limit;
+        const int r = lib + d;
+        if (cells_[r] == kEvalEmpty) {
+            if (!known(r)) found[count++] = static_cast<int16_t>(r);
+            continue;
+        }
+        if (cells_[r] != defender) continue;
+        const int o = StringOf(r);
+        const int before = seenCount;
+        seenCount = AddDistinct(seen, seenCount, o);
+        if (o == s || seenCount == before) continue;
+        // Its own liberties other than `lib` reach the limit.
+        if (LibCount(o) > limit) return limit;
+        const int16_t* list = LibList(o);
+        for (int i = 0; i < LibCount(o) && count < limit; ++i)
+            if (list[i] != lib && !known(list[i])) found[count++] = list[i];
+    }
+    return count < limit ? count : limit;
+}
+
+bool TTacticalReader::DefenderEscapesAt(int p)
+{
+    const int s = StringOf(target_);
+    if (LibCount(s) != 1 || LibList(s)[0] != p || moveHeight_ >= kMaxMoves ||
+        changeCount_ + kMoveChangeReserve > kMaxChanges)
+        return false;
+    for (int d : kNeighbours)
+        if (cells_[p + d] == attacker_ && LibCount(StringOf(p + d)) == 1) return false;
+    return ExtendedLiberties(p, 3) >= 3;
+}
+
+int TTacticalReader::AtariCapturePoint()
+{
+    if (Ataris(attacker_) == 0) return 0;
+    const int first = Stone(StringOf(target_));
+    int point = 0;
+    int q = first;
+    do {
+        for (int d : kNeighbours) {
+            const int r = q + d;
+            if (cells_[r] != attacker_) continue;
+            const int e = StringOf(r);
+            if (LibCount(e) != 1) continue;
+            const int lib = LibList(e)[0];
+            if (point != 0 && point != lib) return -1;
+            point = lib;
+        }
+        q = Next(q);
+    } while (q != first);
+    return point;
+}
+
+// The kept strings against the board: rings, sizes, liberty counts and exact lists.
+std::string TTacticalReader::CheckStrings() const
+{
+    if (!stringsValid_) return "";
+    auto at = [&](int s, int field) { return state_[kStringBase + s * kRecord + field]; };
+    int stonesOf[kMaxStrings] = {};
+    for (int p = 0; p < kCells; ++p) {
+        const int s = state_[p];
+        if (IsStone(cells_[p]) != (s != 0) || s < 0 || s > state_[kCountAt])
+            return "a point's string does not match the board";
+        if (s) ++stonesOf[s];
+    }
+    int ataris[2] = {};
+    for (int s = 1; s <= state_[kCountAt]; ++s) {
+        if (stonesOf[s] == 0) continue;
+        ataris[cells_[at(s, 2)] == kEvalWhite] += at(s, 1) == 1;
+        const int first = at(s, 2);
+        bool isLib[kCells] = {};
+        int size = 0, libs = 0;
+        int q = first;
+        do {
+            if (state_[q] != s || cells_[q] != cells_[first] || ++size > stonesOf[s])
+                return "a string's ring leaves the string";
+            for (int d : kNeighbours)
+                if (cells_[q + d] == kEvalEmpty && !isLib[q + d]) {
+                    isLib[q + d] = true;
+                    ++libs;
+                }
+            q = state_[kCells + q];
+        } while (q != first);
+        if (size != stonesOf[s] || size != at(s, 0)) return "a string's size is wrong";
+        if (libs != at(s, 1)) return "a string's liberty count is wrong";
+        for (int i = 0; i < libs && libs <= kLibCap; ++i)
+            if (!isLib[at(s, 3 + i)]) return "a string's liberty list is wrong";
+    }
+    if (ataris[0] != state_[kCountAt + 1] || ataris[1] != state_[kCountAt + 2])
+        return "the count of strings in atari is wrong";
+    return "";
+}
