@@ -39,6 +39,9 @@ TFont WithBold(const TFont& font, bool bold)
     return f;
 }
 
+// A notice longer than this is drawn each step rather than kept as one bitmap.
+constexpr int kMaxTickerLineWidth = 16384, kMaxTickerLineHeight = 1024;
+
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
@@ -334,12 +337,26 @@ void TVfxScrollText::DrawLine(TCanvas& canvas, const Line& line, const TRect& re
     }
 }
 
+int TVfxScrollText::TickerMargin() const { return lineHeight_ + VfxCaptionDepth(*font3D_); }
+
+bool TVfxScrollText::TickerLineCovers(TPoint origin) const
+{
+    const int margin = TickerMargin();
+    const int w = maxWidth_ + 2 * margin, h = lineHeight_ + 2 * margin;
+    if (w > kMaxTickerLineWidth || h > kMaxTickerLineHeight) return false;
+    // The line must also be drawn at all: one just outside the area is left out.
+    const bool shown = origin.X < innerWidth_ && origin.X + maxWidth_ > 0 &&
+        origin.Y < innerHeight_ && origin.Y + lineHeight_ > 0;
+    const int left = origin.X - margin, top = origin.Y - margin;
+    return shown && left <= 0 && top <= 0 && left + w >= innerWidth_ && top + h >= innerHeight_;
+}
+
 bool TVfxScrollText::DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor colour)
 {
     // Wide enough for any effect's reach beyond the line's box.
-    const int margin = lineHeight_ + VfxCaptionDepth(*font3D_);
+    const int margin = TickerMargin();
     const int w = maxWidth_ + 2 * margin, h = lineHeight_ + 2 * margin;
-    if (w > 16384 || h > 1024) return false;  // a notice that long is drawn each step
+    if (w > kMaxTickerLineWidth || h > kMaxTickerLineHeight) return false;
     if (!tickerLine_ || tickerLineColour_ != colour || tickerLine_->Width() != w ||
         tickerLine_->Height() != h) {
         tickerLine_ = std::make_unique<TBitmap>(w, h, pf24bit);
@@ -382,19 +399,22 @@ void TVfxScrollText::DrawFrame()
     if (Transparent() && (backgroundRefresh_ || !background_)) CaptureBackground();
     const bool plain = !(Transparent() && background_);
     const TColor colour = Transparent() && Parent() ? Parent()->Color() : Color();
+    x0_ = std::max((innerWidth_ - maxWidth_) / 2, 0);
+    y0_ = std::max((innerHeight_ - textHeight_) / 2, 0);
+    const TPoint origin = TextOrigin();
+    const bool vertical = direction_ == sdBottomToTop || direction_ == sdTopToBottom;
+    const bool oneLine = scrollMode_ == smTicker && !vertical && measuredLines_.size() == 1;
     if (!plain) {
         canvas.Draw(-inner.Left, -inner.Top, *background_);
-    } else {
+    } else if (!(oneLine && TickerLineCovers(origin))) {
+        // A step is cheap only if it touches few bytes: the ticker line's blit overwrites
+        // the whole frame most of the time, and filling it first would be a wasted pass.
         canvas.Brush().SetStyle(bsSolid);
         canvas.Brush().SetColor(colour);
         canvas.FillRect(TRect{0, 0, innerWidth_, innerHeight_});
     }
     // The bitmap effects of this family are fixed off, so nothing is applied here.
     canvas.Brush().SetStyle(bsClear);
-    x0_ = std::max((innerWidth_ - maxWidth_) / 2, 0);
-    y0_ = std::max((innerHeight_ - textHeight_) / 2, 0);
-    const TPoint origin = TextOrigin();
-    const bool vertical = direction_ == sdBottomToTop || direction_ == sdTopToBottom;
     for (size_t i = 0; i < measuredLines_.size(); ++i) {
         const int top = origin.Y + static_cast<int>(i) * lineHeight_;
         const TRect r = vertical ? TRect{0, top, innerWidth_, top + lineHeight_}
@@ -402,7 +422,6 @@ void TVfxScrollText::DrawFrame()
         // Lines outside the area are left out; their bold switches were taken at measuring.
         if (r.Right <= 0 || r.Left >= innerWidth_ || r.Bottom <= 0 || r.Top >= innerHeight_)
             continue;
-        const bool oneLine = scrollMode_ == smTicker && !vertical && measuredLines_.size() == 1;
         if (!(plain && oneLine && DrawTickerLine(canvas, r, colour)))
             DrawLine(canvas, measuredLines_[i], r);
     }

@@ -100,6 +100,9 @@ private:
     void CaptureBackground();
     void DrawLine(TCanvas& canvas, const Line& line, const TRect& rect);
     bool DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor colour);
+    int TickerMargin() const;
+    // Whether the ticker line's bitmap, drawn at origin, overwrites the whole frame.
+    bool TickerLineCovers(TPoint origin) const;
     void CreateTimer();
     void FreeTimer();
     void SwitchTimer(bool on);

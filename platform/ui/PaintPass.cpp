@@ -134,6 +134,11 @@ struct Painter {
         P().painting = false;
     }
 
+    static TRect Insets(const TControl* c)
+    {
+        return c->IsWinControl() ? static_cast<const TWinControl*>(c)->NonClientInsets() : TRect{};
+    }
+
     static void AddInvalid(TCustomForm* form, const TRect& r)
     {
         ui_detail::AddRect(form->invalid_, r);
@@ -188,9 +193,11 @@ TRect VisibleClientInForm(const TControl* control)
 {
     TPoint o = ClientOriginInForm(control);
     TRect r = Bounds(o.X, o.Y, control->ClientWidth(), control->ClientHeight());
-    for (const TWinControl* p = control->Parent(); p; p = p->Parent()) {
-        TPoint po = ClientOriginInForm(p);
-        TRect pr = Bounds(po.X, po.Y, p->ClientWidth(), p->ClientHeight());
+    // Each parent's client origin follows from its child's, so the walk up is done once.
+    for (const TControl* c = control; const TWinControl* p = c->Parent(); c = p) {
+        const TRect in = Painter::Insets(c);
+        o = TPoint{o.X - in.Left - c->Left(), o.Y - in.Top - c->Top()};
+        TRect pr = Bounds(o.X, o.Y, p->ClientWidth(), p->ClientHeight());
         if (!IntersectRect(r, r, pr)) return TRect{};
     }
     return r;
