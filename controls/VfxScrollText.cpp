@@ -339,16 +339,16 @@ void TVfxScrollText::DrawLine(TCanvas& canvas, const Line& line, const TRect& re
 
 int TVfxScrollText::TickerMargin() const { return lineHeight_ + VfxCaptionDepth(*font3D_); }
 
-bool TVfxScrollText::TickerLineCovers(TPoint origin) const
+TRect TVfxScrollText::TickerLineArea(TPoint origin) const
 {
     const int margin = TickerMargin();
     const int w = maxWidth_ + 2 * margin, h = lineHeight_ + 2 * margin;
-    if (w > kMaxTickerLineWidth || h > kMaxTickerLineHeight) return false;
-    // The line must also be drawn at all: one just outside the area is left out.
-    const bool shown = origin.X < innerWidth_ && origin.X + maxWidth_ > 0 &&
-        origin.Y < innerHeight_ && origin.Y + lineHeight_ > 0;
-    const int left = origin.X - margin, top = origin.Y - margin;
-    return shown && left <= 0 && top <= 0 && left + w >= innerWidth_ && top + h >= innerHeight_;
+    if (w > kMaxTickerLineWidth || h > kMaxTickerLineHeight) return TRect{};
+    // A line outside the area is left out, and with it its bitmap.
+    if (origin.X >= innerWidth_ || origin.X + maxWidth_ <= 0 || origin.Y >= innerHeight_ ||
+        origin.Y + lineHeight_ <= 0)
+        return TRect{};
+    return Bounds(origin.X - margin, origin.Y - margin, w, h);
 }
 
 bool TVfxScrollText::DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor colour)
@@ -406,12 +406,21 @@ void TVfxScrollText::DrawFrame()
     const bool oneLine = scrollMode_ == smTicker && !vertical && measuredLines_.size() == 1;
     if (!plain) {
         canvas.Draw(-inner.Left, -inner.Top, *background_);
-    } else if (!(oneLine && TickerLineCovers(origin))) {
-        // A step is cheap only if it touches few bytes: the ticker line's blit overwrites
-        // the whole frame most of the time, and filling it first would be a wasted pass.
+    } else {
         canvas.Brush().SetStyle(bsSolid);
         canvas.Brush().SetColor(colour);
-        canvas.FillRect(TRect{0, 0, innerWidth_, innerHeight_});
+        // A step is cheap only if it touches few bytes: what the ticker line's bitmap will
+        // overwrite is not filled first.
+        const TRect all{0, 0, innerWidth_, innerHeight_};
+        TRect line = oneLine ? TickerLineArea(origin) : TRect{};
+        if (!IntersectRect(line, line, all)) {
+            canvas.FillRect(all);
+        } else {
+            canvas.FillRect(TRect{0, 0, innerWidth_, line.Top});
+            canvas.FillRect(TRect{0, line.Bottom, innerWidth_, innerHeight_});
+            canvas.FillRect(TRect{0, line.Top, line.Left, line.Bottom});
+            canvas.FillRect(TRect{line.Right, line.Top, innerWidth_, line.Bottom});
+        }
     }
     // The bitmap effects of this family are fixed off, so nothing is applied here.
     canvas.Brush().SetStyle(bsClear);

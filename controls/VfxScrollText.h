@@ -101,8 +101,9 @@ private:
     void DrawLine(TCanvas& canvas, const Line& line, const TRect& rect);
     bool DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor colour);
     int TickerMargin() const;
-    // Whether the ticker line's bitmap, drawn at origin, overwrites the whole frame.
-    bool TickerLineCovers(TPoint origin) const;
+    // Where the ticker line's bitmap goes in the frame for a line at origin; empty when
+    // the line is not drawn from it.
+    TRect TickerLineArea(TPoint origin) const;
     void CreateTimer();
     void FreeTimer();
     void SwitchTimer(bool on);

@@ -81,6 +81,36 @@ TEST_F(ScrollTextTest, FramesShowTheTextMovingLeft)
     SavePngFile(sheet, std::string(KESTRUN_BINARY_DIR) + "/ticker_frames.png");
 }
 
+// A short line in a wide ticker: each frame must be whole whatever the frame held before,
+// as when it is drawn on a new bitmap.
+TEST_F(ScrollTextTest, AFrameIsTheSameWhateverStepCameBefore)
+{
+    ticker->SetScrollMode(smTicker);
+    ticker->SetDirection(sdRightToLeft);
+    ticker->SetColor(0x00F0E8E0);
+    ticker->SetSteps(40);
+    const int steps[] = {0, 3, 20, 37, 40, 12};
+    for (size_t i = 1; i < std::size(steps); ++i) {
+        ticker->Start(steps[i - 1]);
+        ticker->Start(steps[i]);
+        TVfxScrollText fresh(nullptr);
+        fresh.SetBounds(0, 0, 600, 22);
+        fresh.Lines().Assign(ticker->Lines());
+        fresh.SetScrollMode(smTicker);
+        fresh.SetDirection(sdRightToLeft);
+        fresh.SetColor(0x00F0E8E0);
+        fresh.SetSteps(40);
+        fresh.Start(steps[i]);
+        const TBitmap& a = *ticker->FrameBitmap();
+        const TBitmap& b = *fresh.FrameBitmap();
+        ASSERT_EQ(a.Width(), b.Width());
+        int differ = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x) differ += a.GetPixel(x, y) != b.GetPixel(x, y);
+        EXPECT_EQ(differ, 0) << "step " << steps[i] << " after " << steps[i - 1];
+    }
+}
+
 TEST_F(ScrollTextTest, VerticalOriginsAndLoopStyles)
 {
     ticker->SetBounds(0, 0, 200, 100);
