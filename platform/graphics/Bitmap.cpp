@@ -228,7 +228,7 @@ void TBitmap::SetMonochrome(bool value)
 void TBitmap::SetBottomUp(bool value)
 {
     if (value == bottomUp_) return;
-    TPixelBytes flipped(bits_.size());
+    std::vector<uint8_t> flipped(bits_.size());
     for (int y = 0; y < height_; ++y)
         std::memcpy(flipped.data() + size_t(height_ - 1 - y) * stride_,
             bits_.data() + size_t(y) * stride_, size_t(stride_));

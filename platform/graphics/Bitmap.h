@@ -17,7 +17,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphic.h"
-#include "platform/graphics/PixelMemory.h"
 
 KESTRUN_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 
@@ -134,7 +133,7 @@ private:
     int bpp_ = 32;
     int stride_ = 0;
     bool bottomUp_ = false;
-    TPixelBytes bits_;
+    std::vector<uint8_t> bits_;
     std::vector<TRGBQuad> palette_;
     TTransparentMode transparentMode_ = tmAuto;
     TColor transparentColor_ = clDefault;
