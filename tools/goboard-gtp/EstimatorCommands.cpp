@@ -8,24 +8,22 @@
 namespace {
 
 // The engine's position as an evaluation board; queries come many to a position, so the
-// last conversion is kept with the grid it came from.
+// last conversion is kept with the engine's position serial it came from.
 const TEvalBoard& EvalBoardOf(const TGtpEngine& engine)
 {
     static constexpr char kPoint[3] = {kEvalEmpty, kEvalBlack, kEvalWhite};
-    static TStoneGrid lastGrid{};
-    static int lastSize = 0;
+    static uint64_t lastSerial = 0;
     static TEvalBoard board = EmptyEvalBoard();
+    if (engine.PositionSerial() == lastSerial) return board;
     const int size = engine.BoardSize();
     const TStoneGrid& stones = engine.Board().Stones();
-    if (size == lastSize && stones == lastGrid) return board;
     board = EmptyEvalBoard();
     for (int y = 1; y <= size; ++y)
         for (int x = 1; x <= size; ++x) {
             const uint8_t stone = stones[y][x];
             board[EvalIndex(y, x)] = stone < 3 ? kPoint[stone] : kEvalEmpty;
         }
-    lastGrid = stones;
-    lastSize = size;
+    lastSerial = engine.PositionSerial();
     return board;
 }
 

@@ -35,16 +35,33 @@ bool RegisterGtpCommand(const std::string& name, TGtpCommand command)
     return GtpCommands().emplace(name, std::move(command)).second;
 }
 
-TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{}) { }
+TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{})
+{
+    PositionChanged();
+}
+
+void TGtpEngine::PositionChanged()
+{
+    static uint64_t last = 0;
+    FPositionSerial = ++last;
+}
+
+TGoBoard& TGtpEngine::Board()
+{
+    PositionChanged();
+    return FBoard;
+}
 
 void TGtpEngine::Reset(int32_t size)
 {
+    PositionChanged();
     FBoard.NewGame(size);
     FSwapped.clear();
 }
 
 bool TGtpEngine::PlayFor(uint8_t colour, int32_t x, int32_t y)
 {
+    PositionChanged();
     const bool swap = !FBoard.IsToMove(colour);
     if (swap) {
         FBoard.SwapTurn();
@@ -80,6 +97,7 @@ bool TGtpEngine::IsLegalFor(uint8_t colour, int32_t x, int32_t y)
 
 bool TGtpEngine::UndoMove()
 {
+    PositionChanged();
     if (FSwapped.empty() || !FBoard.Undo()) {
         return false;
     }
