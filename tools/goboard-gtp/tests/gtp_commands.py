@@ -47,6 +47,15 @@ def main():
     expect("moves_txt", replies[9].split("\n"),
            ["= PMABBBCCB", "PMACWBBBB", "PMADBCBBC", "PMAEWAAAA"])
 
+    # Reader queries follow the position through play, undo and clear_board.
+    replies = converse(args.ours, [
+        "boardsize 9", "play w e5", "play b e6", "play b d5", "play b f4", "ladder_attack e5",
+        "play w g6", "ladder_attack e5", "undo", "ladder_attack e5", "play b e4",
+        "ladder_attack e5", "clear_board", "ladder_attack e5"])
+    expect("ladder follows the position", [replies[i] for i in (5, 7, 9, 11, 13)], [
+        "= 1 E4", "= 1 F5", "= 1 E4", "? string must have exactly 2 liberties",
+        "? vertex must not be empty"])
+
     # loadsgf of every shared record: its moves come back through moves_sgf.
     for name in sorted(os.listdir(args.games)):
         if not name.endswith(".sgf"):
