@@ -3,7 +3,6 @@
 #include <cctype>
 #include <istream>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
@@ -166,23 +165,25 @@ std::string TGtpEngine::FormatVertex(int32_t x, int32_t y) const
 
 std::string TGtpEngine::Execute(const std::string& rawLine)
 {
-    // Control characters other than tab and line feed are dropped, tabs become spaces and
-    // everything after '#' is a comment.
-    std::string line;
+    // Control characters other than tab and line feed are dropped, tabs separate words as
+    // spaces do and everything after '#' is a comment. Split by hand: a command costs
+    // about as much as the cheapest queries, so stream parsing would dominate them.
+    std::vector<std::string> parts;
+    parts.reserve(4);
+    bool inWord = false;
     for (char c : rawLine) {
         if (c == '#') {
             break;
         }
-        if (c == '\t') {
-            line += ' ';
+        if (c == '\t' || c == ' ') {
+            inWord = false;
         } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
-            line += c;
+            if (!inWord) {
+                parts.emplace_back();
+                inWord = true;
+            }
+            parts.back() += c;
         }
-    }
-    std::istringstream words(line);
-    std::vector<std::string> parts;
-    for (std::string w; words >> w;) {
-        parts.push_back(w);
     }
     if (parts.empty()) {
         return {};
@@ -201,9 +202,8 @@ std::string TGtpEngine::Execute(const std::string& rawLine)
         if (found == GtpCommands().end()) {
             reply = TGtpReply::Failure("unknown command");
         } else {
-            const TGtpArgs args(
-                parts.begin() + static_cast<std::ptrdiff_t>(first) + 1, parts.end());
-            reply = found->second(*this, args);
+            parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+            reply = found->second(*this, parts);
         }
     }
     std::string out = (reply.Ok ? "=" : "?") + id;
