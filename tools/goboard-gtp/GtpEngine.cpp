@@ -170,20 +170,31 @@ std::string TGtpEngine::Execute(const std::string& rawLine)
     // about as much as the cheapest queries, so stream parsing would dominate them.
     std::vector<std::string> parts;
     parts.reserve(4);
+    auto wordChar = [](char c) {
+        return static_cast<unsigned char>(c) > 32 && c != 127 && c != '#';
+    };
     bool inWord = false;
-    for (char c : rawLine) {
+    const size_t n = rawLine.size();
+    for (size_t i = 0; i < n;) {
+        const char c = rawLine[i];
         if (c == '#') {
             break;
         }
-        if (c == '\t' || c == ' ') {
-            inWord = false;
-        } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
-            if (!inWord) {
-                parts.emplace_back();
-                inWord = true;
-            }
-            parts.back() += c;
+        if (!wordChar(c)) {
+            inWord = inWord && c != '\t' && c != ' ';
+            ++i;
+            continue;
         }
+        size_t end = i + 1;
+        while (end < n && wordChar(rawLine[end])) {
+            ++end;
+        }
+        if (!inWord) {
+            parts.emplace_back();
+            inWord = true;
+        }
+        parts.back().append(rawLine, i, end - i);
+        i = end;
     }
     if (parts.empty()) {
         return {};

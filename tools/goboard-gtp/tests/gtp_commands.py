@@ -36,6 +36,10 @@ def main():
         "? invalid color or coordinate", "= 0", "= 1", "=", "=", "? cannot undo", "=",
         "? unacceptable size", "? invalid handicap", "= G7 C3 G3 C7", "? board not empty", "="])
 
+    # Tabs separate words, other control characters vanish, even inside a word.
+    replies = converse(args.ours, ["2\tname", "na\x01me # comment", "  \x7f  ", "\tquit"])
+    expect("control characters", replies, ["=2 goboard-gtp", "= goboard-gtp", "="])
+
     # A capture, prisoners and the text codes.
     replies = converse(args.ours, [
         "boardsize 9", "play b a8", "play w a9", "play b b9", "captures black",
