@@ -106,8 +106,8 @@ GTP_COMMAND("ladder_attack")
     int row = 0, col = 0;
     std::string error;
     if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
-    TTacticalReader& reader = DefaultEstimator().Reader();
-    const TLadderAnswer answer = reader.LadderAttack(row, col, board);
+    // TwoLibertyString loaded the board.
+    const TLadderAnswer answer = DefaultEstimator().Reader().LadderAttack(row, col);
     if (!answer.Captured) return TGtpReply::Success("0");
     return TGtpReply::Success("1 " + engine.FormatVertex(answer.AttackCol, answer.AttackRow));
 }
@@ -119,8 +119,7 @@ GTP_COMMAND("ladder_detail")
     int row = 0, col = 0;
     std::string error;
     if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
-    TTacticalReader& reader = DefaultEstimator().Reader();
-    const TLadderAnswer a = reader.LadderAttack(row, col, board);
+    const TLadderAnswer a = DefaultEstimator().Reader().LadderAttack(row, col);
     std::string text = a.Captured ? "1 " + engine.FormatVertex(a.AttackCol, a.AttackRow) : "0 -";
     text += a.KoInvolved ? " 1" : " 0";
     text += a.HitLimit ? " 1" : " 0";
