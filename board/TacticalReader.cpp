@@ -474,6 +474,14 @@ TLadderAnswer TTacticalReader::LadderAttack(int row, int col, const TEvalBoard& 
     return Search(Cell(row, col));
 }
 
+TLadderAnswer TTacticalReader::LadderAttack(int row, int col)
+{
+    if (!OnBoard(row, col)) return {};
+    const char stone = cells_[Cell(row, col)];
+    toMove_ = stone == kEvalBlack ? kEvalWhite : kEvalBlack;
+    return Search(Cell(row, col));
+}
+
 bool TTacticalReader::IsCapturedAfterMove(int row, int col, char colour, const TEvalBoard& board)
 {
     if (!OnBoard(row, col) || !IsStone(colour)) return true;

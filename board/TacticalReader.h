@@ -59,6 +59,8 @@ public:
 
     // The full answer of the ladder search for the group at (row, column).
     TLadderAnswer LadderAttack(int row, int col, const TEvalBoard& board);
+    // Same, on the board last loaded.
+    TLadderAnswer LadderAttack(int row, int col);
 
     // Loads a board as work board (used by the calls above; public for the estimator).
     void Load(const TEvalBoard& board, char toMove);

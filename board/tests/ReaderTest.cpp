@@ -2,6 +2,7 @@
 // that every call leaves the work board as it was loaded.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "board/Estimator.h"
@@ -120,6 +121,13 @@ TEST(ReaderTest, LaddersWithAndWithoutBreakers)
             Checked(reader, c.board, [&] { return reader.LadderAttack(c.row, c.col, c.board); });
         EXPECT_EQ(got.Captured, c.captured) << c.name;
         EXPECT_FALSE(got.HitLimit) << c.name;
+        // On the board last loaded, whoever the load put to move: the same full answer.
+        reader.Load(c.board, kEvalBlack);
+        const TLadderAnswer loaded = reader.LadderAttack(c.row, c.col);
+        EXPECT_EQ(std::tuple(loaded.Captured, loaded.AttackRow, loaded.AttackCol, loaded.Nodes),
+            std::tuple(got.Captured, got.AttackRow, got.AttackCol, got.Nodes))
+            << c.name;
+        EXPECT_EQ(reader.CheckConsistency(), "") << c.name;
     }
 }
 

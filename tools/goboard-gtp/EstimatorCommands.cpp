@@ -8,24 +8,22 @@
 namespace {
 
 // The engine's position as an evaluation board; queries come many to a position, so the
-// last conversion is kept with the grid it came from.
+// last conversion is kept with the engine's position serial it came from.
 const TEvalBoard& EvalBoardOf(const TGtpEngine& engine)
 {
     static constexpr char kPoint[3] = {kEvalEmpty, kEvalBlack, kEvalWhite};
-    static TStoneGrid lastGrid{};
-    static int lastSize = 0;
+    static uint64_t lastSerial = 0;
     static TEvalBoard board = EmptyEvalBoard();
+    if (engine.PositionSerial() == lastSerial) return board;
     const int size = engine.BoardSize();
     const TStoneGrid& stones = engine.Board().Stones();
-    if (size == lastSize && stones == lastGrid) return board;
     board = EmptyEvalBoard();
     for (int y = 1; y <= size; ++y)
         for (int x = 1; x <= size; ++x) {
             const uint8_t stone = stones[y][x];
             board[EvalIndex(y, x)] = stone < 3 ? kPoint[stone] : kEvalEmpty;
         }
-    lastGrid = stones;
-    lastSize = size;
+    lastSerial = engine.PositionSerial();
     return board;
 }
 
@@ -108,8 +106,8 @@ GTP_COMMAND("ladder_attack")
     int row = 0, col = 0;
     std::string error;
     if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
-    TTacticalReader& reader = DefaultEstimator().Reader();
-    const TLadderAnswer answer = reader.LadderAttack(row, col, board);
+    // TwoLibertyString loaded the board.
+    const TLadderAnswer answer = DefaultEstimator().Reader().LadderAttack(row, col);
     if (!answer.Captured) return TGtpReply::Success("0");
     return TGtpReply::Success("1 " + engine.FormatVertex(answer.AttackCol, answer.AttackRow));
 }
@@ -121,8 +119,7 @@ GTP_COMMAND("ladder_detail")
     int row = 0, col = 0;
     std::string error;
     if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
-    TTacticalReader& reader = DefaultEstimator().Reader();
-    const TLadderAnswer a = reader.LadderAttack(row, col, board);
+    const TLadderAnswer a = DefaultEstimator().Reader().LadderAttack(row, col);
     std::string text = a.Captured ? "1 " + engine.FormatVertex(a.AttackCol, a.AttackRow) : "0 -";
     text += a.KoInvolved ? " 1" : " 0";
     text += a.HitLimit ? " 1" : " 0";

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <istream>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
@@ -35,16 +34,33 @@ bool RegisterGtpCommand(const std::string& name, TGtpCommand command)
     return GtpCommands().emplace(name, std::move(command)).second;
 }
 
-TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{}) { }
+TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{})
+{
+    PositionChanged();
+}
+
+void TGtpEngine::PositionChanged()
+{
+    static uint64_t last = 0;
+    FPositionSerial = ++last;
+}
+
+TGoBoard& TGtpEngine::Board()
+{
+    PositionChanged();
+    return FBoard;
+}
 
 void TGtpEngine::Reset(int32_t size)
 {
+    PositionChanged();
     FBoard.NewGame(size);
     FSwapped.clear();
 }
 
 bool TGtpEngine::PlayFor(uint8_t colour, int32_t x, int32_t y)
 {
+    PositionChanged();
     const bool swap = !FBoard.IsToMove(colour);
     if (swap) {
         FBoard.SwapTurn();
@@ -80,6 +96,7 @@ bool TGtpEngine::IsLegalFor(uint8_t colour, int32_t x, int32_t y)
 
 bool TGtpEngine::UndoMove()
 {
+    PositionChanged();
     if (FSwapped.empty() || !FBoard.Undo()) {
         return false;
     }
@@ -148,23 +165,36 @@ std::string TGtpEngine::FormatVertex(int32_t x, int32_t y) const
 
 std::string TGtpEngine::Execute(const std::string& rawLine)
 {
-    // Control characters other than tab and line feed are dropped, tabs become spaces and
-    // everything after '#' is a comment.
-    std::string line;
-    for (char c : rawLine) {
+    // Control characters other than tab and line feed are dropped, tabs separate words as
+    // spaces do and everything after '#' is a comment. Split by hand: a command costs
+    // about as much as the cheapest queries, so stream parsing would dominate them.
+    std::vector<std::string> parts;
+    parts.reserve(4);
+    auto wordChar = [](char c) {
+        return static_cast<unsigned char>(c) > 32 && c != 127 && c != '#';
+    };
+    bool inWord = false;
+    const size_t n = rawLine.size();
+    for (size_t i = 0; i < n;) {
+        const char c = rawLine[i];
         if (c == '#') {
             break;
         }
-        if (c == '\t') {
-            line += ' ';
-        } else if (static_cast<unsigned char>(c) >= 32 && c != 127) {
-            line += c;
+        if (!wordChar(c)) {
+            inWord = inWord && c != '\t' && c != ' ';
+            ++i;
+            continue;
         }
-    }
-    std::istringstream words(line);
-    std::vector<std::string> parts;
-    for (std::string w; words >> w;) {
-        parts.push_back(w);
+        size_t end = i + 1;
+        while (end < n && wordChar(rawLine[end])) {
+            ++end;
+        }
+        if (!inWord) {
+            parts.emplace_back();
+            inWord = true;
+        }
+        parts.back().append(rawLine, i, end - i);
+        i = end;
     }
     if (parts.empty()) {
         return {};
@@ -183,9 +213,8 @@ std::string TGtpEngine::Execute(const std::string& rawLine)
         if (found == GtpCommands().end()) {
             reply = TGtpReply::Failure("unknown command");
         } else {
-            const TGtpArgs args(
-                parts.begin() + static_cast<std::ptrdiff_t>(first) + 1, parts.end());
-            reply = found->second(*this, args);
+            parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+            reply = found->second(*this, parts);
         }
     }
     std::string out = (reply.Ok ? "=" : "?") + id;

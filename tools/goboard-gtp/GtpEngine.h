@@ -41,8 +41,12 @@ class TGtpEngine {
 public:
     TGtpEngine();
 
-    TGoBoard& Board() { return FBoard; }
+    // Mutable access counts as a change of position: callers may alter the board through it.
+    TGoBoard& Board();
     const TGoBoard& Board() const { return FBoard; }
+    // Changes whenever the board may have changed, unique across engines, so that queries
+    // on one position can keep what they derived from it without comparing the stones.
+    uint64_t PositionSerial() const { return FPositionSerial; }
     int32_t BoardSize() const { return FBoard.BoardSize(); }
 
     // A fresh empty board of `size` lines (1..19).
@@ -73,7 +77,10 @@ public:
     double Komi = 0.0;
 
 private:
+    void PositionChanged();
+
     TGoBoard FBoard;
+    uint64_t FPositionSerial;
     // For each move on the board: whether the turn was swapped so that it could be played.
     std::vector<bool> FSwapped;
     bool FQuit = false;

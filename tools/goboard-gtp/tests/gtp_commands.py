@@ -36,6 +36,10 @@ def main():
         "? invalid color or coordinate", "= 0", "= 1", "=", "=", "? cannot undo", "=",
         "? unacceptable size", "? invalid handicap", "= G7 C3 G3 C7", "? board not empty", "="])
 
+    # Tabs separate words, other control characters vanish, even inside a word.
+    replies = converse(args.ours, ["2\tname", "na\x01me # comment", "  \x7f  ", "\tquit"])
+    expect("control characters", replies, ["=2 goboard-gtp", "= goboard-gtp", "="])
+
     # A capture, prisoners and the text codes.
     replies = converse(args.ours, [
         "boardsize 9", "play b a8", "play w a9", "play b b9", "captures black",
@@ -46,6 +50,15 @@ def main():
     expect("moves_sgf clamped", replies[8], "= ;B[ab];W[aa];B[ba];W[``]")
     expect("moves_txt", replies[9].split("\n"),
            ["= PMABBBCCB", "PMACWBBBB", "PMADBCBBC", "PMAEWAAAA"])
+
+    # Reader queries follow the position through play, undo and clear_board.
+    replies = converse(args.ours, [
+        "boardsize 9", "play w e5", "play b e6", "play b d5", "play b f4", "ladder_attack e5",
+        "play w g6", "ladder_attack e5", "undo", "ladder_attack e5", "play b e4",
+        "ladder_attack e5", "clear_board", "ladder_attack e5"])
+    expect("ladder follows the position", [replies[i] for i in (5, 7, 9, 11, 13)], [
+        "= 1 E4", "= 1 F5", "= 1 E4", "? string must have exactly 2 liberties",
+        "? vertex must not be empty"])
 
     # loadsgf of every shared record: its moves come back through moves_sgf.
     for name in sorted(os.listdir(args.games)):
