@@ -28,7 +28,9 @@ int AddDistinct(int* list, int count, int s)
 // liberties of one board after another never pay for it.
 void TTacticalReader::EnsureStrings()
 {
-    if (stringsValid_) return;
+    // Slots of strings merged or captured are not reused: a base that has used more than
+    // a board's worth is built afresh, so a search always has room for a slot per move.
+    if (stringsValid_ && (moveHeight_ > 0 || StringCount() <= kCells)) return;
     std::memset(state_, 0, sizeof(int16_t) * kStringBase);  // also the atari counts
     int count = 0;
     for (int row = 1; row <= size_; ++row)

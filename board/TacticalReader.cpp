@@ -99,6 +99,21 @@ bool TTacticalReader::AddStones(const TEvalBoard& board)
     return true;
 }
 
+bool TTacticalReader::PlaceStone(int row, int col, char colour)
+{
+    if (!OnBoard(row, col) || !IsStone(colour)) return false;
+    toMove_ = colour;
+    if (Play(Cell(row, col)) != PlayResult::Played) return false;
+    // The move becomes the base: nothing of it is ever taken back, and like a loaded
+    // board the new base knows no ko.
+    lastLoadValid_ = false;
+    moves_[0] = {0, 0};
+    moveHeight_ = 0;
+    captureCount_ = 0;
+    changeCount_ = 0;
+    return true;
+}
+
 TEvalBoard TTacticalReader::WorkBoard() const
 {
     TEvalBoard board = EmptyEvalBoard();

@@ -64,6 +64,10 @@ public:
 
     // Loads a board as work board (used by the calls above; public for the estimator).
     void Load(const TEvalBoard& board, char toMove);
+    // Plays `colour` at (row, column) on the loaded board with its captures, as the game
+    // goes on, so that a caller following a game need not load each position; false,
+    // with nothing changed, for an occupied point, a suicide or a point off the board.
+    bool PlaceStone(int row, int col, char colour);
 
     // The work board in the 19-stride form.
     TEvalBoard WorkBoard() const;

@@ -34,6 +34,22 @@ bool RegisterGtpCommand(const std::string& name, TGtpCommand command)
     return GtpCommands().emplace(name, std::move(command)).second;
 }
 
+namespace {
+
+std::vector<TGtpPositionListener>& PositionListeners()
+{
+    static std::vector<TGtpPositionListener> listeners;
+    return listeners;
+}
+
+}  // namespace
+
+bool RegisterGtpPositionListener(TGtpPositionListener listener)
+{
+    PositionListeners().push_back(listener);
+    return true;
+}
+
 TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{})
 {
     PositionChanged();
@@ -56,28 +72,35 @@ void TGtpEngine::Reset(int32_t size)
     PositionChanged();
     FBoard.NewGame(size);
     FSwapped.clear();
+    for (const TGtpPositionListener& listener : PositionListeners()) {
+        listener.Cleared(*this);
+    }
 }
 
 bool TGtpEngine::PlayFor(uint8_t colour, int32_t x, int32_t y)
 {
+    const uint64_t before = FPositionSerial;
     PositionChanged();
     const bool swap = !FBoard.IsToMove(colour);
     if (swap) {
         FBoard.SwapTurn();
     }
-    const int32_t before = FBoard.MoveCount();
+    const int32_t count = FBoard.MoveCount();
     if (x == 0 && y == 0) {
         FBoard.Pass();
     } else {
         FBoard.PlayMove(x, y);
     }
-    if (FBoard.MoveCount() == before) {
+    if (FBoard.MoveCount() == count) {
         if (swap) {
             FBoard.SwapTurn();
         }
         return false;
     }
     FSwapped.push_back(swap);
+    for (const TGtpPositionListener& listener : PositionListeners()) {
+        listener.Played(*this, before, colour, x, y);
+    }
     return true;
 }
 
