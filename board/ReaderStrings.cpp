@@ -255,44 +255,55 @@ int TTacticalReader::TargetLiberties(int16_t* list)
     return count;
 }
 
-int TTacticalReader::ExtendedLiberties(int lib, int limit)
+int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
 {
     const int s = StringOf(target_);
     const int libs = LibCount(s);
-    if (libs > limit) return limit;
     const char defender = cells_[target_];
-    // The liberties found so far, without `lib`; a few, so a scan finds duplicates.
-    int16_t found[kLibCap + 4];
-    int count = 0;
     const int16_t* own = LibList(s);
+    // The liberties lib brings that s lacks, and the other strings it joins to s.
+    int16_t found[kLibCap + 4];
+    int fresh = 0;
+    int others[4];
+    int otherCount = 0;
+    int emptyCount = 0;
+    for (int d : kNeighbours) {
+        const int r = lib + d;
+        const char here = cells_[r];
+        if (here == kEvalEmpty) {
+            ++emptyCount;
+            int i = 0;
+            while (i < libs && i < kLibCap && own[i] != r) ++i;
+            if (i == libs || i == kLibCap) found[fresh++] = static_cast<int16_t>(r);
+        } else if (here == defender && StringOf(r) != s) {
+            otherCount = AddDistinct(others, otherCount, StringOf(r));
+        }
+    }
+    if (empties) *empties = emptyCount;
+    int count = libs - 1 + fresh;
+    if (libs > limit || count >= limit) return limit;
+    if (otherCount == 0) return count;
+    // Joined strings: their liberties but lib, each counted once. The list holds the new
+    // ones first, then s's own.
     for (int i = 0; i < libs; ++i)
-        if (own[i] != lib) found[count++] = own[i];
+        if (own[i] != lib) found[fresh++] = own[i];
     auto known = [&](int r) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < fresh; ++i)
             if (found[i] == r) return true;
         return false;
     };
-    int seen[4];
-    int seenCount = 0;
-    for (int d : kNeighbours) {
-        if (count >= limit) return limit;
-        const int r = lib + d;
-        if (cells_[r] == kEvalEmpty) {
-            if (!known(r)) found[count++] = static_cast<int16_t>(r);
-            continue;
-        }
-        if (cells_[r] != defender) continue;
-        const int o = StringOf(r);
-        const int before = seenCount;
-        seenCount = AddDistinct(seen, seenCount, o);
-        if (o == s || seenCount == before) continue;
-        // Its own liberties other than `lib` reach the limit.
+    for (int k = 0; k < otherCount; ++k) {
+        const int o = others[k];
+        // Its own liberties other than lib reach the limit.
         if (LibCount(o) > limit) return limit;
         const int16_t* list = LibList(o);
-        for (int i = 0; i < LibCount(o) && count < limit; ++i)
-            if (list[i] != lib && !known(list[i])) found[count++] = list[i];
+        for (int i = 0; i < LibCount(o); ++i) {
+            if (list[i] == lib || known(list[i])) continue;
+            found[fresh++] = list[i];
+            if (++count >= limit) return limit;
+        }
     }
-    return count < limit ? count : limit;
+    return count;
 }
 
 bool TTacticalReader::DefenderEscapesAt(int p)
@@ -303,7 +314,7 @@ bool TTacticalReader::DefenderEscapesAt(int p)
         return false;
     for (int d : kNeighbours)
         if (cells_[p + d] == attacker_ && LibCount(StringOf(p + d)) == 1) return false;
-    return ExtendedLiberties(p, 3) >= 3;
+    return ExtendedLiberties(p, 3, nullptr) >= 3;
 }
 
 int TTacticalReader::AtariCapturePoint()

@@ -182,13 +182,6 @@ int TTacticalReader::LibertiesOfStoneAt(int p, char colour, int limit, int* last
     return count;
 }
 
-int TTacticalReader::EmptyNeighbours(int p) const
-{
-    int count = 0;
-    for (int d : kWalkOrder) count += cells_[p + d] == kEvalEmpty;
-    return count;
-}
-
 // One stone of each enemy group touching the group at p, in the order the walk meets them.
 int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
 {
@@ -332,10 +325,9 @@ bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* lib
     levelCount_[level] = 0;
     if (count == 1) return PushCandidate(level, libs[0]);
     if (count != 2) return true;
-    const int a = ExtendedLiberties(libs[0], 5);
-    const int b = ExtendedLiberties(libs[1], 5);
-    const int ea = EmptyNeighbours(libs[0]);
-    const int eb = EmptyNeighbours(libs[1]);
+    int ea = 0, eb = 0;
+    const int a = ExtendedLiberties(libs[0], 5, &ea);
+    const int b = ExtendedLiberties(libs[1], 5, &eb);
     if (a != b || ea != eb) {
         const bool firstIsL1 = a != b ? a > b : ea > eb;
         const int first = firstIsL1 ? libs[0] : libs[1];

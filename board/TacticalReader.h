@@ -109,7 +109,6 @@ private:
 
     int Liberties(int p, int16_t* list, int cap);
     int LibertiesOfStoneAt(int p, char colour, int limit, int* last);
-    int EmptyNeighbours(int p) const;
     int AdjacentEnemyGroups(int p, int16_t* stones, int cap);
 
     PlayResult Play(int p);
@@ -198,8 +197,9 @@ private:
     void UpdateStrings(int p, char me, bool captures);
     // The target's liberty count up to 3, and its liberties in cell order when at most two.
     int TargetLiberties(int16_t* list);
-    // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`.
-    int ExtendedLiberties(int lib, int limit);
+    // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`;
+    // `empties`, when given, gets the number of lib's empty neighbours.
+    int ExtendedLiberties(int lib, int limit, int* empties);
     // Whether the defender's extension at p, the target's last liberty, is legal, captures
     // nothing and leaves the target three liberties or more: known without playing it.
     bool DefenderEscapesAt(int p);
