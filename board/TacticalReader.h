@@ -128,7 +128,9 @@ private:
     // Change, which logs the old value, so a move is taken back by popping the log.
     static constexpr int kLibCap = 8;
     static constexpr int kMaxStrings = kCells + kMaxMoves + 2;  // a slot per load or move
-    static constexpr int kRecord = 3 + kLibCap;  // size, liberty count, a stone, list
+    // size, liberty count, a stone, list; 16 entries so that a record is found by a shift
+    static constexpr int kRecord = 16;
+    static_assert(kRecord >= 3 + kLibCap);
     static constexpr int kCountAt = 2 * kCells;  // strings, then Black's and White's ataris
     static constexpr int kStringBase = kCountAt + 3;
     static constexpr int kStateSize = kStringBase + kMaxStrings * kRecord;
