@@ -26,11 +26,8 @@ int AddDistinct(int* list, int count, int s)
 
 // Built on the first search after a load, not on the load: callers that only count
 // liberties of one board after another never pay for it.
-void TTacticalReader::EnsureStrings()
+void TTacticalReader::BuildStrings()
 {
-    // Slots of strings merged or captured are not reused: a base that has used more than
-    // a board's worth is built afresh, so a search always has room for a slot per move.
-    if (stringsValid_ && (moveHeight_ > 0 || StringCount() <= kCells)) return;
     std::memset(state_, 0, sizeof(int16_t) * kStringBase);  // also the atari counts
     int count = 0;
     for (int row = 1; row <= size_; ++row)

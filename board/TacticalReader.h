@@ -159,7 +159,13 @@ private:
         at = static_cast<int16_t>(value);
     }
 
-    void EnsureStrings();
+    void EnsureStrings()
+    {
+        // Slots of strings merged or captured are not reused: a base that has used more
+        // than a board's worth is built afresh, so a search has room for a slot per move.
+        if (!stringsValid_ || (moveHeight_ == 0 && StringCount() > kCells)) BuildStrings();
+    }
+    void BuildStrings();
     std::string CheckStrings() const;
     void ListLiberties(int s);
     void SetLibCount(int s, int count)
