@@ -146,24 +146,28 @@ bool TGtpEngine::ParseColour(const std::string& text, uint8_t& colour)
 
 bool TGtpEngine::ParseVertex(const std::string& text, int32_t& x, int32_t& y) const
 {
-    const std::string t = Lower(text);
-    if (t == "pass") {
+    // Read in place, without a lowered copy: every play and reader query passes here.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const size_t n = text.size();
+    if (n == 4 && lower(text[0]) == 'p' && lower(text[1]) == 'a' && lower(text[2]) == 's' &&
+        lower(text[3]) == 's') {
         x = y = 0;
         return true;
     }
-    if (t.size() < 2 || t.size() > 3 || t[0] < 'a' || t[0] > 'z' || t[0] == 'i') {
+    const char letter = n >= 2 && n <= 3 ? lower(text[0]) : 0;
+    if (letter < 'a' || letter > 'z' || letter == 'i') {
         return false;
     }
-    int32_t col = t[0] - 'a' + 1;
-    if (t[0] > 'i') {
+    int32_t col = letter - 'a' + 1;
+    if (letter > 'i') {
         --col;
     }
     int32_t row = 0;
-    for (size_t i = 1; i < t.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(t[i]))) {
+    for (size_t i = 1; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
             return false;
         }
-        row = row * 10 + (t[i] - '0');
+        row = row * 10 + (text[i] - '0');
     }
     const int32_t size = FBoard.BoardSize();
     if (col < 1 || col > size || row < 1 || row > size) {
