@@ -13,15 +13,6 @@ constexpr int kNeighbours[4] = {-kWidth, -1, kWidth, 1};
 
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
-// Adds s to the distinct strings in list; answers the new count.
-int AddDistinct(int* list, int count, int s)
-{
-    for (int i = 0; i < count; ++i)
-        if (list[i] == s) return count;
-    list[count] = s;
-    return count + 1;
-}
-
 }  // namespace
 
 // Built on the first search after a load, not on the load: callers that only count
@@ -204,6 +195,12 @@ void TTacticalReader::UpdateStrings(int p, char me, bool captures)
         else
             enemyCount = AddDistinct(enemy, enemyCount, StringOf(r));
     }
+    UpdateStrings(p, me, captures, own, ownCount, enemy, enemyCount);
+}
+
+void TTacticalReader::UpdateStrings(
+    int p, char me, bool captures, const int* own, int ownCount, const int* enemy, int enemyCount)
+{
     // Strings with p as their last liberty are the captured ones.
     for (int i = 0; i < enemyCount; ++i)
         if (LibCount(enemy[i]) > 1 || !captures)

@@ -235,21 +235,25 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
     const char me = toMove_;
     const char other = OtherEvalColour(me);
     // Strings whose last liberty is p are captured; without a capture the stone needs an
-    // empty neighbour or a string of its own with another liberty.
-    int taken[4];
-    int takenCount = 0;
+    // empty neighbour or a string of its own with another liberty. The distinct strings
+    // around p are gathered on the way for the string update.
+    int own[4], enemy[4], taken[4];
+    int ownCount = 0, enemyCount = 0, takenCount = 0;
     bool liberty = false;
     for (int d : kPlayOrder) {
         const int q = p + d;
-        if (cells_[q] == kEvalEmpty) {
+        const char here = cells_[q];
+        if (here == kEvalEmpty) {
             liberty = true;
-        } else if (cells_[q] == me) {
-            liberty = liberty || LibCount(StringOf(q)) > 1;
-        } else if (cells_[q] == other && LibCount(StringOf(q)) == 1) {
+        } else if (here == me) {
             const int s = StringOf(q);
-            bool known = false;
-            for (int i = 0; i < takenCount; ++i) known = known || taken[i] == s;
-            if (!known) taken[takenCount++] = s;
+            liberty = liberty || LibCount(s) > 1;
+            ownCount = AddDistinct(own, ownCount, s);
+        } else if (here == other) {
+            const int s = StringOf(q);
+            const int before = enemyCount;
+            enemyCount = AddDistinct(enemy, enemyCount, s);
+            if (enemyCount != before && LibCount(s) == 1) taken[takenCount++] = s;
         }
     }
     if (takenCount == 0 && !liberty) return PlayResult::Illegal;
@@ -271,7 +275,7 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
         return PlayResult::Overflow;
     cells_[p] = me;
     changeMark_[moveHeight_ + 1] = changeCount_;
-    UpdateStrings(p, me, true);
+    UpdateStrings(p, me, true, own, ownCount, enemy, enemyCount);
     for (int i = 0; i < capturedCount_; ++i) {
         captures_[captureCount_++] = {moveHeight_, captured_[i]};
         cells_[captured_[i]] = kEvalEmpty;

@@ -100,6 +100,14 @@ private:
         return row >= 1 && row <= size_ && col >= 1 && col <= size_;
     }
     static int Cell(int row, int col) { return row * kWidth + col; }
+    // Adds s to the distinct strings in list; answers the new count.
+    static int AddDistinct(int* list, int count, int s)
+    {
+        for (int i = 0; i < count; ++i)
+            if (list[i] == s) return count;
+        list[count] = s;
+        return count + 1;
+    }
 
     bool Holds(const TEvalBoard& board) const;
     bool AddStones(const TEvalBoard& board);
@@ -203,6 +211,9 @@ private:
     // (captured_) still on the board. Without `captures`, a string losing its last liberty
     // stays with none (a stone added to a loaded board).
     void UpdateStrings(int p, char me, bool captures);
+    // Same, given p's distinct strings of each colour.
+    void UpdateStrings(int p, char me, bool captures, const int* own, int ownCount,
+        const int* enemy, int enemyCount);
     // The target's liberty count up to 3, and its liberties in cell order when at most two.
     int TargetLiberties(int16_t* list);
     // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`;
