@@ -58,12 +58,14 @@ void TTacticalReader::BuildStrings()
         }
     StringCount() = static_cast<int16_t>(count);
     changeCount_ = 0;
+    savedCount_ = 0;
     stringsValid_ = true;
 }
 
 // Counts the liberties of s by a walk of its stones and lists the first kLibCap.
 void TTacticalReader::ListLiberties(int s)
 {
+    Touch(s);
     NewWalk();
     int count = 0;
     int16_t* list = LibList(s);
@@ -74,7 +76,7 @@ void TTacticalReader::ListLiberties(int s)
             const int r = q + d;
             if (cells_[r] != kEvalEmpty || Marked(r)) continue;
             Mark(r);
-            if (count < kLibCap && list[count] != r) Change(list[count], r);
+            if (count < kLibCap) list[count] = static_cast<int16_t>(r);
             ++count;
         }
         q = Next(q);
@@ -84,8 +86,7 @@ void TTacticalReader::ListLiberties(int s)
 
 void TTacticalReader::CountAtari(int s, int by)
 {
-    int16_t& atari = Ataris(cells_[Stone(s)]);
-    Change(atari, atari + by);
+    Ataris(cells_[Stone(s)]) += static_cast<int16_t>(by);
 }
 
 // The stone at p extends the string s, the usual move of a chase: the liberty p is
@@ -108,16 +109,17 @@ bool TTacticalReader::ExtendString(int p, int s)
     int at = 0;
     while (at < libs && list[at] != p) ++at;
     if (at == libs) return false;  // not a liberty of s: leave it to the general join
+    Touch(s);
     if (gainedCount > 0)
-        Change(list[at], gained[0]);
+        list[at] = gained[0];
     else if (at != libs - 1)
-        Change(list[at], list[libs - 1]);
-    for (int k = 1; k < gainedCount; ++k) Change(list[libs - 1 + k], gained[k]);
+        list[at] = list[libs - 1];
+    for (int k = 1; k < gainedCount; ++k) list[libs - 1 + k] = gained[k];
     const int anchor = Stone(s);
-    Change(StringOf(p), s);
-    Change(Next(p), Next(anchor));
+    StringOf(p) = static_cast<int16_t>(s);
+    Next(p) = Next(anchor);
     Change(Next(anchor), p);
-    Change(Size(s), Size(s) + 1);
+    ++Size(s);
     SetLibCount(s, count);
     return true;
 }
@@ -155,9 +157,10 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
         RemoveLiberty(base, p);
     }
 
+    Touch(base);
     const int anchor = Stone(base);
-    Change(StringOf(p), base);
-    Change(Next(p), Next(anchor));
+    StringOf(p) = static_cast<int16_t>(base);
+    Next(p) = Next(anchor);
     Change(Next(anchor), p);
     int size = Size(base) + 1;
     for (int i = 0; i < ownCount; ++i) {
@@ -175,7 +178,7 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
         Change(Next(first), after);
         size += Size(o);
     }
-    Change(Size(base), size);
+    Size(base) = static_cast<int16_t>(size);
     if (!othersExact) {
         ListLiberties(base);
         return;
@@ -211,12 +214,10 @@ void TTacticalReader::UpdateStrings(
     if (ownCount > 0) {
         JoinStrings(p, own, ownCount);
     } else {
-        const int s = StringCount() + 1;
-        Change(StringCount(), s);
-        Change(StringOf(p), s);
-        // p may have held a stone captured earlier in the search, whose ring comes back.
-        Change(Next(p), p);
-        // A fresh slot: what it held belongs to no string, so it needs no log.
+        const int s = ++StringCount();
+        StringOf(p) = static_cast<int16_t>(s);
+        Next(p) = static_cast<int16_t>(p);
+        // A fresh slot: what it held belongs to no string, so it needs no saving.
         Size(s) = 1;
         Stone(s) = static_cast<int16_t>(p);
         int count = 0;

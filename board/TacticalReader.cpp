@@ -24,6 +24,7 @@ TTacticalReader::TTacticalReader()
     std::memset(levelCount_, 0, sizeof levelCount_);
     std::memset(cells_, kFrame, sizeof cells_);
     std::memset(state_, 0, sizeof state_);
+    std::memset(touched_, 0, sizeof touched_);
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
@@ -64,7 +65,7 @@ void TTacticalReader::Load(const TEvalBoard& board, char toMove)
         lastLoadValid_ = true;
     }
     toMove_ = toMove == kEvalWhite ? kEvalWhite : kEvalBlack;
-    moves_[0] = {0, 0};
+    moves_[0] = {};
     moveHeight_ = 0;
     captureCount_ = 0;
     candidateCount_ = 0;
@@ -93,8 +94,10 @@ bool TTacticalReader::AddStones(const TEvalBoard& board)
         cells_[p] = colour;
         if (!stringsValid_) continue;
         capturedCount_ = 0;
+        NextStamp();
         UpdateStrings(p, colour, false);
         changeCount_ = 0;  // at the base, nothing is taken back
+        savedCount_ = 0;
     }
     return true;
 }
@@ -107,10 +110,11 @@ bool TTacticalReader::PlaceStone(int row, int col, char colour)
     // The move becomes the base: nothing of it is ever taken back, and like a loaded
     // board the new base knows no ko.
     lastLoadValid_ = false;
-    moves_[0] = {0, 0};
+    moves_[0] = {};
     moveHeight_ = 0;
     captureCount_ = 0;
     changeCount_ = 0;
+    savedCount_ = 0;
     return true;
 }
 
@@ -124,7 +128,8 @@ TEvalBoard TTacticalReader::WorkBoard() const
 
 std::string TTacticalReader::CheckConsistency() const
 {
-    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0 || changeCount_ != 0)
+    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0 || changeCount_ != 0 ||
+        savedCount_ != 0)
         return "moves, captures or candidates left over from a search";
     for (int row = 0; row < kWidth; ++row)
         for (int col = 0; col < kWidth; ++col) {
@@ -275,12 +280,16 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
         return PlayResult::Overflow;
     cells_[p] = me;
     changeMark_[moveHeight_ + 1] = changeCount_;
+    savedMark_[moveHeight_ + 1] = savedCount_;
+    NextStamp();
+    const MoveEntry undo = {static_cast<int16_t>(p), static_cast<int16_t>(ko), Next(p),
+        StringCount(), {Ataris(kEvalBlack), Ataris(kEvalWhite)}};
     UpdateStrings(p, me, true, own, ownCount, enemy, enemyCount);
     for (int i = 0; i < capturedCount_; ++i) {
         captures_[captureCount_++] = {moveHeight_, captured_[i]};
         cells_[captured_[i]] = kEvalEmpty;
     }
-    moves_[++moveHeight_] = {static_cast<int16_t>(p), static_cast<int16_t>(ko)};
+    moves_[++moveHeight_] = undo;
     toMove_ = other;
     return PlayResult::Played;
 }
@@ -292,8 +301,17 @@ void TTacticalReader::TakeBack()
         const ChangeEntry& e = changes_[--changeCount_];
         state_[e.At] = e.Old;
     }
+    while (savedCount_ > savedMark_[moveHeight_]) {
+        const SavedRecord& saved = saved_[--savedCount_];
+        std::memcpy(Record(saved.String), saved.Fields, sizeof saved.Fields);
+    }
     const MoveEntry move = moves_[moveHeight_--];
     cells_[move.Point] = kEvalEmpty;
+    StringOf(move.Point) = 0;
+    Next(move.Point) = move.OldNext;
+    StringCount() = move.StringCount;
+    Ataris(kEvalBlack) = move.Ataris[0];
+    Ataris(kEvalWhite) = move.Ataris[1];
     // The stones this move took belong to the side now to move again.
     while (captureCount_ > 0 && captures_[captureCount_ - 1].Level == moveHeight_)
         cells_[captures_[--captureCount_].Point] = toMove_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "board/EvalBoard.h"
@@ -82,9 +83,13 @@ private:
     static constexpr char kFrame = '#';
 
     enum class PlayResult { Played, Illegal, Ko, Overflow };
+    // A move with what taking it back restores besides the logs.
     struct MoveEntry {
         int16_t Point;
         int16_t Ko;
+        int16_t OldNext;      // Next(Point) before the move
+        int16_t StringCount;  // strings and ataris before the move
+        int16_t Ataris[2];
     };
     struct CaptureEntry {
         int32_t Level;
@@ -132,8 +137,11 @@ private:
 
     // Every string of the work board kept move by move (ReaderStrings.cpp): the string of
     // each stone, its stones as a ring through `Next`, its exact liberty count and, while
-    // that count is at most kLibCap, the list of its liberties. Every change goes through
-    // Change, which logs the old value, so a move is taken back by popping the log.
+    // that count is at most kLibCap, the list of its liberties. A move saves each string
+    // record it changes whole, once, before the first change (Touch), and logs changes of
+    // other strings' stones and rings field by field (Change); the played point, the
+    // string count and the atari counts are kept in its move entry. Taking it back pops
+    // both logs and restores those.
     static constexpr int kLibCap = 8;
     static constexpr int kMaxStrings = kCells + kMaxMoves + 2;  // a slot per load or move
     // size, liberty count, a stone, list; 16 entries so that a record is found by a shift
@@ -148,6 +156,14 @@ private:
     struct ChangeEntry {
         uint16_t At;
         int16_t Old;
+    };
+    // A move saves at most its 8 neighbouring strings and 4 per stone it captures, so
+    // the deepest search with the most captures fits: no search ever runs out.
+    static constexpr int kSavedFields = 3 + kLibCap;
+    static constexpr int kMaxSaved = 8 * kMaxMoves + 4 * kMaxCaptures + 16;
+    struct SavedRecord {
+        int16_t Fields[kSavedFields];
+        int16_t String;
     };
 
     int16_t& StringOf(int p) { return state_[p]; }
@@ -166,6 +182,23 @@ private:
         changes_[changeCount_++] = {static_cast<uint16_t>(&at - state_), at};
         at = static_cast<int16_t>(value);
     }
+    // Saves the record of s before its first change in this move.
+    void Touch(int s)
+    {
+        if (touched_[s] == moveStamp_) return;
+        touched_[s] = moveStamp_;
+        SavedRecord& saved = saved_[savedCount_++];
+        std::memcpy(saved.Fields, Record(s), sizeof saved.Fields);
+        saved.String = static_cast<int16_t>(s);
+    }
+    // A new move (or a change of the base) begins: every record may be saved once again.
+    void NextStamp()
+    {
+        if (++moveStamp_ == 0) {
+            std::memset(touched_, 0, sizeof touched_);
+            moveStamp_ = 1;
+        }
+    }
 
     void EnsureStrings()
     {
@@ -176,15 +209,17 @@ private:
     void BuildStrings();
     std::string CheckStrings() const;
     void ListLiberties(int s);
+    // s was touched.
     void SetLibCount(int s, int count)
     {
         if ((LibCount(s) == 1) != (count == 1)) CountAtari(s, count == 1 ? 1 : -1);
-        Change(LibCount(s), count);
+        LibCount(s) = static_cast<int16_t>(count);
     }
     void CountAtari(int s, int by);
     // p, a liberty of s, was filled.
     void RemoveLiberty(int s, int p)
     {
+        Touch(s);
         const int libs = LibCount(s);
         if (libs == kLibCap + 1) {  // the list becomes exact again
             ListLiberties(s);
@@ -194,15 +229,16 @@ private:
             int16_t* list = LibList(s);
             int at = 0;
             while (at < libs && list[at] != p) ++at;
-            if (at < libs - 1) Change(list[at], list[libs - 1]);
+            if (at < libs - 1) list[at] = list[libs - 1];
         }
         SetLibCount(s, libs - 1);
     }
     // p, next to s, was emptied by a capture.
     void AddLiberty(int s, int p)
     {
+        Touch(s);
         const int libs = LibCount(s);
-        if (libs < kLibCap) Change(LibList(s)[libs], p);
+        if (libs < kLibCap) LibList(s)[libs] = static_cast<int16_t>(p);
         SetLibCount(s, libs + 1);
     }
     bool ExtendString(int p, int s);
@@ -247,6 +283,11 @@ private:
     ChangeEntry changes_[kMaxChanges];
     int changeCount_ = 0;
     int changeMark_[kMaxMoves + 1];  // the log's height before move h
+    SavedRecord saved_[kMaxSaved];
+    int savedCount_ = 0;
+    int savedMark_[kMaxMoves + 1];
+    uint32_t touched_[kMaxStrings];
+    uint32_t moveStamp_ = 1;
     int target_ = 0;
     char attacker_ = kEvalBlack;
 
