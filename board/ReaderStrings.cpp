@@ -255,10 +255,13 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
     const int s = StringOf(target_);
     const int libs = LibCount(s);
     const char defender = cells_[target_];
+    // Points counted are marked: s's liberties, then lib's empty neighbours and the
+    // liberties of the strings lib joins to s.
+    NewWalk();
+    Mark(lib);
     const int16_t* own = LibList(s);
-    // The liberties lib brings that s lacks, and the other strings it joins to s.
-    int16_t found[kLibCap + 4];
-    int fresh = 0;
+    for (int i = 0; i < libs && i < kLibCap; ++i) Mark(own[i]);
+    int count = libs - 1;
     int others[4];
     int otherCount = 0;
     int emptyCount = 0;
@@ -267,34 +270,24 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
         const char here = cells_[r];
         if (here == kEvalEmpty) {
             ++emptyCount;
-            int i = 0;
-            while (i < libs && i < kLibCap && own[i] != r) ++i;
-            if (i == libs || i == kLibCap) found[fresh++] = static_cast<int16_t>(r);
+            if (!Marked(r)) {
+                Mark(r);
+                ++count;
+            }
         } else if (here == defender && StringOf(r) != s) {
             otherCount = AddDistinct(others, otherCount, StringOf(r));
         }
     }
     if (empties) *empties = emptyCount;
-    int count = libs - 1 + fresh;
     if (libs > limit || count >= limit) return limit;
-    if (otherCount == 0) return count;
-    // Joined strings: their liberties but lib, each counted once. The list holds the new
-    // ones first, then s's own.
-    for (int i = 0; i < libs; ++i)
-        if (own[i] != lib) found[fresh++] = own[i];
-    auto known = [&](int r) {
-        for (int i = 0; i < fresh; ++i)
-            if (found[i] == r) return true;
-        return false;
-    };
     for (int k = 0; k < otherCount; ++k) {
         const int o = others[k];
         // Its own liberties other than lib reach the limit.
         if (LibCount(o) > limit) return limit;
         const int16_t* list = LibList(o);
         for (int i = 0; i < LibCount(o); ++i) {
-            if (list[i] == lib || known(list[i])) continue;
-            found[fresh++] = list[i];
+            if (Marked(list[i])) continue;
+            Mark(list[i]);
             if (++count >= limit) return limit;
         }
     }
