@@ -1,6 +1,7 @@
 // Every string of the work board kept move by move, as strong engines keep theirs: a
 // move costs the stones it touches, and a liberty count or a short liberty list is a
-// lookup, so a chase of n lines costs in proportion to n.
+// lookup, so a chase of n lines costs in proportion to n. The search's moves are played
+// and taken back here, in the same unit as the string updates they make.
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kWidth = kEvalMaxSize + 2;
 constexpr int kNeighbours[4] = {-kWidth, -1, kWidth, 1};
+// Captures are looked for in this order when a move is played.
+constexpr int kPlayOrder[4] = {-1, 1, -kWidth, kWidth};
 
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
@@ -239,91 +242,95 @@ void TTacticalReader::UpdateStrings(
     }
 }
 
-int TTacticalReader::TargetLiberties(int16_t* list)
+TTacticalReader::PlayResult TTacticalReader::Play(int p)
 {
-    const int s = StringOf(target_);
-    const int count = LibCount(s);
-    if (count > 2) return 3;
-    const int16_t* libs = LibList(s);
-    for (int i = 0; i < count; ++i) list[i] = libs[i];
-    if (count == 2 && list[0] > list[1]) std::swap(list[0], list[1]);
-    return count;
-}
-
-int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
-{
-    const int s = StringOf(target_);
-    const int libs = LibCount(s);
-    const char defender = cells_[target_];
-    // Points counted are marked: s's liberties, then lib's empty neighbours and the
-    // liberties of the strings lib joins to s.
-    NewWalk();
-    Mark(lib);
-    const int16_t* own = LibList(s);
-    for (int i = 0; i < libs && i < kLibCap; ++i) Mark(own[i]);
-    int count = libs - 1;
-    int others[4];
-    int otherCount = 0;
-    int emptyCount = 0;
-    for (int d : kNeighbours) {
-        const int r = lib + d;
-        const char here = cells_[r];
+    if (cells_[p] != kEvalEmpty) return PlayResult::Illegal;
+    if (moveHeight_ >= kMaxMoves) return PlayResult::Overflow;
+    EnsureStrings();
+    const char me = toMove_;
+    const char other = OtherEvalColour(me);
+    // Strings whose last liberty is p are captured; without a capture the stone needs an
+    // empty neighbour or a string of its own with another liberty. The distinct strings
+    // around p are gathered on the way for the string update.
+    int own[4], enemy[4], taken[4];
+    int ownCount = 0, enemyCount = 0, takenCount = 0;
+    bool liberty = false;
+    for (int d : kPlayOrder) {
+        const int q = p + d;
+        const char here = cells_[q];
         if (here == kEvalEmpty) {
-            ++emptyCount;
-            if (!Marked(r)) {
-                Mark(r);
-                ++count;
-            }
-        } else if (here == defender && StringOf(r) != s) {
-            otherCount = AddDistinct(others, otherCount, StringOf(r));
+            liberty = true;
+        } else if (here == me) {
+            const int s = StringOf(q);
+            liberty = liberty || LibCount(s) > 1;
+            ownCount = AddDistinct(own, ownCount, s);
+        } else if (here == other) {
+            const int s = StringOf(q);
+            const int before = enemyCount;
+            enemyCount = AddDistinct(enemy, enemyCount, s);
+            if (enemyCount != before && LibCount(s) == 1) taken[takenCount++] = s;
         }
     }
-    if (empties) *empties = emptyCount;
-    if (libs > limit || count >= limit) return limit;
-    for (int k = 0; k < otherCount; ++k) {
-        const int o = others[k];
-        // Its own liberties other than lib reach the limit.
-        if (LibCount(o) > limit) return limit;
-        const int16_t* list = LibList(o);
-        for (int i = 0; i < LibCount(o); ++i) {
-            if (Marked(list[i])) continue;
-            Mark(list[i]);
-            if (++count >= limit) return limit;
-        }
+    if (takenCount == 0 && !liberty) return PlayResult::Illegal;
+    capturedCount_ = 0;
+    for (int i = 0; i < takenCount; ++i) {
+        const int first = Stone(taken[i]);
+        int q = first;
+        do {
+            captured_[capturedCount_++] = static_cast<int16_t>(q);
+            q = Next(q);
+        } while (q != first);
     }
-    return count;
-}
-
-bool TTacticalReader::DefenderEscapesAt(int p)
-{
-    const int s = StringOf(target_);
-    if (LibCount(s) != 1 || LibList(s)[0] != p || moveHeight_ >= kMaxMoves ||
+    int ko = 0;
+    if (capturedCount_ == 1) ko = captured_[0];
+    const MoveEntry& last = moves_[moveHeight_];
+    if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0]) return PlayResult::Ko;
+    if (captureCount_ + capturedCount_ > kMaxCaptures ||
         changeCount_ + kMoveChangeReserve > kMaxChanges)
-        return false;
-    for (int d : kNeighbours)
-        if (cells_[p + d] == attacker_ && LibCount(StringOf(p + d)) == 1) return false;
-    return ExtendedLiberties(p, 3, nullptr) >= 3;
+        return PlayResult::Overflow;
+    cells_[p] = me;
+    changeMark_[moveHeight_ + 1] = changeCount_;
+    savedMark_[moveHeight_ + 1] = savedCount_;
+    NextStamp();
+    const MoveEntry undo = {static_cast<int16_t>(p), static_cast<int16_t>(ko), Next(p),
+        StringCount(), {Ataris(kEvalBlack), Ataris(kEvalWhite)}};
+    UpdateStrings(p, me, true, own, ownCount, enemy, enemyCount);
+    for (int i = 0; i < capturedCount_; ++i) {
+        captures_[captureCount_++] = {moveHeight_, captured_[i]};
+        cells_[captured_[i]] = kEvalEmpty;
+    }
+    moves_[++moveHeight_] = undo;
+    toMove_ = other;
+    return PlayResult::Played;
 }
 
-int TTacticalReader::AtariCapturePoint()
+void TTacticalReader::TakeBack()
 {
-    if (Ataris(attacker_) == 0) return 0;
-    const int first = Stone(StringOf(target_));
-    int point = 0;
-    int q = first;
-    do {
-        for (int d : kNeighbours) {
-            const int r = q + d;
-            if (cells_[r] != attacker_) continue;
-            const int e = StringOf(r);
-            if (LibCount(e) != 1) continue;
-            const int lib = LibList(e)[0];
-            if (point != 0 && point != lib) return -1;
-            point = lib;
-        }
-        q = Next(q);
-    } while (q != first);
-    return point;
+    if (moveHeight_ == 0) return;
+    while (changeCount_ > changeMark_[moveHeight_]) {
+        const ChangeEntry& e = changes_[--changeCount_];
+        state_[e.At] = e.Old;
+    }
+    while (savedCount_ > savedMark_[moveHeight_]) {
+        const SavedRecord& saved = saved_[--savedCount_];
+        std::memcpy(Record(saved.String), saved.Fields, sizeof saved.Fields);
+    }
+    const MoveEntry move = moves_[moveHeight_--];
+    cells_[move.Point] = kEvalEmpty;
+    StringOf(move.Point) = 0;
+    Next(move.Point) = move.OldNext;
+    StringCount() = move.StringCount;
+    Ataris(kEvalBlack) = move.Ataris[0];
+    Ataris(kEvalWhite) = move.Ataris[1];
+    // The stones this move took belong to the side now to move again.
+    while (captureCount_ > 0 && captures_[captureCount_ - 1].Level == moveHeight_)
+        cells_[captures_[--captureCount_].Point] = toMove_;
+    toMove_ = OtherEvalColour(toMove_);
+}
+
+void TTacticalReader::TakeBackTo(int height)
+{
+    while (moveHeight_ > height) TakeBack();
 }
 
 // The kept strings against the board: rings, sizes, liberty counts and exact lists.
