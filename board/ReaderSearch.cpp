@@ -1,6 +1,6 @@
 // The ladder search: an AND-OR search of the attacker's ataris and the defender's
-// answers, its candidate lists, and the questions it asks of the kept strings. One
-// translation unit, so that the small questions are inlined into the search.
+// answers, its moves and candidate lists, and the questions it asks of the kept
+// strings. One unit, so that taking moves back and the small questions are inlined.
 #include <algorithm>
 
 #include "board/TacticalReader.h"
@@ -9,10 +9,103 @@ namespace {
 
 constexpr int kWidth = kEvalMaxSize + 2;
 constexpr int kNeighbours[4] = {-kWidth, -1, kWidth, 1};
+// Captures are looked for in this order when a move is played.
+constexpr int kPlayOrder[4] = {-1, 1, -kWidth, kWidth};
 
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
 }  // namespace
+
+TTacticalReader::PlayResult TTacticalReader::Play(int p)
+{
+    if (cells_[p] != kEvalEmpty) return PlayResult::Illegal;
+    if (moveHeight_ >= kMaxMoves) return PlayResult::Overflow;
+    EnsureStrings();
+    const char me = toMove_;
+    const char other = OtherEvalColour(me);
+    // Strings whose last liberty is p are captured; without a capture the stone needs an
+    // empty neighbour or a string of its own with another liberty. The distinct strings
+    // around p are gathered on the way for the string update.
+    int own[4], enemy[4], taken[4];
+    int ownCount = 0, enemyCount = 0, takenCount = 0;
+    bool liberty = false;
+    for (int d : kPlayOrder) {
+        const int q = p + d;
+        const char here = cells_[q];
+        if (here == kEvalEmpty) {
+            liberty = true;
+        } else if (here == me) {
+            const int s = StringOf(q);
+            liberty = liberty || LibCount(s) > 1;
+            ownCount = AddDistinct(own, ownCount, s);
+        } else if (here == other) {
+            const int s = StringOf(q);
+            const int before = enemyCount;
+            enemyCount = AddDistinct(enemy, enemyCount, s);
+            if (enemyCount != before && LibCount(s) == 1) taken[takenCount++] = s;
+        }
+    }
+    if (takenCount == 0 && !liberty) return PlayResult::Illegal;
+    capturedCount_ = 0;
+    for (int i = 0; i < takenCount; ++i) {
+        const int first = Stone(taken[i]);
+        int q = first;
+        do {
+            captured_[capturedCount_++] = static_cast<int16_t>(q);
+            q = Next(q);
+        } while (q != first);
+    }
+    int ko = 0;
+    if (capturedCount_ == 1) ko = captured_[0];
+    const MoveEntry& last = moves_[moveHeight_];
+    if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0]) return PlayResult::Ko;
+    if (captureCount_ + capturedCount_ > kMaxCaptures ||
+        changeCount_ + kMoveChangeReserve > kMaxChanges)
+        return PlayResult::Overflow;
+    cells_[p] = me;
+    changeMark_[moveHeight_ + 1] = changeCount_;
+    savedMark_[moveHeight_ + 1] = savedCount_;
+    NextStamp();
+    const MoveEntry undo = {static_cast<int16_t>(p), static_cast<int16_t>(ko), Next(p),
+        StringCount(), {Ataris(kEvalBlack), Ataris(kEvalWhite)}};
+    UpdateStrings(p, me, true, own, ownCount, enemy, enemyCount);
+    for (int i = 0; i < capturedCount_; ++i) {
+        captures_[captureCount_++] = {moveHeight_, captured_[i]};
+        cells_[captured_[i]] = kEvalEmpty;
+    }
+    moves_[++moveHeight_] = undo;
+    toMove_ = other;
+    return PlayResult::Played;
+}
+
+void TTacticalReader::TakeBack()
+{
+    if (moveHeight_ == 0) return;
+    while (changeCount_ > changeMark_[moveHeight_]) {
+        const ChangeEntry& e = changes_[--changeCount_];
+        state_[e.At] = e.Old;
+    }
+    while (savedCount_ > savedMark_[moveHeight_]) {
+        const SavedRecord& saved = saved_[--savedCount_];
+        std::memcpy(Record(saved.String), saved.Fields, sizeof saved.Fields);
+    }
+    const MoveEntry move = moves_[moveHeight_--];
+    cells_[move.Point] = kEvalEmpty;
+    StringOf(move.Point) = 0;
+    Next(move.Point) = move.OldNext;
+    StringCount() = move.StringCount;
+    Ataris(kEvalBlack) = move.Ataris[0];
+    Ataris(kEvalWhite) = move.Ataris[1];
+    // The stones this move took belong to the side now to move again.
+    while (captureCount_ > 0 && captures_[captureCount_ - 1].Level == moveHeight_)
+        cells_[captures_[--captureCount_].Point] = toMove_;
+    toMove_ = OtherEvalColour(toMove_);
+}
+
+void TTacticalReader::TakeBackTo(int height)
+{
+    while (moveHeight_ > height) TakeBack();
+}
 
 bool TTacticalReader::PushCandidate(int level, int p)
 {

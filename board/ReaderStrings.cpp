@@ -1,7 +1,6 @@
 // Every string of the work board kept move by move, as strong engines keep theirs: a
 // move costs the stones it touches, and a liberty count or a short liberty list is a
-// lookup, so a chase of n lines costs in proportion to n. The search's moves are played
-// and taken back here, in the same unit as the string updates they make.
+// lookup, so a chase of n lines costs in proportion to n.
 #include <cstring>
 #include <string>
 
@@ -11,8 +10,6 @@ namespace {
 
 constexpr int kWidth = kEvalMaxSize + 2;
 constexpr int kNeighbours[4] = {-kWidth, -1, kWidth, 1};
-// Captures are looked for in this order when a move is played.
-constexpr int kPlayOrder[4] = {-1, 1, -kWidth, kWidth};
 
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
@@ -94,7 +91,7 @@ void TTacticalReader::CountAtari(int s, int by)
 
 // The stone at p extends the string s, the usual move of a chase: the liberty p is
 // replaced in place by p's empty neighbours that are new to s.
-bool TTacticalReader::ExtendString(int p, int s)
+inline bool TTacticalReader::ExtendString(int p, int s)
 {
     const int libs = LibCount(s);
     int16_t gained[4];
@@ -130,7 +127,6 @@ bool TTacticalReader::ExtendString(int p, int s)
 // The stone at p joins its own strings `own` into the largest of them.
 void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
 {
-    if (ownCount == 1 && ExtendString(p, own[0])) return;
     int base = own[0];
     for (int i = 1; i < ownCount; ++i)
         if (Size(own[i]) > Size(base)) base = own[i];
@@ -215,7 +211,8 @@ void TTacticalReader::UpdateStrings(
             CountAtari(enemy[i], -1);
 
     if (ownCount > 0) {
-        JoinStrings(p, own, ownCount);
+        // The usual move of a chase extends one string; anything else is a join.
+        if (ownCount > 1 || !ExtendString(p, own[0])) JoinStrings(p, own, ownCount);
     } else {
         const int s = ++StringCount();
         StringOf(p) = static_cast<int16_t>(s);
@@ -240,97 +237,6 @@ void TTacticalReader::UpdateStrings(
                 gainedCount = AddDistinct(gained, gainedCount, StringOf(c + d));
         for (int k = 0; k < gainedCount; ++k) AddLiberty(gained[k], c);
     }
-}
-
-TTacticalReader::PlayResult TTacticalReader::Play(int p)
-{
-    if (cells_[p] != kEvalEmpty) return PlayResult::Illegal;
-    if (moveHeight_ >= kMaxMoves) return PlayResult::Overflow;
-    EnsureStrings();
-    const char me = toMove_;
-    const char other = OtherEvalColour(me);
-    // Strings whose last liberty is p are captured; without a capture the stone needs an
-    // empty neighbour or a string of its own with another liberty. The distinct strings
-    // around p are gathered on the way for the string update.
-    int own[4], enemy[4], taken[4];
-    int ownCount = 0, enemyCount = 0, takenCount = 0;
-    bool liberty = false;
-    for (int d : kPlayOrder) {
-        const int q = p + d;
-        const char here = cells_[q];
-        if (here == kEvalEmpty) {
-            liberty = true;
-        } else if (here == me) {
-            const int s = StringOf(q);
-            liberty = liberty || LibCount(s) > 1;
-            ownCount = AddDistinct(own, ownCount, s);
-        } else if (here == other) {
-            const int s = StringOf(q);
-            const int before = enemyCount;
-            enemyCount = AddDistinct(enemy, enemyCount, s);
-            if (enemyCount != before && LibCount(s) == 1) taken[takenCount++] = s;
-        }
-    }
-    if (takenCount == 0 && !liberty) return PlayResult::Illegal;
-    capturedCount_ = 0;
-    for (int i = 0; i < takenCount; ++i) {
-        const int first = Stone(taken[i]);
-        int q = first;
-        do {
-            captured_[capturedCount_++] = static_cast<int16_t>(q);
-            q = Next(q);
-        } while (q != first);
-    }
-    int ko = 0;
-    if (capturedCount_ == 1) ko = captured_[0];
-    const MoveEntry& last = moves_[moveHeight_];
-    if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0]) return PlayResult::Ko;
-    if (captureCount_ + capturedCount_ > kMaxCaptures ||
-        changeCount_ + kMoveChangeReserve > kMaxChanges)
-        return PlayResult::Overflow;
-    cells_[p] = me;
-    changeMark_[moveHeight_ + 1] = changeCount_;
-    savedMark_[moveHeight_ + 1] = savedCount_;
-    NextStamp();
-    const MoveEntry undo = {static_cast<int16_t>(p), static_cast<int16_t>(ko), Next(p),
-        StringCount(), {Ataris(kEvalBlack), Ataris(kEvalWhite)}};
-    UpdateStrings(p, me, true, own, ownCount, enemy, enemyCount);
-    for (int i = 0; i < capturedCount_; ++i) {
-        captures_[captureCount_++] = {moveHeight_, captured_[i]};
-        cells_[captured_[i]] = kEvalEmpty;
-    }
-    moves_[++moveHeight_] = undo;
-    toMove_ = other;
-    return PlayResult::Played;
-}
-
-void TTacticalReader::TakeBack()
-{
-    if (moveHeight_ == 0) return;
-    while (changeCount_ > changeMark_[moveHeight_]) {
-        const ChangeEntry& e = changes_[--changeCount_];
-        state_[e.At] = e.Old;
-    }
-    while (savedCount_ > savedMark_[moveHeight_]) {
-        const SavedRecord& saved = saved_[--savedCount_];
-        std::memcpy(Record(saved.String), saved.Fields, sizeof saved.Fields);
-    }
-    const MoveEntry move = moves_[moveHeight_--];
-    cells_[move.Point] = kEvalEmpty;
-    StringOf(move.Point) = 0;
-    Next(move.Point) = move.OldNext;
-    StringCount() = move.StringCount;
-    Ataris(kEvalBlack) = move.Ataris[0];
-    Ataris(kEvalWhite) = move.Ataris[1];
-    // The stones this move took belong to the side now to move again.
-    while (captureCount_ > 0 && captures_[captureCount_ - 1].Level == moveHeight_)
-        cells_[captures_[--captureCount_].Point] = toMove_;
-    toMove_ = OtherEvalColour(toMove_);
-}
-
-void TTacticalReader::TakeBackTo(int height)
-{
-    while (moveHeight_ > height) TakeBack();
 }
 
 // The kept strings against the board: rings, sizes, liberty counts and exact lists.
