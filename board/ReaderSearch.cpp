@@ -26,7 +26,7 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
     // Strings whose last liberty is p are captured; without a capture the stone needs an
     // empty neighbour or a string of its own with another liberty. The distinct strings
     // around p are gathered on the way for the string update.
-    int own[4], enemy[4], taken[4];
+    int own[4] = {}, enemy[4] = {}, taken[4];
     int ownCount = 0, enemyCount = 0, takenCount = 0;
     bool liberty = false;
     for (int d : kPlayOrder) {
@@ -297,7 +297,7 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
     const int16_t* own = LibList(s);
     for (int i = 0; i < libs && i < kLibCap; ++i) Mark(own[i]);
     int count = libs - 1;
-    int others[4];
+    int others[4] = {};
     int otherCount = 0;
     int emptyCount = 0;
     for (int d : kNeighbours) {

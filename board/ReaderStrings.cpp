@@ -187,7 +187,7 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
 
 void TTacticalReader::UpdateStrings(int p, char me, bool captures)
 {
-    int own[4], enemy[4];
+    int own[4] = {}, enemy[4] = {};
     int ownCount = 0, enemyCount = 0;
     for (int d : kNeighbours) {
         const int r = p + d;
@@ -230,7 +230,7 @@ void TTacticalReader::UpdateStrings(
     for (int i = 0; i < capturedCount_; ++i) {
         const int c = captured_[i];
         Change(StringOf(c), 0);
-        int gained[4];
+        int gained[4] = {};
         int gainedCount = 0;
         for (int d : kNeighbours)
             if (cells_[c + d] == me)

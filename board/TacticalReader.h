@@ -105,11 +105,11 @@ private:
         return row >= 1 && row <= size_ && col >= 1 && col <= size_;
     }
     static int Cell(int row, int col) { return row * kWidth + col; }
-    // Adds s to the distinct strings in list; answers the new count.
-    static int AddDistinct(int* list, int count, int s)
+    // Adds s to the distinct strings around a point; answers the new count. The list
+    // starts zeroed (no string's number), so three comparisons settle it.
+    static int AddDistinct(int (&list)[4], int count, int s)
     {
-        for (int i = 0; i < count; ++i)
-            if (list[i] == s) return count;
+        if (list[0] == s || list[1] == s || list[2] == s) return count;
         list[count] = s;
         return count + 1;
     }
