@@ -131,6 +131,12 @@ bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* lib
     levelCount_[level] = 0;
     if (count == 1) return PushCandidate(level, libs[0]);
     if (count != 2) return true;
+    // Both ataris suicide (a string living on two points of its own, mostly): the search
+    // would count each as a node and find it illegal, in either order.
+    if (AttackerSuicideAt(libs[0]) && AttackerSuicideAt(libs[1]) && nodes_ + 2 <= kMaxNodes) {
+        nodes_ += 2;
+        return true;
+    }
     int ea = 0, eb = 0;
     const int a = ExtendedLiberties(libs[0], 5, &ea);
     const int b = ExtendedLiberties(libs[1], 5, &eb);
@@ -327,6 +333,19 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
         }
     }
     return count;
+}
+
+bool TTacticalReader::AttackerSuicideAt(int p)
+{
+    for (int d : kNeighbours) {
+        const int r = p + d;
+        const char here = cells_[r];
+        if (here == kEvalEmpty) return false;
+        if (here == attacker_ ? LibCount(StringOf(r)) > 1
+                              : here != kFrame && LibCount(StringOf(r)) == 1)
+            return false;
+    }
+    return true;
 }
 
 bool TTacticalReader::DefenderEscapesAt(int p)

@@ -258,6 +258,9 @@ private:
     // Whether the defender's extension at p, the target's last liberty, is legal, captures
     // nothing and leaves the target three liberties or more: known without playing it.
     bool DefenderEscapesAt(int p);
+    // Whether the attacker's stone at p, a liberty of the target, would be a suicide:
+    // no empty neighbour, no string of its own with another liberty, nothing captured.
+    bool AttackerSuicideAt(int p);
     // The capture point of the attacker strings in atari next to the target: 0 when none,
     // -1 when there are several and their order must come from a walk.
     int AtariCapturePoint();
