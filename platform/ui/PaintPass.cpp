@@ -40,15 +40,21 @@ bool Covers(const TRect& outer, const TRect& inner)
 }  // namespace
 
 struct Painter {
-    // The control whose painting alone decides every pixel of r (form client coordinates):
+    // The control whose painting alone decides every pixel of r (form client coordinates),
+    // with its corner in the form going to `at`: the deepest window whose bounds hold r, as
+    // windows paint their own background and so hide what lies beneath them; or, within it,
     // an opaque graphic control that covers r with nothing painted over it there, such as a
-    // ticker invalidating its own strip. Everything beneath it would be painted over, so the
-    // pass paints it alone. Its origin in the form goes to `at`; null when r needs the whole
-    // pass.
-    static TControl* SoleOpaquePainter(TCustomForm* form, const TRect& r, TPoint& at)
+    // ticker invalidating its own strip. Null when r needs the whole pass.
+    static TControl* SolePainter(TCustomForm* form, const TRect& r, TPoint& at)
     {
         TWinControl* parent = form;
-        TPoint origin{0, 0};  // the parent's client area in the form
+        TPoint origin{0, 0};            // the parent's client area in the form
+        TWinControl* window = nullptr;  // the deepest window found so far
+        TPoint windowAt{};
+        auto deepestWindow = [&]() -> TControl* {
+            at = windowAt;
+            return window;
+        };
         for (;;) {
             // The topmost control over r: windowed children are painted above graphic ones,
             // later ones above earlier ones.
@@ -64,20 +70,23 @@ struct Painter {
                         break;
                     }
                 }
-            if (!top) return nullptr;
+            if (!top) return deepestWindow();
             TRect b = top->BoundsRect();
             b.Offset(origin.X, origin.Y);
+            if (!Covers(b, r)) return deepestWindow();
             if (!top->IsWinControl()) {
-                if (!(top->ControlStyle() & csOpaque) || !Covers(b, r)) return nullptr;
+                if (!(top->ControlStyle() & csOpaque)) return deepestWindow();
                 at = TPoint{b.Left, b.Top};
                 return top;
             }
             auto* w = static_cast<TWinControl*>(top);
+            window = w;
+            windowAt = TPoint{b.Left, b.Top};
             const TRect in = w->NonClientInsets();
             const TRect client = Bounds(b.Left + in.Left, b.Top + in.Top, w->ClientRect().Width(),
                 w->ClientRect().Height());
             TRect clipped;  // the client area as painting clips it, within the bounds
-            if (!IntersectRect(clipped, client, b) || !Covers(clipped, r)) return nullptr;
+            if (!IntersectRect(clipped, client, b) || !Covers(clipped, r)) return deepestWindow();
             origin = TPoint{client.Left, client.Top};
             parent = w;
         }
@@ -94,7 +103,10 @@ struct Painter {
             dc.IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
             try {
                 TPoint at;
-                if (TControl* sole = SoleOpaquePainter(form, r, at)) {
+                TControl* sole = SolePainter(form, r, at);
+                if (sole && sole->IsWinControl()) {
+                    static_cast<TWinControl*>(sole)->PaintTo(&dc, at.X, at.Y);
+                } else if (sole) {
                     // As the parent paints a graphic child, with nothing beneath it.
                     dc.OffsetViewportOrg(at.X, at.Y);
                     dc.IntersectClipRect(0, 0, sole->Width(), sole->Height());
