@@ -23,6 +23,10 @@ struct PaintState {
     std::vector<PaintFrame> paintStack;
     std::map<HDC, std::unique_ptr<TControlCanvas>> windowDCs;
     std::unique_ptr<TCanvas> screenDC;
+    // Lists a pass takes over, kept so that an idle turn does not allocate (a pass never
+    // runs inside another).
+    std::vector<TCustomForm*> forms;
+    std::vector<TRect> rects, dirty;
 };
 
 PaintState& P()
@@ -95,7 +99,8 @@ struct Painter {
     static void PaintForm(TCustomForm* form)
     {
         if (!form->surface_ || form->invalid_.empty()) return;
-        std::vector<TRect> rects;
+        std::vector<TRect>& rects = P().rects;
+        rects.clear();
         rects.swap(form->invalid_);
         TRect in = form->NonClientInsets();
         for (const TRect& r : rects) {
@@ -124,7 +129,8 @@ struct Painter {
     static void Present(TCustomForm* form)
     {
         if (form->dirty_.empty() || !form->window_ || !form->surface_) return;
-        std::vector<TRect> dirty;
+        std::vector<TRect>& dirty = P().dirty;
+        dirty.clear();
         dirty.swap(form->dirty_);
         form->window_->Present(*form->surface_, dirty, ui_detail::CaretOverlay(form));
     }
@@ -134,7 +140,8 @@ struct Painter {
         TScreen* screen = ui_detail::ExistingScreen();
         if (P().painting || !screen) return;
         P().painting = true;
-        std::vector<TCustomForm*> forms = screen->forms_;
+        std::vector<TCustomForm*>& forms = P().forms;
+        forms = screen->forms_;
         for (TCustomForm* f : forms) {
             if (std::find(screen->forms_.begin(), screen->forms_.end(), f) == screen->forms_.end())
                 continue;
