@@ -359,7 +359,7 @@ bool TVfxScrollText::DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor c
     if (w > kMaxTickerLineWidth || h > kMaxTickerLineHeight) return false;
     if (!tickerLine_ || tickerLineColour_ != colour || tickerLine_->Width() != w ||
         tickerLine_->Height() != h) {
-        tickerLine_ = std::make_unique<TBitmap>(w, h, pf24bit);
+        tickerLine_ = std::make_unique<TBitmap>(w, h, pf32bit);
         TCanvas& c = *tickerLine_->Canvas();
         c.Font().Assign(Font());
         c.Brush().SetStyle(bsSolid);
@@ -377,7 +377,7 @@ bool TVfxScrollText::DrawTickerLine(TCanvas& canvas, const TRect& rect, TColor c
 void TVfxScrollText::CaptureBackground()
 {
     if (!Parent()) return;
-    background_ = std::make_unique<TBitmap>(Width(), Height(), pf24bit);
+    background_ = std::make_unique<TBitmap>(Width(), Height(), pf32bit);
     TCanvas& canvas = *background_->Canvas();
     canvas.Brush().SetColor(Parent()->Color());
     canvas.FillRect(ClientRect());
@@ -385,41 +385,48 @@ void TVfxScrollText::CaptureBackground()
     backgroundRefresh_ = false;
 }
 
-void TVfxScrollText::DrawFrame()
+bool TVfxScrollText::PrepareFrame()
 {
     const TRect inner = InnerRect();
     innerWidth_ = std::max(inner.Width(), 0);
     innerHeight_ = std::max(inner.Height(), 0);
-    if (innerWidth_ == 0 || innerHeight_ == 0) return;
+    if (innerWidth_ == 0 || innerHeight_ == 0) return false;
     MeasureIfNeeded();
-    if (!frame_ || frame_->Width() != innerWidth_ || frame_->Height() != innerHeight_)
-        frame_ = std::make_unique<TBitmap>(innerWidth_, innerHeight_, pf24bit);
-    TCanvas& canvas = *frame_->Canvas();
-    canvas.Font().Assign(Font());
     if (Transparent() && (backgroundRefresh_ || !background_)) CaptureBackground();
-    const bool plain = !(Transparent() && background_);
-    const TColor colour = Transparent() && Parent() ? Parent()->Color() : Color();
     x0_ = std::max((innerWidth_ - maxWidth_) / 2, 0);
     y0_ = std::max((innerHeight_ - textHeight_) / 2, 0);
+    return true;
+}
+
+void TVfxScrollText::RenderFrame(TCanvas& canvas, TPoint at)
+{
+    const TRect inner = InnerRect();
+    canvas.Font().Assign(Font());
+    const bool plain = !(Transparent() && background_);
+    const TColor colour = Transparent() && Parent() ? Parent()->Color() : Color();
     const TPoint origin = TextOrigin();
     const bool vertical = direction_ == sdBottomToTop || direction_ == sdTopToBottom;
     const bool oneLine = scrollMode_ == smTicker && !vertical && measuredLines_.size() == 1;
+    const TRect all{0, 0, innerWidth_, innerHeight_};
+    auto placed = [&](TRect r) {
+        r.Offset(at.X, at.Y);
+        return r;
+    };
     if (!plain) {
-        canvas.Draw(-inner.Left, -inner.Top, *background_);
+        canvas.Draw(at.X - inner.Left, at.Y - inner.Top, *background_);
     } else {
         canvas.Brush().SetStyle(bsSolid);
         canvas.Brush().SetColor(colour);
         // A step is cheap only if it touches few bytes: what the ticker line's bitmap will
         // overwrite is not filled first.
-        const TRect all{0, 0, innerWidth_, innerHeight_};
         TRect line = oneLine ? TickerLineArea(origin) : TRect{};
         if (!IntersectRect(line, line, all)) {
-            canvas.FillRect(all);
+            canvas.FillRect(placed(all));
         } else {
-            canvas.FillRect(TRect{0, 0, innerWidth_, line.Top});
-            canvas.FillRect(TRect{0, line.Bottom, innerWidth_, innerHeight_});
-            canvas.FillRect(TRect{0, line.Top, line.Left, line.Bottom});
-            canvas.FillRect(TRect{line.Right, line.Top, innerWidth_, line.Bottom});
+            canvas.FillRect(placed(TRect{0, 0, innerWidth_, line.Top}));
+            canvas.FillRect(placed(TRect{0, line.Bottom, innerWidth_, innerHeight_}));
+            canvas.FillRect(placed(TRect{0, line.Top, line.Left, line.Bottom}));
+            canvas.FillRect(placed(TRect{line.Right, line.Top, innerWidth_, line.Bottom}));
         }
     }
     // The bitmap effects of this family are fixed off, so nothing is applied here.
@@ -431,11 +438,25 @@ void TVfxScrollText::DrawFrame()
         // Lines outside the area are left out; their bold switches were taken at measuring.
         if (r.Right <= 0 || r.Left >= innerWidth_ || r.Bottom <= 0 || r.Top >= innerHeight_)
             continue;
-        if (!(plain && oneLine && DrawTickerLine(canvas, r, colour)))
-            DrawLine(canvas, measuredLines_[i], r);
+        if (!(plain && oneLine && DrawTickerLine(canvas, placed(r), colour)))
+            DrawLine(canvas, measuredLines_[i], placed(r));
     }
+}
+
+void TVfxScrollText::DrawFrame()
+{
+    if (!PrepareFrame()) return;
     if (OnScroll) OnScroll(this);
-    if (!painting_) InvalidateRect(inner);
+    if (!painting_) InvalidateRect(InnerRect());
+}
+
+const TBitmap* TVfxScrollText::FrameBitmap()
+{
+    if (!PrepareFrame()) return nullptr;
+    if (!frame_ || frame_->Width() != innerWidth_ || frame_->Height() != innerHeight_)
+        frame_ = std::make_unique<TBitmap>(innerWidth_, innerHeight_, pf32bit);
+    RenderFrame(*frame_->Canvas(), TPoint{0, 0});
+    return frame_.get();
 }
 
 void TVfxScrollText::Paint()
@@ -444,9 +465,16 @@ void TVfxScrollText::Paint()
     painting_ = true;
     TVfxGraphicControl::Paint();
     const TRect inner = InnerRect();
-    if (!scroll_ || !frame_ || frame_->Width() != inner.Width() ||
-        frame_->Height() != inner.Height())
-        DrawFrame();
-    if (frame_) Canvas()->Draw(inner.Left, inner.Top, *frame_);
+    const bool resized = inner.Width() != innerWidth_ || inner.Height() != innerHeight_;
+    const bool ready =
+        !scroll_ || resized ? (DrawFrame(), innerWidth_ > 0 && innerHeight_ > 0) : PrepareFrame();
+    if (ready) {
+        // Straight into the window: a step costs one pass over the strip's pixels.
+        TCanvas& canvas = *Canvas();
+        const int saved = canvas.SaveDC();
+        canvas.IntersectClipRect(inner.Left, inner.Top, inner.Right, inner.Bottom);
+        RenderFrame(canvas, TPoint{inner.Left, inner.Top});
+        canvas.RestoreDC(saved);
+    }
     painting_ = false;
 }

@@ -4,8 +4,8 @@
 // looping back and forth, or once. "<b>" and "</b>" inside the text switch bold on and
 // off, and the state carries over from line to line.
 //
-// Each step draws one frame into an off-screen bitmap of the inner area and invalidates
-// only that strip; painting copies the frame inside the bevel.
+// A step moves the text and invalidates only the inner strip; painting draws the frame
+// straight into the window, the ticker's line from one bitmap drawn once.
 
 #include <memory>
 #include <string>
@@ -70,8 +70,9 @@ public:
     // One timer tick; public so that tests and benchmarks can drive it.
     void Step();
     bool TimerRunning() const;
-    // The last frame drawn (inner area), or nullptr before the first.
-    const TBitmap* FrameBitmap() const { return frame_.get(); }
+    // The current frame (inner area) drawn on a bitmap of its own, or nullptr while the
+    // inner area is empty.
+    const TBitmap* FrameBitmap();
 
     TNotifyEvent OnStart, OnScroll, OnStop;
 
@@ -94,7 +95,12 @@ private:
     };
     void Measure();
     void MeasureIfNeeded();
+    // Moves to the current step: measures, places the text, invalidates the strip.
     void DrawFrame();
+    // Sizes, measures and places the text for the current step; false if nothing shows.
+    bool PrepareFrame();
+    // Draws the frame with the inner area's corner at `at` on the canvas.
+    void RenderFrame(TCanvas& canvas, TPoint at);
     // Keeps the parent's image under the control (parent and siblings beneath) as the
     // frames' background of a transparent ticker, until the next Invalidate.
     void CaptureBackground();
@@ -113,7 +119,7 @@ private:
     bool backgroundRefresh_ = true;
     std::unique_ptr<TVfxTimer> timer_;
     std::unique_ptr<TVfxHiTimer> hiTimer_;
-    std::unique_ptr<TBitmap> frame_;
+    std::unique_ptr<TBitmap> frame_;  // FrameBitmap's
     // The ticker's line drawn once on the frame's colour, with room for its effects
     // around it: a step copies it instead of drawing the text again.
     std::unique_ptr<TBitmap> tickerLine_;

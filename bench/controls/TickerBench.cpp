@@ -17,7 +17,11 @@ void BM_TickerStep(benchmark::State& state)
     ticker.Lines().Add("공지: <b>본선 3국</b>이 시작되었습니다. 흑 이창호 9단, 백 조훈현 9단. "
                        "해설은 잠시 후 시작합니다.");
     ticker.Start(0);
-    for (auto _ : state) ticker.Step();
+    // A step only moves the text; the frame is drawn when painted, here on its own bitmap.
+    for (auto _ : state) {
+        ticker.Step();
+        benchmark::DoNotOptimize(ticker.FrameBitmap());
+    }
 }
 BENCHMARK(BM_TickerStep)->Unit(benchmark::kMicrosecond);
 

@@ -218,10 +218,18 @@ bool EventLoop::DispatchPosts()
     return ran;
 }
 
+EventLoop::TurnLists& EventLoop::Lists()
+{
+    const size_t depth = static_cast<size_t>(std::max(depth_, 1));
+    while (turnLists_.size() < depth) turnLists_.push_back(std::make_unique<TurnLists>());
+    return *turnLists_[depth - 1];
+}
+
 bool EventLoop::DispatchTimers()
 {
     uint64_t now = clock_->NowMs();
-    std::vector<std::pair<std::pair<uint64_t, uint64_t>, int>> due;
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, int>>& due = Lists().due;
+    due.clear();
     for (const auto& [id, t] : timers_)
         if (t.due <= now) due.push_back({{t.due, t.seq}, id});
     std::sort(due.begin(), due.end());
@@ -253,14 +261,19 @@ bool EventLoop::RunOnce(int maxWaitMs)
     } guard(depth_);
 
     DrainForeignPosts();
+    TurnLists& lists = Lists();
     {
-        std::vector<std::shared_ptr<std::function<void()>>> hooks;
+        auto& hooks = lists.hooks;
+        hooks.clear();
         for (auto& [id, fn] : prepareHooks_) hooks.push_back(fn);
         for (auto& fn : hooks) Invoke(*fn);
+        hooks.clear();
     }
 
-    std::vector<pollfd> fds;
-    std::vector<int> ids;
+    std::vector<pollfd>& fds = lists.fds;
+    std::vector<int>& ids = lists.ids;
+    fds.clear();
+    ids.clear();
     fds.push_back(pollfd{wakeFd_, POLLIN, 0});
     for (const auto& [id, w] : watches_) {
         short ev = 0;

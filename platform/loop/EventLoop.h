@@ -173,6 +173,17 @@ private:
         bool precise = false;
     };
 
+    // What one turn lists, kept per nesting depth so that a turn neither allocates nor
+    // sees its lists changed by a loop run from inside one of its callbacks.
+    struct TurnLists {
+        std::vector<pollfd> fds;
+        std::vector<int> ids;
+        std::vector<std::shared_ptr<std::function<void()>>> hooks;
+        std::vector<std::pair<std::pair<uint64_t, uint64_t>, int>> due;
+    };
+    std::vector<std::unique_ptr<TurnLists>> turnLists_;
+    TurnLists& Lists();  // the current depth's
+
     void DrainForeignPosts();
     int ComputeTimeout(int maxWaitMs) const;
     bool DispatchPosts();

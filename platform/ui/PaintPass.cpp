@@ -23,6 +23,10 @@ struct PaintState {
     std::vector<PaintFrame> paintStack;
     std::map<HDC, std::unique_ptr<TControlCanvas>> windowDCs;
     std::unique_ptr<TCanvas> screenDC;
+    // Lists a pass takes over, kept so that an idle turn does not allocate (a pass never
+    // runs inside another).
+    std::vector<TCustomForm*> forms;
+    std::vector<TRect> rects, dirty;
 };
 
 PaintState& P()
@@ -40,15 +44,21 @@ bool Covers(const TRect& outer, const TRect& inner)
 }  // namespace
 
 struct Painter {
-    // The control whose painting alone decides every pixel of r (form client coordinates):
+    // The control whose painting alone decides every pixel of r (form client coordinates),
+    // with its corner in the form going to `at`: the deepest window whose bounds hold r, as
+    // windows paint their own background and so hide what lies beneath them; or, within it,
     // an opaque graphic control that covers r with nothing painted over it there, such as a
-    // ticker invalidating its own strip. Everything beneath it would be painted over, so the
-    // pass paints it alone. Its origin in the form goes to `at`; null when r needs the whole
-    // pass.
-    static TControl* SoleOpaquePainter(TCustomForm* form, const TRect& r, TPoint& at)
+    // ticker invalidating its own strip. Null when r needs the whole pass.
+    static TControl* SolePainter(TCustomForm* form, const TRect& r, TPoint& at)
     {
         TWinControl* parent = form;
-        TPoint origin{0, 0};  // the parent's client area in the form
+        TPoint origin{0, 0};            // the parent's client area in the form
+        TWinControl* window = nullptr;  // the deepest window found so far
+        TPoint windowAt{};
+        auto deepestWindow = [&]() -> TControl* {
+            at = windowAt;
+            return window;
+        };
         for (;;) {
             // The topmost control over r: windowed children are painted above graphic ones,
             // later ones above earlier ones.
@@ -64,20 +74,23 @@ struct Painter {
                         break;
                     }
                 }
-            if (!top) return nullptr;
+            if (!top) return deepestWindow();
             TRect b = top->BoundsRect();
             b.Offset(origin.X, origin.Y);
+            if (!Covers(b, r)) return deepestWindow();
             if (!top->IsWinControl()) {
-                if (!(top->ControlStyle() & csOpaque) || !Covers(b, r)) return nullptr;
+                if (!(top->ControlStyle() & csOpaque)) return deepestWindow();
                 at = TPoint{b.Left, b.Top};
                 return top;
             }
             auto* w = static_cast<TWinControl*>(top);
+            window = w;
+            windowAt = TPoint{b.Left, b.Top};
             const TRect in = w->NonClientInsets();
             const TRect client = Bounds(b.Left + in.Left, b.Top + in.Top, w->ClientRect().Width(),
                 w->ClientRect().Height());
             TRect clipped;  // the client area as painting clips it, within the bounds
-            if (!IntersectRect(clipped, client, b) || !Covers(clipped, r)) return nullptr;
+            if (!IntersectRect(clipped, client, b) || !Covers(clipped, r)) return deepestWindow();
             origin = TPoint{client.Left, client.Top};
             parent = w;
         }
@@ -86,7 +99,8 @@ struct Painter {
     static void PaintForm(TCustomForm* form)
     {
         if (!form->surface_ || form->invalid_.empty()) return;
-        std::vector<TRect> rects;
+        std::vector<TRect>& rects = P().rects;
+        rects.clear();
         rects.swap(form->invalid_);
         TRect in = form->NonClientInsets();
         for (const TRect& r : rects) {
@@ -94,7 +108,10 @@ struct Painter {
             dc.IntersectClipRect(r.Left, r.Top, r.Right, r.Bottom);
             try {
                 TPoint at;
-                if (TControl* sole = SoleOpaquePainter(form, r, at)) {
+                TControl* sole = SolePainter(form, r, at);
+                if (sole && sole->IsWinControl()) {
+                    static_cast<TWinControl*>(sole)->PaintTo(&dc, at.X, at.Y);
+                } else if (sole) {
                     // As the parent paints a graphic child, with nothing beneath it.
                     dc.OffsetViewportOrg(at.X, at.Y);
                     dc.IntersectClipRect(0, 0, sole->Width(), sole->Height());
@@ -112,7 +129,8 @@ struct Painter {
     static void Present(TCustomForm* form)
     {
         if (form->dirty_.empty() || !form->window_ || !form->surface_) return;
-        std::vector<TRect> dirty;
+        std::vector<TRect>& dirty = P().dirty;
+        dirty.clear();
         dirty.swap(form->dirty_);
         form->window_->Present(*form->surface_, dirty, ui_detail::CaretOverlay(form));
     }
@@ -122,7 +140,8 @@ struct Painter {
         TScreen* screen = ui_detail::ExistingScreen();
         if (P().painting || !screen) return;
         P().painting = true;
-        std::vector<TCustomForm*> forms = screen->forms_;
+        std::vector<TCustomForm*>& forms = P().forms;
+        forms = screen->forms_;
         for (TCustomForm* f : forms) {
             if (std::find(screen->forms_.begin(), screen->forms_.end(), f) == screen->forms_.end())
                 continue;

@@ -132,7 +132,8 @@ TEST_F(Controls, PaintingGoesParentFirstThenChildrenInZOrder)
 }
 
 // An opaque graphic control that covers what is invalid, with nothing over it there, is
-// all that area shows: it is painted alone, and the picture is the whole pass's.
+// all that area shows: it is painted alone, and the picture is the whole pass's. So is a
+// window with what it holds.
 TEST_F(Controls, AnOpaqueControlCoveringTheInvalidAreaIsPaintedAlone)
 {
     TForm* f = MakeForm("F", 100, 80);
@@ -174,6 +175,18 @@ TEST_F(Controls, AnOpaqueControlCoveringTheInvalidAreaIsPaintedAlone)
     ui.Settle();
     EXPECT_EQ(log, (std::vector<std::string>{"paint Panel", "paint Strip", "paint W"}));
     EXPECT_EQ(ui.Snapshot(f).GetPixel(70, 15), ColorToRgbValue(clLime));
+
+    // A window paints its own background: what lies within it is painted with it alone,
+    // its graphic children included.
+    auto* inner = Make<TProbeBox>(w, "Inner", Bounds(2, 2, 10, 10), &log);
+    inner->SetColor(clRed);
+    ui.Settle();
+    log.clear();
+    w->Invalidate();
+    ui.Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"paint W", "paint Inner"}));
+    EXPECT_EQ(ui.Snapshot(f).GetPixel(63, 13), ColorToRgbValue(clRed));
+    EXPECT_EQ(ui.Snapshot(f).GetPixel(80, 25), ColorToRgbValue(clLime));
 }
 
 TEST_F(Controls, PaintMessageWithAContextPaintsIntoIt)
