@@ -215,7 +215,8 @@ TLadderAnswer TTacticalReader::Search(int target)
             answer.HitLimit = true;
             break;
         }
-        if ((h - base) % 2 == 1 && DefenderEscapesAt(candidate.Point)) {
+        const bool attackerMoves = ((h - base) & 1) == 0;  // h never falls below base
+        if (!attackerMoves && DefenderEscapesAt(candidate.Point)) {
             // As if played: the extension leaves more liberties than a chase allows.
             TakeBackTo(h - 1);
             DropCandidatesAbove(h - 1);
@@ -231,7 +232,6 @@ TLadderAnswer TTacticalReader::Search(int target)
             answer.HitLimit = true;
             break;
         }
-        const bool attackerMoved = (h - base) % 2 == 0;
         if (!IsStone(cells_[target])) {
             if (h == base) {
                 captured = true;
@@ -244,7 +244,7 @@ TLadderAnswer TTacticalReader::Search(int target)
             continue;
         }
         const int libs2 = TargetLiberties(libs);
-        if (attackerMoved) {
+        if (attackerMoves) {
             if (libs2 > 1) {
                 TakeBack();
                 continue;
