@@ -1,5 +1,6 @@
 #include "tools/goboard-gtp/GtpEngine.h"
 
+#include <array>
 #include <cctype>
 #include <istream>
 #include <ostream>
@@ -197,9 +198,14 @@ std::string TGtpEngine::Execute(const std::string& rawLine)
     // about as much as the cheapest queries, so stream parsing would dominate them.
     std::vector<std::string> parts;
     parts.reserve(4);
-    auto wordChar = [](char c) {
-        return static_cast<unsigned char>(c) > 32 && c != 127 && c != '#';
-    };
+    static const auto kWordChar = [] {
+        std::array<bool, 256> table{};
+        for (int c = 33; c < 256; ++c) {
+            table[c] = c != 127 && c != '#';
+        }
+        return table;
+    }();
+    auto wordChar = [](char c) { return kWordChar[static_cast<unsigned char>(c)]; };
     bool inWord = false;
     const size_t n = rawLine.size();
     for (size_t i = 0; i < n;) {
