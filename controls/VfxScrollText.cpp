@@ -129,6 +129,7 @@ void TVfxScrollText::Start(int firstStep)
         Show();
     }
     scroll_ = true;
+    shownInkKnown_ = false;
     step_ = firstStep >= 0 && firstStep < steps_ ? firstStep : 0;
     if (OnStart) OnStart(this);
     DrawFrame();
@@ -255,6 +256,7 @@ void TVfxScrollText::SetTransparent(bool value)
 
 void TVfxScrollText::Invalidate()
 {
+    shownInkKnown_ = false;
     if (Transparent()) backgroundRefresh_ = true;
     TVfxGraphicControl::Invalidate();
 }
@@ -406,7 +408,7 @@ void TVfxScrollText::RenderFrame(TCanvas& canvas, TPoint at)
     const TColor colour = Transparent() && Parent() ? Parent()->Color() : Color();
     const TPoint origin = TextOrigin();
     const bool vertical = direction_ == sdBottomToTop || direction_ == sdTopToBottom;
-    const bool oneLine = scrollMode_ == smTicker && !vertical && measuredLines_.size() == 1;
+    const bool oneLine = OneLineTicker();
     const TRect all{0, 0, innerWidth_, innerHeight_};
     auto placed = [&](TRect r) {
         r.Offset(at.X, at.Y);
@@ -443,11 +445,46 @@ void TVfxScrollText::RenderFrame(TCanvas& canvas, TPoint at)
     }
 }
 
+bool TVfxScrollText::OneLineTicker() const
+{
+    const bool vertical = direction_ == sdBottomToTop || direction_ == sdTopToBottom;
+    return scrollMode_ == smTicker && !vertical && measuredLines_.size() == 1;
+}
+
+TRect TVfxScrollText::LineInk() const
+{
+    if (Transparent() || !OneLineTicker()) return TRect{};
+    const TPoint origin = TextOrigin();
+    const int margin = TickerMargin();
+    TRect ink = Bounds(
+        origin.X - margin, origin.Y - margin, maxWidth_ + 2 * margin, lineHeight_ + 2 * margin);
+    if (!IntersectRect(ink, ink, TRect{0, 0, innerWidth_, innerHeight_})) ink = TRect{};
+    return ink;
+}
+
 void TVfxScrollText::DrawFrame()
 {
+    const int oldWidth = innerWidth_, oldHeight = innerHeight_;
     if (!PrepareFrame()) return;
     if (OnScroll) OnScroll(this);
-    if (!painting_) InvalidateRect(InnerRect());
+    if (painting_) return;
+    const TRect inner = InnerRect();
+    const bool same = shownInkKnown_ && oldWidth == innerWidth_ && oldHeight == innerHeight_;
+    const bool plainTicker = !Transparent() && OneLineTicker();
+    // A one-line ticker on a plain ground changes only where its line was and where it
+    // is now: the rest of the strip is ground in both frames.
+    const TRect ink = LineInk();
+    if (same && plainTicker) {
+        TRect changed;
+        if (UnionRect(changed, shownInk_, ink)) {
+            changed.Offset(inner.Left, inner.Top);
+            InvalidateRect(changed);
+        }
+    } else {
+        InvalidateRect(inner);
+    }
+    shownInk_ = ink;
+    shownInkKnown_ = plainTicker;
 }
 
 const TBitmap* TVfxScrollText::FrameBitmap()

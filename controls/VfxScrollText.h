@@ -4,8 +4,9 @@
 // looping back and forth, or once. "<b>" and "</b>" inside the text switch bold on and
 // off, and the state carries over from line to line.
 //
-// A step moves the text and invalidates only the inner strip; painting draws the frame
-// straight into the window, the ticker's line from one bitmap drawn once.
+// A step moves the text and invalidates only what changes within the inner strip;
+// painting draws the frame straight into the window, the ticker's line from one bitmap
+// drawn once.
 
 #include <memory>
 #include <string>
@@ -95,8 +96,12 @@ private:
     };
     void Measure();
     void MeasureIfNeeded();
-    // Moves to the current step: measures, places the text, invalidates the strip.
+    // Moves to the current step: measures, places the text, invalidates what changes.
     void DrawFrame();
+    // Where the one-line ticker's line and its effects can draw in the inner area for the
+    // current step, clipped to it; empty for other kinds or a line out of sight.
+    TRect LineInk() const;
+    bool OneLineTicker() const;  // a ticker drawn as one line across
     // Sizes, measures and places the text for the current step; false if nothing shows.
     bool PrepareFrame();
     // Draws the frame with the inner area's corner at `at` on the canvas.
@@ -120,6 +125,8 @@ private:
     std::unique_ptr<TVfxTimer> timer_;
     std::unique_ptr<TVfxHiTimer> hiTimer_;
     std::unique_ptr<TBitmap> frame_;  // FrameBitmap's
+    TRect shownInk_;                  // LineInk of the step last invalidated, while shownInkKnown_
+    bool shownInkKnown_ = false;
     // The ticker's line drawn once on the frame's colour, with room for its effects
     // around it: a step copies it instead of drawing the text again.
     std::unique_ptr<TBitmap> tickerLine_;

@@ -11,6 +11,7 @@
 #include "controls/tests/VfxFormTest.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/backend/Headless.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -285,6 +286,46 @@ TEST_F(TickerOnForm, ATransparentTickerScrollsOverItsParentsPicture)
         }
     }
     EXPECT_GT(ink, 20) << "the text is drawn over the picture";
+}
+
+// A step repaints only where the line was and where it is now; what the window shows
+// after each step, the loop's restart included, is still the whole frame.
+TEST_F(TickerOnForm, AStepPresentsOnlyWhatChangesAndTheWindowShowsTheWholeFrame)
+{
+    auto* ticker = new TVfxScrollText(form);
+    ticker->SetParent(form);
+    ticker->SetBounds(0, 0, 600, 22);
+    ticker->Lines().Clear();
+    ticker->Lines().Add("공지: <b>본선 3국</b>");
+    ticker->SetScrollMode(smTicker);
+    ticker->SetDirection(sdRightToLeft);
+    ticker->SetSteps(40);
+    ticker->SetColor(0x00402010);
+    form->SetClientWidth(620);
+    form->Show();
+    a->Settle();
+    ticker->Start(0);
+    a->Settle();
+    auto* win = static_cast<HeadlessWindow*>(form->Window());
+    const TRect inner = ticker->InnerRect();
+    int narrowSteps = 0;
+    for (int i = 0; i < 46; ++i) {
+        SCOPED_TRACE(i);
+        ticker->Step();
+        a->Settle();
+        int presented = 0;
+        for (const TRect& r : win->LastDirty()) presented += r.Width();
+        narrowSteps += presented < inner.Width() / 2;
+        const TBitmap shot = a->Snapshot(form);
+        const TBitmap* frame = ticker->FrameBitmap();
+        ASSERT_TRUE(frame);
+        int differ = 0;
+        for (int y = 0; y < frame->Height(); ++y)
+            for (int x = 0; x < frame->Width(); ++x)
+                differ += shot.GetPixel(inner.Left + x, inner.Top + y) != frame->GetPixel(x, y);
+        ASSERT_EQ(differ, 0);
+    }
+    EXPECT_GT(narrowSteps, 30);
 }
 
 }  // namespace

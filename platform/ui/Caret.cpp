@@ -101,6 +101,8 @@ TCaretOverlay CaretOverlay(TCustomForm* form)
 {
     TCaretOverlay o;
     auto& c = C();
+    // An overlay that does not show needs no place: the blink's dark half costs nothing.
+    if (!c.blinkOn || c.hideCount > 0) return o;
     TWinControl* owner = c.owner ? TWinControl::FindControl(c.owner) : nullptr;
     if (!owner || c.hideCount > 0 || !owner->Showing() || SurfaceForm(owner) != form) return o;
     TPoint org = ClientOriginInForm(owner);
