@@ -13,22 +13,12 @@ constexpr int kNeighbours[4] = {-kWidth, -1, kWidth, 1};
 
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
-// Adds s to the distinct strings in list; answers the new count.
-int AddDistinct(int* list, int count, int s)
-{
-    for (int i = 0; i < count; ++i)
-        if (list[i] == s) return count;
-    list[count] = s;
-    return count + 1;
-}
-
 }  // namespace
 
 // Built on the first search after a load, not on the load: callers that only count
 // liberties of one board after another never pay for it.
-void TTacticalReader::EnsureStrings()
+void TTacticalReader::BuildStrings()
 {
-    if (stringsValid_) return;
     std::memset(state_, 0, sizeof(int16_t) * kStringBase);  // also the atari counts
     int count = 0;
     for (int row = 1; row <= size_; ++row)
@@ -68,12 +58,14 @@ void TTacticalReader::EnsureStrings()
         }
     StringCount() = static_cast<int16_t>(count);
     changeCount_ = 0;
+    savedCount_ = 0;
     stringsValid_ = true;
 }
 
 // Counts the liberties of s by a walk of its stones and lists the first kLibCap.
 void TTacticalReader::ListLiberties(int s)
 {
+    Touch(s);
     NewWalk();
     int count = 0;
     int16_t* list = LibList(s);
@@ -84,7 +76,7 @@ void TTacticalReader::ListLiberties(int s)
             const int r = q + d;
             if (cells_[r] != kEvalEmpty || Marked(r)) continue;
             Mark(r);
-            if (count < kLibCap && list[count] != r) Change(list[count], r);
+            if (count < kLibCap) list[count] = static_cast<int16_t>(r);
             ++count;
         }
         q = Next(q);
@@ -94,13 +86,12 @@ void TTacticalReader::ListLiberties(int s)
 
 void TTacticalReader::CountAtari(int s, int by)
 {
-    int16_t& atari = Ataris(cells_[Stone(s)]);
-    Change(atari, atari + by);
+    Ataris(cells_[Stone(s)]) += static_cast<int16_t>(by);
 }
 
 // The stone at p extends the string s, the usual move of a chase: the liberty p is
 // replaced in place by p's empty neighbours that are new to s.
-bool TTacticalReader::ExtendString(int p, int s)
+inline bool TTacticalReader::ExtendString(int p, int s)
 {
     const int libs = LibCount(s);
     int16_t gained[4];
@@ -118,16 +109,17 @@ bool TTacticalReader::ExtendString(int p, int s)
     int at = 0;
     while (at < libs && list[at] != p) ++at;
     if (at == libs) return false;  // not a liberty of s: leave it to the general join
+    Touch(s);
     if (gainedCount > 0)
-        Change(list[at], gained[0]);
+        list[at] = gained[0];
     else if (at != libs - 1)
-        Change(list[at], list[libs - 1]);
-    for (int k = 1; k < gainedCount; ++k) Change(list[libs - 1 + k], gained[k]);
+        list[at] = list[libs - 1];
+    for (int k = 1; k < gainedCount; ++k) list[libs - 1 + k] = gained[k];
     const int anchor = Stone(s);
-    Change(StringOf(p), s);
-    Change(Next(p), Next(anchor));
+    StringOf(p) = static_cast<int16_t>(s);
+    Next(p) = Next(anchor);
     Change(Next(anchor), p);
-    Change(Size(s), Size(s) + 1);
+    ++Size(s);
     SetLibCount(s, count);
     return true;
 }
@@ -135,7 +127,6 @@ bool TTacticalReader::ExtendString(int p, int s)
 // The stone at p joins its own strings `own` into the largest of them.
 void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
 {
-    if (ownCount == 1 && ExtendString(p, own[0])) return;
     int base = own[0];
     for (int i = 1; i < ownCount; ++i)
         if (Size(own[i]) > Size(base)) base = own[i];
@@ -165,9 +156,10 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
         RemoveLiberty(base, p);
     }
 
+    Touch(base);
     const int anchor = Stone(base);
-    Change(StringOf(p), base);
-    Change(Next(p), Next(anchor));
+    StringOf(p) = static_cast<int16_t>(base);
+    Next(p) = Next(anchor);
     Change(Next(anchor), p);
     int size = Size(base) + 1;
     for (int i = 0; i < ownCount; ++i) {
@@ -185,7 +177,7 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
         Change(Next(first), after);
         size += Size(o);
     }
-    Change(Size(base), size);
+    Size(base) = static_cast<int16_t>(size);
     if (!othersExact) {
         ListLiberties(base);
         return;
@@ -195,7 +187,7 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
 
 void TTacticalReader::UpdateStrings(int p, char me, bool captures)
 {
-    int own[4], enemy[4];
+    int own[4] = {}, enemy[4] = {};
     int ownCount = 0, enemyCount = 0;
     for (int d : kNeighbours) {
         const int r = p + d;
@@ -205,6 +197,12 @@ void TTacticalReader::UpdateStrings(int p, char me, bool captures)
         else
             enemyCount = AddDistinct(enemy, enemyCount, StringOf(r));
     }
+    UpdateStrings(p, me, captures, own, ownCount, enemy, enemyCount);
+}
+
+void TTacticalReader::UpdateStrings(
+    int p, char me, bool captures, const int* own, int ownCount, const int* enemy, int enemyCount)
+{
     // Strings with p as their last liberty are the captured ones.
     for (int i = 0; i < enemyCount; ++i)
         if (LibCount(enemy[i]) > 1 || !captures)
@@ -213,14 +211,13 @@ void TTacticalReader::UpdateStrings(int p, char me, bool captures)
             CountAtari(enemy[i], -1);
 
     if (ownCount > 0) {
-        JoinStrings(p, own, ownCount);
+        // The usual move of a chase extends one string; anything else is a join.
+        if (ownCount > 1 || !ExtendString(p, own[0])) JoinStrings(p, own, ownCount);
     } else {
-        const int s = StringCount() + 1;
-        Change(StringCount(), s);
-        Change(StringOf(p), s);
-        // p may have held a stone captured earlier in the search, whose ring comes back.
-        Change(Next(p), p);
-        // A fresh slot: what it held belongs to no string, so it needs no log.
+        const int s = ++StringCount();
+        StringOf(p) = static_cast<int16_t>(s);
+        Next(p) = static_cast<int16_t>(p);
+        // A fresh slot: what it held belongs to no string, so it needs no saving.
         Size(s) = 1;
         Stone(s) = static_cast<int16_t>(p);
         int count = 0;
@@ -233,96 +230,13 @@ void TTacticalReader::UpdateStrings(int p, char me, bool captures)
     for (int i = 0; i < capturedCount_; ++i) {
         const int c = captured_[i];
         Change(StringOf(c), 0);
-        int gained[4];
+        int gained[4] = {};
         int gainedCount = 0;
         for (int d : kNeighbours)
             if (cells_[c + d] == me)
                 gainedCount = AddDistinct(gained, gainedCount, StringOf(c + d));
         for (int k = 0; k < gainedCount; ++k) AddLiberty(gained[k], c);
     }
-}
-
-int TTacticalReader::TargetLiberties(int16_t* list)
-{
-    const int s = StringOf(target_);
-    const int count = LibCount(s);
-    if (count > 2) return 3;
-    const int16_t* libs = LibList(s);
-    for (int i = 0; i < count; ++i) list[i] = libs[i];
-    if (count == 2 && list[0] > list[1]) std::swap(list[0], list[1]);
-    return count;
-}
-
-int TTacticalReader::ExtendedLiberties(int lib, int limit)
-{
-    const int s = StringOf(target_);
-    const int libs = LibCount(s);
-    if (libs > limit) return limit;
-    const char defender = cells_[target_];
-    // The liberties found so far, without `lib`; a few, so a scan finds duplicates.
-    int16_t found[kLibCap + 4];
-    int count = 0;
-    const int16_t* own = LibList(s);
-    for (int i = 0; i < libs; ++i)
-        if (own[i] != lib) found[count++] = own[i];
-    auto known = [&](int r) {
-        for (int i = 0; i < count; ++i)
-            if (found[i] == r) return true;
-        return false;
-    };
-    int seen[4];
-    int seenCount = 0;
-    for (int d : kNeighbours) {
-        if (count >= limit) return limit;
-        const int r = lib + d;
-        if (cells_[r] == kEvalEmpty) {
-            if (!known(r)) found[count++] = static_cast<int16_t>(r);
-            continue;
-        }
-        if (cells_[r] != defender) continue;
-        const int o = StringOf(r);
-        const int before = seenCount;
-        seenCount = AddDistinct(seen, seenCount, o);
-        if (o == s || seenCount == before) continue;
-        // Its own liberties other than `lib` reach the limit.
-        if (LibCount(o) > limit) return limit;
-        const int16_t* list = LibList(o);
-        for (int i = 0; i < LibCount(o) && count < limit; ++i)
-            if (list[i] != lib && !known(list[i])) found[count++] = list[i];
-    }
-    return count < limit ? count : limit;
-}
-
-bool TTacticalReader::DefenderEscapesAt(int p)
-{
-    const int s = StringOf(target_);
-    if (LibCount(s) != 1 || LibList(s)[0] != p || moveHeight_ >= kMaxMoves ||
-        changeCount_ + kMoveChangeReserve > kMaxChanges)
-        return false;
-    for (int d : kNeighbours)
-        if (cells_[p + d] == attacker_ && LibCount(StringOf(p + d)) == 1) return false;
-    return ExtendedLiberties(p, 3) >= 3;
-}
-
-int TTacticalReader::AtariCapturePoint()
-{
-    if (Ataris(attacker_) == 0) return 0;
-    const int first = Stone(StringOf(target_));
-    int point = 0;
-    int q = first;
-    do {
-        for (int d : kNeighbours) {
-            const int r = q + d;
-            if (cells_[r] != attacker_) continue;
-            const int e = StringOf(r);
-            if (LibCount(e) != 1) continue;
-            const int lib = LibList(e)[0];
-            if (point != 0 && point != lib) return -1;
-            point = lib;
-        }
-        q = Next(q);
-    } while (q != first);
-    return point;
 }
 
 // The kept strings against the board: rings, sizes, liberty counts and exact lists.

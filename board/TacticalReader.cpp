@@ -11,8 +11,6 @@ constexpr int kDown = kEvalMaxSize + 2;
 constexpr int kLeft = -1;
 constexpr int kRight = 1;
 constexpr int kWalkOrder[4] = {kUp, kLeft, kDown, kRight};
-// Captures are looked for in this order when a move is played.
-constexpr int kPlayOrder[4] = {kLeft, kRight, kUp, kDown};
 
 bool IsStone(char ch) { return ch == kEvalBlack || ch == kEvalWhite; }
 
@@ -24,6 +22,7 @@ TTacticalReader::TTacticalReader()
     std::memset(levelCount_, 0, sizeof levelCount_);
     std::memset(cells_, kFrame, sizeof cells_);
     std::memset(state_, 0, sizeof state_);
+    std::memset(touched_, 0, sizeof touched_);
     Load(EmptyEvalBoard(), kEvalBlack);
 }
 
@@ -64,7 +63,7 @@ void TTacticalReader::Load(const TEvalBoard& board, char toMove)
         lastLoadValid_ = true;
     }
     toMove_ = toMove == kEvalWhite ? kEvalWhite : kEvalBlack;
-    moves_[0] = {0, 0};
+    moves_[0] = {};
     moveHeight_ = 0;
     captureCount_ = 0;
     candidateCount_ = 0;
@@ -93,9 +92,27 @@ bool TTacticalReader::AddStones(const TEvalBoard& board)
         cells_[p] = colour;
         if (!stringsValid_) continue;
         capturedCount_ = 0;
+        NextStamp();
         UpdateStrings(p, colour, false);
         changeCount_ = 0;  // at the base, nothing is taken back
+        savedCount_ = 0;
     }
+    return true;
+}
+
+bool TTacticalReader::PlaceStone(int row, int col, char colour)
+{
+    if (!OnBoard(row, col) || !IsStone(colour)) return false;
+    toMove_ = colour;
+    if (Play(Cell(row, col)) != PlayResult::Played) return false;
+    // The move becomes the base: nothing of it is ever taken back, and like a loaded
+    // board the new base knows no ko.
+    lastLoadValid_ = false;
+    moves_[0] = {};
+    moveHeight_ = 0;
+    captureCount_ = 0;
+    changeCount_ = 0;
+    savedCount_ = 0;
     return true;
 }
 
@@ -109,7 +126,8 @@ TEvalBoard TTacticalReader::WorkBoard() const
 
 std::string TTacticalReader::CheckConsistency() const
 {
-    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0 || changeCount_ != 0)
+    if (moveHeight_ != 0 || captureCount_ != 0 || candidateCount_ != 0 || changeCount_ != 0 ||
+        savedCount_ != 0)
         return "moves, captures or candidates left over from a search";
     for (int row = 0; row < kWidth; ++row)
         for (int col = 0; col < kWidth; ++col) {
@@ -167,13 +185,6 @@ int TTacticalReader::LibertiesOfStoneAt(int p, char colour, int limit, int* last
     return count;
 }
 
-int TTacticalReader::EmptyNeighbours(int p) const
-{
-    int count = 0;
-    for (int d : kWalkOrder) count += cells_[p + d] == kEvalEmpty;
-    return count;
-}
-
 // One stone of each enemy group touching the group at p, in the order the walk meets them.
 int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
 {
@@ -217,248 +228,6 @@ int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
             }
         }
     return found;
-}
-
-TTacticalReader::PlayResult TTacticalReader::Play(int p)
-{
-    if (cells_[p] != kEvalEmpty) return PlayResult::Illegal;
-    if (moveHeight_ >= kMaxMoves) return PlayResult::Overflow;
-    EnsureStrings();
-    const char me = toMove_;
-    const char other = OtherEvalColour(me);
-    // Strings whose last liberty is p are captured; without a capture the stone needs an
-    // empty neighbour or a string of its own with another liberty.
-    int taken[4];
-    int takenCount = 0;
-    bool liberty = false;
-    for (int d : kPlayOrder) {
-        const int q = p + d;
-        if (cells_[q] == kEvalEmpty) {
-            liberty = true;
-        } else if (cells_[q] == me) {
-            liberty = liberty || LibCount(StringOf(q)) > 1;
-        } else if (cells_[q] == other && LibCount(StringOf(q)) == 1) {
-            const int s = StringOf(q);
-            bool known = false;
-            for (int i = 0; i < takenCount; ++i) known = known || taken[i] == s;
-            if (!known) taken[takenCount++] = s;
-        }
-    }
-    if (takenCount == 0 && !liberty) return PlayResult::Illegal;
-    capturedCount_ = 0;
-    for (int i = 0; i < takenCount; ++i) {
-        const int first = Stone(taken[i]);
-        int q = first;
-        do {
-            captured_[capturedCount_++] = static_cast<int16_t>(q);
-            q = Next(q);
-        } while (q != first);
-    }
-    int ko = 0;
-    if (capturedCount_ == 1) ko = captured_[0];
-    const MoveEntry& last = moves_[moveHeight_];
-    if (capturedCount_ == 1 && last.Ko == p && last.Point == captured_[0]) return PlayResult::Ko;
-    if (captureCount_ + capturedCount_ > kMaxCaptures ||
-        changeCount_ + kMoveChangeReserve > kMaxChanges)
-        return PlayResult::Overflow;
-    cells_[p] = me;
-    changeMark_[moveHeight_ + 1] = changeCount_;
-    UpdateStrings(p, me, true);
-    for (int i = 0; i < capturedCount_; ++i) {
-        captures_[captureCount_++] = {moveHeight_, captured_[i]};
-        cells_[captured_[i]] = kEvalEmpty;
-    }
-    moves_[++moveHeight_] = {static_cast<int16_t>(p), static_cast<int16_t>(ko)};
-    toMove_ = other;
-    return PlayResult::Played;
-}
-
-void TTacticalReader::TakeBack()
-{
-    if (moveHeight_ == 0) return;
-    while (changeCount_ > changeMark_[moveHeight_]) {
-        const ChangeEntry& e = changes_[--changeCount_];
-        state_[e.At] = e.Old;
-    }
-    const MoveEntry move = moves_[moveHeight_--];
-    cells_[move.Point] = kEvalEmpty;
-    // The stones this move took belong to the side now to move again.
-    while (captureCount_ > 0 && captures_[captureCount_ - 1].Level == moveHeight_)
-        cells_[captures_[--captureCount_].Point] = toMove_;
-    toMove_ = OtherEvalColour(toMove_);
-}
-
-void TTacticalReader::TakeBackTo(int height)
-{
-    while (moveHeight_ > height) TakeBack();
-}
-
-bool TTacticalReader::PushCandidate(int level, int p)
-{
-    for (int i = candidateCount_ - levelCount_[level]; i < candidateCount_; ++i)
-        if (candidates_[i].Point == p) return true;
-    if (candidateCount_ >= kMaxCandidates) return false;
-    candidates_[candidateCount_++] = {level, static_cast<int16_t>(p)};
-    ++levelCount_[level];
-    return true;
-}
-
-void TTacticalReader::DropCandidatesAbove(int level)
-{
-    // Levels are pushed in rising order, so the ones above `level` lie on top.
-    while (candidateCount_ > 0 && candidates_[candidateCount_ - 1].Level > level)
-        --levelCount_[candidates_[--candidateCount_].Level];
-}
-
-// The attacker's moves against a target with one or two liberties; the preferred move is
-// pushed last so that it is taken first.
-bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* libs, int count)
-{
-    levelCount_[level] = 0;
-    if (count == 1) return PushCandidate(level, libs[0]);
-    if (count != 2) return true;
-    const int a = ExtendedLiberties(libs[0], 5);
-    const int b = ExtendedLiberties(libs[1], 5);
-    const int ea = EmptyNeighbours(libs[0]);
-    const int eb = EmptyNeighbours(libs[1]);
-    if (a != b || ea != eb) {
-        const bool firstIsL1 = a != b ? a > b : ea > eb;
-        const int first = firstIsL1 ? libs[0] : libs[1];
-        const int second = firstIsL1 ? libs[1] : libs[0];
-        return PushCandidate(level, second) && PushCandidate(level, first);
-    }
-    // A tie goes to the liberty the walk from the target finds second.
-    int16_t walk[2];
-    Liberties(target, walk, 2);
-    return PushCandidate(level, walk[0]) && PushCandidate(level, walk[1]);
-}
-
-// The defender's answers to an atari: extend at the liberty, or capture a neighbouring
-// group in atari; captures are taken first, the last found first.
-bool TTacticalReader::GenerateDefender(int level, int target, const int16_t* libs, int count)
-{
-    levelCount_[level] = 0;
-    if (count != 1) return true;
-    if (!PushCandidate(level, libs[0])) return false;
-    const int point = AtariCapturePoint();
-    if (point >= 0) return point == 0 || PushCandidate(level, point);
-    // Several capture points: their order is the order the walk meets their strings.
-    const char attacker = OtherEvalColour(cells_[target]);
-    int16_t enemies[kCells];
-    const int enemyCount = AdjacentEnemyGroups(target, enemies, kCells);
-    for (int i = 0; i < enemyCount; ++i) {
-        int last = 0;
-        if (LibertiesOfStoneAt(enemies[i], attacker, 2, &last) == 1 && !PushCandidate(level, last))
-            return false;
-    }
-    return true;
-}
-
-TLadderAnswer TTacticalReader::Search(int target)
-{
-    TLadderAnswer answer;
-    koRefused_ = false;
-    nodes_ = 0;
-    if (!IsStone(cells_[target])) return answer;
-    EnsureStrings();
-    const int base = moveHeight_;
-    target_ = target;
-    attacker_ = OtherEvalColour(cells_[target]);
-    int16_t libs[kSearchLibertyCap];
-    const int libCount = TargetLiberties(libs);
-    if (libCount >= 3) return answer;
-    if (libCount <= 1) {
-        answer.Captured = true;
-        return answer;
-    }
-
-    candidateCount_ = 0;
-    bool captured = false;
-    int firstMove = 0;
-    if (!GenerateAttacker(base, target, libs, libCount)) answer.HitLimit = true;
-    while (!answer.HitLimit) {
-        const int h = moveHeight_;
-        if (levelCount_[h] == 0) {
-            if (h >= base + 2) {
-                TakeBackTo(h - 2);
-                DropCandidatesAbove(h - 2);
-                continue;
-            }
-            if (h == base + 1) {
-                captured = true;
-                firstMove = moves_[base + 1].Point;
-            }
-            break;
-        }
-        const Candidate candidate = candidates_[--candidateCount_];
-        --levelCount_[h];
-        if (++nodes_ > kMaxNodes) {
-            answer.HitLimit = true;
-            break;
-        }
-        if ((h - base) % 2 == 1 && DefenderEscapesAt(candidate.Point)) {
-            // As if played: the extension leaves more liberties than a chase allows.
-            TakeBackTo(h - 1);
-            DropCandidatesAbove(h - 1);
-            continue;
-        }
-        const PlayResult result = Play(candidate.Point);
-        if (result == PlayResult::Ko) {
-            koRefused_ = true;
-            continue;
-        }
-        if (result == PlayResult::Illegal) continue;
-        if (result == PlayResult::Overflow) {
-            answer.HitLimit = true;
-            break;
-        }
-        const bool attackerMoved = (h - base) % 2 == 0;
-        if (!IsStone(cells_[target])) {
-            if (h == base) {
-                captured = true;
-                firstMove = candidate.Point;
-                break;
-            }
-            // The defender's last answer failed; try its next one.
-            TakeBackTo(h - 1);
-            DropCandidatesAbove(h - 1);
-            continue;
-        }
-        const int libs2 = TargetLiberties(libs);
-        if (attackerMoved) {
-            if (libs2 > 1) {
-                TakeBack();
-                continue;
-            }
-            if (h + 1 - base >= plyLimit_) {
-                answer.HitLimit = true;
-                break;
-            }
-            if (!GenerateDefender(h + 1, target, libs, libs2)) answer.HitLimit = true;
-        } else {
-            if (libs2 > 2) {
-                TakeBackTo(h - 1);
-                DropCandidatesAbove(h - 1);
-                continue;
-            }
-            if (h + 1 - base >= plyLimit_) {
-                answer.HitLimit = true;
-                break;
-            }
-            if (!GenerateAttacker(h + 1, target, libs, libs2)) answer.HitLimit = true;
-        }
-    }
-    TakeBackTo(base);
-    DropCandidatesAbove(-1);
-    answer.KoInvolved = koRefused_;
-    answer.Nodes = nodes_;
-    if (answer.HitLimit) return answer;
-    answer.Captured = captured;
-    if (captured && firstMove != 0) {
-        answer.AttackRow = firstMove / kWidth;
-        answer.AttackCol = firstMove % kWidth;
-    }
-    return answer;
 }
 
 bool TTacticalReader::IsLadderCaptured(int row, int col, const TEvalBoard& board)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "board/EvalBoard.h"
@@ -64,6 +65,10 @@ public:
 
     // Loads a board as work board (used by the calls above; public for the estimator).
     void Load(const TEvalBoard& board, char toMove);
+    // Plays `colour` at (row, column) on the loaded board with its captures, as the game
+    // goes on, so that a caller following a game need not load each position; false,
+    // with nothing changed, for an occupied point, a suicide or a point off the board.
+    bool PlaceStone(int row, int col, char colour);
 
     // The work board in the 19-stride form.
     TEvalBoard WorkBoard() const;
@@ -78,9 +83,13 @@ private:
     static constexpr char kFrame = '#';
 
     enum class PlayResult { Played, Illegal, Ko, Overflow };
+    // A move with what taking it back restores besides the logs.
     struct MoveEntry {
         int16_t Point;
         int16_t Ko;
+        int16_t OldNext;      // Next(Point) before the move
+        int16_t StringCount;  // strings and ataris before the move
+        int16_t Ataris[2];
     };
     struct CaptureEntry {
         int32_t Level;
@@ -96,6 +105,14 @@ private:
         return row >= 1 && row <= size_ && col >= 1 && col <= size_;
     }
     static int Cell(int row, int col) { return row * kWidth + col; }
+    // Adds s to the distinct strings around a point; answers the new count. The list
+    // starts zeroed (no string's number), so three comparisons settle it.
+    static int AddDistinct(int (&list)[4], int count, int s)
+    {
+        if (list[0] == s || list[1] == s || list[2] == s) return count;
+        list[count] = s;
+        return count + 1;
+    }
 
     bool Holds(const TEvalBoard& board) const;
     bool AddStones(const TEvalBoard& board);
@@ -105,7 +122,6 @@ private:
 
     int Liberties(int p, int16_t* list, int cap);
     int LibertiesOfStoneAt(int p, char colour, int limit, int* last);
-    int EmptyNeighbours(int p) const;
     int AdjacentEnemyGroups(int p, int16_t* stones, int cap);
 
     PlayResult Play(int p);
@@ -121,11 +137,16 @@ private:
 
     // Every string of the work board kept move by move (ReaderStrings.cpp): the string of
     // each stone, its stones as a ring through `Next`, its exact liberty count and, while
-    // that count is at most kLibCap, the list of its liberties. Every change goes through
-    // Change, which logs the old value, so a move is taken back by popping the log.
+    // that count is at most kLibCap, the list of its liberties. A move saves each string
+    // record it changes whole, once, before the first change (Touch), and logs changes of
+    // other strings' stones and rings field by field (Change); the played point, the
+    // string count and the atari counts are kept in its move entry. Taking it back pops
+    // both logs and restores those.
     static constexpr int kLibCap = 8;
     static constexpr int kMaxStrings = kCells + kMaxMoves + 2;  // a slot per load or move
-    static constexpr int kRecord = 3 + kLibCap;  // size, liberty count, a stone, list
+    // size, liberty count, a stone, list; 16 entries so that a record is found by a shift
+    static constexpr int kRecord = 16;
+    static_assert(kRecord >= 3 + kLibCap);
     static constexpr int kCountAt = 2 * kCells;  // strings, then Black's and White's ataris
     static constexpr int kStringBase = kCountAt + 3;
     static constexpr int kStateSize = kStringBase + kMaxStrings * kRecord;
@@ -135,6 +156,14 @@ private:
     struct ChangeEntry {
         uint16_t At;
         int16_t Old;
+    };
+    // A move saves at most its 8 neighbouring strings and 4 per stone it captures, so
+    // the deepest search with the most captures fits: no search ever runs out.
+    static constexpr int kSavedFields = 3 + kLibCap;
+    static constexpr int kMaxSaved = 8 * kMaxMoves + 4 * kMaxCaptures + 16;
+    struct SavedRecord {
+        int16_t Fields[kSavedFields];
+        int16_t String;
     };
 
     int16_t& StringOf(int p) { return state_[p]; }
@@ -153,19 +182,44 @@ private:
         changes_[changeCount_++] = {static_cast<uint16_t>(&at - state_), at};
         at = static_cast<int16_t>(value);
     }
+    // Saves the record of s before its first change in this move.
+    void Touch(int s)
+    {
+        if (touched_[s] == moveStamp_) return;
+        touched_[s] = moveStamp_;
+        SavedRecord& saved = saved_[savedCount_++];
+        std::memcpy(saved.Fields, Record(s), sizeof saved.Fields);
+        saved.String = static_cast<int16_t>(s);
+    }
+    // A new move (or a change of the base) begins: every record may be saved once again.
+    void NextStamp()
+    {
+        if (++moveStamp_ == 0) {
+            std::memset(touched_, 0, sizeof touched_);
+            moveStamp_ = 1;
+        }
+    }
 
-    void EnsureStrings();
+    void EnsureStrings()
+    {
+        // Slots of strings merged or captured are not reused: a base that has used more
+        // than a board's worth is built afresh, so a search has room for a slot per move.
+        if (!stringsValid_ || (moveHeight_ == 0 && StringCount() > kCells)) BuildStrings();
+    }
+    void BuildStrings();
     std::string CheckStrings() const;
     void ListLiberties(int s);
+    // s was touched.
     void SetLibCount(int s, int count)
     {
         if ((LibCount(s) == 1) != (count == 1)) CountAtari(s, count == 1 ? 1 : -1);
-        Change(LibCount(s), count);
+        LibCount(s) = static_cast<int16_t>(count);
     }
     void CountAtari(int s, int by);
     // p, a liberty of s, was filled.
     void RemoveLiberty(int s, int p)
     {
+        Touch(s);
         const int libs = LibCount(s);
         if (libs == kLibCap + 1) {  // the list becomes exact again
             ListLiberties(s);
@@ -175,15 +229,16 @@ private:
             int16_t* list = LibList(s);
             int at = 0;
             while (at < libs && list[at] != p) ++at;
-            if (at < libs - 1) Change(list[at], list[libs - 1]);
+            if (at < libs - 1) list[at] = list[libs - 1];
         }
         SetLibCount(s, libs - 1);
     }
     // p, next to s, was emptied by a capture.
     void AddLiberty(int s, int p)
     {
+        Touch(s);
         const int libs = LibCount(s);
-        if (libs < kLibCap) Change(LibList(s)[libs], p);
+        if (libs < kLibCap) LibList(s)[libs] = static_cast<int16_t>(p);
         SetLibCount(s, libs + 1);
     }
     bool ExtendString(int p, int s);
@@ -192,13 +247,20 @@ private:
     // (captured_) still on the board. Without `captures`, a string losing its last liberty
     // stays with none (a stone added to a loaded board).
     void UpdateStrings(int p, char me, bool captures);
+    // Same, given p's distinct strings of each colour.
+    void UpdateStrings(int p, char me, bool captures, const int* own, int ownCount,
+        const int* enemy, int enemyCount);
     // The target's liberty count up to 3, and its liberties in cell order when at most two.
     int TargetLiberties(int16_t* list);
-    // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`.
-    int ExtendedLiberties(int lib, int limit);
+    // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`;
+    // `empties`, when given, gets the number of lib's empty neighbours.
+    int ExtendedLiberties(int lib, int limit, int* empties);
     // Whether the defender's extension at p, the target's last liberty, is legal, captures
     // nothing and leaves the target three liberties or more: known without playing it.
     bool DefenderEscapesAt(int p);
+    // Whether the attacker's stone at p, a liberty of the target, would be a suicide:
+    // no empty neighbour, no string of its own with another liberty, nothing captured.
+    bool AttackerSuicideAt(int p);
     // The capture point of the attacker strings in atari next to the target: 0 when none,
     // -1 when there are several and their order must come from a walk.
     int AtariCapturePoint();
@@ -224,6 +286,11 @@ private:
     ChangeEntry changes_[kMaxChanges];
     int changeCount_ = 0;
     int changeMark_[kMaxMoves + 1];  // the log's height before move h
+    SavedRecord saved_[kMaxSaved];
+    int savedCount_ = 0;
+    int savedMark_[kMaxMoves + 1];
+    uint32_t touched_[kMaxStrings];
+    uint32_t moveStamp_ = 1;
     int target_ = 0;
     char attacker_ = kEvalBlack;
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,11 +127,38 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The two batches of every position as command files, for instruction counts under
+// callgrind: (cost of PREFIX-ladder.gtp - cost of PREFIX-name.gtp) / queries.
+void DumpBatches(const std::vector<TQueryPosition>& positions, const std::string& prefix)
+{
+    std::ofstream names(prefix + "-name.gtp"), ladders(prefix + "-ladder.gtp");
+    size_t queries = 0;
+    for (const TQueryPosition& q : positions) {
+        for (const std::string& c : q.Setup) {
+            names << c << '\n';
+            ladders << c << '\n';
+        }
+        for (const std::string& c : q.Ladders) {
+            names << "name\n";
+            ladders << c << '\n';
+        }
+        queries += q.Ladders.size();
+    }
+    std::printf("%zu queries written to %s-name.gtp and %s-ladder.gtp\n", queries, prefix.c_str(),
+        prefix.c_str());
+}
+
 void BM_LadderAttackAgainstGnuGo(benchmark::State& state)
 {
     const std::vector<TQueryPosition> positions = QueryPositions();
     if (positions.empty()) {
         state.SkipWithError("no game records");
+        return;
+    }
+    // KESTRUN_BENCH_DUMP=PREFIX writes the batches as command files instead of measuring.
+    if (const char* dump = std::getenv("KESTRUN_BENCH_DUMP")) {
+        DumpBatches(positions, dump);
+        state.SkipWithError("batches written, nothing measured");
         return;
     }
     // Either engine may be replaced through the environment, to compare builds.

@@ -264,6 +264,30 @@ TEST(ReaderTest, EscapeByCapturingAChaser)
     }).Captured);
 }
 
+// Two liberties that are both eyes: neither atari may be played. Each still counts as a
+// node of the search; with an outside liberty instead of one eye the atari from outside
+// captures.
+TEST(ReaderTest, TwoSuicideAtarisAreTwoNodes)
+{
+    TTacticalReader reader;
+    reader.SetBoardSize(9);
+    const TEvalBoard twoEyes = EvalBoardFromRows({".O.OX....", "OOOOX....", "XXXXX....",
+        ".........", ".........", ".........", ".........", ".........", "........."});
+    const TLadderAnswer alive =
+        Checked(reader, twoEyes, [&] { return reader.LadderAttack(2, 2, twoEyes); });
+    EXPECT_FALSE(alive.Captured);
+    EXPECT_EQ(alive.Nodes, 2);
+    EXPECT_FALSE(alive.KoInvolved || alive.HitLimit);
+
+    const TEvalBoard oneEye = EvalBoardFromRows({"OO.OX....", "OOOOX....", ".XXXX....", "X........",
+        ".........", ".........", ".........", ".........", "........."});
+    const TLadderAnswer dead =
+        Checked(reader, oneEye, [&] { return reader.LadderAttack(2, 2, oneEye); });
+    EXPECT_TRUE(dead.Captured);
+    EXPECT_EQ(dead.AttackRow, 3);
+    EXPECT_EQ(dead.AttackCol, 1);
+}
+
 TEST(ReaderTest, KoInTheChaseCannotBeRetakenAtOnce)
 {
     // White's escape captures the chaser at (4, 5); taking back at once would be a ko

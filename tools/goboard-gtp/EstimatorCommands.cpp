@@ -27,32 +27,72 @@ const TEvalBoard& EvalBoardOf(const TGtpEngine& engine)
     return board;
 }
 
-// The vertex of a stone whose string has exactly two liberties, or a failure text.
-bool TwoLibertyString(TGtpEngine& engine, const TGtpArgs& args, const TEvalBoard& board, int& row,
-    int& col, std::string& error)
+// The reader of the ladder commands, kept equal to the engine's position move by move
+// as the game goes on; `serial` is the position it holds, 0 when it must be loaded.
+struct TLadderReader {
+    TTacticalReader Reader;
+    uint64_t Serial = 0;
+};
+
+TLadderReader& LadderReader()
+{
+    static TLadderReader ladder;
+    return ladder;
+}
+
+void LadderCleared(const TGtpEngine& engine)
+{
+    TLadderReader& ladder = LadderReader();
+    // A new size empties the work board; the same size needs an empty board loaded.
+    if (ladder.Reader.BoardSize() != engine.BoardSize())
+        ladder.Reader.SetBoardSize(engine.BoardSize());
+    else
+        ladder.Reader.Load(EmptyEvalBoard(), kEvalBlack);
+    ladder.Serial = engine.PositionSerial();
+}
+
+void LadderPlayed(const TGtpEngine& engine, uint64_t before, uint8_t colour, int32_t x, int32_t y)
+{
+    TLadderReader& ladder = LadderReader();
+    if (ladder.Serial != before) return;
+    const bool pass = x == 0 && y == 0;
+    const char stone = colour == GoBlack ? kEvalBlack : kEvalWhite;
+    ladder.Serial = pass || ladder.Reader.PlaceStone(y, x, stone) ? engine.PositionSerial() : 0;
+}
+
+const bool kLadderFollowsGame = RegisterGtpPositionListener({LadderCleared, LadderPlayed});
+
+// The ladder reader holding the engine's position and the stone at a vertex whose string
+// has exactly two liberties, or a failure text.
+TTacticalReader* TwoLibertyString(
+    TGtpEngine& engine, const TGtpArgs& args, int& row, int& col, std::string& error)
 {
     int32_t x = 0, y = 0;
     if (args.size() != 1 || !engine.ParseVertex(args[0], x, y) || (x == 0 && y == 0)) {
         error = "invalid coordinate";
-        return false;
+        return nullptr;
     }
-    const char stone = board[EvalIndex(y, x)];
-    if (stone != kEvalBlack && stone != kEvalWhite) {
+    const TGtpEngine& position = engine;  // the mutable board would count as a change
+    const uint8_t point = position.Board().Stones()[y][x];
+    if (point != GoBlack && point != GoWhite) {
         error = "vertex must not be empty";
-        return false;
+        return nullptr;
     }
-    TTacticalReader& reader = DefaultEstimator().Reader();
-    // A new size empties the work board; the same size keeps it, so that loading an
-    // unchanged position again costs a comparison.
-    if (reader.BoardSize() != engine.BoardSize()) reader.SetBoardSize(engine.BoardSize());
-    reader.Load(board, kEvalBlack);
-    if (reader.GroupLibertiesAt(y, x, 3, stone) != 2) {
+    const char stone = point == GoBlack ? kEvalBlack : kEvalWhite;
+    TLadderReader& ladder = LadderReader();
+    if (ladder.Serial != engine.PositionSerial()) {
+        if (ladder.Reader.BoardSize() != engine.BoardSize())
+            ladder.Reader.SetBoardSize(engine.BoardSize());
+        ladder.Reader.Load(EvalBoardOf(engine), kEvalBlack);
+        ladder.Serial = engine.PositionSerial();
+    }
+    if (ladder.Reader.GroupLibertiesAt(y, x, 3, stone) != 2) {
         error = "string must have exactly 2 liberties";
-        return false;
+        return nullptr;
     }
     row = y;
     col = x;
-    return true;
+    return &ladder.Reader;
 }
 
 std::string FramedRows(const TLinkMap& map, int size)
@@ -102,12 +142,11 @@ TPositionEstimator& Regions(TGtpEngine& engine)
 // "= 0", or "= 1 VERTEX" with the attacker's first move.
 GTP_COMMAND("ladder_attack")
 {
-    const TEvalBoard& board = EvalBoardOf(engine);
     int row = 0, col = 0;
     std::string error;
-    if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
-    // TwoLibertyString loaded the board.
-    const TLadderAnswer answer = DefaultEstimator().Reader().LadderAttack(row, col);
+    TTacticalReader* reader = TwoLibertyString(engine, args, row, col, error);
+    if (!reader) return TGtpReply::Failure(error);
+    const TLadderAnswer answer = reader->LadderAttack(row, col);
     if (!answer.Captured) return TGtpReply::Success("0");
     return TGtpReply::Success("1 " + engine.FormatVertex(answer.AttackCol, answer.AttackRow));
 }
@@ -115,11 +154,11 @@ GTP_COMMAND("ladder_attack")
 // ladder_attack with the search's flags: "captured vertex|- ko limit", e.g. "1 D4 0 0".
 GTP_COMMAND("ladder_detail")
 {
-    const TEvalBoard& board = EvalBoardOf(engine);
     int row = 0, col = 0;
     std::string error;
-    if (!TwoLibertyString(engine, args, board, row, col, error)) return TGtpReply::Failure(error);
-    const TLadderAnswer a = DefaultEstimator().Reader().LadderAttack(row, col);
+    TTacticalReader* reader = TwoLibertyString(engine, args, row, col, error);
+    if (!reader) return TGtpReply::Failure(error);
+    const TLadderAnswer a = reader->LadderAttack(row, col);
     std::string text = a.Captured ? "1 " + engine.FormatVertex(a.AttackCol, a.AttackRow) : "0 -";
     text += a.KoInvolved ? " 1" : " 0";
     text += a.HitLimit ? " 1" : " 0";

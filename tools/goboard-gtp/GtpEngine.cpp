@@ -1,5 +1,6 @@
 #include "tools/goboard-gtp/GtpEngine.h"
 
+#include <array>
 #include <cctype>
 #include <istream>
 #include <ostream>
@@ -34,6 +35,22 @@ bool RegisterGtpCommand(const std::string& name, TGtpCommand command)
     return GtpCommands().emplace(name, std::move(command)).second;
 }
 
+namespace {
+
+std::vector<TGtpPositionListener>& PositionListeners()
+{
+    static std::vector<TGtpPositionListener> listeners;
+    return listeners;
+}
+
+}  // namespace
+
+bool RegisterGtpPositionListener(TGtpPositionListener listener)
+{
+    PositionListeners().push_back(listener);
+    return true;
+}
+
 TGtpEngine::TGtpEngine() : FBoard(GoModeNormal, EmptyState19(), TBoardNumbering{})
 {
     PositionChanged();
@@ -56,28 +73,35 @@ void TGtpEngine::Reset(int32_t size)
     PositionChanged();
     FBoard.NewGame(size);
     FSwapped.clear();
+    for (const TGtpPositionListener& listener : PositionListeners()) {
+        listener.Cleared(*this);
+    }
 }
 
 bool TGtpEngine::PlayFor(uint8_t colour, int32_t x, int32_t y)
 {
+    const uint64_t before = FPositionSerial;
     PositionChanged();
     const bool swap = !FBoard.IsToMove(colour);
     if (swap) {
         FBoard.SwapTurn();
     }
-    const int32_t before = FBoard.MoveCount();
+    const int32_t count = FBoard.MoveCount();
     if (x == 0 && y == 0) {
         FBoard.Pass();
     } else {
         FBoard.PlayMove(x, y);
     }
-    if (FBoard.MoveCount() == before) {
+    if (FBoard.MoveCount() == count) {
         if (swap) {
             FBoard.SwapTurn();
         }
         return false;
     }
     FSwapped.push_back(swap);
+    for (const TGtpPositionListener& listener : PositionListeners()) {
+        listener.Played(*this, before, colour, x, y);
+    }
     return true;
 }
 
@@ -123,24 +147,28 @@ bool TGtpEngine::ParseColour(const std::string& text, uint8_t& colour)
 
 bool TGtpEngine::ParseVertex(const std::string& text, int32_t& x, int32_t& y) const
 {
-    const std::string t = Lower(text);
-    if (t == "pass") {
+    // Read in place, without a lowered copy: every play and reader query passes here.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const size_t n = text.size();
+    if (n == 4 && lower(text[0]) == 'p' && lower(text[1]) == 'a' && lower(text[2]) == 's' &&
+        lower(text[3]) == 's') {
         x = y = 0;
         return true;
     }
-    if (t.size() < 2 || t.size() > 3 || t[0] < 'a' || t[0] > 'z' || t[0] == 'i') {
+    const char letter = n >= 2 && n <= 3 ? lower(text[0]) : 0;
+    if (letter < 'a' || letter > 'z' || letter == 'i') {
         return false;
     }
-    int32_t col = t[0] - 'a' + 1;
-    if (t[0] > 'i') {
+    int32_t col = letter - 'a' + 1;
+    if (letter > 'i') {
         --col;
     }
     int32_t row = 0;
-    for (size_t i = 1; i < t.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(t[i]))) {
+    for (size_t i = 1; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
             return false;
         }
-        row = row * 10 + (t[i] - '0');
+        row = row * 10 + (text[i] - '0');
     }
     const int32_t size = FBoard.BoardSize();
     if (col < 1 || col > size || row < 1 || row > size) {
@@ -170,9 +198,14 @@ std::string TGtpEngine::Execute(const std::string& rawLine)
     // about as much as the cheapest queries, so stream parsing would dominate them.
     std::vector<std::string> parts;
     parts.reserve(4);
-    auto wordChar = [](char c) {
-        return static_cast<unsigned char>(c) > 32 && c != 127 && c != '#';
-    };
+    static const auto kWordChar = [] {
+        std::array<bool, 256> table{};
+        for (int c = 33; c < 256; ++c) {
+            table[c] = c != 127 && c != '#';
+        }
+        return table;
+    }();
+    auto wordChar = [](char c) { return kWordChar[static_cast<unsigned char>(c)]; };
     bool inWord = false;
     const size_t n = rawLine.size();
     for (size_t i = 0; i < n;) {

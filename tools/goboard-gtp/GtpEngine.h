@@ -27,6 +27,16 @@ using TGtpCommand = std::function<TGtpReply(TGtpEngine& engine, const TGtpArgs& 
 std::map<std::string, TGtpCommand>& GtpCommands();
 bool RegisterGtpCommand(const std::string& name, TGtpCommand command);
 
+// Told after every move the board took through PlayFor and after every fresh board, with
+// the position serial from before, so that a command family can keep its own copy of
+// the position up to date move by move instead of converting the board for each query.
+struct TGtpPositionListener {
+    void (*Cleared)(const TGtpEngine& engine);
+    void (*Played)(
+        const TGtpEngine& engine, uint64_t serialBefore, uint8_t colour, int32_t x, int32_t y);
+};
+bool RegisterGtpPositionListener(TGtpPositionListener listener);
+
 #define GTP_CONCAT2(a, b) a##b
 #define GTP_CONCAT(a, b) GTP_CONCAT2(a, b)
 // GTP_COMMAND("name") { ...; return TGtpReply::Success(...); }  with `engine` and `args`.

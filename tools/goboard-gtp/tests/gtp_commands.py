@@ -60,6 +60,14 @@ def main():
         "= 1 E4", "= 1 F5", "= 1 E4", "? string must have exactly 2 liberties",
         "? vertex must not be empty"])
 
+    # ... through captures, passes and the estimator's own use of a reader.
+    replies = converse(args.ours, [
+        "boardsize 9", "play w e5", "play b e6", "play b d5", "play b f4", "estimate",
+        "ladder_attack e5", "play w e7", "play w d6", "play w f6", "ladder_attack e5",
+        "play b f5", "ladder_attack e5", "play b pass", "ladder_detail e5"])
+    expect("ladder follows captures", [replies[i] for i in (6, 10, 12, 14)], [
+        "= 1 E4", "? string must have exactly 2 liberties", "= 0", "= 0 - 0 0"])
+
     # loadsgf of every shared record: its moves come back through moves_sgf.
     for name in sorted(os.listdir(args.games)):
         if not name.endswith(".sgf"):
