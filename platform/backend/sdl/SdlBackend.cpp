@@ -244,6 +244,10 @@ private:
     SDL_Window* w_;
     std::deque<TPoint> asked_;
     TCaretOverlay shownCaret_{};
+    std::unique_ptr<TDirectPresenter> direct_;
+    bool directAsked_ = false;
+    bool PresentDirect(const TBitmap& bitmap, const std::vector<TRect>& dirty,
+        const TCaretOverlay& caret);
 };
 
 class SdlBackendImpl {
@@ -430,14 +434,44 @@ SdlWindow::~SdlWindow()
         owner_->capture = nullptr;
         SDL_CaptureMouse(SDL_FALSE);
     }
+    direct_.reset();
     SDL_DestroyWindow(w_);
+}
+
+bool SdlWindow::PresentDirect(
+    const TBitmap& bitmap, const std::vector<TRect>& dirty, const TCaretOverlay& caret)
+{
+    if (!directAsked_) {
+        directAsked_ = true;
+        direct_ = TDirectPresenter::For(w_);
+    }
+    if (!direct_ || bitmap.Width() <= 0 || bitmap.Height() <= 0) return false;
+    const uint8_t* top = bitmap.ScanLine(0);
+    if (bitmap.Height() > 1 && bitmap.ScanLine(1) != top + bitmap.Stride()) return false;
+    const TDirectPixels pixels{top, bitmap.Stride(), bitmap.Width(), bitmap.Height()};
+    for (const TRect& r : dirty) direct_->Put(pixels, r.Left, r.Top, r.Width(), r.Height());
+    // The caret's old place is shown again from the surface; its new place is inverted.
+    if (shownCaret_.visible) {
+        const TRect& r = shownCaret_.rect;
+        direct_->Put(pixels, r.Left, r.Top, r.Width(), r.Height());
+    }
+    if (caret.visible) {
+        const TRect& r = caret.rect;
+        direct_->PutInverted(pixels, r.Left, r.Top, r.Width(), r.Height());
+    }
+    direct_->Flush();
+    shownCaret_ = caret;
+    last = &bitmap;
+    return true;
 }
 
 void SdlWindow::Present(
     const TBitmap& bitmap, const std::vector<TRect>& dirty, const TCaretOverlay& caret)
 {
+    if (bitmap.BitsPerPixel() != 32) return;
+    if (PresentDirect(bitmap, dirty, caret)) return;
     SDL_Surface* s = SDL_GetWindowSurface(w_);
-    if (!s || bitmap.BitsPerPixel() != 32) return;
+    if (!s) return;
     std::vector<TRect> rects = dirty;
     // The caret's old place is shown again from the surface; its new place is inverted.
     if (shownCaret_.visible) rects.push_back(shownCaret_.rect);
