@@ -20,7 +20,6 @@ TTacticalReader::PlayResult TTacticalReader::Play(int p)
 {
     if (cells_[p] != kEvalEmpty) return PlayResult::Illegal;
     if (moveHeight_ >= kMaxMoves) return PlayResult::Overflow;
-    EnsureStrings();
     const char me = toMove_;
     const char other = OtherEvalColour(me);
     // Strings whose last liberty is p are captured; without a capture the stone needs an
@@ -132,14 +131,21 @@ bool TTacticalReader::GenerateAttacker(int level, int target, const int16_t* lib
     if (count == 1) return PushCandidate(level, libs[0]);
     if (count != 2) return true;
     // Both ataris suicide (a string living on two points of its own, mostly): the search
-    // would count each as a node and find it illegal, in either order.
-    if (AttackerSuicideAt(libs[0]) && AttackerSuicideAt(libs[1]) && nodes_ + 2 <= kMaxNodes) {
+    // would count each as a node and find it illegal, in either order. An empty neighbour
+    // of either liberty rules it out; the counts, made without a branch, also order the
+    // two ataris when the extended liberties tie.
+    int ea = 0, eb = 0;
+    for (int d : kNeighbours) {
+        ea += cells_[libs[0] + d] == kEvalEmpty;
+        eb += cells_[libs[1] + d] == kEvalEmpty;
+    }
+    if (ea + eb == 0 && AttackerSuicideAt(libs[0]) && AttackerSuicideAt(libs[1]) &&
+        nodes_ + 2 <= kMaxNodes) {
         nodes_ += 2;
         return true;
     }
-    int ea = 0, eb = 0;
-    const int a = ExtendedLiberties(libs[0], 5, &ea);
-    const int b = ExtendedLiberties(libs[1], 5, &eb);
+    const int a = ExtendedLiberties(libs[0], 5);
+    const int b = ExtendedLiberties(libs[1], 5);
     if (a != b || ea != eb) {
         const bool firstIsL1 = a != b ? a > b : ea > eb;
         const int first = firstIsL1 ? libs[0] : libs[1];
@@ -161,14 +167,28 @@ bool TTacticalReader::GenerateDefender(int level, int target, const int16_t* lib
     if (!PushCandidate(level, libs[0])) return false;
     const int point = AtariCapturePoint();
     if (point >= 0) return point == 0 || PushCandidate(level, point);
-    // Several capture points: their order is the order the walk meets their strings.
-    const char attacker = OtherEvalColour(cells_[target]);
-    int16_t enemies[kCells];
-    const int enemyCount = AdjacentEnemyGroups(target, enemies, kCells);
-    for (int i = 0; i < enemyCount; ++i) {
-        int last = 0;
-        if (LibertiesOfStoneAt(enemies[i], attacker, 2, &last) == 1 && !PushCandidate(level, last))
-            return false;
+    // Several capture points: their order is the order a walk of the target meets their
+    // strings; a string met again pushes its point again, which the level already holds.
+    const char defender = cells_[target];
+    NewWalk();
+    Mark(target);
+    int top = 0;
+    walkStack_[top++] = static_cast<int16_t>(target);
+    while (top > 0) {
+        const int q = walkStack_[--top];
+        for (int d : kNeighbours) {
+            const int r = q + d;
+            if (cells_[r] == defender && !Marked(r)) {
+                Mark(r);
+                walkStack_[top++] = static_cast<int16_t>(r);
+            }
+        }
+        for (int d : kNeighbours) {
+            const int r = q + d;
+            if (cells_[r] != attacker_) continue;
+            const int e = StringOf(r);
+            if (LibCount(e) == 1 && !PushCandidate(level, LibList(e)[0])) return false;
+        }
     }
     return true;
 }
@@ -218,6 +238,19 @@ TLadderAnswer TTacticalReader::Search(int target)
         const bool attackerMoves = ((h - base) & 1) == 0;  // h never falls below base
         if (!attackerMoves && DefenderEscapesAt(candidate.Point)) {
             // As if played: the extension leaves more liberties than a chase allows.
+            TakeBackTo(h - 1);
+            DropCandidatesAbove(h - 1);
+            continue;
+        }
+        if (attackerMoves && AttackerCapturesAt(candidate.Point)) {
+            // As if played: the chase ends here, so the capture's updates would all be
+            // taken back at once.
+            if (h == base) {
+                captured = true;
+                firstMove = candidate.Point;
+                break;
+            }
+            // The defender's last answer failed; try its next one.
             TakeBackTo(h - 1);
             DropCandidatesAbove(h - 1);
             continue;
@@ -291,7 +324,7 @@ int TTacticalReader::TargetLiberties(int16_t* list)
     return count;
 }
 
-int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
+int TTacticalReader::ExtendedLiberties(int lib, int limit)
 {
     const int s = StringOf(target_);
     const int libs = LibCount(s);
@@ -301,25 +334,24 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
     NewWalk();
     Mark(lib);
     const int16_t* own = LibList(s);
-    for (int i = 0; i < libs && i < kLibCap; ++i) Mark(own[i]);
+    Mark(own[0]);
+    Mark(own[libs - 1]);  // the target has one liberty or two
     int count = libs - 1;
-    int others[4] = {};
+    // Without a branch on what lib's neighbours hold: a stone marked on the way is never
+    // counted, as only empty points are, and a string met twice adds nothing the second
+    // time, as its liberties are marked.
+    int others[4];
     int otherCount = 0;
-    int emptyCount = 0;
     for (int d : kNeighbours) {
         const int r = lib + d;
         const char here = cells_[r];
-        if (here == kEvalEmpty) {
-            ++emptyCount;
-            if (!Marked(r)) {
-                Mark(r);
-                ++count;
-            }
-        } else if (here == defender && StringOf(r) != s) {
-            otherCount = AddDistinct(others, otherCount, StringOf(r));
-        }
+        const bool empty = here == kEvalEmpty;
+        count += empty & !Marked(r);
+        Mark(r);
+        const int o = StringOf(r);
+        others[otherCount] = o;
+        otherCount += (here == defender) & (o != s);
     }
-    if (empties) *empties = emptyCount;
     if (libs > limit || count >= limit) return limit;
     for (int k = 0; k < otherCount; ++k) {
         const int o = others[k];
@@ -327,10 +359,10 @@ int TTacticalReader::ExtendedLiberties(int lib, int limit, int* empties)
         if (LibCount(o) > limit) return limit;
         const int16_t* list = LibList(o);
         for (int i = 0; i < LibCount(o); ++i) {
-            if (Marked(list[i])) continue;
+            count += !Marked(list[i]);
             Mark(list[i]);
-            if (++count >= limit) return limit;
         }
+        if (count >= limit) return limit;
     }
     return count;
 }
@@ -348,6 +380,13 @@ bool TTacticalReader::AttackerSuicideAt(int p)
     return true;
 }
 
+bool TTacticalReader::AttackerCapturesAt(int p)
+{
+    const int s = StringOf(target_);
+    return LibCount(s) == 1 && LibList(s)[0] == p && Size(s) > 1 && moveHeight_ < kMaxMoves &&
+        captureCount_ + kCells <= kMaxCaptures && changeCount_ + kMoveChangeReserve <= kMaxChanges;
+}
+
 bool TTacticalReader::DefenderEscapesAt(int p)
 {
     const int s = StringOf(target_);
@@ -356,7 +395,7 @@ bool TTacticalReader::DefenderEscapesAt(int p)
         return false;
     for (int d : kNeighbours)
         if (cells_[p + d] == attacker_ && LibCount(StringOf(p + d)) == 1) return false;
-    return ExtendedLiberties(p, 3, nullptr) >= 3;
+    return ExtendedLiberties(p, 3) >= 3;
 }
 
 int TTacticalReader::AtariCapturePoint()

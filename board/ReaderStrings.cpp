@@ -81,7 +81,7 @@ void TTacticalReader::ListLiberties(int s)
         }
         q = Next(q);
     } while (q != first);
-    if (LibCount(s) != count) SetLibCount(s, count);
+    if (LibCount(s) != count) SetLibCount(s, count, cells_[first]);
 }
 
 void TTacticalReader::CountAtari(int s, int by)
@@ -94,33 +94,33 @@ void TTacticalReader::CountAtari(int s, int by)
 inline bool TTacticalReader::ExtendString(int p, int s)
 {
     const int libs = LibCount(s);
-    int16_t gained[4];
+    if (libs > kLibCap) return false;
+    int16_t* list = LibList(s);
+    const unsigned listed = FirstBits(libs);
+    const unsigned atP = Matches(list, p) & listed;
+    if (!atP) return false;  // not a liberty of s: leave it to the general join
+    // An empty neighbour is new to s unless the exact list holds it.
+    int16_t gained[4] = {};
     int gainedCount = 0;
     for (int d : kNeighbours) {
         const int r = p + d;
-        if (cells_[r] != kEvalEmpty) continue;
-        bool known = false;
-        for (int e : kNeighbours) known = known || StringOf(r + e) == s;
-        if (!known) gained[gainedCount++] = static_cast<int16_t>(r);
+        gained[gainedCount] = static_cast<int16_t>(r);
+        gainedCount += (cells_[r] == kEvalEmpty) & ((Matches(list, r) & listed) == 0);
     }
     const int count = libs - 1 + gainedCount;
-    if (libs > kLibCap || count > kLibCap) return false;
-    int16_t* list = LibList(s);
-    int at = 0;
-    while (at < libs && list[at] != p) ++at;
-    if (at == libs) return false;  // not a liberty of s: leave it to the general join
-    Touch(s);
-    if (gainedCount > 0)
-        list[at] = gained[0];
-    else if (at != libs - 1)
-        list[at] = list[libs - 1];
-    for (int k = 1; k < gainedCount; ++k) list[libs - 1 + k] = gained[k];
+    if (count > kLibCap) return false;
+    Save(s);
+    // The list may hold anything past its count, so the gained points are stored whole.
+    list[std::countr_zero(atP)] = gainedCount > 0 ? gained[0] : list[libs - 1];
+    list[libs] = gained[1];
+    list[libs + 1] = gained[2];
+    list[libs + 2] = gained[3];
     const int anchor = Stone(s);
     StringOf(p) = static_cast<int16_t>(s);
     Next(p) = Next(anchor);
     Change(Next(anchor), p);
     ++Size(s);
-    SetLibCount(s, count);
+    SetLibCount(s, count, cells_[p]);
     return true;
 }
 
@@ -153,7 +153,7 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
         for (int d : kNeighbours)
             if (cells_[p + d] == kEvalEmpty) consider(p + d);
         // Before the others join: a walk this may need must see the base alone.
-        RemoveLiberty(base, p);
+        RemoveLiberty(base, p, cells_[p]);
     }
 
     Touch(base);
@@ -182,7 +182,7 @@ void TTacticalReader::JoinStrings(int p, const int* own, int ownCount)
         ListLiberties(base);
         return;
     }
-    for (int i = 0; i < gainedCount; ++i) AddLiberty(base, gained[i]);
+    for (int i = 0; i < gainedCount; ++i) AddLiberty(base, gained[i], cells_[p]);
 }
 
 void TTacticalReader::UpdateStrings(int p, char me, bool captures)
@@ -206,7 +206,7 @@ void TTacticalReader::UpdateStrings(
     // Strings with p as their last liberty are the captured ones.
     for (int i = 0; i < enemyCount; ++i)
         if (LibCount(enemy[i]) > 1 || !captures)
-            RemoveLiberty(enemy[i], p);
+            RemoveLiberty(enemy[i], p, OtherEvalColour(me));
         else
             CountAtari(enemy[i], -1);
 
@@ -221,8 +221,10 @@ void TTacticalReader::UpdateStrings(
         Size(s) = 1;
         Stone(s) = static_cast<int16_t>(p);
         int count = 0;
-        for (int d : kNeighbours)
-            if (cells_[p + d] == kEvalEmpty) LibList(s)[count++] = static_cast<int16_t>(p + d);
+        for (int d : kNeighbours) {
+            LibList(s)[count] = static_cast<int16_t>(p + d);
+            count += cells_[p + d] == kEvalEmpty;
+        }
         LibCount(s) = static_cast<int16_t>(count);
         if (count == 1) CountAtari(s, 1);
     }
@@ -235,7 +237,7 @@ void TTacticalReader::UpdateStrings(
         for (int d : kNeighbours)
             if (cells_[c + d] == me)
                 gainedCount = AddDistinct(gained, gainedCount, StringOf(c + d));
-        for (int k = 0; k < gainedCount; ++k) AddLiberty(gained[k], c);
+        for (int k = 0; k < gainedCount; ++k) AddLiberty(gained[k], c, me);
     }
 }
 

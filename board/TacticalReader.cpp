@@ -104,6 +104,7 @@ bool TTacticalReader::PlaceStone(int row, int col, char colour)
 {
     if (!OnBoard(row, col) || !IsStone(colour)) return false;
     toMove_ = colour;
+    EnsureStrings();
     if (Play(Cell(row, col)) != PlayResult::Played) return false;
     // The move becomes the base: nothing of it is ever taken back, and like a loaded
     // board the new base knows no ko.
@@ -136,14 +137,6 @@ std::string TTacticalReader::CheckConsistency() const
                 return "a cell holds what its place cannot hold";
         }
     return CheckStrings();
-}
-
-void TTacticalReader::NewWalk()
-{
-    if (++walk_ == 0) {
-        std::memset(stamp_, 0, sizeof stamp_);
-        walk_ = 1;
-    }
 }
 
 // Liberties of the group at p in walk order, at most `cap` of them.
@@ -185,51 +178,6 @@ int TTacticalReader::LibertiesOfStoneAt(int p, char colour, int limit, int* last
     return count;
 }
 
-// One stone of each enemy group touching the group at p, in the order the walk meets them.
-int TTacticalReader::AdjacentEnemyGroups(int p, int16_t* stones, int cap)
-{
-    const char colour = cells_[p];
-    const char enemy = OtherEvalColour(colour);
-    int16_t group[kCells];
-    int groupCount = 0;
-    NewWalk();
-    int top = 0;
-    walkStack_[top++] = static_cast<int16_t>(p);
-    Mark(p);
-    while (top > 0) {
-        const int q = walkStack_[--top];
-        group[groupCount++] = static_cast<int16_t>(q);
-        for (int d : kWalkOrder) {
-            const int r = q + d;
-            if (cells_[r] == colour && !Marked(r)) {
-                Mark(r);
-                walkStack_[top++] = static_cast<int16_t>(r);
-            }
-        }
-    }
-    // Same walk mark: enemy stones are marked group by group so each is recorded once.
-    int found = 0;
-    for (int i = 0; i < groupCount; ++i)
-        for (int d : kWalkOrder) {
-            const int r = group[i] + d;
-            if (cells_[r] != enemy || Marked(r)) continue;
-            if (found < cap) stones[found++] = static_cast<int16_t>(r);
-            Mark(r);
-            walkStack_[top++] = static_cast<int16_t>(r);
-            while (top > 0) {
-                const int q = walkStack_[--top];
-                for (int e : kWalkOrder) {
-                    const int s = q + e;
-                    if (cells_[s] == enemy && !Marked(s)) {
-                        Mark(s);
-                        walkStack_[top++] = static_cast<int16_t>(s);
-                    }
-                }
-            }
-        }
-    return found;
-}
-
 bool TTacticalReader::IsLadderCaptured(int row, int col, const TEvalBoard& board)
 {
     return LadderAttack(row, col, board).Captured;
@@ -256,6 +204,7 @@ bool TTacticalReader::IsCapturedAfterMove(int row, int col, char colour, const T
     if (!OnBoard(row, col) || !IsStone(colour)) return true;
     Load(board, colour);
     const int p = Cell(row, col);
+    EnsureStrings();
     if (Play(p) != PlayResult::Played) return true;
     const bool captured = Search(p).Captured;
     TakeBack();

@@ -2,9 +2,13 @@
 // that answers whether a group can be captured by a chase of ataris.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/EvalBoard.h"
 
@@ -109,21 +113,29 @@ private:
     // starts zeroed (no string's number), so three comparisons settle it.
     static int AddDistinct(int (&list)[4], int count, int s)
     {
-        if (list[0] == s || list[1] == s || list[2] == s) return count;
+        // Without a branch: a string already listed is stored past the count, where the
+        // next comparisons find it listed anyway.
+        const bool seen = (list[0] == s) | (list[1] == s) | (list[2] == s);
         list[count] = s;
-        return count + 1;
+        return count + !seen;
     }
 
     bool Holds(const TEvalBoard& board) const;
     bool AddStones(const TEvalBoard& board);
-    void NewWalk();
+    void NewWalk()
+    {
+        if (++walk_ == 0) {
+            std::memset(stamp_, 0, sizeof stamp_);
+            walk_ = 1;
+        }
+    }
     bool Marked(int p) const { return stamp_[p] == walk_; }
     void Mark(int p) { stamp_[p] = walk_; }
 
     int Liberties(int p, int16_t* list, int cap);
     int LibertiesOfStoneAt(int p, char colour, int limit, int* last);
-    int AdjacentEnemyGroups(int p, int16_t* stones, int cap);
 
+    // The strings must be up to date (EnsureStrings): a search ensures them once.
     PlayResult Play(int p);
     void TakeBack();
     void TakeBackTo(int height);
@@ -171,7 +183,8 @@ private:
     int16_t& StringCount() { return state_[kCountAt]; }
     // Strings of a colour with one liberty: most positions have none, and a chase need not
     // look for them.
-    int16_t& Ataris(char colour) { return state_[kCountAt + (colour == kEvalBlack ? 1 : 2)]; }
+    int16_t& Ataris(char colour) { return state_[kCountAt + 1 + (colour & 1)]; }
+    static_assert((kEvalBlack & 1) == 0 && (kEvalWhite & 1) == 1);
     int16_t* Record(int s) { return &state_[kStringBase + s * kRecord]; }
     int16_t& Size(int s) { return Record(s)[0]; }
     int16_t& LibCount(int s) { return Record(s)[1]; }
@@ -185,7 +198,12 @@ private:
     // Saves the record of s before its first change in this move.
     void Touch(int s)
     {
-        if (touched_[s] == moveStamp_) return;
+        if (touched_[s] != moveStamp_) Save(s);
+    }
+    // Same, where the move has surely not changed s yet: the strings around the played
+    // point are distinct and each is changed first there.
+    void Save(int s)
+    {
         touched_[s] = moveStamp_;
         SavedRecord& saved = saved_[savedCount_++];
         std::memcpy(saved.Fields, Record(s), sizeof saved.Fields);
@@ -209,17 +227,33 @@ private:
     void BuildStrings();
     std::string CheckStrings() const;
     void ListLiberties(int s);
-    // s was touched.
-    void SetLibCount(int s, int count)
+    // s, of `colour`, was touched. Counted without a branch: whether a string enters or
+    // leaves atari follows no pattern a predictor could learn.
+    void SetLibCount(int s, int count, char colour)
     {
-        if ((LibCount(s) == 1) != (count == 1)) CountAtari(s, count == 1 ? 1 : -1);
+        Ataris(colour) += static_cast<int16_t>((count == 1) - (LibCount(s) == 1));
         LibCount(s) = static_cast<int16_t>(count);
     }
     void CountAtari(int s, int by);
-    // p, a liberty of s, was filled.
-    void RemoveLiberty(int s, int p)
+    // Bit i set when entry i of a liberty list is p; the caller masks the list's length.
+    static unsigned Matches(const int16_t* list, int p)
     {
-        Touch(s);
+#if defined(__SSE2__)
+        static_assert(kLibCap == 8);
+        const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
+        const __m128i equal = _mm_cmpeq_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(p)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(equal, equal))) & 0xFF;
+#else
+        unsigned found = 0;
+        for (int i = 0; i < kLibCap; ++i) found |= static_cast<unsigned>(list[i] == p) << i;
+        return found;
+#endif
+    }
+    static unsigned FirstBits(int n) { return (1u << n) - 1; }
+    // p, a liberty of s, was filled; s was not changed yet in this move.
+    void RemoveLiberty(int s, int p, char colour)
+    {
+        Save(s);
         const int libs = LibCount(s);
         if (libs == kLibCap + 1) {  // the list becomes exact again
             ListLiberties(s);
@@ -227,19 +261,18 @@ private:
         }
         if (libs <= kLibCap) {
             int16_t* list = LibList(s);
-            int at = 0;
-            while (at < libs && list[at] != p) ++at;
-            if (at < libs - 1) list[at] = list[libs - 1];
+            const unsigned found = Matches(list, p) & FirstBits(libs);
+            if (found) list[std::countr_zero(found)] = list[libs - 1];
         }
-        SetLibCount(s, libs - 1);
+        SetLibCount(s, libs - 1, colour);
     }
     // p, next to s, was emptied by a capture.
-    void AddLiberty(int s, int p)
+    void AddLiberty(int s, int p, char colour)
     {
         Touch(s);
         const int libs = LibCount(s);
         if (libs < kLibCap) LibList(s)[libs] = static_cast<int16_t>(p);
-        SetLibCount(s, libs + 1);
+        SetLibCount(s, libs + 1, colour);
     }
     bool ExtendString(int p, int s);
     void JoinStrings(int p, const int* own, int ownCount);
@@ -252,12 +285,15 @@ private:
         const int* enemy, int enemyCount);
     // The target's liberty count up to 3, and its liberties in cell order when at most two.
     int TargetLiberties(int16_t* list);
-    // Liberties, up to `limit` (at most kLibCap), of the target extended at its liberty `lib`;
-    // `empties`, when given, gets the number of lib's empty neighbours.
-    int ExtendedLiberties(int lib, int limit, int* empties);
+    // Liberties, up to `limit` (at most kLibCap), of the target with one liberty or two
+    // extended at its liberty `lib`.
+    int ExtendedLiberties(int lib, int limit);
     // Whether the defender's extension at p, the target's last liberty, is legal, captures
     // nothing and leaves the target three liberties or more: known without playing it.
     bool DefenderEscapesAt(int p);
+    // Whether the attacker's move at p takes the target and Play would accept it: p is the
+    // target's last liberty, and taking more than one stone is never a ko recapture.
+    bool AttackerCapturesAt(int p);
     // Whether the attacker's stone at p, a liberty of the target, would be a suicide:
     // no empty neighbour, no string of its own with another liberty, nothing captured.
     bool AttackerSuicideAt(int p);
