@@ -242,30 +242,23 @@ TLadderAnswer TTacticalReader::Search(int target)
             DropCandidatesAbove(h - 1);
             continue;
         }
-        if (attackerMoves && AttackerCapturesAt(candidate.Point)) {
-            // As if played: the chase ends here, so the capture's updates would all be
-            // taken back at once.
-            if (h == base) {
-                captured = true;
-                firstMove = candidate.Point;
+        // A capture of a target of several stones is taken as if played: the chase ends
+        // there, so its updates would all be taken back at once.
+        bool targetTaken = attackerMoves && AttackerCapturesAt(candidate.Point);
+        if (!targetTaken) {
+            const PlayResult result = Play(candidate.Point);
+            if (result == PlayResult::Ko) {
+                koRefused_ = true;
+                continue;
+            }
+            if (result == PlayResult::Illegal) continue;
+            if (result == PlayResult::Overflow) {
+                answer.HitLimit = true;
                 break;
             }
-            // The defender's last answer failed; try its next one.
-            TakeBackTo(h - 1);
-            DropCandidatesAbove(h - 1);
-            continue;
+            targetTaken = !IsStone(cells_[target]);
         }
-        const PlayResult result = Play(candidate.Point);
-        if (result == PlayResult::Ko) {
-            koRefused_ = true;
-            continue;
-        }
-        if (result == PlayResult::Illegal) continue;
-        if (result == PlayResult::Overflow) {
-            answer.HitLimit = true;
-            break;
-        }
-        if (!IsStone(cells_[target])) {
+        if (targetTaken) {
             if (h == base) {
                 captured = true;
                 firstMove = candidate.Point;
