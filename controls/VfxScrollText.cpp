@@ -462,12 +462,12 @@ TRect TVfxScrollText::LineInk() const
     return ink;
 }
 
-void TVfxScrollText::DrawFrame()
+bool TVfxScrollText::DrawFrame()
 {
     const int oldWidth = innerWidth_, oldHeight = innerHeight_;
-    if (!PrepareFrame()) return;
+    if (!PrepareFrame()) return false;
     if (OnScroll) OnScroll(this);
-    if (painting_) return;
+    if (painting_) return true;
     const TRect inner = InnerRect();
     const bool same = shownInkKnown_ && oldWidth == innerWidth_ && oldHeight == innerHeight_;
     const bool plainTicker = !Transparent() && OneLineTicker();
@@ -485,6 +485,7 @@ void TVfxScrollText::DrawFrame()
     }
     shownInk_ = ink;
     shownInkKnown_ = plainTicker;
+    return true;
 }
 
 const TBitmap* TVfxScrollText::FrameBitmap()
@@ -503,8 +504,7 @@ void TVfxScrollText::Paint()
     TVfxGraphicControl::Paint();
     const TRect inner = InnerRect();
     const bool resized = inner.Width() != innerWidth_ || inner.Height() != innerHeight_;
-    const bool ready =
-        !scroll_ || resized ? (DrawFrame(), innerWidth_ > 0 && innerHeight_ > 0) : PrepareFrame();
+    const bool ready = !scroll_ || resized ? DrawFrame() : PrepareFrame();
     if (ready) {
         // Straight into the window: a step costs one pass over the strip's pixels.
         TCanvas& canvas = *Canvas();

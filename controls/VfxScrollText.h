@@ -96,8 +96,9 @@ private:
     };
     void Measure();
     void MeasureIfNeeded();
-    // Moves to the current step: measures, places the text, invalidates what changes.
-    void DrawFrame();
+    // Moves to the current step: measures, places the text, invalidates what changes;
+    // false if nothing shows.
+    bool DrawFrame();
     // Where the one-line ticker's line and its effects can draw in the inner area for the
     // current step, clipped to it; empty for other kinds or a line out of sight.
     TRect LineInk() const;

@@ -104,12 +104,12 @@ TCaretOverlay CaretOverlay(TCustomForm* form)
     // An overlay that does not show needs no place: the blink's dark half costs nothing.
     if (!c.blinkOn || c.hideCount > 0) return o;
     TWinControl* owner = c.owner ? TWinControl::FindControl(c.owner) : nullptr;
-    if (!owner || c.hideCount > 0 || !owner->Showing() || SurfaceForm(owner) != form) return o;
+    if (!owner || !owner->Showing() || SurfaceForm(owner) != form) return o;
     TPoint org = ClientOriginInForm(owner);
     o.rect = Bounds(org.X + c.pos.X, org.Y + c.pos.Y, std::max(c.width, 1), c.height);
     TRect vis = VisibleClientInForm(owner);
     IntersectRect(o.rect, o.rect, vis);
-    o.visible = c.blinkOn && !o.rect.IsEmpty();
+    o.visible = !o.rect.IsEmpty();
     return o;
 }
 

@@ -40,16 +40,17 @@ TLadderReader& LadderReader()
     return ladder;
 }
 
-void LadderCleared(const TGtpEngine& engine)
+// Loads the board as the engine's current position, at the engine's size.
+void LoadLadderReader(const TGtpEngine& engine, const TEvalBoard& board)
 {
     TLadderReader& ladder = LadderReader();
-    // A new size empties the work board; the same size needs an empty board loaded.
     if (ladder.Reader.BoardSize() != engine.BoardSize())
         ladder.Reader.SetBoardSize(engine.BoardSize());
-    else
-        ladder.Reader.Load(EmptyEvalBoard(), kEvalBlack);
+    ladder.Reader.Load(board, kEvalBlack);
     ladder.Serial = engine.PositionSerial();
 }
+
+void LadderCleared(const TGtpEngine& engine) { LoadLadderReader(engine, EmptyEvalBoard()); }
 
 void LadderPlayed(const TGtpEngine& engine, uint64_t before, uint8_t colour, int32_t x, int32_t y)
 {
@@ -80,12 +81,7 @@ TTacticalReader* TwoLibertyString(
     }
     const char stone = point == GoBlack ? kEvalBlack : kEvalWhite;
     TLadderReader& ladder = LadderReader();
-    if (ladder.Serial != engine.PositionSerial()) {
-        if (ladder.Reader.BoardSize() != engine.BoardSize())
-            ladder.Reader.SetBoardSize(engine.BoardSize());
-        ladder.Reader.Load(EvalBoardOf(engine), kEvalBlack);
-        ladder.Serial = engine.PositionSerial();
-    }
+    if (ladder.Serial != engine.PositionSerial()) LoadLadderReader(engine, EvalBoardOf(engine));
     if (ladder.Reader.GroupLibertiesAt(y, x, 3, stone) != 2) {
         error = "string must have exactly 2 liberties";
         return nullptr;
