@@ -297,7 +297,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         {
             const std::string line = "[" + std::to_string(p.MoveNumber) + "] " + CommentaryText(p);
             s.AddNote(line, p.MoveNumber, NoteComment);
-            if (shown && !quiet) AddCommentaryNotice(NetworkText(line, true));
+            if (shown && !quiet) AddCommentaryNotice(line);
         }
         return;
     case PacketCode::RefDiagram: {
@@ -306,12 +306,12 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         const int k = s.DiagramCount(p.MoveNumber);
         const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
                                                   : g->Board().MoveCount();
-        if (shownMove == p.MoveNumber) AddCommentaryLine(DiagramLinkLine(p.MoveNumber, k));
+        if (shownMove == p.MoveNumber) AddDiagramLink(p.MoveNumber, k);
         return;
     }
     case PacketCode::CommentatorLine:
         s.AddCommentatorLine(CommentaryText(p));
-        if (shown && g && g->ServerReview) AddCommentaryLine(NetworkText(CommentaryText(p), true));
+        if (shown && g && g->ServerReview) AddCommentaryLine(CommentaryText(p));
         return;
     default:
         return;
@@ -504,12 +504,17 @@ void TMainSlots::SetCommentaryHelper(const std::string& text)
 
 void TMainSlots::AddCommentaryNotice(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddNotice(text, false);
+    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text, true), false);
 }
 
 void TMainSlots::AddCommentaryLine(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddLine(text, false);
+    if (CommentaryNote) CommentaryNote->AddLine(NetworkText(text, true), false);
+}
+
+void TMainSlots::AddDiagramLink(int32_t n, int k)
+{
+    if (CommentaryNote) CommentaryNote->AddLine(DiagramLinkLine(n, k), false);
 }
 
 bool TMainSlots::MarkModeOn() const { return Commentary && Commentary->MarkModeOn(); }
