@@ -120,15 +120,22 @@ TEST(PainterPictures, TextureTilesWithoutASeam)
     EXPECT_GT(GetGValue(mean), GetBValue(mean));
 }
 
-TEST(PainterPictures, EdgeStripsFadeIntoTheirSurround)
+// The review look's strip fades into its surround; the normal look's stays a deep
+// shadow, for its grey coordinates stand on it (their contrast: PainterBoard tests).
+TEST(PainterPictures, EdgeStripsShadowTheBoard)
 {
     for (bool review : {false, true}) {
         const TBitmap& e = SharedResourceBitmap(review ? "gedge" : "bedge");
         ASSERT_EQ(e.Width(), 10);
         ASSERT_EQ(e.Height(), 12);
         const COLORREF surround = ColorToRgbValue(review ? kReviewSurround : kNormalSurround);
-        EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 11), surround), 2) << review;
-        EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 4), surround), 2) << review;
+        if (review) {
+            EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 11), surround), 2);
+            EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 4), surround), 2);
+        } else {
+            EXPECT_LT(Luma(e.GetPixel(9, 11)), Luma(surround) / 3);
+            EXPECT_LT(Luma(e.GetPixel(9, 4)), Luma(surround) / 3);
+        }
         // Next to the board it is darker: the board's side and its shadow.
         EXPECT_LT(Luma(e.GetPixel(4, 4)), Luma(surround)) << review;
     }
