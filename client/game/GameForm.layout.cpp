@@ -166,7 +166,8 @@ void TGameForm::BuildLayout()
     f.ChatP->SetColor(TColor(0xF4F4F4));
     // Resizes the chat panel below it.
     f.LSplitter = Make<TepSplitter>(f, f.MainP, "LSplitter", 0, 196, 260, 4);
-    f.LSplitter->SetAlign(alBottom);
+    f.LSplitter->SetAlign(alBottom);  // then its bounds: aligning resizes it
+    f.LSplitter->SetBounds(0, 196, 260, 4);
     f.LSplitter->SetCursor(crVSplit);
     f.LSplitter->SetMinSize(1);
     f.LSplitter->OnMoved = [&f](TObject*) { f.LSplitterMoved(); };
