@@ -502,14 +502,16 @@ void TMainSlots::SetCommentaryHelper(const std::string& text)
     if (Commentary) Commentary->Helper->SetText(text);
 }
 
+// A note is one line of the memo: every control byte of a text from the network or a
+// file, line breaks included, is a blank there (the memo reads them as span keys).
 void TMainSlots::AddCommentaryNotice(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text, true), false);
+    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text), false);
 }
 
 void TMainSlots::AddCommentaryLine(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddLine(NetworkText(text, true), false);
+    if (CommentaryNote) CommentaryNote->AddLine(NetworkText(text), false);
 }
 
 void TMainSlots::AddDiagramLink(int32_t n, int k)
