@@ -157,7 +157,7 @@ class Peer:
         r = self.reviews.get(slot)
         if r is None:
             return list(live)
-        return live[:r["first"]] + r["moves"][:max(0, r["at"] - r["first"])]
+        return (live[:r["first"]] + r["moves"])[:r["at"]]
 
     async def run(self):
         try:
