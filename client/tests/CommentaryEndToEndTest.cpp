@@ -315,8 +315,13 @@ TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
     ASSERT_EQ(g->Board().MoveCount(), 4);
     ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
     ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].QueueCount() == 1; }, 5000));
+    // The server echoes a moment later: meanwhile the browsed board stays as it was.
+    ASSERT_NE(sim.Command(R"({"cmd": "echo_delay", "seconds": 0.6})").find("true"), std::string::npos);
     ClickPoint(10, 10);
     EXPECT_EQ(g->Mode, ModeLive);
+    ui->RunFor(200);
+    EXPECT_EQ(g->Board().MoveCount(), 4);
+    EXPECT_EQ(painter->Stone(kMoves[4][0], kMoves[4][1]), GoEmpty);
     EXPECT_EQ(painter->Stone(kMoves[6][0], kMoves[6][1]), GoEmpty);
     const std::string sent = sim.Command(R"({"cmd": "expect", "code": 55015, "timeout": 5})");
     EXPECT_EQ(e2e::JsonInt(sent, "move"), 5) << sent;
@@ -326,7 +331,8 @@ TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
         EXPECT_EQ(g->Board().Stone(kMoves[i][0], kMoves[i][1]), GoEmpty) << i;
         EXPECT_EQ(painter->Stone(kMoves[i][0], kMoves[i][1]), GoEmpty) << i;
     }
-    EXPECT_EQ(sim.Command(R"({"cmd": "games"})").find("\"moves\": 5") != std::string::npos, true);
+    EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"moves\": 5"), std::string::npos);
+    sim.Command(R"({"cmd": "echo_delay", "seconds": 0})");
     // The next live move plays on top of it.
     ASSERT_TRUE(sim.Send(MoveMsg(6, 3, 3)));
     ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 6; }, 5000));

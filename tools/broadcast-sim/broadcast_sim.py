@@ -212,6 +212,7 @@ class BroadcastSim:
         self.games = [None] * SLOTS
         self.received = asyncio.Queue()   # (client id, decoded message) from clients
         self.peers = {}                   # user number -> Peer (the control's own clients)
+        self.echo_delay = 0.0             # seconds before a client's game message is relayed
         self.malformed = 0
         self.session_port = self.web_port = self.control_port = None
         self._servers = []
@@ -430,6 +431,10 @@ class BroadcastSim:
         if (needs_caster and not caster and not (code == 55005 and commentator)) or \
                 (code in (53015, 53035, 55000, 55025) and not commentator):
             log(client.cid, "%s not permitted for this client; dropped" % msg["name"])
+            return
+        if self.echo_delay > 0:
+            # A server that answers a moment later, as a distant one does.
+            asyncio.get_event_loop().call_later(self.echo_delay, self.apply_game_message, msg)
             return
         self.apply_game_message(msg)
 
@@ -705,6 +710,9 @@ class BroadcastSim:
                 msg["sender"] = peer.client.tag
             peer.client.send(msg)
             await peer.client.writer.drain()
+            return {"ok": True}
+        if op == "echo_delay":
+            self.echo_delay = max(0.0, float(cmd.get("seconds", 0)))
             return {"ok": True}
         if op == "clients":
             return {"ok": True, "clients": [
