@@ -198,6 +198,26 @@ struct TwoCommentators : CommentaryEndToEnd {
             for (int x = 1; x <= 19; ++x)
                 ASSERT_EQ(painter->Stone(x, y), g->Board().Stone(x, y)) << x << "," << y;
     }
+    // Steps of the second commentator, each followed by both boards at `count` moves.
+    struct TPeerStep {
+        int first, move, x, y, kind, count;
+    };
+    void StepsAgree(std::initializer_list<TPeerStep> steps)
+    {
+        for (const TPeerStep& s : steps) {
+            SCOPED_TRACE("step to " + std::to_string(s.move) + " kind " + std::to_string(s.kind));
+            ASSERT_TRUE(PeerStep(s.first, s.move, s.x, s.y, s.kind));
+            Agree(s.count);
+            if (HasFatalFailure()) return;
+        }
+    }
+    // Two moves back with the navigation button: browsing.
+    void BrowseBackTwo()
+    {
+        ui->Click(main->Games.NavButtons[2]);
+        ui->Click(main->Games.NavButtons[2]);
+        ASSERT_EQ(g->Mode, ModeBrowse);
+    }
     void Live(int n) { ASSERT_TRUE(sim.Send(MoveMsg(n, kMoves[n - 1][0], kMoves[n - 1][1]))); }
     TGameSlot& Slot() { return main->Games.Slots[0]; }
 };
@@ -210,9 +230,7 @@ TEST_F(TwoCommentators, ABrowsingCommentatorFollowsTheSharedReview)
     ConnectPeer();
     Agree(6);
     // Back two moves while live moves arrive, then forward to the end.
-    ui->Click(main->Games.NavButtons[2]);
-    ui->Click(main->Games.NavButtons[2]);
-    ASSERT_EQ(g->Mode, ModeBrowse);
+    BrowseBackTwo();
     EXPECT_FALSE(g->LocalReview);
     Live(7);
     ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
@@ -224,18 +242,10 @@ TEST_F(TwoCommentators, ABrowsingCommentatorFollowsTheSharedReview)
     ASSERT_TRUE(PeerStep(7, 7, 0, 0, 0));
     ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview && g->ServerReview; }, 5000));
     EXPECT_EQ(g->VarBtn->Tag(), 2);
-    ASSERT_TRUE(PeerStep(7, 8, 10, 10, 1));
-    Agree(8);
+    StepsAgree({{7, 8, 10, 10, 1, 8}});
     Live(8);
     ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
-    ASSERT_TRUE(PeerStep(7, 9, 11, 10, 1));
-    Agree(9);
-    ASSERT_TRUE(PeerStep(7, 7, 0, 0, 3));
-    Agree(7);
-    ASSERT_TRUE(PeerStep(7, 9, 0, 0, 3));
-    Agree(9);
-    ASSERT_TRUE(PeerStep(7, 8, 0, 0, 2));
-    Agree(8);
+    StepsAgree({{7, 9, 11, 10, 1, 9}, {7, 7, 0, 0, 3, 7}, {7, 9, 0, 0, 3, 9}, {7, 8, 0, 0, 2, 8}});
     ASSERT_TRUE(PeerStep(7, 8, 0, 0, 5));
     ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
     // Live, with every move that arrived.
@@ -265,8 +275,7 @@ TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
     Start("lgreviewer", "castercb", 6);
     ConnectPeer();
     Agree(6);
-    ui->Click(main->Games.NavButtons[2]);
-    ui->Click(main->Games.NavButtons[2]);
+    BrowseBackTwo();
     ASSERT_EQ(g->Board().MoveCount(), 4);
     Live(7);
     ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
@@ -274,12 +283,7 @@ TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
     ASSERT_TRUE(ui->RunUntil([&] { return g->ServerReview; }, 5000));
     Agree(7);
     EXPECT_EQ(Slot().QueueCount(), 1);  // still waiting for the return to live
-    ASSERT_TRUE(PeerStep(7, 8, 10, 10, 1));
-    Agree(8);
-    ASSERT_TRUE(PeerStep(7, 5, 0, 0, 3));
-    Agree(5);
-    ASSERT_TRUE(PeerStep(7, 8, 0, 0, 3));
-    Agree(8);
+    StepsAgree({{7, 8, 10, 10, 1, 8}, {7, 5, 0, 0, 3, 5}, {7, 8, 0, 0, 3, 8}});
     ASSERT_TRUE(PeerStep(7, 8, 0, 0, 5));
     // Back to browsing where this client was, then live with the move played once.
     ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeBrowse; }, 5000));
@@ -290,8 +294,7 @@ TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
     EXPECT_FALSE(Slot().QueueInUse);
     EXPECT_EQ(g->CheckGameConsistency(), "");
     // A review snapshot naming a move beyond the browsed line: the same road.
-    ui->Click(main->Games.NavButtons[2]);
-    ui->Click(main->Games.NavButtons[2]);
+    BrowseBackTwo();
     Live(8);
     ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
     ASSERT_TRUE(sim.Send(R"({"code": 52030, "slot": 0, "show": 8, "items": [[10, 10, 0]]})"));
