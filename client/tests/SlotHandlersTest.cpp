@@ -15,6 +15,7 @@
 #include "client/chat/DisplayMemo.h"
 #include "client/forms/MainForm.h"
 #include "client/game/CommentaryPanel.h"
+#include "client/game/DiagramForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/session/FixedFields.h"
@@ -375,6 +376,33 @@ TEST_F(NoteTexts, RecordCommentsAreShownCleaned)
     }
     // Stored as read.
     EXPECT_EQ(form->Games.Slots[kFileSlot].Note(0).Text, "[1] " + ForgedNote('\x01'));
+}
+
+// A record of 13 lines: its reference diagram, opened from its link, is on 13 lines.
+TEST_F(NoteTexts, RecordDiagramOpensOnTheRecordsSize)
+{
+    const std::string path = (home->Root / "small.sgf").string();
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "(;GM[1]SZ[13]PB[b]PW[w];B[dd];W[jj](RN[2-1]PT[3];B[dd];W[jj];B[gg]C[look]))";
+    }
+    CreateShown({path});
+    TGameForm* g = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(kFileSlot));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Board().BoardSize(), 13);
+    ASSERT_EQ(MemoParagraphCount(Memo()), 1);
+    // A click on the link, as the memo reports it.
+    const std::u16string line = Utf8ToUtf16(MemoParagraphUtf8(Memo(), 0));
+    const std::vector<TChatSpan> spans = FindChatSpans(line);
+    ASSERT_EQ(spans.size(), 1u);
+    Memo()->OnContext(Memo(), spans[0].Context, spans[0].Start, spans[0].Stop);
+    TCHelpForm* diagram = form->Games.Diagram;
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_TRUE(diagram->Showing());
+    EXPECT_EQ(diagram->Lines, 13);
+    EXPECT_EQ(diagram->Board().BoardSize(), 13);
+    EXPECT_EQ(diagram->Painter().Lines(), 13);
+    EXPECT_EQ(diagram->Board().Stone(7, 7), GoBlack);
 }
 
 }  // namespace
