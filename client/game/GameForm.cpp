@@ -249,11 +249,12 @@ void TGameForm::ShowGameInfo()
 {
     if (!IsSlotNumber(Slot)) return;
     const TGameInfoPacket& info = GameInfoTable()[size_t(Slot)].Info;
-    // Shown cleaned of control codes; the information record itself keeps its bytes.
+    // Shown cleaned of control codes (the commentator's name too, on the commentary
+    // panel); the information record itself keeps its bytes.
     Title->SetText(NetworkText(FixedToStr(info.Title)));
     BName->SetText(NetworkText(FixedToStr(info.BlackName)));
     WName->SetText(NetworkText(FixedToStr(info.WhiteName)));
-    CommentatorName = FixedToStr(info.Commentator);
+    CommentatorName = NetworkText(FixedToStr(info.Commentator));
     if (CommentatorName.empty()) CommentatorName = "None";
     if (IsShown()) {
         host_->SetCommentaryHelper("reference: " + CommentatorName);

@@ -141,7 +141,7 @@ public:
     int32_t LastNumber = 0;
     // The live game's move count: what the clocks run on while the board is browsed.
     int32_t LiveMoves = 0;
-    std::string CommentatorName;  // UTF-8, "None" when empty
+    std::string CommentatorName;  // UTF-8 as shown (cleaned), "None" when empty
 
     TGoBoard& Board() { return *board_; }
     const TGoBoard& Board() const { return *board_; }

@@ -153,6 +153,12 @@ TEST_F(SlotHandlers, InformationOnlyFromOurKindAndLiveSlots)
     EXPECT_EQ(Game(0)->WName->Caption(), "조훈현");
     EXPECT_EQ(Game(0)->Title->Caption(), "결승");
     EXPECT_EQ(Game(0)->CommentatorName, "해설");
+    // Shown cleaned of control bytes; the information record keeps them.
+    TGameInfoTexts forged{"흑\x03\x03\x03", "백", "해\x04\x04\x04설", "", "", "", "", ""};
+    form->Games.GameInfoReceived(MakeGameInfoPacket(0, forged));
+    EXPECT_EQ(Game(0)->BName->Caption(), "흑   ");
+    EXPECT_EQ(Game(0)->CommentatorName, "해   설");
+    EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Commentator), "해\x04\x04\x04설");
 }
 
 TEST_F(SlotHandlers, ClocksFollowTheServer)
