@@ -232,6 +232,12 @@ TEST_F(TwoCommentators, ABrowsingCommentatorFollowsTheSharedReview)
     // Back two moves while live moves arrive, then forward to the end.
     BrowseBackTwo();
     EXPECT_FALSE(g->LocalReview);
+    // The other commentator's marks still reach this board.
+    ASSERT_TRUE(PeerSends(R"({"code": 53015, "slot": 0, "items": [[3, 3, 100]]})"));
+    ASSERT_TRUE(ui->RunUntil(
+        [&] { return g->MarksReceived && painter->Mark(3, 3) == MarkLetterFirst; }, 5000));
+    ASSERT_TRUE(PeerSends(R"({"code": 53015, "slot": 0, "items": []})"));
+    ASSERT_TRUE(ui->RunUntil([&] { return painter->Mark(3, 3) == 0; }, 5000));
     Live(7);
     ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
     EXPECT_EQ(g->Board().MoveCount(), 4);

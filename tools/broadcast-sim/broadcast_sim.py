@@ -706,7 +706,7 @@ class BroadcastSim:
                 slot = cmd.get("slot", 0)
                 return {"ok": True, "moves": peer.board(slot), "review": peer.reviews.get(slot)}
             msg = _from_json(cmd["msg"])
-            if msg["code"] in (53035, 55000, 55005, 55025, 53015) and "sender" not in msg:
+            if msg["code"] in (53035, 55000, 55005, 55025) and "sender" not in msg:
                 msg["sender"] = peer.client.tag
             peer.client.send(msg)
             await peer.client.writer.drain()
