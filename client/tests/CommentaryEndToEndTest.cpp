@@ -325,7 +325,7 @@ TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
     ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
     ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].QueueCount() == 1; }, 5000));
     // The server echoes a moment later: meanwhile the browsed board stays as it was.
-    ASSERT_NE(sim.Command(R"({"cmd": "echo_delay", "seconds": 0.6})").find("true"), std::string::npos);
+    ASSERT_NE(sim.Command(R"({"cmd": "echo_delay", "seconds": 1.0})").find("true"), std::string::npos);
     ClickPoint(10, 10);
     EXPECT_EQ(g->Mode, ModeLive);
     ui->RunFor(200);
