@@ -201,7 +201,8 @@ TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
         SetCauseSinkForTests({});
         EXPECT_EQ(form->LoginPending(), c.loginPending);
         std::string cause = c.cause;
-        cause.replace(cause.find('$'), 1, home->Root.string());
+        if (size_t at = cause.find('$'); at != std::string::npos)
+            cause.replace(at, 1, home->Root.string());
         ASSERT_EQ(causes.size(), 1u);
         EXPECT_TRUE(causes[0].starts_with(cause)) << causes[0];
         if (!c.loginPending) {

@@ -131,16 +131,17 @@ TEST_F(ReplyBoxEndToEnd, WhatArrivesWhileTheAnswerIsUpIsShownOnceItCloses)
 TEST_F(ReplyBoxEndToEnd, AServerThatLeavesWhileTheAnswerIsUpEndsInDisConnected)
 {
     Start();
+    std::string notice;
     SetStartWithTheAnswerUp([&] {
         ASSERT_TRUE(sim.Send(RoomLine("last words")));
         ASSERT_NE(sim.Command(R"({"cmd": "drop"})").find("\"dropped\": 1"), std::string::npos);
-    });
-    std::string notice;
-    ui->WhenModal([&](TCustomForm* form) {
-        auto* n = dynamic_cast<TNotifyForm*>(form);
-        ASSERT_NE(n, nullptr);
-        notice = n->Title->Caption();
-        n->SetModalResult(mrOk);
+        // The notice that follows the box.
+        ui->WhenModal([&](TCustomForm* form) {
+            auto* n = dynamic_cast<TNotifyForm*>(form);
+            ASSERT_NE(n, nullptr);
+            notice = n->Title->Caption();
+            n->SetModalResult(mrOk);
+        });
     });
     ASSERT_TRUE(ui->RunUntil([&] { return !notice.empty(); }, 5000));
     EXPECT_EQ(notice, "DisConnected!");
