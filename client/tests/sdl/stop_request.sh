@@ -24,7 +24,7 @@ ends_on_sigterm() {
   shift 2
   "$@" >"$work/$name.log" 2>&1 &
   pid=$!
-  if ! timeout 20 xdotool search --sync --onlyvisible --name "." >/dev/null 2>&1; then
+  if ! timeout 20 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1; then
     echo "FAIL: $name showed no window"
     cat "$work/$name.log"
     kill -KILL $pid 2>/dev/null
