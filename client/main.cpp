@@ -72,20 +72,24 @@ int main(int argc, char** argv)
         std::fputs("kestrun: no window is shown (use --snapshot-dir to see the windows)\n", stderr);
     if (!onDisplay) SetAutoLogin(options.AutoLogin);
 
-    Application()->EndOnStopRequests();
+    // Headless with a snapshot folder: pictures of the shown windows once a second, and
+    // the last ones before a request to end closes them.
+    int lastShots = -1;
+    std::string shotError;
+    auto lastSnapshots = [&options, &lastShots, &shotError] {
+        if (!options.SnapshotDir.empty() && lastShots < 0)
+            lastShots = WriteFormSnapshots(options.SnapshotDir, &shotError);
+    };
+    Application()->EndOnStopRequests(lastSnapshots);
     TMainForm* mainForm = CreateClientForms(options.RecordArgs);
     if (!options.SnapshotDir.empty()) StartViewTour(mainForm, options.SnapshotDir);
-
-    // Headless with a snapshot folder: pictures of the shown windows once a second.
     if (!options.SnapshotDir.empty())
         EventLoop::Main().AddTimer(1000, [&options] { WriteFormSnapshots(options.SnapshotDir); });
     Application()->Run();
-    if (!options.SnapshotDir.empty()) {
-        std::string error;
-        int n = WriteFormSnapshots(options.SnapshotDir, &error);
-        std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", n, options.SnapshotDir.c_str(),
-            error.empty() ? "" : ": ", error.c_str());
-    }
+    lastSnapshots();
+    if (!options.SnapshotDir.empty())
+        std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", lastShots,
+            options.SnapshotDir.c_str(), shotError.empty() ? "" : ": ", shotError.c_str());
     FreeDialogForms();
     return 0;
 }

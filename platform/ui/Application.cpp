@@ -82,9 +82,10 @@ void TApplication::Terminate() { EventLoop::Main().Quit(); }
 
 bool TApplication::Terminated() const { return EventLoop::Main().Terminated(); }
 
-void TApplication::EndOnStopRequests()
+void TApplication::EndOnStopRequests(std::function<void()> beforeClose)
 {
-    SetStopRequestHandler([this] {
+    SetStopRequestHandler([this, beforeClose = std::move(beforeClose)] {
+        if (beforeClose) beforeClose();
         if (mainForm_)
             mainForm_->Close();
         else
