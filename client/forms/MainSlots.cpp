@@ -211,7 +211,10 @@ void TMainSlots::GameOpened(const TGameOpenPacket& p)
 void TMainSlots::GameInfoReceived(const TGameInfoPacket& p)
 {
     if (!IsLiveSlotNumber(p.Slot) || p.Kind != LiveGVar().Kind) return;
-    GameInfoTable()[p.Slot].Info = p;
+    TGameInfoPacket& kept = GameInfoTable()[p.Slot].Info;
+    kept = p;
+    // The table's readers (the Txt record, the caster dialog) take the name as kept.
+    if (FixedToStr(kept.Commentator).empty()) StrToFixed20("None", kept.Commentator);
     host_.LobbyGameInfo(p.Slot);
     if (TGameForm* g = GameOf(p.Slot)) g->ShowGameInfo();
 }

@@ -143,7 +143,7 @@ TEST(PainterPictures, EdgeStripsShadowTheBoard)
 
 TEST(PainterPictures, GlyphsWithTheirTransparentCorner)
 {
-    for (int n : {1, 2, 3, 4, 5, 20, 21, 22, 23, 29, 30, 31, 50, 51, 52, 53, 54, 55}) {
+    for (int n : {1, 2, 3, 4, 5, 20, 21, 22, 23, 24, 29, 30, 31, 50, 51, 52, 53, 54, 55}) {
         const std::string name = "img" + std::to_string(n);
         ASSERT_TRUE(HasResourceBitmap(name)) << name;
         const TBitmap& g = SharedResourceBitmap(name);
@@ -160,5 +160,5 @@ TEST(PainterPictures, GlyphsWithTheirTransparentCorner)
     const TBitmap& photo = SharedResourceBitmap("img0");
     EXPECT_EQ(photo.Width(), 67);
     EXPECT_EQ(photo.Height(), 85);
-    EXPECT_EQ(ResourceBitmapNames().size(), 3u + 2u + 6u * 50u + 19u);
+    EXPECT_EQ(ResourceBitmapNames().size(), 3u + 2u + 6u * 50u + 20u);
 }

@@ -159,6 +159,11 @@ TEST_F(SlotHandlers, InformationOnlyFromOurKindAndLiveSlots)
     EXPECT_EQ(Game(0)->BName->Caption(), "흑   ");
     EXPECT_EQ(Game(0)->CommentatorName, "해   설");
     EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Commentator), "해\x04\x04\x04설");
+    // No commentator: the information table keeps "None" for the record and the dialog.
+    form->Games.GameInfoReceived(
+        MakeGameInfoPacket(0, TGameInfoTexts{"흑", "백", "", "진행", "", "", "제목", ""}));
+    EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Commentator), "None");
+    EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Caster), "진행");
 }
 
 TEST_F(SlotHandlers, ClocksFollowTheServer)

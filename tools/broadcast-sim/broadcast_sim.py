@@ -726,6 +726,12 @@ class BroadcastSim:
                                         "notes": len(g.notes), "last": g.moves[-1:],
                                         "open": g.open_msg}
                 for g in self.games]}
+        if op == "drop":
+            # The server goes away: what was sent is flushed, then the connection closes.
+            targets = self._targets(cmd.get("to", "all"))
+            for c in targets:
+                c.writer.close()
+            return {"ok": True, "dropped": len(targets)}
         if op == "next_server":
             self.next_server()
             return {"ok": True}

@@ -305,6 +305,19 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         await self.sim.control({"cmd": "next_server"})
         await a.expect(11080, skip=(23020,))
 
+    async def test_drop_closes_a_connection_after_what_was_sent(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        b = await self.client("lgbbbbbbbb", "beta    lg")
+        await self.sim.control({"cmd": "send", "to": a.user_no, "msg": {
+            "code": 23050, "target": 100, "speaker": b.tag, "text": "last"}})
+        answer = await self.sim.control({"cmd": "drop", "to": a.user_no})
+        self.assertEqual(answer["dropped"], 1)
+        self.assertEqual((await a.expect(23050))["text"], "last")
+        with self.assertRaises((asyncio.IncompleteReadError, ConnectionError)):
+            await a.receive(timeout=2)
+        b.send({"code": 23050, "target": 100, "speaker": b.tag, "text": "ok"})
+        self.assertEqual((await b.expect(23050))["text"], "ok")
+
     async def test_web_host(self):
         loop = asyncio.get_running_loop()
 
