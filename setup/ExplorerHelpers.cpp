@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/StrUtils.h"
 #include "platform/sys/Mounts.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/Forms.h"
@@ -111,6 +112,17 @@ bool CheckNameExists(const std::string& path)
     if (::lstat(path.c_str(), &st) != 0) return false;
     ErrorBox("\"" + NameOf(path) + "\" " + ExplorerTexts().AlreadyExists);
     return true;
+}
+
+bool ConfirmTrash(const std::vector<std::string>& paths)
+{
+    if (paths.empty()) return false;
+    const TExplorerTexts& t = ExplorerTexts();
+    // Substituted, never used as a format: a name may hold '%'.
+    const std::string question = paths.size() == 1
+        ? StringReplaceAll(t.TrashOne, "%s", NameOf(paths[0]))
+        : StringReplaceAll(t.TrashMany, "%d", std::to_string(paths.size()));
+    return Application()->MessageBox(question, "Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void ErrorBox(const std::string& text)

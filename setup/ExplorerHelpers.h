@@ -46,6 +46,10 @@ bool CheckDriveReady(const std::string& path, bool warn);
 // and returns true.
 bool CheckNameExists(const std::string& path);
 
+// Asks before moving paths to the trash, naming one item or counting several, in the
+// language in force; true on Yes.
+bool ConfirmTrash(const std::vector<std::string>& paths);
+
 // The components' error box (MB_ICONERROR) and warning box (MB_ICONWARNING).
 void ErrorBox(const std::string& text);
 void WarningBox(const std::string& text);

@@ -386,13 +386,14 @@ bool TQfDirTree21::AddNewNode(TTreeNode* node, std::string name)
 bool TQfDirTree21::DeleteFolder(TTreeNode* node)
 {
     if (!node || node->Level() <= 1) return false;
-    THourGlass wait;
     const std::string path = qf::DelSlash(GetPathFromNode(node));
     if (!FolderExists(path)) {
         qf::StopBeep();
         qf::ErrorBox(path + ExplorerTexts().NotFound);
         return false;
     }
+    if (!qf::ConfirmTrash({path})) return false;
+    THourGlass wait;
     if (!qf::ShellFileOperation(FO_DELETE, {path}, "").Ok) return false;
     TTreeNode* parent = node->Parent();
     node->Delete();

@@ -170,7 +170,7 @@ void TQfFilelistView28::DeleteSelected()
     if (!EnterFolder()) return;
     std::vector<std::string> paths;
     for (TListItem* item : SelectedEntries()) paths.push_back(PathOf(item));
-    if (paths.empty()) return;
+    if (paths.empty() || !qf::ConfirmTrash(paths)) return;
     const TCursor saved = Screen()->Cursor();
     Screen()->SetCursor(crHourGlass);
     qf::ShellFileOperation(FO_DELETE, paths, "");

@@ -149,11 +149,36 @@ TEST_F(DirTreeTest, MenuCreatesCopiesPastesAndDeletesToTheTrash)
     EXPECT_TRUE(fs::is_directory(home / "plain" / "made"));
     EXPECT_EQ(ui->MessageBoxLog().size(), 1u);
 
-    menu->RunCommand(3);  // delete "made" to the trash
+    // Delete asks first, naming the folder; No keeps it and the tree as they were.
+    ui->AnswerMessageBoxes({IDNO});
+    menu->RunCommand(3);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u);
+    EXPECT_EQ(ui->MessageBoxLog()[1], "Move \"made\" to the trash?");
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "made"));
+    EXPECT_EQ(tree->Selected()->Text(), "made");
+    ui->AnswerMessageBoxes({IDYES});
+    menu->RunCommand(3);
     EXPECT_FALSE(fs::exists(home / "plain" / "made"));
     EXPECT_TRUE(fs::is_directory(root / "data" / "Trash" / "files" / "made"));
+    EXPECT_NE(ReadFile(root / "data" / "Trash" / "info" / "made.trashinfo")
+                  .find("Path=" + (home / "plain" / "made").string()),
+        std::string::npos);
     EXPECT_EQ(tree->SelectedPath(), (home / "plain").string());
     EXPECT_EQ(tree->CheckConsistency(), "");
+}
+
+TEST_F(DirTreeTest, TheDeleteQuestionSpeaksTheTreesLanguage)
+{
+    TAutomation automation;
+    Build(automation);
+    tree->SetLanguage(lnFrench);
+    fs::create_directories(home / "plain" / "바둑 %s");
+    tree->OpenPath((home / "plain" / "바둑 %s").string());
+    ui->AnswerMessageBoxes({IDNO});
+    tree->OwnPopup()->RunCommand(3);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "\"바둑 %s\"을(를) 휴지통으로 옮길까요?");
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "바둑 %s"));
 }
 
 TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)

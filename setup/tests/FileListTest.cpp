@@ -183,18 +183,36 @@ TEST_F(FileListTest, RenamesInPlaceAndRefusesReadOnlyFiles)
     EXPECT_NE(ui->MessageBoxLog()[1].find("It's ReadOnly"), std::string::npos);
 }
 
-TEST_F(FileListTest, SelectAllAndDeleteTrashesFilesButNeverTheParent)
+TEST_F(FileListTest, DeleteAsksThenTrashesFilesButNeverTheParent)
 {
     TAutomation automation;
     Build(automation);
+    // One item by name, in the list's language; No changes nothing.
+    list->SetLanguage(lnFrench);
+    Select({"a.sgf"});
+    ui->AnswerMessageBoxes({IDNO});
+    ui->PressKey(VK_DELETE);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "\"a.sgf\"을(를) 휴지통으로 옮길까요?");
+    EXPECT_TRUE(fs::exists(dir / "a.sgf"));
+    EXPECT_NE(Item("a.sgf"), nullptr);
+
+    list->SetLanguage(lnEnglish);
     list->SetFocus();
     ui->PressKey('A', ssCtrl);
     EXPECT_EQ(list->SelCount(), list->Items().Count());
+    ui->AnswerMessageBoxes({IDNO});
+    ui->PressKey(VK_DELETE);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u);
+    EXPECT_EQ(ui->MessageBoxLog()[1], "Move these 7 items to the trash?") << "the parent is no item";
+    EXPECT_EQ(list->SelCount(), list->Items().Count());
+    ui->AnswerMessageBoxes({IDYES});
     ui->PressKey(VK_DELETE);
     EXPECT_TRUE(fs::is_directory(home)) << "the parent entry stays";
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_TRUE(fs::is_empty(dir));
     EXPECT_TRUE(fs::exists(root / "data" / "Trash" / "files" / "a.sgf"));
+    EXPECT_TRUE(fs::exists(root / "data" / "Trash" / "info" / "a.sgf.trashinfo"));
     EXPECT_EQ(Names(), std::vector<std::string>{" Parent"});
 }
 
