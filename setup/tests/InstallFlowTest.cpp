@@ -213,14 +213,23 @@ TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)
     EXPECT_FALSE(fs::exists(target / "PImage"));
 }
 
-TEST_F(InstallFlowTest, EnterInThePathEditDoesNothing)
+TEST_F(InstallFlowTest, KeysInThePathEditInstallNothingAndChangeNothing)
 {
     TAutomation automation;
     ui = &automation;
     OpenForms();
-    char16_t key = u'\r';
-    SetUpForm->PathEditKeyPress(SetUpForm->PathEdit, key);
-    EXPECT_EQ(key, 0);
+    SetUpForm->PathEdit->SetText(target.string());
+    ui->Click(SetUpForm->PathEdit);
+    ASSERT_TRUE(SetUpForm->PathEdit->Focused());
+    ui->PressKey(VK_RETURN);
+    ui->TypeText("x\r");
+    ui->PressKey(VK_BACK);
+    ui->Settle();
+    EXPECT_EQ(SetUpForm->PathEdit->Text(), target.string());
+    EXPECT_TRUE(SetUpForm->Showing());
+    EXPECT_TRUE(fs::exists(source / "kestrun")) << "nothing was installed";
+    EXPECT_FALSE(fs::exists(target / "kestrun"));
+    EXPECT_TRUE(ui->MessageBoxLog().empty());
 }
 
 }  // namespace
