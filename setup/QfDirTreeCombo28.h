@@ -1,16 +1,32 @@
 #pragma once
 // The folder combo of the explorer components: a read-only edit showing the picked
-// folder's picture and caption, with a drop-down folder tree (the folder tree's nodes,
-// paths and lazy loading, without its menu or renaming). Picking a node stores its path,
-// fires OnPathChange and points an attached file list at the folder.
+// folder's picture and caption, with a drop-down tree of drives and folders. Picking a
+// node stores its path, fires OnPathChange and points an attached file list at the
+// folder.
 
 #include <functional>
 #include <string>
 
 #include "platform/ui/TreeCombo.h"
 #include "setup/FolderFollower.h"
+#include "setup/FolderNodes.h"
 
-class TQfDirTree21;
+// The combo's drop-down: a plain tree view with the folder tree's nodes, paths and lazy
+// loading, and nothing else of it (no menu, renaming, language texts or events), so
+// that a combo never touches the texts the other components share. Every folder is
+// probed for sub-folders, network drives too.
+class TQfDirTreeView : public TCustomTreeView {
+public:
+    explicit TQfDirTreeView(TComponent* owner);
+    // The root and the drives again.
+    void Build();
+    std::string PathOf(const TTreeNode* node) const { return nodes_.PathOf(node); }
+    const TDrive* DriveOfNode(const TTreeNode* node) const { return nodes_.DriveOfNode(node); }
+    bool WalkTo(const std::string& target) { return nodes_.WalkTo(target); }
+
+private:
+    TFolderNodes nodes_;
+};
 
 using TPathChangeEvent = std::function<void(TObject* sender, const std::string& path)>;
 
@@ -26,7 +42,7 @@ public:
     bool ExpandRoot() const { return expandRoot_; }
     void SetExpandRoot(bool v);
     const std::string& About() const { return about_; }
-    TQfDirTree21* DirTree();
+    TQfDirTreeView* DropTree();
 
     // Selects and expands the nodes along path (an existing folder); on success shows
     // the folder and fires OnPathChange.

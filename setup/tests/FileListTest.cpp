@@ -332,7 +332,7 @@ TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
     EXPECT_EQ(ui->Caption(combo), "Computer");
     std::vector<std::string> picked;
     combo->OnPathChange = [&](TObject*, const std::string& p) { picked.push_back(p); };
-    TQfDirTree21* tree = combo->DirTree();
+    TQfDirTreeView* tree = combo->DropTree();
     // Open, expand the drive with a key, move over a folder and click it.
     ui->WhenModal([&](TCustomForm*) {
         TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
@@ -362,6 +362,56 @@ TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
     ui->WhenModal([&](TCustomForm*) { ui->PressKey(VK_ESCAPE); });
     ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
     EXPECT_EQ(picked.size(), 1u);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(FileListTest, ACombosDropDownKeepsTheSharedTextsAndWarnsOnlyForRemovables)
+{
+    const std::string removable = (root / "no-medium").string() + "/";
+    const std::string cdrom = (root / "no-disc").string() + "/";
+    const std::string homeDrive = home.string() + "/";
+    SetDriveProvider([=] {
+        return std::vector<TDrive>{{homeDrive, "Home", DRIVE_FIXED},
+            {removable, "USB", DRIVE_REMOVABLE}, {cdrom, "DVD", DRIVE_CDROM}};
+    });
+    TAutomation automation;
+    Build(automation);
+    list->SetLanguage(lnFrench);
+    auto* combo = new TQfDirTreeCombo28(form);
+    combo->SetName("Combo");
+    combo->SetParent(form);
+    combo->SetAlign(alTop);
+    ui->Settle();
+    // The list still speaks Korean after a combo was made.
+    Select({"locked.txt"});
+    ui->AnswerMessageBoxes({IDOK});
+    ui->PressKey(VK_F2);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "읽기전용입니다");
+
+    std::vector<std::string> picked;
+    combo->OnPathChange = [&](TObject*, const std::string& p) { picked.push_back(p); };
+    auto pickDrive = [&](int index) {
+        ui->WhenModal([&, index](TCustomForm*) {
+            TQfDirTreeView* tree = combo->DropTree();
+            TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
+            for (int i = 0; i < index; ++i) drive = drive->GetNextSibling();
+            const TRect r = tree->NodeRect(drive, true);
+            const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+            ui->MoveTo(tree, p);
+            ui->ClickAt(tree, p);
+        });
+        ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
+        ui->Settle();
+    };
+    ui->AnswerMessageBoxes({IDOK});
+    pickDrive(1);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u) << "one warning for the empty removable drive";
+    EXPECT_EQ(ui->MessageBoxLog()[1], "드라이브에 디스크를 넣으세요");
+    pickDrive(2);
+    EXPECT_EQ(ui->MessageBoxLog().size(), 2u) << "a CD-ROM is picked without a check";
+    EXPECT_EQ(picked, (std::vector<std::string>{removable, cdrom}));
+    EXPECT_EQ(ui->Caption(combo), DriveCaption({cdrom, "DVD", DRIVE_CDROM}));
     EXPECT_TRUE(ui->Problems().empty());
 }
 
