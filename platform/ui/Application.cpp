@@ -149,7 +149,6 @@ void ResetApplicationForTests()
     ui_detail::ResetCaretForTests();
     ui_detail::ResetInputForTests();
     ui_detail::ResetModalForTests();
-    SetPopupMenuHandler(nullptr);
     if (s.app) {
         TApplication* app = s.app;
         delete app;

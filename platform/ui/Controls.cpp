@@ -18,15 +18,7 @@ std::map<HWND, TWinControl*>& HandleMap()
 
 bool IsMouseMessage(uint32_t msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
 
-TPopupMenuHandler& PopupHandler()
-{
-    static TPopupMenuHandler handler;
-    return handler;
-}
-
 }  // namespace
-
-void SetPopupMenuHandler(TPopupMenuHandler handler) { PopupHandler() = std::move(handler); }
 
 IFocusHost* FocusHostOf(const TControl* control)
 {
@@ -356,16 +348,16 @@ void TControl::Dispatch(TMessage& m)
         m.Result = HTCLIENT;
         return;
     case WM_CONTEXTMENU: {
-        // Our own menu first, else the parent's.
+        // Our own menu first, else the parent's. From the keyboard the request carries no
+        // point (-1, -1): the menu opens at the client origin of the control that has the
+        // focus, also when the menu is a parent's.
         TPoint screen = LParamToPoint(m.LParam);
-        if (popupMenu_ && PopupHandler()) {
-            auto handler = PopupHandler();
-            if (handler(popupMenu_, this, screen)) {
-                m.Result = 1;
-                return;
-            }
+        if (screen.X == -1 && screen.Y == -1) screen = ClientToScreen(TPoint{0, 0});
+        if (popupMenu_ && ui_detail::PopupContextMenu(popupMenu_, this, screen)) {
+            m.Result = 1;
+            return;
         }
-        if (parent_) m.Result = parent_->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
+        if (parent_) m.Result = parent_->Perform(WM_CONTEXTMENU, m.WParam, PointToLParam(screen));
         return;
     }
     case WM_CANCELMODE:

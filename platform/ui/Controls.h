@@ -490,11 +490,6 @@ private:
     int painting_ = 0;
 };
 
-// Shows a control's PopupMenu at a screen point; the menus install it. Returns true
-// when the menu was shown.
-using TPopupMenuHandler = std::function<bool(TComponent* menu, TControl* control, TPoint screen)>;
-void SetPopupMenuHandler(TPopupMenuHandler handler);
-
 // The top-level form that contains `control`, or nullptr.
 TCustomForm* GetParentForm(const TControl* control);
 // The outermost ancestor (the control itself without parent).

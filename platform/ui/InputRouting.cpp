@@ -338,7 +338,17 @@ struct UiInput {
             form->Perform(CM_DIALOGKEY, vk, keyData) != 0)
             return;
         if (!form->ContainsControl(target)) return;
-        target->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyData);
+        TMessage km{static_cast<uint32_t>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), vk, keyData, 0};
+        if (target->WindowProc)
+            target->WindowProc(km);
+        else
+            target->Perform(km.Msg, km.WParam, km.LParam);
+        // The menu key and Shift+F10 ask for the focused control's context menu, unless a
+        // key handler took the key; the request carries no point.
+        const TShiftState mods = shift & (ssShift | ssAlt | ssCtrl);
+        const bool menuKey = (vk == VK_APPS && mods == 0) || (vk == VK_F10 && mods == ssShift);
+        if (menuKey && km.WParam != 0 && KeyTarget(form) == target)
+            target->Perform(WM_CONTEXTMENU, 0, PointToLParam(TPoint{-1, -1}));
         // What TranslateMessage adds: characters for the keys that have one but come
         // without text input.
         bool ctrl = shift & ssCtrl;

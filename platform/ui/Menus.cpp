@@ -6,6 +6,7 @@
 #include "platform/core/StrUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/UiInternal.h"
 
 // ============ TMenuItem ============
 
@@ -475,15 +476,19 @@ void TPopupMenu::Popup(int x, int y)
     if (s.chosen && items_ && Contains(items_, s.chosen)) s.chosen->Click();
 }
 
+bool ui_detail::PopupContextMenu(TComponent* component, TControl* control, TPoint screen)
+{
+    auto* menu = dynamic_cast<TPopupMenu*>(component);
+    if (!menu || !menu->AutoPopup()) return false;
+    menu->SetPopupComponent(control);
+    menu->Popup(screen.X, screen.Y);
+    return true;
+}
+
 bool ShowContextMenu(TControl* control, TPoint screen)
 {
-    for (TControl* c = control; c; c = c->Parent()) {
-        auto* menu = dynamic_cast<TPopupMenu*>(c->PopupMenu());
-        if (!menu) continue;
-        if (!menu->AutoPopup()) return false;
-        menu->SetPopupComponent(control);
-        menu->Popup(screen.X, screen.Y);
-        return true;
-    }
+    for (TControl* c = control; c; c = c->Parent())
+        if (auto* menu = dynamic_cast<TPopupMenu*>(c->PopupMenu()))
+            return ui_detail::PopupContextMenu(menu, control, screen);
     return false;
 }

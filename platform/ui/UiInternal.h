@@ -8,6 +8,7 @@
 #include "platform/graphics/Types.h"
 #include "platform/ui/Backend.h"
 
+class TComponent;
 class TControl;
 class TWinControl;
 class TCustomForm;
@@ -71,6 +72,11 @@ void ResetModalForTests();
 // The application and screen if they exist; unlike Application() these never create them.
 TApplication* ExistingApplication();
 TScreen* ExistingScreen();
+
+// -- menus (Menus.cpp) --
+// Shows `menu` for `control` at a screen point when it is a pop-up menu that pops up by
+// itself (AutoPopup); true when it was shown.
+bool PopupContextMenu(TComponent* menu, TControl* control, TPoint screen);
 
 // -- the clipboard (Clipboard.cpp) --
 void ResetClipboardForTests();

@@ -612,30 +612,3 @@ TEST_F(Controls, GetWindowDCDrawsOverTheBorderAndNoFurther)
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(Controls, RightReleaseAsksForTheNearestPopupMenu)
-{
-    TForm* f = MakeForm("F", 100, 100);
-    auto* panel = Make<TProbePanel>(f, "P", Bounds(0, 0, 100, 100));
-    auto* box = Make<TProbeBox>(panel, "Box", Bounds(10, 10, 20, 20));
-    auto* menu = new TComponent(f);
-    panel->SetPopupMenu(menu);
-    std::vector<std::string> shown;
-    SetPopupMenuHandler([&](TComponent* m, TControl* c, TPoint) {
-        shown.push_back(c->Name());
-        return m == menu;
-    });
-    f->Show();
-    TAutomation ui;
-    ui.ClickAt(box, TPoint{5, 5}, mbRight);  // the box has none: its parent's menu
-    EXPECT_EQ(shown, (std::vector<std::string>{"P"}));
-    delete menu;  // the reference is dropped when the menu goes
-    EXPECT_EQ(panel->PopupMenu(), nullptr);
-    ui.ClickAt(box, TPoint{5, 5}, mbRight);
-    EXPECT_EQ(shown.size(), 1u);
-    SetPopupMenuHandler(nullptr);
-}
-
-}  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/backend/Automation.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -140,6 +142,91 @@ TEST_F(Menus, ContextMenuComesFromTheNearestControlThatHasOne)
     EXPECT_FALSE(ShowContextMenu(inner, TPoint{0, 0}));
     delete inner;
     EXPECT_EQ(menu->PopupComponent(), nullptr);
+}
+
+// The real input path: a right click, the menu key or Shift+F10 on a control opens the
+// nearest PopupMenu up its parents (the control it belongs to is its PopupComponent).
+TEST_F(Menus, RightClickAndMenuKeysOpenTheNearestPopupMenu)
+{
+    Item(menu->Items(), "Whisper");
+    auto* panel = new TProbePanel(form);
+    panel->SetName("P");
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, 200);
+    auto* box = new TProbeBox(form);
+    box->SetParent(panel);
+    box->SetBounds(10, 10, 20, 20);
+    auto* field = new TProbePanel(form);
+    field->SetParent(panel);
+    field->SetBounds(50, 50, 40, 40);
+    field->SetTabStop(true);
+    panel->SetPopupMenu(menu);
+    ShowAndFocus(field);
+    bool swallow = false;
+    field->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        if (swallow) key = 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        TControl* component;  // nullptr: no menu
+    };
+    const Case cases[] = {
+        {"right click on a control without a menu", [&] { a->ClickAt(box, {5, 5}, mbRight); },
+            panel},
+        {"right click on the owner", [&] { a->ClickAt(panel, {150, 150}, mbRight); }, panel},
+        {"menu key", [&] { a->PressKey(VK_APPS); }, panel},
+        {"Shift+F10", [&] { a->PressKey(VK_F10, ssShift); }, panel},
+        {"F10 alone", [&] { a->PressKey(VK_F10); }, nullptr},
+        {"Ctrl+menu key", [&] { a->PressKey(VK_APPS, ssCtrl); }, nullptr},
+        {"a left click", [&] { a->ClickAt(box, {5, 5}); }, nullptr},
+        {"menu key taken by the control's handler",
+            [&] {
+                swallow = true;
+                a->PressKey(VK_APPS);
+                swallow = false;
+            },
+            nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicked.clear();
+        menu->SetPopupComponent(nullptr);
+        const size_t problems = a->Problems().size();  // a menu nobody expected lands there
+        if (c.component)
+            a->WhenModal([&](TCustomForm*) {
+                a->PressKey(VK_DOWN);
+                a->PressKey(VK_RETURN);
+            });
+        field->SetFocus();
+        c.act();
+        a->Settle();
+        EXPECT_EQ(a->Problems().size(), problems);
+        EXPECT_EQ(menu->PopupComponent(), c.component);
+        EXPECT_EQ(clicked.size(), c.component ? 1u : 0u);
+    }
+    // From the keyboard the menu opens at the focused control, not at the pointer nor at
+    // the control whose menu it is.
+    TPoint at{-1, -1};
+    a->WhenModal([&](TCustomForm* m) {
+        at = field->ScreenToClient(m->ClientToScreen(TPoint{0, 0}));
+        a->PressKey(VK_ESCAPE);
+    });
+    field->SetFocus();
+    a->PressKey(VK_APPS);
+    EXPECT_EQ(at, (TPoint{0, 0}));
+    // A menu that does not pop up by itself, or one freed, opens nothing.
+    const size_t problems = a->Problems().size();
+    menu->SetAutoPopup(false);
+    a->ClickAt(box, {5, 5}, mbRight);
+    menu->SetAutoPopup(true);
+    delete menu;
+    menu = nullptr;
+    EXPECT_EQ(panel->PopupMenu(), nullptr);
+    a->ClickAt(box, {5, 5}, mbRight);
+    a->PressKey(VK_APPS);
+    a->Settle();
+    EXPECT_EQ(a->Problems().size(), problems);
 }
 
 TEST_F(Menus, AMenuFreedWhileOpenIsLeftAlone)
