@@ -10,6 +10,7 @@
 #include "platform/sys/Mounts.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/Forms.h"
+#include "setup/ItemProperties.h"
 #include "setup/Language.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,14 @@ bool ShellExecuteOpen(const std::string& operation, const std::string& fileName,
     if (!r.Ok)
         ErrorBox(ExplorerTexts().CannotPrefix + operation + ExplorerTexts().FileWord + fileName);
     return r.Ok;
+}
+
+void ShowProperties(const std::string& path)
+{
+    RequestItemProperties(path, [](TPropertiesOutcome outcome) {
+        const std::string text = PropertiesFailureText(outcome);
+        if (!text.empty()) ErrorBox(text);
+    });
 }
 
 bool IsSameOrInside(const std::string& inner, const std::string& outer)

@@ -56,6 +56,10 @@ void WarningBox(const std::string& text);
 // The hand/stop sound.
 void StopBeep();
 
+// The file manager's properties of path; when that fails, the reason in a message box
+// (none for a failure the components have no text for).
+void ShowProperties(const std::string& path);
+
 // Opens a file with its desktop opener, or starts a program with parameters in directory;
 // a failure shows CannotPrefix, Operation, FileWord and FileName. True when started.
 bool ShellExecuteOpen(const std::string& operation, const std::string& fileName,

@@ -1,5 +1,6 @@
 #include "setup/QfDirTree21PopUp.h"
 
+#include "setup/ExplorerHelpers.h"
 #include "setup/MenuDefs.h"
 #include "setup/QfDirTree21.h"
 
@@ -68,8 +69,11 @@ void TQfDirTree21PopUp::UpdateStates()
         case 6:
             enabled = level > 1 && tree_->PastePending();
             break;
+        case 11:
+            enabled = level > 0;
+            break;
         default:
-            // Network drives and the properties sheet have no counterpart here.
+            // The network drive commands have no counterpart here.
             enabled = false;
             break;
         }
@@ -110,6 +114,11 @@ void TQfDirTree21PopUp::RunCommand(int tag)
         break;
     case 8:
         tree_->ShowFolderContents();
+        break;
+    case 11:
+        if (tree_->Selected() && tree_->Selected()->Level() > 0 &&
+            !tree_->SelectedPath().empty())
+            qf::ShowProperties(tree_->SelectedPath());
         break;
     default:
         break;

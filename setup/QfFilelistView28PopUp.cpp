@@ -119,7 +119,7 @@ void TQfFilelistView28PopUp::UpdateStates()
             m->SetEnabled(one);
             break;
         case 9:
-            m->SetEnabled(false);  // no properties sheet here
+            m->SetEnabled(item != nullptr);
             break;
         case 10:
             m->SetEnabled(!list_->InDrivesView());
@@ -167,6 +167,9 @@ void TQfFilelistView28PopUp::RunCommand(int tag)
         break;
     case 8:
         list_->DeleteSelected();
+        break;
+    case 9:
+        if (TListItem* item = list_->Selected()) qf::ShowProperties(TQfFilelistView28::PathOf(item));
         break;
     case 10:
         list_->NewFolder();
