@@ -75,8 +75,7 @@ std::optional<pid_t> LeftoverOwner(std::string_view name)
     const std::optional<long> pid = CutPidSuffix(rest);
     if (!pid || *pid <= 0) return std::nullopt;
     for (std::string_view kind : {".copy", ".install"})
-        if (rest.ends_with(kind) && rest.size() > kind.size() + 1)
-            return static_cast<pid_t>(*pid);
+        if (rest.ends_with(kind) && rest.size() > kind.size() + 1) return static_cast<pid_t>(*pid);
     return std::nullopt;
 }
 

@@ -12,7 +12,7 @@ struct TInstallResult {
     bool SourceOpened = false;  // false: nothing was tried
     bool SameFolder = false;    // the target is the source folder: nothing to move
     std::vector<std::string> Moved;
-    std::vector<std::string> NotMoved;  // names left in the source, with why
+    std::vector<std::string> NotMoved;          // names left in the source, with why
     std::vector<std::string> LeftoversRemoved;  // earlier runs' temporary copies
 };
 

@@ -65,13 +65,13 @@ public:
             return false;
         }
         sd_bus_message* call = nullptr;
-        int r = sd_bus_message_new_method_call(bus_, &call, kService, kObject, kService,
-            "ShowItemProperties");
+        int r = sd_bus_message_new_method_call(
+            bus_, &call, kService, kObject, kService, "ShowItemProperties");
         const std::string uri = FileUri(path);
         if (r >= 0) r = sd_bus_message_append(call, "ass", 1, uri.c_str(), "");
         if (r >= 0)
-            r = sd_bus_call_async(bus_, &slot_, call, &TBusRequest::OnReply, this,
-                uint64_t(kReplyTimeoutMs) * 1000);
+            r = sd_bus_call_async(
+                bus_, &slot_, call, &TBusRequest::OnReply, this, uint64_t(kReplyTimeoutMs) * 1000);
         sd_bus_message_unref(call);
         if (r < 0) {
             outcome_ = TPropertiesOutcome::Failed;
@@ -158,10 +158,10 @@ void RequestItemProperties(const std::string& path, std::function<void(TProperti
         // As the shell tells them apart: a missing item in a folder that is there, or a
         // folder on the way that is not.
         const std::string folder = qf::FolderOf(path);
-        const bool folderThere = !folder.empty() && ::stat(folder.c_str(), &st) == 0 &&
-            S_ISDIR(st.st_mode);
-        return later(folderThere ? TPropertiesOutcome::FileNotFound
-                                 : TPropertiesOutcome::PathNotFound);
+        const bool folderThere =
+            !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return later(
+            folderThere ? TPropertiesOutcome::FileNotFound : TPropertiesOutcome::PathNotFound);
     }
     auto request = std::make_shared<TBusRequest>();
     if (!request->Send(path)) return later(request->Outcome());

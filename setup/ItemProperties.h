@@ -16,8 +16,7 @@ enum class TPropertiesOutcome {
 
 // Asks for the item's properties; `done` runs on the loop with the outcome (also at once,
 // posted, when the request cannot even be sent).
-void RequestItemProperties(
-    const std::string& path, std::function<void(TPropertiesOutcome)> done);
+void RequestItemProperties(const std::string& path, std::function<void(TPropertiesOutcome)> done);
 
 // What the explorer components say about an outcome ("" for none).
 std::string PropertiesFailureText(TPropertiesOutcome outcome);

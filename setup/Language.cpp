@@ -80,8 +80,7 @@ constexpr Field kTreeFields[] = {&T::DriveHeading, &T::FolderHeading, &T::ErrorP
 constexpr Field kListFields[] = {&T::ErrorPrefix, &T::FileWord, &T::CancelCaption,
     &T::BrowseCaption, &T::CannotPrefix, &T::SpecifyDirectory, &T::InvalidDriveId,
     &T::DriveNotReady, &T::AlreadyExists, &T::NewFolderName, &T::IsReadOnly, &T::NoFileSelected,
-    &T::SendToAnyFolder, &T::EnterSendToPath, &T::ShortcutSaveFailed, &T::TrashOne,
-    &T::TrashMany};
+    &T::SendToAnyFolder, &T::EnterSendToPath, &T::ShortcutSaveFailed, &T::TrashOne, &T::TrashMany};
 
 template <size_t N> void Load(const Field (&fields)[N], TLanguage language)
 {

@@ -1,5 +1,8 @@
 #include "setup/QfDirTreeCombo28.h"
 
+#include <algorithm>
+
+#include "resources/pictures/Pictures.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Icons.h"
 
@@ -23,7 +26,25 @@ void TQfDirTreeView::Build()
 TQfDirTreeCombo28::TQfDirTreeCombo28(TComponent* owner) : TCustomTreeCombo(owner)
 {
     SetImageList(&SmallIcons());
+    LoadResourceBitmap3D(glyph_, "ComboArrow");
     Rebuild();
+}
+
+void TQfDirTreeCombo28::SetGlyph(const TBitmap* glyph)
+{
+    if (!glyph) return;
+    glyph_.Assign(*glyph);
+    Invalidate();
+}
+
+void TQfDirTreeCombo28::PaintButtonGlyph(TCanvas& c, const TRect& b)
+{
+    if (glyph_.Width() <= 0 || glyph_.Height() <= 0) return;
+    // Centred; a glyph larger than the button shows its middle.
+    const int w = std::min(glyph_.Width(), b.Width() - 2),
+              h = std::min(glyph_.Height(), b.Height() - 2);
+    c.BitBltBitmap((b.Left + b.Right - w) / 2, (b.Top + b.Bottom - h) / 2, w, h, glyph_,
+        (glyph_.Width() - w) / 2, (glyph_.Height() - h) / 2, SRCCOPY);
 }
 
 TQfDirTreeCombo28::~TQfDirTreeCombo28() = default;

@@ -43,6 +43,9 @@ public:
     void SetExpandRoot(bool v);
     const std::string& About() const { return about_; }
     TQfDirTreeView* DropTree();
+    // The drop-down button's picture (the arrow at first); none is ignored, else copied.
+    const TBitmap& Glyph() const { return glyph_; }
+    void SetGlyph(const TBitmap* glyph);
 
     // Selects and expands the nodes along path (an existing folder); on success shows
     // the folder and fires OnPathChange.
@@ -60,7 +63,9 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void PaintButtonGlyph(TCanvas& c, const TRect& button) override;
     void ShowNode(TTreeNode* node);
+    TBitmap glyph_;
     std::string selectedPath_;
     IFolderFollower* fileList_ = nullptr;
     bool expandRoot_ = true;

@@ -2,10 +2,16 @@
 // new folders, delete to the trash, copy and paste.
 #include "SetupTestSupport.h"
 
+#include <functional>
+#include <map>
+
 #include "platform/ui/StdCtrls.h"
 #include "setup/QfDirTree21.h"
 #include "platform/ui/ListView.h"
+#include "resources/pictures/Pictures.h"
 #include "setup/QfDirTree21PopUp.h"
+#include "setup/QfFilelistView28.h"
+#include "setup/QfFilelistView28PopUp.h"
 
 namespace {
 
@@ -179,6 +185,75 @@ TEST_F(DirTreeTest, TheDeleteQuestionSpeaksTheTreesLanguage)
     ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
     EXPECT_EQ(ui->MessageBoxLog()[0], "\"바둑 %s\"을(를) 휴지통으로 옮길까요?");
     EXPECT_TRUE(fs::is_directory(home / "plain" / "바둑 %s"));
+}
+
+bool SamePicture(const TBitmap& a, const TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if ((a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
+// Every command of the tree's and the list's menus carries its picture, and a right click
+// shows it beside the caption.
+TEST_F(DirTreeTest, MenuItemsCarryTheirPictures)
+{
+    TAutomation automation;
+    Build(automation);
+    auto* list = new TQfFilelistView28(form);
+    list->SetVisible(false);
+    list->SetParent(form);
+    const std::map<std::string, std::string> pictures{{"AddNode", "NewFolder28"},
+        {"EditNode", "EditFolder28"}, {"DelNode", "DelFolder28"}, {"CutNode", "Cut28"},
+        {"CopyNode", "Copy28"}, {"PasteNode", "Paste28"}, {"GetTreeSize", "TreeSize28"},
+        {"ShowFolderContents", "DirContents28"}, {"ConnectNetResource", "NetConnect28"},
+        {"DisConnectNetResource", "NetDisConnect28"}, {"ItemProperty", "Attributes28"},
+        {"ItemOpen", "Open28"}, {"ItemView", "View28"}, {"SubMenuSend", "SendTo28"},
+        {"ItemOpCut", "Cut28"}, {"ItemOpCopy", "Copy28"}, {"ItemOpPaste", "Paste28"},
+        {"ItemRename", "ReName28"}, {"ItemDelete", "Delete28"}, {"ItemFolder", "NewFolder28"},
+        {"Send_To0", "AnyFolder28"}, {"Send_To1", "ClipBoard28"}, {"Send_To2", "ClipBoard28"},
+        {"Send_To3", "DeskTop28"}};
+    int checked = 0;
+    std::function<void(const TMenuItem*)> check = [&](const TMenuItem* parent) {
+        for (int i = 0; i < parent->Count(); ++i) {
+            const TMenuItem* item = parent->Items(i);
+            SCOPED_TRACE(item->Name());
+            if (item->IsLine()) {
+                EXPECT_FALSE(item->HasBitmap());
+                continue;
+            }
+            const auto picture = pictures.find(item->Name());
+            ASSERT_NE(picture, pictures.end());
+            TBitmap expected;
+            LoadResourceBitmap3D(expected, picture->second);
+            EXPECT_TRUE(SamePicture(const_cast<TMenuItem*>(item)->Bitmap(), expected));
+            ++checked;
+            check(item);
+        }
+    };
+    check(tree->OwnPopup()->Items());
+    check(list->OwnPopup()->Items());
+    EXPECT_EQ(checked, 11 + 10 + 4);
+
+    Drive()->Expand(false);
+    ui->Settle();
+    TTreeNode* plain = Find(Drive(), "plain");
+    bool shown = false;
+    ui->WhenModal([&](TCustomForm* menu) {
+        const TBitmap seen = ui->Snapshot(menu);
+        TBitmap expected;
+        LoadResourceBitmap3D(expected, "NewFolder28");
+        TBitmap cut(16, 16);
+        cut.Canvas()->BitBltBitmap(0, 0, 16, 16, seen, 3, 1 + (19 - 16) / 2, SRCCOPY);
+        ui->SnapshotPng(menu, std::string(KESTRUN_BINARY_DIR) + "/setup/tree-menu.png");
+        shown = SamePicture(cut, expected);
+        ui->PressKey(VK_ESCAPE);
+    });
+    ClickNode(plain, mbRight);
+    EXPECT_TRUE(shown) << "New Folder's picture beside its caption";
+    EXPECT_EQ(tree->Selected(), plain) << "the right click selected the folder first";
 }
 
 TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)

@@ -84,8 +84,8 @@ TEST(ExplorerHelpers, EveryTextOfEveryLanguage)
             const std::string& quoted = cells[i + 1];
             ASSERT_TRUE(quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
                 << quoted;
-            EXPECT_EQ(LanguageTexts(languages[i]).*(field->second),
-                quoted.substr(1, quoted.size() - 2))
+            EXPECT_EQ(
+                LanguageTexts(languages[i]).*(field->second), quoted.substr(1, quoted.size() - 2))
                 << cells[0] << " in language " << languages[i];
             ++checked;
         }

@@ -204,7 +204,8 @@ TEST_F(FileListTest, DeleteAsksThenTrashesFilesButNeverTheParent)
     ui->AnswerMessageBoxes({IDNO});
     ui->PressKey(VK_DELETE);
     ASSERT_EQ(ui->MessageBoxLog().size(), 2u);
-    EXPECT_EQ(ui->MessageBoxLog()[1], "Move these 7 items to the trash?") << "the parent is no item";
+    EXPECT_EQ(ui->MessageBoxLog()[1], "Move these 7 items to the trash?")
+        << "the parent is no item";
     EXPECT_EQ(list->SelCount(), list->Items().Count());
     ui->AnswerMessageBoxes({IDYES});
     ui->PressKey(VK_DELETE);
@@ -363,6 +364,38 @@ TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
     ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
     EXPECT_EQ(picked.size(), 1u);
     EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(FileListTest, TheCombosButtonShowsItsGlyph)
+{
+    TAutomation automation;
+    Build(automation);
+    auto* combo = new TQfDirTreeCombo28(form);
+    combo->SetParent(form);
+    combo->SetAlign(alTop);
+    ui->Settle();
+    auto buttonHolds = [&](COLORREF colour) {
+        const TBitmap seen = ui->Snapshot(combo);
+        int n = 0;
+        for (int y = 0; y < seen.Height(); ++y)
+            for (int x = seen.Width() - TCustomTreeCombo::kButtonWidth; x < seen.Width(); ++x)
+                n += (seen.GetPixel(x, y) & 0xFFFFFF) == colour;
+        return n;
+    };
+    EXPECT_EQ(combo->Glyph().Width(), 11) << "the arrow picture at first";
+    EXPECT_GE(buttonHolds(RGB(0, 0, 0)), 10);
+    combo->SetGlyph(nullptr);
+    EXPECT_GE(buttonHolds(RGB(0, 0, 0)), 10) << "none is ignored";
+    TBitmap red(9, 9);
+    red.Canvas()->Brush().SetColor(RGB(255, 0, 0));
+    red.Canvas()->FillRect(Rect(0, 0, 9, 9));
+    combo->SetGlyph(&red);
+    red.Canvas()->Brush().SetColor(RGB(0, 0, 255));
+    red.Canvas()->FillRect(Rect(0, 0, 9, 9));
+    ui->Settle();
+    EXPECT_EQ(buttonHolds(RGB(255, 0, 0)), 81) << "a copy, drawn whole in the button";
+    EXPECT_EQ(buttonHolds(RGB(0, 0, 255)), 0);
+    ui->SnapshotPng(form, std::string(KESTRUN_BINARY_DIR) + "/setup/combo-glyph.png");
 }
 
 TEST_F(FileListTest, ACombosDropDownKeepsTheSharedTextsAndWarnsOnlyForRemovables)

@@ -169,13 +169,17 @@ TEST_F(PropertiesTest, FailuresSayWhatTheComponentsSay)
         std::function<void()> act;
         const char* message;  // nullptr: none
     };
-    const std::string noApp = "There is no application associated with the given filename extension.";
+    const std::string noApp =
+        "There is no application associated with the given filename extension.";
     const Case cases[] = {
         {"the file manager refuses", [&] { StartFileManager("fail"); }, [&] { TreeProperties(); },
             nullptr},
         {"no file manager on the bus", [] {}, [&] { ListProperties("a b.sgf"); }, noApp.c_str()},
         {"no session bus",
-            [&] { ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "none").string()).c_str(), 1); },
+            [&] {
+                ::setenv("DBUS_SESSION_BUS_ADDRESS",
+                    ("unix:path=" + (root / "none").string()).c_str(), 1);
+            },
             [&] { TreeProperties(); }, noApp.c_str()},
         {"the item is gone", [&] { StartFileManager("ok"); },
             [&] {
