@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/ui/StdCtrls.h"
 #include "setup/QfDirTree21.h"
@@ -254,6 +255,40 @@ TEST_F(DirTreeTest, MenuItemsCarryTheirPictures)
     ClickNode(plain, mbRight);
     EXPECT_TRUE(shown) << "New Folder's picture beside its caption";
     EXPECT_EQ(tree->Selected(), plain) << "the right click selected the folder first";
+}
+
+// Which commands a node's level enables; the network drive commands have no counterpart
+// here and stay off, for the root and the drives too.
+TEST_F(DirTreeTest, MenuStatesFollowTheSelectedLevel)
+{
+    TAutomation automation;
+    Build(automation);
+    Drive()->Expand(false);
+    ui->Settle();
+    struct Case {
+        TTreeNode* node;
+        std::set<std::string> enabled;
+    } cases[] = {
+        {tree->Items().GetFirstNode(), {}},
+        {Drive(), {"AddNode", "GetTreeSize", "ShowFolderContents", "ItemProperty"}},
+        {Find(Drive(), "plain"),
+            {"AddNode", "EditNode", "DelNode", "CutNode", "CopyNode", "GetTreeSize",
+                "ShowFolderContents", "ItemProperty"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node->Text());
+        std::set<std::string> enabled;
+        ui->WhenModal([&](TCustomForm* menu) {
+            const TMenuItem* items = tree->OwnPopup()->Items();
+            for (int i = 0; i < items->Count(); ++i)
+                if (!items->Items(i)->IsLine() && items->Items(i)->Enabled())
+                    enabled.insert(items->Items(i)->Name());
+            ui->PressKey(VK_ESCAPE);
+            (void)menu;
+        });
+        ClickNode(c.node, mbRight);
+        EXPECT_EQ(enabled, c.enabled);
+    }
 }
 
 TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)
