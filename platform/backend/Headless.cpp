@@ -225,7 +225,7 @@ void HeadlessBackend::Reset()
     cursor_ = crDefault;
     textInput_ = false;
     beeps_.clear();
-    clipboard_.clear();
+    clipboard_ = TClipboardContents{};
 }
 
 HeadlessBackend& UseHeadlessBackend()
@@ -234,4 +234,17 @@ HeadlessBackend& UseHeadlessBackend()
     gHeadless = &backend;
     SetCurrentBackend(&backend);
     return backend;
+}
+
+bool HeadlessBackend::ClipboardHas(TClipboardTarget target)
+{
+    switch (target) {
+    case TClipboardTarget::Text:
+        return clipboard_.text && !clipboard_.text->empty();
+    case TClipboardTarget::RichText:
+        return clipboard_.richText.has_value();
+    case TClipboardTarget::Image:
+        return clipboard_.image.has_value();
+    }
+    return false;
 }

@@ -72,8 +72,17 @@ public:
     void SetCursorShape(TCursor cursor) override { cursor_ = cursor; }
     void StartTextInput(BackendWindow* window, const TRect& caretRect) override;
     void StopTextInput() override { textInput_ = false; }
-    std::string ClipboardText() override { return clipboard_; }
-    void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
+    // The clipboard lives in memory, every target as it was given.
+    std::string ClipboardText() override { return clipboard_.text.value_or(std::string()); }
+    void SetClipboardText(const std::string& utf8) override
+    {
+        clipboard_ = TClipboardContents{};
+        clipboard_.text = utf8;
+    }
+    void SetClipboard(const TClipboardContents& contents) override { clipboard_ = contents; }
+    bool ClipboardHas(TClipboardTarget target) override;
+    std::optional<std::string> ClipboardRichText() override { return clipboard_.richText; }
+    std::optional<TBitmap> ClipboardImage() override { return clipboard_.image; }
     void Beep(uint32_t kind) override { beeps_.push_back(kind); }
     TPoint CursorPos() override { return cursorPos_; }
 
@@ -118,7 +127,7 @@ private:
     TCursor cursor_ = crDefault;
     bool textInput_ = false;
     TRect textInputRect_{};
-    std::string clipboard_;
+    TClipboardContents clipboard_;
     std::vector<uint32_t> beeps_;
     TPoint cursorPos_{};
     HeadlessWindow* keyWindow_ = nullptr;  // the window that asked for text input last

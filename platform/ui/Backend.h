@@ -8,14 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Types.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/ui/ClipboardContents.h"
 #include "platform/ui/Messages.h"
-
-class TBitmap;
 
 // Cursor shapes (negative: built-in; positive: registered resources).
 using TCursor = int16_t;
@@ -121,6 +121,18 @@ public:
     virtual void StopTextInput() = 0;
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& utf8) = 0;
+    // The clipboard's typed targets. A backend that knows only text offers the text part
+    // and reads nothing else.
+    virtual void SetClipboard(const TClipboardContents& contents)
+    {
+        SetClipboardText(contents.text.value_or(std::string()));
+    }
+    virtual bool ClipboardHas(TClipboardTarget target)
+    {
+        return target == TClipboardTarget::Text && !ClipboardText().empty();
+    }
+    virtual std::optional<std::string> ClipboardRichText() { return std::nullopt; }
+    virtual std::optional<TBitmap> ClipboardImage() { return std::nullopt; }
     virtual void Beep(uint32_t kind) { (void)kind; }
     // Pointer position on the screen as last reported.
     virtual TPoint CursorPos() = 0;

@@ -30,7 +30,28 @@ void ResetClipboardForTests()
 }
 }  // namespace ui_detail
 
+uint32_t CF_RTF()
+{
+    static const uint32_t format = RegisterClipboardFormat("Rich Text Format");
+    return format;
+}
+
 std::string TClipboard::AsText() const { return CurrentBackend().ClipboardText(); }
+
+void TClipboard::SetContents(const TClipboardContents& contents)
+{
+    Clip().formats.clear();
+    CurrentBackend().SetClipboard(contents);
+    Clip().textWhenSet = AsText();
+    Clip().owned = true;
+}
+
+std::string TClipboard::AsRichText() const
+{
+    return CurrentBackend().ClipboardRichText().value_or(std::string());
+}
+
+std::optional<TBitmap> TClipboard::AsImage() const { return CurrentBackend().ClipboardImage(); }
 
 void TClipboard::SetAsText(const std::string& utf8)
 {
@@ -42,13 +63,25 @@ void TClipboard::SetAsText(const std::string& utf8)
 
 bool TClipboard::HasFormat(uint32_t format) const
 {
-    if (format == CF_TEXT || format == CF_UNICODETEXT) return !AsText().empty();
+    if (format == CF_TEXT || format == CF_UNICODETEXT)
+        return CurrentBackend().ClipboardHas(TClipboardTarget::Text);
+    if (format == CF_RTF()) return CurrentBackend().ClipboardHas(TClipboardTarget::RichText);
+    if (format == CF_BITMAP) return CurrentBackend().ClipboardHas(TClipboardTarget::Image);
     return Clip().owned && Clip().textWhenSet == AsText() && Clip().formats.count(format) != 0;
 }
 
 void TClipboard::SetBuffer(uint32_t format, const std::string& bytes)
 {
-    if (format == CF_TEXT || format == CF_UNICODETEXT) return;
+    if (format == CF_TEXT || format == CF_UNICODETEXT || format == CF_BITMAP) return;
+    if (format == CF_RTF()) {
+        // Rich text joins what the system clipboard offers now; the text stays.
+        TClipboardContents contents;
+        if (HasFormat(CF_TEXT)) contents.text = AsText();
+        contents.image = AsImage();
+        contents.richText = bytes;
+        SetContents(contents);
+        return;
+    }
     if (!Clip().owned || Clip().textWhenSet != AsText()) {
         Clip().formats.clear();
         Clip().textWhenSet = AsText();
@@ -59,6 +92,8 @@ void TClipboard::SetBuffer(uint32_t format, const std::string& bytes)
 
 std::string TClipboard::GetBuffer(uint32_t format) const
 {
+    if (format == CF_TEXT || format == CF_UNICODETEXT) return AsText();
+    if (format == CF_RTF()) return AsRichText();
     if (!HasFormat(format)) return {};
     auto it = Clip().formats.find(format);
     return it == Clip().formats.end() ? std::string() : it->second;

@@ -14,7 +14,10 @@
 
 #include "platform/backend/sdl/SdlDisplay.h"
 #include "platform/backend/sdl/SdlSound.h"
+#include "platform/backend/sdl/XSelection.h"
+#include "platform/core/Streams.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/Forms.h"
 
 uint16_t SdlKeyToVirtualKey(int32_t key, int32_t scan)
@@ -260,6 +263,19 @@ public:
     // The last wait pumped, then slept without the display becoming readable: until
     // something calls SDL again there is nothing new to pump.
     bool quiet = false;
+
+    // The typed clipboard, opened on first use when SDL runs on X.
+    std::unique_ptr<TXSelection> selection;
+    bool selectionAsked = false;
+    TXSelection* Selection()
+    {
+        if (!selectionAsked && ready) {
+            selectionAsked = true;
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver && std::strcmp(driver, "x11") == 0) selection = TXSelection::Open();
+        }
+        return selection.get();
+    }
 
     int DisplayFd()
     {
@@ -656,13 +672,90 @@ void SdlBackend::StopTextInput() { SDL_StopTextInput(); }
 
 std::string SdlBackend::ClipboardText()
 {
+    if (TXSelection* x = impl_->Selection()) {
+        // Ours is answered here: SDL would ask the server, which would ask us.
+        if (const TClipboardContents* own = x->Owned()) return own->text.value_or(std::string());
+    }
     char* t = SDL_GetClipboardText();
     std::string s = t ? t : "";
     SDL_free(t);
     return s;
 }
 
-void SdlBackend::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+void SdlBackend::SetClipboardText(const std::string& utf8)
+{
+    TClipboardContents contents;
+    contents.text = utf8;
+    SetClipboard(contents);
+}
+
+void SdlBackend::SetClipboard(const TClipboardContents& contents)
+{
+    if (TXSelection* x = impl_->Selection(); x && x->Offer(contents)) return;
+    SDL_SetClipboardText(contents.text.value_or(std::string()).c_str());
+}
+
+bool SdlBackend::ClipboardHas(TClipboardTarget target)
+{
+    TXSelection* x = impl_->Selection();
+    if (const TClipboardContents* own = x ? x->Owned() : nullptr) {
+        switch (target) {
+        case TClipboardTarget::Text:
+            return own->text && !own->text->empty();
+        case TClipboardTarget::RichText:
+            return own->richText.has_value();
+        case TClipboardTarget::Image:
+            return own->image.has_value();
+        }
+        return false;
+    }
+    if (target == TClipboardTarget::Text) return SDL_HasClipboardText() == SDL_TRUE;
+    if (!x) return false;
+    const std::vector<std::string> offered = x->Targets();
+    const auto& wanted = target == TClipboardTarget::RichText ? XRichTextTargets() : XImageTargets();
+    return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& t) {
+        return std::find(offered.begin(), offered.end(), t) != offered.end();
+    });
+}
+
+std::optional<std::string> SdlBackend::ClipboardRichText()
+{
+    TXSelection* x = impl_->Selection();
+    if (!x) return std::nullopt;
+    if (const TClipboardContents* own = x->Owned()) return own->richText;
+    return x->Read(XRichTextTargets());
+}
+
+std::optional<TBitmap> SdlBackend::ClipboardImage()
+{
+    TXSelection* x = impl_->Selection();
+    if (!x) return std::nullopt;
+    if (const TClipboardContents* own = x->Owned()) return own->image;
+    const std::vector<std::string> offered = x->Targets();
+    auto has = [&](const char* t) {
+        return std::find(offered.begin(), offered.end(), t) != offered.end();
+    };
+    // Another program's picture: a malformed one is no picture.
+    try {
+        if (has("image/png")) {
+            std::optional<std::string> png = x->Read({"image/png"});
+            if (png)
+                return DecodePng(std::span<const uint8_t>(
+                    reinterpret_cast<const uint8_t*>(png->data()), png->size()));
+        }
+        if (has("image/bmp")) {
+            std::optional<std::string> bmp = x->Read({"image/bmp"});
+            if (bmp) {
+                TStringStream stream(*bmp);
+                TBitmap image;
+                image.LoadFromStream(stream);
+                return image;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 
 void SdlBackend::Beep(uint32_t kind)
 {
@@ -698,6 +791,7 @@ bool SdlBackend::HasPendingEvents()
 bool SdlBackend::DispatchEvents()
 {
     if (!impl_->ready) return false;
+    if (impl_->selection) impl_->selection->Pump();
     bool any = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -716,6 +810,12 @@ int SdlBackend::Wait(pollfd* fds, size_t count, int timeoutMs)
     if (HasPendingEvents()) return count ? std::max(poll(fds, count, 0), 0) : 0;
     std::vector<pollfd>& all = impl_->waitFds;
     all.assign(fds, fds + count);
+    // Other programs' requests for what we put on the clipboard wake us too.
+    TXSelection* selection = impl_->selection.get();
+    if (selection) {
+        selection->Pump();
+        all.push_back(pollfd{selection->Descriptor(), POLLIN, 0});
+    }
     const int display = impl_->DisplayFd();
     int slice = timeoutMs;
     if (display >= 0)
@@ -725,6 +825,7 @@ int SdlBackend::Wait(pollfd* fds, size_t count, int timeoutMs)
     const int woke = poll(all.data(), all.size(), timeoutMs == 0 ? 0 : slice);
     if (woke < 0) return 0;  // a signal
     impl_->quiet = display >= 0 && all.back().revents == 0;
+    if (selection && all[count].revents) selection->Pump();
     if (woke == 0) return 0;
     int n = 0;
     for (size_t i = 0; i < count; ++i) {

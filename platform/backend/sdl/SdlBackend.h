@@ -2,7 +2,8 @@
 // The SDL2 backend: each top-level form is an SDL window whose software surface shows
 // the form's retained bitmap; SDL's input becomes IWindowEvents calls with Windows
 // virtual-key codes; text input and composition go through SDL's text input; the
-// clipboard is SDL's (UTF-8). Waiting: one poll() on the loop's descriptors (its wake-up
+// clipboard is the X selection with typed targets (XSelection.h), SDL's text clipboard
+// under another video driver. Waiting: one poll() on the loop's descriptors (its wake-up
 // descriptor included) and the display connection's, whose input SDL then pumps; no
 // thread, and the loop sleeps until something happens.
 
@@ -40,6 +41,10 @@ public:
     void StopTextInput() override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& utf8) override;
+    void SetClipboard(const TClipboardContents& contents) override;
+    bool ClipboardHas(TClipboardTarget target) override;
+    std::optional<std::string> ClipboardRichText() override;
+    std::optional<TBitmap> ClipboardImage() override;
     TPoint CursorPos() override;
     void Beep(uint32_t kind) override;  // through the program's sound output
     void SetCursorImageProvider(TCursorImageProvider provider);

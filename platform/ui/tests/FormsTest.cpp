@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -304,6 +305,61 @@ TEST_F(Forms, ClipboardTextAndPrivateFormats)
     CurrentBackend().SetClipboardText("other");
     EXPECT_FALSE(Clipboard()->HasFormat(block));
     EXPECT_EQ(Clipboard()->GetBuffer(block), "");
+}
+
+// Text, rich text and a picture go on the clipboard together and are replaced together;
+// a paste by the user takes the text part.
+TEST_F(Forms, ClipboardTypedTargetsGoTogether)
+{
+    uint32_t block = RegisterClipboardFormat("Kestrun column block");
+    TBitmap picture(3, 2, pf24bit);
+    picture.SetPixel(2, 1, RGB(10, 20, 30));
+    const std::string rtf = "{\\rtf1 \\b bold\\b0}";
+    TClipboardContents all;
+    all.text = "bold";
+    all.richText = rtf;
+    all.image = picture;
+    Clipboard()->SetAsText("old");
+    Clipboard()->SetBuffer(block, "cols");
+    Clipboard()->SetContents(all);
+    for (uint32_t f : {uint32_t(CF_TEXT), uint32_t(CF_UNICODETEXT), CF_RTF(), uint32_t(CF_BITMAP)})
+        EXPECT_TRUE(Clipboard()->HasFormat(f)) << f;
+    EXPECT_FALSE(Clipboard()->HasFormat(block)) << "what was there before goes";
+    EXPECT_EQ(Clipboard()->AsText(), "bold");
+    EXPECT_EQ(Clipboard()->AsRichText(), rtf);
+    EXPECT_EQ(Clipboard()->GetBuffer(CF_RTF()), rtf);
+    std::optional<TBitmap> image = Clipboard()->AsImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 3);
+    EXPECT_EQ(image->GetPixel(2, 1), RGB(10, 20, 30));
+
+    TForm* f = MakeForm("F", 200, 60);
+    auto* edit = Put<TEdit>(f, "Edit", Bounds(0, 0, 150, 21));
+    f->Show();
+    TAutomation ui;
+    ui.Settle();
+    edit->SetFocus();
+    ui.PressKey('V', ssCtrl);
+    ui.Settle();
+    EXPECT_EQ(edit->Text(), "bold");
+
+    // Rich text joins the text there; plain text replaces every part.
+    Clipboard()->SetAsText("plain");
+    Clipboard()->SetBuffer(CF_RTF(), rtf);
+    EXPECT_EQ(Clipboard()->AsText(), "plain");
+    EXPECT_EQ(Clipboard()->AsRichText(), rtf);
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+    Clipboard()->SetAsText("again");
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_RTF()));
+    EXPECT_EQ(Clipboard()->AsRichText(), "");
+    EXPECT_FALSE(Clipboard()->AsImage());
+    // A picture alone has no text.
+    TClipboardContents only;
+    only.image = picture;
+    Clipboard()->SetContents(only);
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+    EXPECT_EQ(Clipboard()->AsText(), "");
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
 }
 
 TEST_F(Forms, CompositionAndTextReachTheFocusedControl)

@@ -1,21 +1,29 @@
 // End to end on a real X display: a form with an edit, a button and a label in an SDL
 // window; xdotool clicks the edit, types Latin and Korean text and clicks the button,
 // whose handler copies the edit's text to the label. Then a screenshot of the display
-// must show what the form's surface holds. Every wait is bounded.
+// must show what the form's surface holds. The clipboard's typed targets go both ways
+// between the program and xclip. Every wait is bounded.
 // Usage: sdl_end_to_end SCREENSHOT.png
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include <SDL.h>
 
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/core/Streams.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -53,6 +61,97 @@ struct Script {
 };
 
 std::string At(TPoint p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }
+
+std::string FileText(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+}
+
+// A picture whose BMP is larger than one X request, so that it goes in increments.
+TBitmap Picture(int width, int height)
+{
+    TBitmap b(width, height, pf24bit);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.SetPixel(x, y, RGB((x * 7) & 255, (y * 5) & 255, (x ^ y) & 255));
+    return b;
+}
+
+using StepFn = std::function<int(std::vector<std::string>, const std::function<bool()>&)>;
+
+// Text, rich text and a picture offered together, read by another program target by
+// target; then another program's picture and rich text read here.
+int TypedClipboard(const StepFn& step)
+{
+    const std::string dir = std::filesystem::temp_directory_path() /
+        ("kestrun-clip-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() { std::filesystem::remove_all(dir); }
+    } cleanup{dir};
+    const TBitmap big = Picture(640, 400);
+    const std::string rtf = "{\\rtf1\\ansi {\\b 굵게} text}";
+    TClipboardContents contents;
+    contents.text = "바둑 text";
+    contents.richText = rtf;
+    contents.image = big;
+    Clipboard()->SetContents(contents);
+    const std::string out = "timeout 10 xclip -selection clipboard -o -t ";
+    int status = step({out + "TARGETS > " + dir + "/targets", out + "UTF8_STRING > " + dir + "/text",
+                          out + "text/rtf > " + dir + "/rtf", out + "image/png > " + dir + "/png",
+                          out + "image/bmp > " + dir + "/bmp"},
+        [] { return true; });
+    if (status != 0) return Fail("xclip could not read our clipboard");
+    const std::string targets = FileText(dir + "/targets");
+    for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain", "text/rtf", "image/png", "image/bmp"})
+        if (targets.find(t) == std::string::npos) return Fail(std::string("no target ") + t);
+    if (FileText(dir + "/text") != "바둑 text") return Fail("text read back: " + FileText(dir + "/text"));
+    if (FileText(dir + "/rtf") != rtf) return Fail("rich text read back: " + FileText(dir + "/rtf"));
+    try {
+        if (!SamePixels(LoadPngFile(dir + "/png"), big)) return Fail("the PNG differs");
+        TFileStream bmpFile(dir + "/bmp", fmOpenRead);
+        TBitmap bmp;
+        bmp.LoadFromStream(bmpFile);
+        if (!SamePixels(bmp, big)) return Fail("the BMP differs");
+    } catch (const std::exception& e) {
+        return Fail(std::string("a picture read back does not load: ") + e.what());
+    }
+
+    // Another program's: xclip owns the selection (in the background) until we take it.
+    const TBitmap small = Picture(5, 4);
+    SavePngFile(small, dir + "/in.png");
+    const std::string wait = "i=0; while [ $i -lt 50 ] && ! timeout 2 xclip -selection clipboard "
+                             "-o -t TARGETS 2>/dev/null | grep -q ";
+    const std::string until = "; do sleep 0.1; i=$((i+1)); done";
+    status = step({"timeout 5 xclip -selection clipboard -t image/png -i " + dir + "/in.png",
+                      wait + "image/png" + until},
+        [] { return true; });
+    std::optional<TBitmap> pasted = Clipboard()->AsImage();
+    if (status != 0 || !Clipboard()->HasFormat(CF_BITMAP) || !pasted || !SamePixels(*pasted, small))
+        return Fail("another program's picture was not read");
+    if (Clipboard()->HasFormat(CF_RTF())) return Fail("rich text where there is none");
+    std::ofstream(dir + "/in.rtf", std::ios::binary) << rtf;
+    status = step({"timeout 5 xclip -selection clipboard -t text/rtf -i " + dir + "/in.rtf",
+                      wait + "text/rtf" + until},
+        [] { return true; });
+    if (status != 0 || Clipboard()->AsRichText() != rtf)
+        return Fail("another program's rich text was not read: " + Clipboard()->AsRichText());
+    Clipboard()->SetAsText("");  // ours again: the background xclip ends
+    return 0;
+}
 
 }  // namespace
 
@@ -121,6 +220,7 @@ int main(int argc, char** argv)
     status = step({"timeout 5 xdotool key ctrl+v"}, [&] { return edit->Text() == pasted; });
     if (status != 0 || edit->Text() != pasted)
         return Fail("after Ctrl+V the edit holds '" + edit->Text() + "'");
+    if (int failed = TypedClipboard(step)) return failed;
     status = step(
         {"timeout 5 xdotool mousemove " + At(buttonAt) + " click 1"}, [&] { return clicks > 0; });
     if (status != 0) return Fail("xdotool click failed");
