@@ -96,8 +96,8 @@ void TQfFilelistView28PopUp::UpdateStates()
     const bool viewable = item &&
         TQfFilelistView28::EntryOf(item).Kind == TFileEntry::TKind::File &&
         !TQfFilelistView28::ViewerFor(ext).empty();
-    const bool contents =
-        one && (viewable && ext != ".GIF" && ext != ".JPG" ? true : ext == ".RTF" || ext == ".WMF");
+    // Texts, rich text and BMP pictures; no reader for WMF pictures here.
+    const bool contents = one && viewable && ext != ".GIF" && ext != ".JPG";
     for (int i = 0; i < Items()->Count(); ++i) {
         TMenuItem* m = Items()->Items(i);
         switch (m->Tag()) {

@@ -5,11 +5,15 @@
 #include <fcntl.h>
 
 #include "platform/core/StrUtils.h"
+#include "platform/core/TextCodec.h"
+#include "platform/graphics/BmpCodec.h"
+#include "platform/ui/Clipboard.h"
 #include "setup/QfDirTree21.h"
 #include "setup/QfDirTree21PopUp.h"
 #include "setup/QfDirTreeCombo28.h"
 #include "setup/QfFilelistView28.h"
 #include "setup/QfFilelistView28PopUp.h"
+#include "setup/RtfText.h"
 
 namespace {
 
@@ -277,6 +281,70 @@ TEST_F(FileListTest, SendsFileNamesToTheClipboardAndCountsLargeSizes)
     Select({"huge.bin"});
     list->OwnPopup()->UpdateStates();
     EXPECT_FALSE(list->OwnPopup()->Items()->Items(1)->Enabled());
+}
+
+// Send To, Clipboard as Contents, as a user picks it: a right click on the file, the
+// submenu, the item. Text files go as text, RTF as rich text with its plain text, BMP as
+// a picture; WMF has no reader here.
+TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
+{
+    TAutomation automation;
+    Build(automation);
+    const std::string rtf =
+        ReadFile(fs::path(KESTRUN_SOURCE_DIR) / "setup/tests/data/record-note.rtf");
+    WriteFile(dir / "note.rtf", rtf);
+    TBitmap picture(3, 2, pf24bit);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y)
+            picture.Canvas()->SetPixels(x, y, static_cast<TColor>(RGB(40 * x, 100 * y, 7)));
+    const std::vector<uint8_t> bmp = EncodeBmp(picture);
+    WriteFile(dir / "board.BMP", std::string(bmp.begin(), bmp.end()));
+    WriteFile(dir / "broken.bmp", "BM not a picture");
+    WriteFile(dir / "chart.wmf", "\xD7\xCD\xC6\x9A");
+    WriteFile(dir / "기보.txt", Utf8ToCp949("흑 백"));
+    list->Reload();
+    // Right click, Send To, then Clipboard as Contents; false when it was disabled.
+    auto send = [&](const std::string& caption) {
+        Select({caption.c_str()});
+        bool enabled = false;
+        ui->WhenModal([&](TCustomForm* menu) {
+            ClickMenuItem(*ui, menu, list->OwnPopup()->Items(), "SubMenuSend");
+        });
+        ui->WhenModal([&](TCustomForm* submenu) {
+            enabled = list->OwnPopup()->SendToMenu()->Items(1)->Enabled();
+            ClickMenuItem(*ui, submenu, list->OwnPopup()->SendToMenu(), "Send_To1");
+            // A disabled item keeps the menu open; a click outside closes it.
+            if (!enabled) ui->ClickAt(submenu->Controls(0), TPoint{-30, -30});
+        });
+        const TRect r = list->ItemRect(Item(caption));
+        ui->ClickAt(list, TPoint{r.Left + 20, (r.Top + r.Bottom) / 2}, mbRight);
+        ui->Settle();
+        return enabled;
+    };
+    Clipboard()->SetAsText("before");
+    ASSERT_TRUE(send("note.rtf"));
+    EXPECT_EQ(Clipboard()->AsRichText(), rtf);
+    EXPECT_EQ(Clipboard()->AsText(), RtfPlainText(rtf));
+    EXPECT_EQ(Clipboard()->AsText().rfind("기보 Black\tWhite", 0), 0u);
+    ASSERT_TRUE(send("board.BMP"));
+    const std::optional<TBitmap> image = Clipboard()->AsImage();
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->Width(), 3);
+    ASSERT_EQ(image->Height(), 2);
+    EXPECT_EQ(image->GetPixel(2, 1) & 0xFFFFFF, RGB(80, 100, 7));
+    EXPECT_EQ(Clipboard()->AsText(), "") << "the picture alone";
+    ASSERT_TRUE(send("기보.txt"));
+    EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+    EXPECT_EQ(Clipboard()->AsRichText(), "");
+    EXPECT_FALSE(Clipboard()->AsImage().has_value());
+    ui->AnswerMessageBoxes({IDOK});
+    ASSERT_TRUE(send("broken.bmp"));
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("broken.bmp"), std::string::npos);
+    EXPECT_EQ(Clipboard()->AsText(), "흑 백") << "the clipboard keeps what it had";
+    EXPECT_FALSE(send("chart.wmf"));
+    EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+    EXPECT_TRUE(ui->Problems().empty());
 }
 
 TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)
