@@ -212,24 +212,15 @@ private:
             return;
         }
         if (TakeFallback()) return;
-        if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row")
-            Text(u"\n");
-        else if (word == "tab" || word == "cell")
-            Text(u"\t");
-        else if (word == "emdash")
-            Text(u"\u2014");
-        else if (word == "endash")
-            Text(u"\u2013");
-        else if (word == "bullet")
-            Text(u"\u2022");
-        else if (word == "lquote")
-            Text(u"\u2018");
-        else if (word == "rquote")
-            Text(u"\u2019");
-        else if (word == "ldblquote")
-            Text(u"\u201C");
-        else if (word == "rdblquote")
-            Text(u"\u201D");
+        static const struct {
+            std::string_view word;
+            std::u16string_view text;
+        } kWords[] = {{"par", u"\n"}, {"line", u"\n"}, {"sect", u"\n"}, {"page", u"\n"},
+            {"row", u"\n"}, {"tab", u"\t"}, {"cell", u"\t"}, {"emdash", u"\u2014"},
+            {"endash", u"\u2013"}, {"bullet", u"\u2022"}, {"lquote", u"\u2018"},
+            {"rquote", u"\u2019"}, {"ldblquote", u"\u201C"}, {"rdblquote", u"\u201D"}};
+        for (const auto& w : kWords)
+            if (word == w.word) return Text(w.text);
     }
 
     std::string_view in_;

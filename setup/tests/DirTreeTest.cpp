@@ -27,13 +27,8 @@ struct DirTreeTest : SetupTest {
         WriteFile(home / "기보 모음" / "2026" / "a.sgf", "(;)");
         WriteFile(home / "plain" / "x.txt", "x");
         fs::create_directory_symlink(home, home / "plain" / "loop");
-        form = new TForm(Application());
-        form->SetName("F");
-        form->SetBounds(0, 0, 400, 300);
-        tree = new TQfDirTree21(form);
-        tree->SetName("Tree");
-        tree->SetParent(form);
-        tree->SetAlign(alClient);
+        form = TestForm(400, 300);
+        tree = Place<TQfDirTree21>(form, "Tree", alClient);
         tree->ReLoad();
         tree->Items().GetFirstNode()->Expand(false);
         form->Show();

@@ -34,13 +34,8 @@ struct FileListTest : SetupTest {
         WriteFile(dir / "locked.txt", "r", 0444);
         fs::create_directories(dir / "zeta");
         fs::create_directories(dir / "기보");
-        form = new TForm(Application());
-        form->SetName("F");
-        form->SetBounds(0, 0, 560, 400);
-        list = new TQfFilelistView28(form);
-        list->SetName("List");
-        list->SetParent(form);
-        list->SetAlign(alClient);
+        form = TestForm(560, 400);
+        list = Place<TQfFilelistView28>(form, "List", alClient);
         form->Show();
         list->SetDirectory(dir.string());
         ui->Settle();

@@ -71,6 +71,23 @@ struct SetupTest : ::testing::Test {
     }
 };
 
+// A form of the application for components under test, and a component placed on it.
+inline TForm* TestForm(int width, int height)
+{
+    auto* form = new TForm(Application());
+    form->SetName("F");
+    form->SetBounds(0, 0, width, height);
+    return form;
+}
+template <class T> T* Place(TForm* form, const char* name, TAlign align)
+{
+    auto* c = new T(form);
+    c->SetName(name);
+    c->SetParent(form);
+    c->SetAlign(align);
+    return c;
+}
+
 // In an open menu window, clicks the visible item of `parent` with that component name.
 inline void ClickMenuItem(
     TAutomation& ui, TCustomForm* window, const TMenuItem* parent, const std::string& name)
