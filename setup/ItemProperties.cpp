@@ -24,7 +24,9 @@ std::string FileUri(const std::string& path)
     static const char* hex = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : path) {
-        if (std::isalnum(c) || std::strchr("-._~/", c)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+            (c >= '0' && c <= '9') || (c != 0 && std::strchr("-._~/", c));
+        if (plain) {
             uri += static_cast<char>(c);
         } else {
             uri += '%';
@@ -53,7 +55,7 @@ public:
     ~TBusRequest()
     {
         if (slot_) sd_bus_slot_unref(slot_);
-        if (bus_) sd_bus_flush_close_unref(bus_);
+        if (bus_) sd_bus_close_unref(bus_);
     }
 
     // False when nothing could be sent; Outcome() then says why.
