@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/ui/LabelEditor.h"
-#include "platform/ui/RowScroll.h"
-#include "platform/ui/ScrollBars.h"
 
 namespace {
 
@@ -105,22 +103,15 @@ TListItem* TListItems::Item(int index) const
     return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
 }
 
-void TListItems::BeginUpdate() { ++list_->updating_; }
+void TListItems::BeginUpdate() { list_->BeginUpdate(); }
 
-void TListItems::EndUpdate()
-{
-    if (list_->updating_ > 0 && --list_->updating_ == 0) list_->Changed();
-}
+void TListItems::EndUpdate() { list_->EndUpdate(); }
 
 // ---- TCustomListView ----
 
-TCustomListView::TCustomListView(TComponent* owner) : TCustomControl(owner), items_(this)
-{
-    SetBounds(Left(), Top(), 250, 150);
-    SetColor(clWindow);
-    SetParentColor(false);
-    SetTabStop(true);
-}
+TCustomListView::TCustomListView(TComponent* owner)
+    : TRowView<TListItem>(owner, 250, 150), items_(this)
+{ }
 
 TCustomListView::~TCustomListView()
 {
@@ -128,20 +119,7 @@ TCustomListView::~TCustomListView()
     items_.items_.clear();
 }
 
-void TCustomListView::CreateParams(TCreateParams& params)
-{
-    TCustomControl::CreateParams(params);
-    params.ExStyle |= WS_EX_CLIENTEDGE;
-    params.Style |= WS_VSCROLL;
-}
-
 void TCustomListView::ColumnsChanged() { Invalidate(); }
-
-void TCustomListView::SetHideSelection(bool v)
-{
-    hideSelection_ = v;
-    Invalidate();
-}
 
 void TCustomListView::SetShowColumnHeaders(bool v)
 {
@@ -149,11 +127,7 @@ void TCustomListView::SetShowColumnHeaders(bool v)
     Changed();
 }
 
-void TCustomListView::SetSmallImages(TImageList* images)
-{
-    images_ = images;
-    Changed();
-}
+void TCustomListView::SetSmallImages(TImageList* images) { SetRowImages(images); }
 
 int TCustomListView::ItemHeight() const
 {
@@ -170,15 +144,6 @@ int TCustomListView::VisibleRowCount() const
     return std::max(1, (ClientHeight() - HeaderHeight()) / ItemHeight());
 }
 
-void TCustomListView::Changed()
-{
-    if (updating_ > 0) return;
-    const int maxTop = std::max(0, items_.Count() - VisibleRowCount());
-    if (top_ > maxTop) top_ = maxTop;
-    if (HandleAllocated()) UpdateScrollBar();
-    Invalidate();
-}
-
 void TCustomListView::ItemRemoving(TListItem* item)
 {
     if (editing_ == item) EndEditing(true);
@@ -186,24 +151,6 @@ void TCustomListView::ItemRemoving(TListItem* item)
     if (focused_ == item) focused_ = nullptr;
     if (anchor_ == item) anchor_ = nullptr;
 }
-
-void TCustomListView::UpdateScrollBar()
-{
-    SetRowScrollBar(Handle(), items_.Count(), VisibleRowCount(), top_);
-}
-
-void TCustomListView::ScrollTo(int row)
-{
-    const int maxTop = std::max(0, items_.Count() - VisibleRowCount());
-    row = std::clamp(row, 0, maxTop);
-    if (row == top_) return;
-    top_ = row;
-    if (editing_) EndEditing(false);
-    UpdateScrollBar();
-    Invalidate();
-}
-
-TEdit* TCustomListView::Editor() const { return editor_; }
 
 TListItem* TCustomListView::Selected() const { return GetNextSelected(nullptr); }
 
@@ -280,40 +227,19 @@ void TCustomListView::ColumnClick(int column)
     if (OnColumnClick) OnColumnClick(this, column);
 }
 
-bool TCustomListView::CanEdit(TListItem* item)
+void TCustomListView::SetCaptionOf(TListItem* item, const std::string& text)
 {
-    bool allow = !readOnly_;
-    if (allow && OnEditing) OnEditing(this, item, allow);
-    return allow;
-}
-
-void TCustomListView::Edit(TListItem* item, std::string text, bool cancelled)
-{
-    if (cancelled) return;
-    if (OnEdited) OnEdited(this, item, text);
-    if (!text.empty()) item->SetCaption(text);
+    item->SetCaption(text);
 }
 
 void TCustomListView::StartEditing(TListItem* item)
 {
     EndEditing(false);
     item->MakeVisible();
-    editing_ = item;
     const TRect r = ItemRect(item);
     const int x = images_ ? images_->Width() + 2 : 0;
     const int w = columns_.empty() ? ClientWidth() : columns_[0].Width;
-    TLabelEditor::Open(this, editor_, Bounds(x, r.Top, std::max(40, w - x), r.Height()),
-        item->Caption(), [this](bool cancel) { EndEditing(cancel); });
-}
-
-void TCustomListView::EndEditing(bool cancel)
-{
-    if (!editing_ || !editor_) return;
-    TListItem* item = editing_;
-    editing_ = nullptr;  // first: hiding the editor moves the focus, which ends it again
-    const std::string typed = editor_->Finish();
-    Edit(item, cancel ? std::string() : typed, cancel);
-    Invalidate();
+    OpenEditor(item, Bounds(x, r.Top, std::max(40, w - x), r.Height()), item->Caption());
 }
 
 void TCustomListView::MouseSelect(TListItem* item, TShiftState shift)
@@ -352,12 +278,8 @@ void TCustomListView::KeySelect(int index, TShiftState shift)
 
 void TCustomListView::Paint()
 {
-    TCanvas* c = Canvas();
+    TCanvas* c = PaintBackground();
     const TRect client = ClientRect();
-    c->Brush().SetStyle(bsSolid);
-    c->Brush().SetColor(Color());
-    c->FillRect(client);
-    c->Font().Assign(Font());
     c->SetBkMode(TRANSPARENT);
     const int hh = HeaderHeight();
     auto cellText = [&](const TRect& cell, const std::string& text, TAlignment align) {
@@ -442,10 +364,6 @@ void TCustomListView::Paint()
 void TCustomListView::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
-    case WM_GETDLGCODE:
-        m.Result =
-            DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? uint32_t(DLGC_WANTALLKEYS) : 0u);
-        return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -499,26 +417,10 @@ void TCustomListView::Dispatch(TMessage& m)
         }
         return;
     }
-    case WM_MOUSEWHEEL:
-        ScrollTo(top_ - WheelRows(wheelRemainder_, static_cast<int16_t>(HiWord(m.WParam))));
-        m.Result = 1;
-        return;
-    case WM_VSCROLL:
-        if (LoWord(m.WParam) != SB_ENDSCROLL)
-            ScrollTo(
-                RowForScrollMessage(Handle(), m.WParam, items_.Count(), VisibleRowCount(), top_));
-        return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_SIZE:
-    case CM_FONTCHANGED:
-        if (HandleAllocated()) UpdateScrollBar();
-        Invalidate();
-        break;
     default:
         break;
     }
-    TCustomControl::Dispatch(m);
+    TRowView<TListItem>::Dispatch(m);
 }
 
 std::vector<std::string> TCustomListView::AutomationItems() const

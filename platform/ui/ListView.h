@@ -15,6 +15,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/RowView.h"
 #include "platform/ui/StdCtrls.h"
 
 class TCustomListView;
@@ -83,10 +84,10 @@ struct TListColumn {
 
 using TLVCompareEvent = std::function<int(const TListItem* a, const TListItem* b)>;
 using TLVColumnClickEvent = std::function<void(TObject* sender, int column)>;
-using TLVEditingEvent = std::function<void(TObject* sender, TListItem* item, bool& allow)>;
-using TLVEditedEvent = std::function<void(TObject* sender, TListItem* item, std::string& text)>;
+using TLVEditingEvent = TRowView<TListItem>::TEditingEvent;
+using TLVEditedEvent = TRowView<TListItem>::TEditedEvent;
 
-class TCustomListView : public TCustomControl {
+class TCustomListView : public TRowView<TListItem> {
 public:
     explicit TCustomListView(TComponent* owner);
     ~TCustomListView() override;
@@ -99,13 +100,6 @@ public:
 
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool v) { multiSelect_ = v; }
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool v) { readOnly_ = v; }
-    bool HideSelection() const { return hideSelection_; }
-    void SetHideSelection(bool v);
-    // Enter, Escape and Tab come to the list's key events instead of the dialog.
-    bool WantAllKeys() const { return wantAllKeys_; }
-    void SetWantAllKeys(bool v) { wantAllKeys_ = v; }
     bool ShowColumnHeaders() const { return showHeaders_; }
     void SetShowColumnHeaders(bool v);
     TImageList* SmallImages() const { return images_; }
@@ -128,18 +122,12 @@ public:
     int HeaderHeight() const;
     int ItemHeight() const;
     int TopIndex() const { return top_; }
-    int VisibleRowCount() const;
-
-    bool IsEditing() const { return editing_ != nullptr; }
-    TEdit* Editor() const;
-    void EndEditing(bool cancel);
+    int VisibleRowCount() const override;
 
     std::vector<std::string> AutomationItems() const override;
     std::string CheckConsistency() const override;
 
     TLVColumnClickEvent OnColumnClick;
-    TLVEditingEvent OnEditing;
-    TLVEditedEvent OnEdited;
     TNotifyEvent OnSelectItem;  // the selection changed through the user
 
 protected:
@@ -147,19 +135,13 @@ protected:
     friend class TListItems;
     void Paint() override;
     void Dispatch(TMessage& message) override;
-    void CreateParams(TCreateParams& params) override;
     virtual void ColumnClick(int column);
-    // Asked before a label edit starts; the base answers !ReadOnly and OnEditing.
-    virtual bool CanEdit(TListItem* item);
-    // A label edit ended: the base fires OnEdited and takes a non-empty text.
-    virtual void Edit(TListItem* item, std::string text, bool cancelled);
+    void SetCaptionOf(TListItem* item, const std::string& text) override;
+    int RowCount() const override { return items_.Count(); }
     void StartEditing(TListItem* item);
 
 private:
-    void Changed();
     void ItemRemoving(TListItem* item);
-    void ScrollTo(int row);
-    void UpdateScrollBar();
     void MouseSelect(TListItem* item, TShiftState shift);
     void KeySelect(int index, TShiftState shift);
     int ColumnAtX(int x) const;  // in the header, -1 when none
@@ -168,18 +150,9 @@ private:
     std::vector<TListColumn> columns_;
     TListItem* focused_ = nullptr;
     TListItem* anchor_ = nullptr;
-    TListItem* editing_ = nullptr;
-    TLabelEditor* editor_ = nullptr;
-    TImageList* images_ = nullptr;
     int selCount_ = 0;
-    int top_ = 0;
-    int updating_ = 0;
-    int wheelRemainder_ = 0;
     bool multiSelect_ = false;
-    bool readOnly_ = false;
-    bool hideSelection_ = true;
     bool showHeaders_ = true;
-    bool wantAllKeys_ = false;
 };
 
 class TListView : public TCustomListView {

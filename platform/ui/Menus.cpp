@@ -487,8 +487,5 @@ bool ui_detail::PopupContextMenu(TComponent* component, TControl* control, TPoin
 
 bool ShowContextMenu(TControl* control, TPoint screen)
 {
-    for (TControl* c = control; c; c = c->Parent())
-        if (auto* menu = dynamic_cast<TPopupMenu*>(c->PopupMenu()))
-            return ui_detail::PopupContextMenu(menu, control, screen);
-    return false;
+    return control && control->Perform(WM_CONTEXTMENU, 0, PointToLParam(screen)) != 0;
 }

@@ -109,8 +109,8 @@ private:
 
 class TControl;
 // Shows the pop-up menu of `control` (or of the nearest parent that has one) at a screen
-// point, as a right click does: only a TPopupMenu with AutoPopup, with the control as its
-// PopupComponent. Returns false when there was none to show.
+// point, as a right click does (WM_CONTEXTMENU): only a TPopupMenu with AutoPopup, with
+// the control whose menu it is as its PopupComponent. False when there was none to show.
 bool ShowContextMenu(TControl* control, TPoint screen);
 
 // Item layout of a menu window, for painting and hit testing.

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/StrUtils.h"
-#include "platform/ui/RowScroll.h"
-#include "platform/ui/ScrollBars.h"
 #include "platform/ui/LabelEditor.h"
 
 namespace {
@@ -199,22 +197,15 @@ TTreeNode* TTreeNodes::Item(int index) const
     return p;
 }
 
-void TTreeNodes::BeginUpdate() { ++tree_->updating_; }
+void TTreeNodes::BeginUpdate() { tree_->BeginUpdate(); }
 
-void TTreeNodes::EndUpdate()
-{
-    if (tree_->updating_ > 0 && --tree_->updating_ == 0) tree_->Changed();
-}
+void TTreeNodes::EndUpdate() { tree_->EndUpdate(); }
 
 // ---- TCustomTreeView ----
 
-TCustomTreeView::TCustomTreeView(TComponent* owner) : TCustomControl(owner), nodes_(this)
-{
-    SetBounds(Left(), Top(), 121, 97);
-    SetColor(clWindow);
-    SetTabStop(true);
-    SetParentColor(false);
-}
+TCustomTreeView::TCustomTreeView(TComponent* owner)
+    : TRowView<TTreeNode>(owner, 121, 97), nodes_(this)
+{ }
 
 TCustomTreeView::~TCustomTreeView()
 {
@@ -222,35 +213,18 @@ TCustomTreeView::~TCustomTreeView()
     nodes_.roots_.clear();
 }
 
-void TCustomTreeView::CreateParams(TCreateParams& params)
-{
-    TCustomControl::CreateParams(params);
-    if (border_) params.ExStyle |= WS_EX_CLIENTEDGE;
-    params.Style |= WS_VSCROLL;
-}
-
 void TCustomTreeView::SetBorderVisible(bool v)
 {
-    if (v == border_) return;
-    border_ = v;
+    if (v == clientEdge_) return;
+    clientEdge_ = v;
     RecreateWnd();
 }
 
-void TCustomTreeView::SetImages(TImageList* images)
-{
-    images_ = images;
-    Changed();
-}
+void TCustomTreeView::SetImages(TImageList* images) { SetRowImages(images); }
 
 void TCustomTreeView::SetIndent(int v)
 {
     indent_ = std::max(0, v);
-    Invalidate();
-}
-
-void TCustomTreeView::SetHideSelection(bool v)
-{
-    hideSelection_ = v;
     Invalidate();
 }
 
@@ -276,16 +250,6 @@ int TCustomTreeView::ItemHeight() const
 {
     const int text = std::abs(Font().Height()) + 5;
     return std::max({text, images_ ? images_->Height() + 2 : 0, 16});
-}
-
-void TCustomTreeView::Changed()
-{
-    rowsValid_ = false;
-    if (updating_ > 0) return;
-    const int maxTop = std::max(0, static_cast<int>(Rows().size()) - VisibleRowCount());
-    if (top_ > maxTop) top_ = maxTop;
-    if (HandleAllocated()) UpdateScrollBar();
-    Invalidate();
 }
 
 void TCustomTreeView::NodeRemoving(TTreeNode* node)
@@ -323,22 +287,6 @@ int TCustomTreeView::RowOf(const TTreeNode* node) const
 }
 
 int TCustomTreeView::VisibleRowCount() const { return std::max(1, ClientHeight() / ItemHeight()); }
-
-void TCustomTreeView::UpdateScrollBar()
-{
-    SetRowScrollBar(Handle(), static_cast<int>(Rows().size()), VisibleRowCount(), top_);
-}
-
-void TCustomTreeView::ScrollTo(int row)
-{
-    const int maxTop = std::max(0, static_cast<int>(Rows().size()) - VisibleRowCount());
-    row = std::clamp(row, 0, maxTop);
-    if (row == top_) return;
-    top_ = row;
-    if (editor_ && editor_->Visible()) EndEditing(false);
-    UpdateScrollBar();
-    Invalidate();
-}
 
 TTreeNode* TCustomTreeView::TopItem() const
 {
@@ -392,21 +340,10 @@ void TCustomTreeView::Expand(TTreeNode* node)
     if (OnExpanded) OnExpanded(this, node);
 }
 
-bool TCustomTreeView::CanEdit(TTreeNode* node)
+void TCustomTreeView::SetCaptionOf(TTreeNode* node, const std::string& text)
 {
-    bool allow = !readOnly_;
-    if (allow && OnEditing) OnEditing(this, node, allow);
-    return allow;
+    node->SetText(text);
 }
-
-void TCustomTreeView::Edit(TTreeNode* node, std::string text, bool cancelled)
-{
-    if (cancelled) return;
-    if (OnEdited) OnEdited(this, node, text);
-    if (!text.empty()) node->SetText(text);
-}
-
-TEdit* TCustomTreeView::Editor() const { return editor_; }
 
 void TCustomTreeView::FullCollapse()
 {
@@ -463,21 +400,8 @@ void TCustomTreeView::StartEditing(TTreeNode* node)
 {
     EndEditing(false);
     node->MakeVisible();
-    editing_ = node;
     const TRect r = NodeRect(node, true);
-    TLabelEditor::Open(this, editor_,
-        Bounds(r.Left, r.Top, std::max(60, r.Width() + 40), r.Height()), node->Text(),
-        [this](bool cancel) { EndEditing(cancel); });
-}
-
-void TCustomTreeView::EndEditing(bool cancel)
-{
-    if (!editing_ || !editor_) return;
-    TTreeNode* node = editing_;
-    editing_ = nullptr;  // first: hiding the editor moves the focus, which ends it again
-    const std::string typed = editor_->Finish();
-    Edit(node, cancel ? std::string() : typed, cancel);
-    Invalidate();
+    OpenEditor(node, Bounds(r.Left, r.Top, std::max(60, r.Width() + 40), r.Height()), node->Text());
 }
 
 void TCustomTreeView::KeyNavigate(uint16_t key)
@@ -533,12 +457,8 @@ void TCustomTreeView::KeyNavigate(uint16_t key)
 
 void TCustomTreeView::Paint()
 {
-    TCanvas* c = Canvas();
+    TCanvas* c = PaintBackground();
     const TRect client = ClientRect();
-    c->Brush().SetStyle(bsSolid);
-    c->Brush().SetColor(Color());
-    c->FillRect(client);
-    c->Font().Assign(Font());
     const auto& rows = Rows();
     const int h = ItemHeight();
     const int imageW = images_ ? images_->Width() : 0;
@@ -603,10 +523,6 @@ void TCustomTreeView::Paint()
 void TCustomTreeView::Dispatch(TMessage& m)
 {
     switch (m.Msg) {
-    case WM_GETDLGCODE:
-        m.Result =
-            DLGC_WANTARROWS | DLGC_WANTCHARS | (wantAllKeys_ ? uint32_t(DLGC_WANTALLKEYS) : 0u);
-        return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
         if (IsEditing()) EndEditing(false);
@@ -631,27 +547,10 @@ void TCustomTreeView::Dispatch(TMessage& m)
         if (DoKeyDown(m)) return;
         KeyNavigate(static_cast<uint16_t>(m.WParam));
         return;
-    case WM_MOUSEWHEEL:
-        ScrollTo(top_ - WheelRows(wheelRemainder_, static_cast<int16_t>(HiWord(m.WParam))));
-        m.Result = 1;
-        return;
-    case WM_VSCROLL:
-        if (LoWord(m.WParam) != SB_ENDSCROLL)
-            ScrollTo(RowForScrollMessage(
-                Handle(), m.WParam, static_cast<int>(Rows().size()), VisibleRowCount(), top_));
-        return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_SIZE:
-    case CM_FONTCHANGED:
-        rowsValid_ = false;
-        if (HandleAllocated()) UpdateScrollBar();
-        Invalidate();
-        break;
     default:
         break;
     }
-    TCustomControl::Dispatch(m);
+    TRowView<TTreeNode>::Dispatch(m);
 }
 
 std::vector<std::string> TCustomTreeView::AutomationItems() const

@@ -14,6 +14,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/RowView.h"
 
 class TCustomTreeView;
 class TEdit;
@@ -120,10 +121,10 @@ enum TSortType { stNone, stText };
 
 using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
 using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
-using TTVEditingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
-using TTVEditedEvent = std::function<void(TObject* sender, TTreeNode* node, std::string& text)>;
+using TTVEditingEvent = TRowView<TTreeNode>::TEditingEvent;
+using TTVEditedEvent = TRowView<TTreeNode>::TEditedEvent;
 
-class TCustomTreeView : public TCustomControl {
+class TCustomTreeView : public TRowView<TTreeNode> {
 public:
     explicit TCustomTreeView(TComponent* owner);
     ~TCustomTreeView() override;
@@ -144,10 +145,6 @@ public:
     void SetImages(TImageList* images);
     int Indent() const { return indent_; }
     void SetIndent(int v);
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool v) { readOnly_ = v; }
-    bool HideSelection() const { return hideSelection_; }
-    void SetHideSelection(bool v);
     bool ShowButtons() const { return showButtons_; }
     void SetShowButtons(bool v);
     bool ShowLines() const { return showLines_; }
@@ -156,17 +153,10 @@ public:
     void SetShowRoot(bool v);
     TSortType SortType() const { return sortType_; }
     void SetSortType(TSortType v) { sortType_ = v; }
-    bool BorderVisible() const { return border_; }
+    bool BorderVisible() const { return clientEdge_; }
     void SetBorderVisible(bool v);
     int ItemHeight() const;
-    // Enter and Escape come to the tree's key events instead of the dialog (a drop-down).
-    bool WantAllKeys() const { return wantAllKeys_; }
-    void SetWantAllKeys(bool v) { wantAllKeys_ = v; }
 
-    bool IsEditing() const { return editor_ != nullptr; }
-    TEdit* Editor() const;
-    // Ends a label edit: accepts the typed text unless cancel.
-    void EndEditing(bool cancel);
     void FullCollapse();
 
     std::vector<std::string> AutomationItems() const override;
@@ -176,57 +166,39 @@ public:
     TTVExpandingEvent OnCollapsing;
     TTVChangedEvent OnExpanded;
     TTVChangedEvent OnChange;
-    TTVEditingEvent OnEditing;
-    TTVEditedEvent OnEdited;
 
 protected:
     friend class TTreeNode;
     friend class TTreeNodes;
     void Paint() override;
     void Dispatch(TMessage& message) override;
-    void CreateParams(TCreateParams& params) override;
     // Asked before a node expands or collapses; the base asks the events.
     virtual bool CanExpand(TTreeNode* node);
     virtual bool CanCollapse(TTreeNode* node);
     virtual void Expand(TTreeNode* node);
-    // Asked before a label edit starts; the base answers !ReadOnly and OnEditing.
-    virtual bool CanEdit(TTreeNode* node);
-    // A label edit ended: cancelled edits give an empty text. The base fires OnEdited
-    // and, unless the text is empty, takes it as the caption.
-    virtual void Edit(TTreeNode* node, std::string text, bool cancelled);
+    void SetCaptionOf(TTreeNode* node, const std::string& text) override;
+    int RowCount() const override { return static_cast<int>(Rows().size()); }
+    int VisibleRowCount() const override;
+    void RowsChanged() override { rowsValid_ = false; }
     virtual void Change(TTreeNode* node);
     // The selection moved through the user (mouse or keys); the base does nothing more.
     void SelectByUser(TTreeNode* node);
 
 private:
-    void Changed();  // structure changed: rows rebuilt on demand, repaint
     void NodeRemoving(TTreeNode* node);
     const std::vector<TTreeNode*>& Rows() const;
     int RowOf(const TTreeNode* node) const;
-    int VisibleRowCount() const;
-    void UpdateScrollBar();
-    void ScrollTo(int row);
     int NodeLeft(const TTreeNode* node) const;  // x of the node's picture
     void StartEditing(TTreeNode* node);
     void KeyNavigate(uint16_t key);
 
     TTreeNodes nodes_;
     TTreeNode* selected_ = nullptr;
-    TTreeNode* editing_ = nullptr;
-    TLabelEditor* editor_ = nullptr;
-    TImageList* images_ = nullptr;
     int indent_ = 19;
-    int top_ = 0;  // first row shown
-    int updating_ = 0;
-    bool readOnly_ = false;
-    bool hideSelection_ = true;
     bool showButtons_ = true;
     bool showLines_ = true;
     bool showRoot_ = true;
-    bool border_ = true;
-    bool wantAllKeys_ = false;
     TSortType sortType_ = stNone;
-    int wheelRemainder_ = 0;
     mutable std::vector<TTreeNode*> rows_;
     mutable bool rowsValid_ = false;
 };

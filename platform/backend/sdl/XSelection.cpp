@@ -7,8 +7,9 @@
 
 const std::vector<std::string>& XTextTargets()
 {
+    // No STRING: it is Latin-1, and readers that know no other are rare.
     static const std::vector<std::string> t{
-        "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"};
+        "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT"};
     return t;
 }
 

@@ -135,12 +135,13 @@ TEST_F(Menus, ContextMenuComesFromTheNearestControlThatHasOne)
         a->PressKey(VK_RETURN);
     });
     EXPECT_TRUE(ShowContextMenu(inner, inner->ClientToScreen(TPoint{5, 5})));
-    EXPECT_EQ(menu->PopupComponent(), inner);
+    EXPECT_EQ(menu->PopupComponent(), panel) << "the control whose menu it is";
     EXPECT_EQ(clicked, (std::vector<std::string>{"Whisper"}));
     EXPECT_FALSE(ShowContextMenu(form, TPoint{0, 0}));
     menu->SetAutoPopup(false);
     EXPECT_FALSE(ShowContextMenu(inner, TPoint{0, 0}));
     delete inner;
+    delete panel;
     EXPECT_EQ(menu->PopupComponent(), nullptr);
 }
 

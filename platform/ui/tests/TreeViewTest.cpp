@@ -113,8 +113,10 @@ TEST_F(TreeViewTest, EditsLabelsInPlace)
     a->PressKey(VK_ESCAPE);
     EXPECT_EQ(root->Text(), "root");
     EXPECT_TRUE(edited.empty());
+    EXPECT_FALSE(tree->IsEditing()) << "the editor stays made, the edit is over";
     ASSERT_TRUE(root->EditText());
     a->TypeText("새 이름\r");
+    EXPECT_FALSE(tree->IsEditing());
     EXPECT_EQ(root->Text(), "새 이름");
     EXPECT_EQ(edited, std::vector<std::string>{"새 이름"});
     tree->SetReadOnly(true);
