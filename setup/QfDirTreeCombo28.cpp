@@ -6,23 +6,6 @@
 #include "setup/ExplorerHelpers.h"
 #include "setup/Icons.h"
 
-TQfDirTreeView::TQfDirTreeView(TComponent* owner) : TCustomTreeView(owner), nodes_(*this, true)
-{
-    SetReadOnly(true);
-    OnExpanding = [this](TObject*, TTreeNode* node, bool& allow) {
-        allow = true;
-        nodes_.LoadChildren(node);
-    };
-}
-
-void TQfDirTreeView::Build()
-{
-    TUpdateBracket bracket(Items());
-    SetSelected(nullptr);
-    nodes_.AddRootNode();
-    nodes_.AddDrives();
-}
-
 TQfDirTreeCombo28::TQfDirTreeCombo28(TComponent* owner) : TCustomTreeCombo(owner)
 {
     SetImageList(&SmallIcons());
@@ -55,7 +38,6 @@ TCustomTreeView* TQfDirTreeCombo28::CreateTree()
 {
     auto* tree = new TQfDirTreeView(this);
     tree->SetName("Tree");
-    tree->SetImages(&SmallIcons());
     return tree;
 }
 

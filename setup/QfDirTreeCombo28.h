@@ -9,24 +9,7 @@
 
 #include "platform/ui/TreeCombo.h"
 #include "setup/FolderFollower.h"
-#include "setup/FolderNodes.h"
-
-// The combo's drop-down: a plain tree view with the folder tree's nodes, paths and lazy
-// loading, and nothing else of it (no menu, renaming, language texts or events), so
-// that a combo never touches the texts the other components share. Every folder is
-// probed for sub-folders, network drives too.
-class TQfDirTreeView : public TCustomTreeView {
-public:
-    explicit TQfDirTreeView(TComponent* owner);
-    // The root and the drives again.
-    void Build();
-    std::string PathOf(const TTreeNode* node) const { return nodes_.PathOf(node); }
-    const TDrive* DriveOfNode(const TTreeNode* node) const { return nodes_.DriveOfNode(node); }
-    bool WalkTo(const std::string& target) { return nodes_.WalkTo(target); }
-
-private:
-    TFolderNodes nodes_;
-};
+#include "setup/QfDirTreeView.h"
 
 using TPathChangeEvent = std::function<void(TObject* sender, const std::string& path)>;
 

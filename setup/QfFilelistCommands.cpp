@@ -259,11 +259,12 @@ void TQfFilelistView28::SendToClipboardAsContents()
     std::string bytes;
     TClipboardContents contents;
     try {
-        if (!ReadFileToString(path, bytes, ext == ".BMP" ? kMaxClipboardPicture : kMaxClipboardText))
+        if (!ReadFileToString(
+                path, bytes, ext == ".BMP" ? kMaxClipboardPicture : kMaxClipboardText))
             throw std::runtime_error("unreadable");
         if (ext == ".BMP") {
-            contents.image = DecodeBmp(
-                std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            contents.image =
+                DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         } else if (ext == ".RTF" && LooksLikeRtf(bytes)) {
             contents.text = RtfPlainText(bytes);
             contents.richText = std::move(bytes);

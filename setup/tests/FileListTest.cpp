@@ -342,6 +342,52 @@ TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// Send To, Any Folder, Browse: the folder picked in the browser is offered in the box,
+// the file is copied there, and the browser left the list's language alone.
+TEST_F(FileListTest, SendToAFolderPickedInTheBrowser)
+{
+    TAutomation automation;
+    Build(automation);
+    list->SetLanguage(lnFrench);
+    Select({"a.sgf"});
+    ui->WhenModal([&](TCustomForm* box) {
+        EXPECT_EQ(box->Caption(), "다른폴더에 보내세요");
+        ui->Click(ui->Find(box, "BrowseBtn"));
+    });
+    ui->WhenModal([&](TCustomForm* browser) {
+        auto* tree = dynamic_cast<TCustomTreeView*>(ui->Find(browser, "Tree"));
+        ASSERT_NE(tree, nullptr);
+        TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
+        drive->Expand(false);
+        ui->Settle();
+        TTreeNode* records = nullptr;
+        for (TTreeNode* c = drive->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->Text() == "records") records = c;
+        ASSERT_NE(records, nullptr);
+        records->Expand(false);
+        ui->Settle();
+        TTreeNode* zeta = nullptr;
+        for (TTreeNode* c = records->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->Text() == "zeta") zeta = c;
+        ASSERT_NE(zeta, nullptr);
+        const TRect r = tree->NodeRect(zeta, true);
+        ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        ui->Click(ui->Find(browser, "OkBtn"));
+    });
+    ui->WhenModal([&](TCustomForm* box) {
+        EXPECT_EQ(ui->Text(ui->Find(box, "PathEdit")), (dir / "zeta").string() + "/");
+        ui->Click(ui->Find(box, "OkBtn"));
+    });
+    list->OwnPopup()->RunCommand(30);
+    EXPECT_EQ(ReadFile(dir / "zeta" / "a.sgf"), ReadFile(dir / "a.sgf"));
+    Select({"locked.txt"});
+    ui->AnswerMessageBoxes({IDOK});
+    ui->PressKey(VK_F2);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "읽기전용입니다") << "the texts are still the list's";
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)
 {
     TAutomation automation;
