@@ -160,10 +160,6 @@ TEST(PainterPictures, GlyphsWithTheirTransparentCorner)
     const TBitmap& photo = SharedResourceBitmap("img0");
     EXPECT_EQ(photo.Width(), 67);
     EXPECT_EQ(photo.Height(), 85);
-<<<<<<< HEAD
-    EXPECT_EQ(ResourceBitmapNames().size(), 3u + 2u + 6u * 50u + 20u);
-=======
     // ... and the installer's 19 explorer menu pictures with its combo arrow.
-    EXPECT_EQ(ResourceBitmapNames().size(), 3u + 2u + 6u * 50u + 19u + 20u);
->>>>>>> ex32
+    EXPECT_EQ(ResourceBitmapNames().size(), 3u + 2u + 6u * 50u + 20u + 20u);
 }
