@@ -1,11 +1,19 @@
 #include "controls/TimerEx.h"
 
+#include <utility>
+
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 
 TTimerEx::TTimerEx(TComponent* owner) : TComponent(owner) { Rearm(); }
 
-TTimerEx::~TTimerEx() { Disarm(); }
+TTimerEx::~TTimerEx()
+{
+    // Disarm first: a tick on another thread has returned once it does, so what is left
+    // to tell is a tick on this thread's own stack.
+    Disarm();
+    if (freedInTick_) *freedInTick_ = true;
+}
 
 void TTimerEx::Disarm()
 {
@@ -27,6 +35,7 @@ void TTimerEx::Rearm()
         const auto delivery =
             threadSafe_ ? TTimerWorker::Delivery::Direct : TTimerWorker::Delivery::Posted;
         worker_ = std::make_unique<TTimerWorker>(interval_, delivery, [this] { Timer(); });
+        worker_->Start();
     } else {
         loopTimer_ = EventLoop::Main().AddTimer(interval_, [this] { LoopTick(); });
     }
@@ -34,18 +43,33 @@ void TTimerEx::Rearm()
 
 void TTimerEx::LoopTick()
 {
+    // The handler may free this timer; its destructor then sets `freed` (a nested tick
+    // passes it on to the outer one), and nothing here touches a member any more.
+    bool freed = false;
+    bool* const outer = std::exchange(freedInTick_, &freed);
+    const auto done = [&] {
+        if (!freed) freedInTick_ = outer;
+        else if (outer) *outer = true;
+    };
     try {
         Timer();
     } catch (...) {
+        done();
         TApplication* app = Application();
         if (!app) throw;
-        app->HandleException(this);
+        app->HandleException(freed ? nullptr : this);
+        return;
     }
+    done();
 }
 
 void TTimerEx::Timer()
 {
-    if (enabled_ && onTimer_) onTimer_(this);
+    if (!enabled_ || !onTimer_) return;
+    // The handler may free this timer: it runs from a copy, and nothing here reads a
+    // member after it.
+    const TNotifyEvent handler = onTimer_;
+    handler(this);
 }
 
 void TTimerEx::SetEnabled(bool value) { Rearmed(enabled_, value); }

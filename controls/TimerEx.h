@@ -5,8 +5,9 @@
 // must not touch controls. The loop's timer floor (kMinTimerIntervalMs) applies to the
 // window timer only.
 //
-// Every property write stops the worker (waking and joining it) before it stores the
-// new value, so the worker never reads a field while the window thread writes it.
+// Every property write stops the worker before it stores the new value, so that no tick
+// reads a field while it is written. OnTimer may stop, change or free its own timer,
+// on whichever thread it runs; a timer is otherwise changed by one thread at a time.
 // ThreadPriority is kept for callers; Linux gives unprivileged threads one priority.
 
 #include <cstdint>
@@ -64,4 +65,5 @@ private:
     TNotifyEvent onTimer_;
     int loopTimer_ = 0;
     std::unique_ptr<TTimerWorker> worker_;
+    bool* freedInTick_ = nullptr;  // set while a window-timer tick runs its handler
 };

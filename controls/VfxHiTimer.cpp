@@ -9,8 +9,11 @@ TVfxHiTimer::TVfxHiTimer(TComponent* owner) : TVfxCustomComponent(owner) { }
 
 TVfxHiTimer::~TVfxHiTimer()
 {
-    destroying_ = true;
+    // Stop first: a tick on another thread has returned once it does, so what is left
+    // to tell is a tick on this thread's own stack.
     Stop();
+    destroying_ = true;
+    if (freedInTick_) *freedInTick_ = true;
 }
 
 uint16_t TVfxHiTimer::ThreadInterval() const
@@ -44,6 +47,7 @@ void TVfxHiTimer::Restart()
                 Timer();
             }
         });
+        worker_->Start();
         return;
     }
     if (interval_ == 0) return;
@@ -55,21 +59,32 @@ void TVfxHiTimer::WindowTick()
 {
     if (busy_ || !enabled_) return;
     busy_ = true;
+    // The handler may free this timer; its destructor then sets `freed`, and nothing
+    // here touches a member any more. The busy flag keeps ticks from nesting.
+    bool freed = false;
+    freedInTick_ = &freed;
+    const auto done = [&] {
+        if (freed) return;
+        freedInTick_ = nullptr;
+        busy_ = false;
+    };
     try {
         Timer();
     } catch (...) {
-        busy_ = false;
+        done();
         TApplication* app = Application();
         if (!app) throw;
-        app->HandleException(this);
+        app->HandleException(freed ? nullptr : this);
         return;
     }
-    busy_ = false;
+    done();
 }
 
 void TVfxHiTimer::Timer()
 {
-    if (onTimer_) onTimer_(this);
+    if (!onTimer_) return;
+    const TNotifyEvent handler = onTimer_;  // survives the handler freeing this timer
+    handler(this);
 }
 
 void TVfxHiTimer::SetEnabled(bool value) { Restarted(enabled_, value); }

@@ -12,6 +12,9 @@
 // writing 0 gives 1 ms and the timer keeps running: clamping wins over "interval 0
 // runs no timer", which only guards the restart against a device minimum of 0.
 // The thread interval lives in 16 bits and is clamped to 65 535 ms rather than cut.
+//
+// OnTimer may stop, change or free its own timer, on whichever thread it runs; a timer
+// is otherwise changed by one thread at a time (see TTimerWorker).
 
 #include <cstdint>
 #include <memory>
@@ -76,4 +79,5 @@ private:
     TNotifyEvent onTimer_;
     std::unique_ptr<TTimerWorker> worker_;
     int loopTimer_ = 0;  // window mode's tick
+    bool* freedInTick_ = nullptr;  // set while a window-mode tick runs its handler
 };
