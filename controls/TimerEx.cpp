@@ -65,11 +65,9 @@ void TTimerEx::LoopTick()
 
 void TTimerEx::Timer()
 {
-    if (!enabled_ || !onTimer_) return;
-    // The handler may free this timer: it runs from a copy, and nothing here reads a
+    // The handler may free this timer: FireEvent calls a copy, and nothing here reads a
     // member after it.
-    const TNotifyEvent handler = onTimer_;
-    handler(this);
+    if (enabled_) FireEvent(onTimer_, this);
 }
 
 void TTimerEx::SetEnabled(bool value) { Rearmed(enabled_, value); }

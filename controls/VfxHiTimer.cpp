@@ -82,9 +82,7 @@ void TVfxHiTimer::WindowTick()
 
 void TVfxHiTimer::Timer()
 {
-    if (!onTimer_) return;
-    const TNotifyEvent handler = onTimer_;  // survives the handler freeing this timer
-    handler(this);
+    FireEvent(onTimer_, this);  // a copy: the handler may free this timer
 }
 
 void TVfxHiTimer::SetEnabled(bool value) { Restarted(enabled_, value); }
