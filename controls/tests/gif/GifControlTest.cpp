@@ -6,6 +6,7 @@
 #include "platform/core/Streams.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
 
@@ -263,6 +264,32 @@ TEST_F(GifControlTest, PaintArmsTheTimerTheAnimationWantsAndFreesTheOneItDoesNot
     gif.SetAnimate(true);
     paint();
     EXPECT_NE(gif.TimerInterval(), 0u) << "a wanted timer stays armed";
+}
+
+using GifOnForm = UiFormTest;
+
+TEST_F(GifOnForm, TheWindowsPaintingArmsTheAnimationAndFreesItsTimerOnceTheLoopsAreDone)
+{
+    auto* gif = new TGifControl(form);
+    gif->SetParent(form);
+    gif->SetBounds(10, 10, 4, 4);
+    gif->SetData(Fixture("loop_twice"));
+    form->Show();
+    a->Settle();
+    EXPECT_FALSE(gif->HasTimer());
+    gif->SetAnimate(true);
+    int wraps = 0;
+    gif->OnWrapAnimation = [&](TObject*) { ++wraps; };
+    // Each step repaints; the loop's paint pass re-arms what the animation still wants.
+    EXPECT_TRUE(EventLoop::Main().RunUntil([&] { return wraps == 2; }, 5000));
+    a->Settle();
+    EXPECT_TRUE(gif->HasTimer()) << "the last step only disables it";
+    form->Invalidate();  // the window is painted again, as when it is uncovered
+    a->Settle();
+    EXPECT_FALSE(gif->HasTimer()) << "painted after its loops: the timer is freed";
+    const TBitmap shot = a->Snapshot(form);
+    EXPECT_EQ(shot.GetPixel(11, 11), ColorToRgbValue(static_cast<TColor>(Gray(2))))
+        << "the last frame stays shown";
 }
 
 }  // namespace
