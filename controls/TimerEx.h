@@ -7,7 +7,8 @@
 //
 // Every property write stops the worker before it stores the new value, so that no tick
 // reads a field while it is written. OnTimer may stop, change or free its own timer,
-// on whichever thread it runs; a timer is otherwise changed by one thread at a time.
+// on whichever thread it runs; a timer is otherwise changed by one thread at a time
+// (a threaded one from any thread, a window timer from the loop thread, as loop timers are).
 // ThreadPriority is kept for callers; Linux gives unprivileged threads one priority.
 
 #include <cstdint>
