@@ -17,10 +17,7 @@ TTimerEx::~TTimerEx()
 
 void TTimerEx::Disarm()
 {
-    if (worker_) {
-        worker_->Stop();
-        worker_.reset();
-    }
+    worker_.Stop();
     if (loopTimer_ != 0) {
         EventLoop::Main().RemoveTimer(loopTimer_);
         loopTimer_ = 0;
@@ -34,8 +31,7 @@ void TTimerEx::Rearm()
     if (threaded_) {
         const auto delivery =
             threadSafe_ ? TTimerWorker::Delivery::Direct : TTimerWorker::Delivery::Posted;
-        worker_ = std::make_unique<TTimerWorker>(interval_, delivery, [this] { Timer(); });
-        worker_->Start();
+        worker_.Start(interval_, delivery, [this] { Timer(); });
     } else {
         loopTimer_ = EventLoop::Main().AddTimer(interval_, [this] { LoopTick(); });
     }
@@ -93,7 +89,7 @@ void TTimerEx::SetThreadSafe(bool value)
     if (value == threadSafe_) return;
     // The worker reads the delivery mode when it starts; a running one is restarted so
     // that the new mode takes effect and nothing races the write.
-    const bool running = worker_ != nullptr;
+    const bool running = worker_.Running();
     Disarm();
     threadSafe_ = value;
     if (running) Rearm();

@@ -38,8 +38,8 @@ public:
     void SetOnTimer(TNotifyEvent handler);
 
     // True while a loop timer or a worker thread is armed.
-    bool Armed() const { return loopTimer_ != 0 || worker_ != nullptr; }
-    bool HasWorker() const { return worker_ != nullptr; }
+    bool Armed() const { return loopTimer_ != 0 || worker_.Running(); }
+    bool HasWorker() const { return worker_.Running(); }
 
 protected:
     // Fires OnTimer when Enabled and assigned.
@@ -65,6 +65,6 @@ private:
     bool threadSafe_ = false;
     TNotifyEvent onTimer_;
     int loopTimer_ = 0;
-    std::unique_ptr<TTimerWorker> worker_;
+    TTimerWorkerSlot worker_;
     bool* freedInTick_ = nullptr;  // set while a window-timer tick runs its handler
 };

@@ -19,12 +19,13 @@ TTimerWorker::TTimerWorker(uint32_t intervalMs, Delivery delivery, std::function
 
 void TTimerWorker::Start()
 {
-    if (thread_.joinable()) return;
+    if (id_ != std::thread::id()) return;
     // The worker takes the lock before its first tick: the thread handle is stored
     // before any handler can ask for it.
     std::lock_guard lock(shared_->mutex);
     liveThreads.fetch_add(1);
     thread_ = std::thread(Run, shared_, intervalMs_);
+    id_ = thread_.get_id();
 }
 
 TTimerWorker::~TTimerWorker() { Stop(); }
@@ -56,20 +57,20 @@ void TTimerWorker::Shared::Tick()
 
 void TTimerWorker::Stop()
 {
-    if (!thread_.joinable()) return;
+    if (id_ == std::thread::id()) return;  // never started
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stop = true;
     }
     shared_->alive = false;
     shared_->wake.notify_all();
-    if (thread_.get_id() == std::this_thread::get_id()) {
+    if (id_ == std::this_thread::get_id()) {
         // The handler stops its own timer: the worker ends once the tick returns.
-        thread_.detach();
+        if (thread_.joinable()) thread_.detach();
         return;
     }
     WaitForTick();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void TTimerWorker::WaitForTick()
@@ -121,4 +122,28 @@ void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs)
         });
     }
     liveThreads.fetch_sub(1);
+}
+
+TTimerWorkerSlot::~TTimerWorkerSlot()
+{
+    Stop();
+    retired_.reset();
+}
+
+void TTimerWorkerSlot::Start(
+    uint32_t intervalMs, TTimerWorker::Delivery delivery, std::function<void()> onTick)
+{
+    Stop();
+    current_ = std::make_unique<TTimerWorker>(intervalMs, delivery, std::move(onTick));
+    current_->Start();
+}
+
+void TTimerWorkerSlot::Stop()
+{
+    if (current_) {
+        current_->Stop();
+        retired_ = std::move(current_);  // the one retired before is waited for and freed
+    } else if (retired_) {
+        retired_->Stop();
+    }
 }

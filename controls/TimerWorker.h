@@ -14,7 +14,7 @@
 //   timer) is not waited for: it finishes after Stop returns, touching only the state
 //   it shares with the worker, never the owner;
 // - the worker that stops itself is detached instead of joined and ends as soon as its
-//   tick returns.
+//   tick returns; a later Stop from another thread still waits for that tick.
 // A tick already posted but not yet run is dropped.
 
 #include <atomic>
@@ -72,4 +72,25 @@ private:
     std::shared_ptr<Shared> shared_;
     uint32_t intervalMs_;
     std::thread thread_;
+    std::thread::id id_;  // the worker's, kept after a detach
+};
+
+// The worker a timer runs now and the one it stopped last. A handler that stopped its
+// own timer may still be running on that one: the timer's next stop (a property write,
+// or its destruction) from another thread waits for it, so that once a timer is freed
+// no handler of it runs anywhere.
+class TTimerWorkerSlot {
+public:
+    TTimerWorkerSlot() = default;
+    ~TTimerWorkerSlot();
+    TTimerWorkerSlot(const TTimerWorkerSlot&) = delete;
+    TTimerWorkerSlot& operator=(const TTimerWorkerSlot&) = delete;
+
+    // Stops any worker, then starts one.
+    void Start(uint32_t intervalMs, TTimerWorker::Delivery delivery, std::function<void()> onTick);
+    void Stop();
+    bool Running() const { return current_ != nullptr; }
+
+private:
+    std::unique_ptr<TTimerWorker> current_, retired_;
 };

@@ -27,9 +27,7 @@ void TVfxHiTimer::Stop()
         EventLoop::Main().RemoveTimer(loopTimer_);
         loopTimer_ = 0;
     }
-    if (!worker_) return;
-    worker_->Stop();
-    worker_.reset();
+    worker_.Stop();
 }
 
 void TVfxHiTimer::Restart()
@@ -40,14 +38,13 @@ void TVfxHiTimer::Restart()
     if (useThread_) {
         const auto delivery =
             synchronize_ ? TTimerWorker::Delivery::Posted : TTimerWorker::Delivery::Direct;
-        worker_ = std::make_unique<TTimerWorker>(ThreadInterval(), delivery, [this] {
+        worker_.Start(ThreadInterval(), delivery, [this] {
             if (synchronize_) {
                 WindowTick();
             } else if (enabled_) {
                 Timer();
             }
         });
-        worker_->Start();
         return;
     }
     if (interval_ == 0) return;
@@ -96,7 +93,7 @@ void TVfxHiTimer::SetSynchronize(bool value)
 {
     if (value == synchronize_) return;
     // The worker reads this flag on every tick; a running one is restarted around the write.
-    const bool running = worker_ != nullptr;
+    const bool running = worker_.Running();
     Stop();
     synchronize_ = value;
     if (running) Restart();

@@ -46,7 +46,7 @@ public:
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent handler);
 
-    bool Running() const { return worker_ != nullptr || loopTimer_ != 0; }
+    bool Running() const { return worker_.Running() || loopTimer_ != 0; }
     bool Busy() const { return busy_; }
     // The period a thread-mode worker sleeps: Interval kept to 16 bits by clamping.
     uint16_t ThreadInterval() const;
@@ -77,7 +77,7 @@ private:
     bool destroying_ = false;
     TThreadPriority priority_ = tpNormal;
     TNotifyEvent onTimer_;
-    std::unique_ptr<TTimerWorker> worker_;
+    TTimerWorkerSlot worker_;
     int loopTimer_ = 0;  // window mode's tick
     bool* freedInTick_ = nullptr;  // set while a window-mode tick runs its handler
 };

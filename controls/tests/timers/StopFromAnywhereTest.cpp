@@ -212,4 +212,42 @@ TEST_F(StopFromAnywhere, AHandlerOnTheWorkerThatWaitsForTheLoopLetsTheLoopStopIt
     }
 }
 
+// A handler that stopped its own timer may go on running; freeing the timer from the
+// loop or from another thread waits for it, so nothing of the timer runs once freed.
+TEST_F(StopFromAnywhere, FreeingWaitsForAHandlerThatStoppedItsOwnTimerAndStillRuns)
+{
+    for (const Kind& kind : kKinds) {
+        if (!kind.threaded) continue;
+        for (bool fromOtherThread : {false, true}) {
+            std::unique_ptr<Timer> t = kind.make();
+            if (!t->OnWorker() && !fromOtherThread) continue;  // its handler runs on the loop
+            SCOPED_TRACE(std::string(kind.name) + (fromOtherThread ? ", other thread" : ", loop"));
+            std::atomic<bool> stopped{false}, handlerDone{false};
+            Timer* raw = t.get();
+            t->Start([&, raw] {
+                if (stopped) return;
+                raw->Stop();
+                stopped = true;
+                SleepMs(30);
+                handlerDone = true;
+            });
+            Wait([&] { return stopped.load(); });
+            if (fromOtherThread) {
+                std::atomic<bool> freed{false}, doneWhenFreed{false};
+                std::thread other([&] {
+                    t.reset();
+                    doneWhenFreed = handlerDone.load();
+                    freed = true;
+                });
+                Wait([&] { return freed.load(); });
+                other.join();
+                EXPECT_TRUE(doneWhenFreed);
+            } else {
+                t.reset();
+                EXPECT_TRUE(handlerDone);
+            }
+        }
+    }
+}
+
 }  // namespace
