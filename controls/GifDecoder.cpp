@@ -359,8 +359,7 @@ TGifStatus DecodeGif(
         if (static_cast<int>(picture.frames.size()) >= kGifMaxFrames) break;
         TGifFrameData frame;
         const int localDepthBefore = picture.globalDepth;
-        const FrameResult result =
-            ReadFrame(r, picture, pending, options, budget, codes, frame);
+        const FrameResult result = ReadFrame(r, picture, pending, options, budget, codes, frame);
         if (result == FrameResult::Failed) return fail(TGifStatus::BadFrame);
         if (result == FrameResult::Cancelled) return fail(TGifStatus::Cancelled);
         if (result == FrameResult::Dropped) break;

@@ -44,8 +44,11 @@ void TTimerEx::LoopTick()
     bool freed = false;
     bool* const outer = std::exchange(freedInTick_, &freed);
     const auto done = [&] {
-        if (!freed) freedInTick_ = outer;
-        else if (outer) *outer = true;
+        if (!freed) {
+            freedInTick_ = outer;
+        } else if (outer) {
+            *outer = true;
+        }
     };
     try {
         Timer();

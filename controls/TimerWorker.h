@@ -56,9 +56,9 @@ private:
         std::condition_variable wake;  // the worker's sleep
         std::condition_variable idle;  // a tick has returned
         bool stop = false;
-        std::atomic<bool> alive{true};     // false once stopped: no tick starts any more
-        std::atomic<bool> pending{false};  // a posted tick waits on the loop
-        std::atomic<int> inTick{0};        // ticks running (nested ones on the loop count too)
+        std::atomic<bool> alive{true};       // false once stopped: no tick starts any more
+        std::atomic<bool> pending{false};    // a posted tick waits on the loop
+        std::atomic<int> inTick{0};          // ticks running (nested ones on the loop count too)
         std::atomic<bool> loopWaits{false};  // Stop dispatches the loop until no tick runs
         std::atomic<uint64_t> ticks{0};
         std::function<void()> onTick;

@@ -78,6 +78,6 @@ private:
     TThreadPriority priority_ = tpNormal;
     TNotifyEvent onTimer_;
     TTimerWorkerSlot worker_;
-    int loopTimer_ = 0;  // window mode's tick
+    int loopTimer_ = 0;            // window mode's tick
     bool* freedInTick_ = nullptr;  // set while a window-mode tick runs its handler
 };

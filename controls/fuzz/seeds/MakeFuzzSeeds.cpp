@@ -23,7 +23,8 @@ namespace {
 void Write(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::printf("%s (%zu bytes)\n", path.string().c_str(), bytes.size());
 }
 
@@ -44,7 +45,8 @@ TGifWriterPicture Animation(int count, int loopCount)
     p.height = 20;
     p.globalPalette = GrayPalette(8);
     p.loopCount = loopCount;
-    p.frames.push_back(Frame(0, 0, 24, 20, Pixels(24, 20, [](int x, int y) { return (x ^ y) % 8; })));
+    p.frames.push_back(
+        Frame(0, 0, 24, 20, Pixels(24, 20, [](int x, int y) { return (x ^ y) % 8; })));
     for (int k = 1; k < count; ++k) {
         auto f = Frame(k * 3 % 16, k * 2 % 12, 9, 8,
             Pixels(9, 8, [k](int x, int y) { return (x == 0 || y == 0) ? 7 : (x + y + k) % 6; }));
@@ -74,7 +76,8 @@ void GifSeeds(const fs::path& dir)
     }
     {
         // Above 100 000 pixels and 321 wide: decoding reports its rows.
-        auto p = Still(330, 310, 4, Pixels(330, 310, [](int x, int y) { return (x / 40 + y / 40) % 4; }));
+        auto p = Still(
+            330, 310, 4, Pixels(330, 310, [](int x, int y) { return (x / 40 + y / 40) % 4; }));
         Write(dir / "large_wide.gif", EncodeGif(p));
     }
     {
@@ -92,7 +95,8 @@ TBitmap Strip(int count, int w, int h)
 {
     TBitmap b(count * w, h, pf24bit);
     for (int i = 0; i < count; ++i) {
-        b.Canvas()->Brush().SetColor(RGB(static_cast<uint8_t>((i + 1) * 50), static_cast<uint8_t>(i * 90), 200));
+        b.Canvas()->Brush().SetColor(
+            RGB(static_cast<uint8_t>((i + 1) * 50), static_cast<uint8_t>(i * 90), 200));
         b.Canvas()->FillRect(Bounds(i * w, 0, w, h));
         b.Canvas()->Pen().SetColor(RGB(255, 255, 0));
         b.Canvas()->MoveTo(i * w, 0);
@@ -112,8 +116,8 @@ TBitmap Mask(int count, int w, int h)
 }
 
 // The first byte picks the reader (0: image list, 1: with its index, 2: wave, 3: text).
-std::vector<uint8_t> ImageList(bool withIndex, const std::vector<TVfxSavePixelFormat>& formats,
-    bool masked, bool compressed)
+std::vector<uint8_t> ImageList(
+    bool withIndex, const std::vector<TVfxSavePixelFormat>& formats, bool masked, bool compressed)
 {
     TVfxImageList list(nullptr);
     int n = 0;
@@ -140,13 +144,15 @@ std::vector<uint8_t> ImageList(bool withIndex, const std::vector<TVfxSavePixelFo
 void ContainerSeeds(const fs::path& dir)
 {
     Write(dir / "images_plain", ImageList(false, {spfDefault}, false, false));
-    Write(dir / "images_masked_formats", ImageList(false, {spfDefault, spfMono, spf4bit, spf8bit, spf16bit}, true, false));
+    Write(dir / "images_masked_formats",
+        ImageList(false, {spfDefault, spfMono, spf4bit, spf8bit, spf16bit}, true, false));
     Write(dir / "images_compressed_index", ImageList(true, {spf8bit, spfDefault}, true, true));
     Write(dir / "images_index_mono", ImageList(true, {spfMono, spf16bit}, false, true));
     {
         TVfxWave wave;
         const std::string wav = Wav(1, 8000, 64);
-        TReadOnlyMemoryStream in(reinterpret_cast<const uint8_t*>(wav.data()), static_cast<int64_t>(wav.size()));
+        TReadOnlyMemoryStream in(
+            reinterpret_cast<const uint8_t*>(wav.data()), static_cast<int64_t>(wav.size()));
         wave.LoadFromStream(in);
         TMemoryStream ms;
         const uint8_t pick = 2;
@@ -165,7 +171,8 @@ void ContainerSeeds(const fs::path& dir)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR (the folder holding Gif/ and Container/)\n", argv[0]);
+        std::fprintf(
+            stderr, "usage: %s CORPUS_DIR (the folder holding Gif/ and Container/)\n", argv[0]);
         return 2;
     }
     const fs::path root = argv[1];

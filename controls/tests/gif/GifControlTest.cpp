@@ -195,14 +195,13 @@ TEST_F(GifControlTest, LargeFramesReportEvery64RowsOr32WhenWideAndMayCancel)
         {400, 300, false, {32, 64, 96, 128, 160, 192, 224, 256, 288}},  // 321 wide or more
         {321, 312, true, {32, 64, 96, 128, 160, 192, 224, 256, 288}},
         {300, 400, false, {64, 128, 192, 256, 320, 384}},
-        {316, 316, false, {}},   // 99 856 pixels: not above 100 000
+        {316, 316, false, {}},  // 99 856 pixels: not above 100 000
         {16385, 7, false, {}},  // wider than a frame may be: refused before decoding
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        auto p = Still(c.width, c.height, 4, Pixels(c.width, c.height, [](int x, int y) {
-            return (x / 7 + y) % 4;
-        }));
+        auto p = Still(c.width, c.height, 4,
+            Pixels(c.width, c.height, [](int x, int y) { return (x / 7 + y) % 4; }));
         p.frames[0].interlaced = c.interlaced;
         const auto bytes = EncodeGif(p);
 
@@ -237,8 +236,8 @@ TEST_F(GifControlTest, LargeFramesReportEvery64RowsOr32WhenWideAndMayCancel)
             }
             EXPECT_EQ(seen, std::min(cancelAt, reports)) << cancelAt;
             EXPECT_EQ(gif.Empty(), cancelAt <= reports) << cancelAt;
-            EXPECT_EQ(gif.Status(),
-                cancelAt <= reports ? TGifControl::stCancelled : TGifControl::stDone);
+            EXPECT_EQ(
+                gif.Status(), cancelAt <= reports ? TGifControl::stCancelled : TGifControl::stDone);
         }
     }
 }

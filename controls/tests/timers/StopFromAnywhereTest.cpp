@@ -70,8 +70,7 @@ const Kind kKinds[] = {
     {"TTimerEx threaded", [] { return std::make_unique<TimerEx>(true, false); }, true},
     {"TTimerEx window", [] { return std::make_unique<TimerEx>(false, false); }, false},
     {"TVfxHiTimer thread", [] { return std::make_unique<HiTimer>(true, false); }, true},
-    {"TVfxHiTimer thread synchronized", [] { return std::make_unique<HiTimer>(true, true); },
-        true},
+    {"TVfxHiTimer thread synchronized", [] { return std::make_unique<HiTimer>(true, true); }, true},
     {"TVfxHiTimer window", [] { return std::make_unique<HiTimer>(false, false); }, false},
 };
 
@@ -83,9 +82,15 @@ const char* Name(Op op) { return op == Op::Stop ? "stop" : op == Op::Free ? "fre
 void Apply(Op op, std::unique_ptr<Timer>& t)
 {
     switch (op) {
-    case Op::Stop: t->Stop(); break;
-    case Op::Free: t.reset(); break;
-    case Op::Interval: t->SetInterval(3); break;
+    case Op::Stop:
+        t->Stop();
+        break;
+    case Op::Free:
+        t.reset();
+        break;
+    case Op::Interval:
+        t->SetInterval(3);
+        break;
     }
 }
 
@@ -99,7 +104,10 @@ struct StopFromAnywhere : ThreadedTimerTest {
     }
     // Lets a few milliseconds pass with the loop running: any tick that would still come
     // comes now.
-    static void Settle() { EventLoop::Main().RunUntil([] { return false; }, 15); }
+    static void Settle()
+    {
+        EventLoop::Main().RunUntil([] { return false; }, 15);
+    }
 };
 
 TEST_F(StopFromAnywhere, InsideTheHandler)
