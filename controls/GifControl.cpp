@@ -118,10 +118,12 @@ bool TGifControl::LoadGif()
     TGifDecodeOptions options;
     options.firstImageOnly = firstImageOnly_;
     if (OnProgress) {
+        // Before each block, by the bytes read; inside a large frame, by its rows.
         options.progress = [this](size_t at, size_t total) {
-            bool cancel = false;
-            OnProgress(this, psRunning, static_cast<uint8_t>(total ? at * 100 / total : 0), cancel);
-            return !cancel;
+            return Progress(static_cast<uint8_t>(total ? at * 100 / total : 0));
+        };
+        options.rowProgress = [this](int rows, int height) {
+            return Progress(static_cast<uint8_t>(int64_t{rows} * 100 / height));
         };
     }
     const TGifStatus result = DecodeGif(data_, picture_, options);
@@ -285,9 +287,13 @@ void TGifControl::AnimationStep()
 
 void TGifControl::Dispatch(TMessage& message)
 {
-    if (message.Msg == WM_PAINT && TimerWanted()) {
-        const int frame = std::clamp(currentFrame_, 1, FrameCount());
-        if (!timer_ || !timer_->Enabled()) ArmTimer(FrameInterval(frame));
+    if (message.Msg == WM_PAINT) {
+        // Painting arms the timer the animation wants and frees the one it does not.
+        if (!TimerWanted()) {
+            timer_.reset();
+        } else if (!timer_ || !timer_->Enabled()) {
+            ArmTimer(FrameInterval(std::clamp(currentFrame_, 1, FrameCount())));
+        }
     }
     TGraphicControl::Dispatch(message);
 }
@@ -493,6 +499,13 @@ void TGifControl::Paint()
         }
     }
     if (ComponentState() & csDesigning) canvas->DrawFocusRect(ClientRect());
+}
+
+bool TGifControl::Progress(uint8_t percent)
+{
+    bool cancel = false;
+    if (OnProgress) OnProgress(this, psRunning, percent, cancel);
+    return !cancel;
 }
 
 void TGifControl::Changing()

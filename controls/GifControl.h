@@ -55,6 +55,7 @@ public:
     bool CompositeTransparent(int x, int y) const;
     // Milliseconds the animation timer waits now (0 when it is not armed).
     uint32_t TimerInterval() const;
+    bool HasTimer() const { return timer_ != nullptr; }
 
     bool Animate() const { return animate_; }
     void SetAnimate(bool value);
@@ -101,6 +102,10 @@ protected:
     void Dispatch(TMessage& message) override;
     virtual void Changing();
     virtual void Change();
+    // Raised while loading: before each block, and every 64 rows (32 in a frame 321 or
+    // more pixels wide) of a frame above 100 000 pixels; false cancels the load (the
+    // control is emptied). Only with an OnProgress handler.
+    virtual bool Progress(uint8_t percent);
 
 private:
     struct Saved {

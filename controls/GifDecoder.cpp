@@ -1,6 +1,7 @@
 #include "controls/GifDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -124,11 +125,24 @@ void BuildMask(TGifFrameData& f, int64_t written, const std::vector<int>* rows)
 
 // Dropped: the data ended before the pixels (the frame is left out); Truncated: it
 // ended inside them (the frame is kept with its missing pixels transparent).
-enum class FrameResult { Ok, Failed, Dropped, Truncated };
+enum class FrameResult { Ok, Failed, Dropped, Truncated, Cancelled };
+
+// Row reports for a frame large enough to have them and a caller that asked.
+TLzwProgress RowProgress(const TGifFrameData& f, const TGifDecodeOptions& options)
+{
+    if (!options.rowProgress || int64_t{f.width} * f.height <= kGifProgressMinPixels) return {};
+    const int rows = f.width >= kGifProgressWideFrom ? kGifProgressRowsWide : kGifProgressRows;
+    const int width = f.width, height = f.height;
+    return {static_cast<size_t>(rows) * width, [&options, width, height](size_t written) {
+                return options.rowProgress(static_cast<int>(written / width), height);
+            }};
+}
 
 FrameResult ReadFrame(ByteReader& r, const TGifPicture& picture, const PendingControl& pending,
-    bool decode, int64_t& budget, std::vector<uint8_t>& codes, TGifFrameData& f)
+    const TGifDecodeOptions& options, int64_t& budget, std::vector<uint8_t>& codes,
+    TGifFrameData& f)
 {
+    const bool decode = options.decodePixels;
     uint16_t left, top, width, height;
     uint8_t flags;
     if (!r.U16(left) || !r.U16(top) || !r.U16(width) || !r.U16(height) || !r.U8(flags))
@@ -168,16 +182,19 @@ FrameResult ReadFrame(ByteReader& r, const TGifPicture& picture, const PendingCo
     f.pixels.assign(static_cast<size_t>(total), 0);
     int64_t written;
     std::vector<int> rows;
+    const TLzwProgress progress = RowProgress(f, options);
     if (f.interlaced) {
         std::vector<uint8_t> stream(static_cast<size_t>(total), 0);
-        written = DecodeLzw(codes, minCodeSize, stream);
+        written = DecodeLzw(codes, minCodeSize, stream, progress);
+        if (written == kLzwCancelled) return FrameResult::Cancelled;
         rows = GifInterlacedRows(height);
         for (int i = 0; i < height; ++i) {
             std::memcpy(f.pixels.data() + static_cast<size_t>(rows[i]) * width,
                 stream.data() + static_cast<size_t>(i) * width, width);
         }
     } else {
-        written = DecodeLzw(codes, minCodeSize, f.pixels);
+        written = DecodeLzw(codes, minCodeSize, f.pixels, progress);
+        if (written == kLzwCancelled) return FrameResult::Cancelled;
     }
     BuildMask(f, written, f.interlaced ? &rows : nullptr);
     return whole ? FrameResult::Ok : FrameResult::Truncated;
@@ -195,7 +212,8 @@ std::vector<int> GifInterlacedRows(int height)
     return rows;
 }
 
-int64_t DecodeLzw(std::span<const uint8_t> codes, int minCodeSize, std::span<uint8_t> out)
+int64_t DecodeLzw(std::span<const uint8_t> codes, int minCodeSize, std::span<uint8_t> out,
+    const TLzwProgress& progress)
 {
     if (minCodeSize < 2 || minCodeSize > 8) return -1;
     // Each table entry is its prefix entry plus one suffix; lengths let a string be
@@ -243,7 +261,12 @@ int64_t DecodeLzw(std::span<const uint8_t> codes, int minCodeSize, std::span<uin
         pos = total;
     };
 
+    size_t nextStep = progress.every && progress.onStep ? progress.every : SIZE_MAX;
+
     while (pos < total) {
+        // A long string may cross several steps: each is reported.
+        for (; pos >= nextStep; nextStep += progress.every)
+            if (!progress.onStep(nextStep)) return kLzwCancelled;
         while (bits < codeSize) {
             if (in >= codes.size()) return static_cast<int64_t>(pos);
             datum |= uint32_t{codes[in++]} << bits;
@@ -326,7 +349,7 @@ TGifStatus DecodeGif(
     while (r.Left() > 0) {
         if (options.progress && !options.progress(r.pos, data.size()))
             return fail(TGifStatus::Cancelled);
-        uint8_t introducer;
+        uint8_t introducer = 0;
         r.U8(introducer);
         if (introducer == kExtensionIntroducer) {
             ReadExtension(r, pending, picture);
@@ -336,9 +359,9 @@ TGifStatus DecodeGif(
         if (static_cast<int>(picture.frames.size()) >= kGifMaxFrames) break;
         TGifFrameData frame;
         const int localDepthBefore = picture.globalDepth;
-        const FrameResult result =
-            ReadFrame(r, picture, pending, options.decodePixels, budget, codes, frame);
+        const FrameResult result = ReadFrame(r, picture, pending, options, budget, codes, frame);
         if (result == FrameResult::Failed) return fail(TGifStatus::BadFrame);
+        if (result == FrameResult::Cancelled) return fail(TGifStatus::Cancelled);
         if (result == FrameResult::Dropped) break;
         right = std::max(right, frame.left + frame.width);
         bottom = std::max(bottom, frame.top + frame.height);

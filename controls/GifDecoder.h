@@ -21,6 +21,12 @@ inline constexpr int kGifMaxFrames = 256;
 // Bytes all frames' pixels and masks plus the 32-bit composite may take together.
 inline constexpr int64_t kGifMemoryBudget = int64_t{256} << 20;
 inline constexpr int kLzwMaxCodes = 4096;
+// Frames above this many pixels report their decoding every kGifProgressRows rows, or
+// every kGifProgressRowsWide rows when they are at least kGifProgressWideFrom wide.
+inline constexpr int64_t kGifProgressMinPixels = 100000;
+inline constexpr int kGifProgressRows = 64;
+inline constexpr int kGifProgressRowsWide = 32;
+inline constexpr int kGifProgressWideFrom = 321;
 
 struct TGifRgb {
     uint8_t red = 0, green = 0, blue = 0;
@@ -65,16 +71,28 @@ struct TGifDecodeOptions {
     bool decodePixels = true;  // false: frames keep their descriptors only (benchmarks)
     // Called before each block with the bytes read so far; false cancels the load.
     std::function<bool(size_t position, size_t total)> progress;
+    // Called while a large frame decodes (see kGifProgressMinPixels) with the rows done,
+    // in the order the file stores them; false cancels the load.
+    std::function<bool(int rows, int height)> rowProgress;
 };
 
 // Fills `picture` (cleared first); on any status but Ok the picture is empty.
 TGifStatus DecodeGif(
     std::span<const uint8_t> data, TGifPicture& picture, const TGifDecodeOptions& options = {});
 
+// Reports decoding progress: onStep(written) each time another `every` indexes are
+// written; its false stops the decoding.
+struct TLzwProgress {
+    size_t every = 0;  // 0: no reports
+    std::function<bool(size_t written)> onStep;
+};
+inline constexpr int64_t kLzwCancelled = -2;
+
 // Decodes one frame's LZW data (the concatenated sub-block bytes) into at most
 // out.size() indexes in stream order; returns how many were written (the rest are left
-// untouched), or -1 for a minimum code size outside 2..8.
-int64_t DecodeLzw(std::span<const uint8_t> codes, int minCodeSize, std::span<uint8_t> out);
+// untouched), -1 for a minimum code size outside 2..8, or kLzwCancelled.
+int64_t DecodeLzw(std::span<const uint8_t> codes, int minCodeSize, std::span<uint8_t> out,
+    const TLzwProgress& progress = {});
 
 // Image rows in the order an interlaced frame stores them (passes from 0, 4, 2, 1).
 std::vector<int> GifInterlacedRows(int height);

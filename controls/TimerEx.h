@@ -5,8 +5,10 @@
 // must not touch controls. The loop's timer floor (kMinTimerIntervalMs) applies to the
 // window timer only.
 //
-// Every property write stops the worker (waking and joining it) before it stores the
-// new value, so the worker never reads a field while the window thread writes it.
+// Every property write stops the worker before it stores the new value, so that no tick
+// reads a field while it is written. OnTimer may stop, change or free its own timer,
+// on whichever thread it runs; a timer is otherwise changed by one thread at a time
+// (a threaded one from any thread, a window timer from the loop thread, as loop timers are).
 // ThreadPriority is kept for callers; Linux gives unprivileged threads one priority.
 
 #include <cstdint>
@@ -36,8 +38,8 @@ public:
     void SetOnTimer(TNotifyEvent handler);
 
     // True while a loop timer or a worker thread is armed.
-    bool Armed() const { return loopTimer_ != 0 || worker_ != nullptr; }
-    bool HasWorker() const { return worker_ != nullptr; }
+    bool Armed() const { return loopTimer_ != 0 || worker_.Running(); }
+    bool HasWorker() const { return worker_.Running(); }
 
 protected:
     // Fires OnTimer when Enabled and assigned.
@@ -63,5 +65,6 @@ private:
     bool threadSafe_ = false;
     TNotifyEvent onTimer_;
     int loopTimer_ = 0;
-    std::unique_ptr<TTimerWorker> worker_;
+    TTimerWorkerSlot worker_;
+    bool* freedInTick_ = nullptr;  // set while a window-timer tick runs its handler
 };

@@ -12,33 +12,83 @@ std::atomic<int> liveThreads{0};
 int TTimerWorker::LiveThreads() { return liveThreads.load(); }
 
 TTimerWorker::TTimerWorker(uint32_t intervalMs, Delivery delivery, std::function<void()> onTick)
-    : shared_(std::make_shared<Shared>())
+    : shared_(std::make_shared<Shared>(delivery)), intervalMs_(intervalMs == 0 ? 1 : intervalMs)
 {
     shared_->onTick = std::move(onTick);
+}
+
+void TTimerWorker::Start()
+{
+    if (id_ != std::thread::id()) return;
+    // The worker takes the lock before its first tick: the thread handle is stored
+    // before any handler can ask for it.
+    std::lock_guard lock(shared_->mutex);
     liveThreads.fetch_add(1);
-    thread_ = std::thread(Run, shared_, intervalMs == 0 ? 1 : intervalMs, delivery);
+    thread_ = std::thread(Run, shared_, intervalMs_);
+    id_ = thread_.get_id();
 }
 
 TTimerWorker::~TTimerWorker() { Stop(); }
 
+void TTimerWorker::Shared::Tick()
+{
+    // `alive` is cleared before Stop reads `inTick`, and `inTick` raised before this
+    // reads `alive` (both sequentially consistent): either Stop sees this tick and waits
+    // for it, or this tick sees the stop and runs nothing.
+    inTick.fetch_add(1);
+    struct End {
+        Shared& s;
+        ~End()
+        {
+            {
+                std::lock_guard lock(s.mutex);
+                s.inTick.fetch_sub(1);
+            }
+            s.idle.notify_all();
+            // Wakes a loop that Stop keeps dispatching, so that it sees the tick end at once.
+            if (s.delivery == Delivery::Direct && s.loopWaits)
+                EventLoop::Main().PostFromAnyThread([] {});
+        }
+    } end{*this};
+    if (!alive) return;
+    ticks.fetch_add(1);
+    onTick();
+}
+
 void TTimerWorker::Stop()
 {
-    if (!thread_.joinable()) return;
+    if (id_ == std::thread::id()) return;  // never started
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stop = true;
     }
     shared_->alive = false;
     shared_->wake.notify_all();
-    EventLoop& loop = EventLoop::Main();
-    if (shared_->inDirectTick && loop.IsLoopThread()) {
-        shared_->loopWaits = true;
-        loop.RunUntil([s = shared_] { return s->finished.load(); }, -1);
+    if (id_ == std::this_thread::get_id()) {
+        // The handler stops its own timer: the worker ends once the tick returns.
+        if (thread_.joinable()) thread_.detach();
+        return;
     }
-    thread_.join();
+    WaitForTick();
+    if (thread_.joinable()) thread_.join();
 }
 
-void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs, Delivery delivery)
+void TTimerWorker::WaitForTick()
+{
+    EventLoop& loop = EventLoop::Main();
+    // A posted tick runs on the loop thread: when the loop thread stops while one runs,
+    // that tick is on its own stack, below this call.
+    if (shared_->delivery == Delivery::Posted && loop.IsLoopThread()) return;
+    if (loop.IsLoopThread()) {
+        shared_->loopWaits = true;
+        while (shared_->inTick.load() != 0) loop.RunOnce(-1);
+        return;
+    }
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [&] { return shared_->inTick.load() == 0; });
+}
+
+void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs)
 {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(intervalMs);
@@ -61,25 +111,39 @@ void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs, Deli
         deadline += period;
         if (const auto now = Clock::now(); deadline <= now) deadline = phased(now + period);
 
-        if (delivery == Delivery::Direct) {
-            shared->inDirectTick = true;
-            if (shared->alive) {
-                shared->ticks.fetch_add(1);
-                shared->onTick();
-            }
-            shared->inDirectTick = false;
+        if (shared->delivery == Delivery::Direct) {
+            shared->Tick();
             continue;
         }
         if (shared->pending.exchange(true)) continue;
         EventLoop::Main().PostFromAnyThread([shared] {
             shared->pending = false;
-            if (!shared->alive) return;
-            shared->ticks.fetch_add(1);
-            shared->onTick();
+            shared->Tick();
         });
     }
-    shared->finished = true;
-    // Wakes a loop that Stop keeps dispatching, so that it sees `finished` at once.
-    if (shared->loopWaits) EventLoop::Main().PostFromAnyThread([] {});
     liveThreads.fetch_sub(1);
+}
+
+TTimerWorkerSlot::~TTimerWorkerSlot()
+{
+    Stop();
+    retired_.reset();
+}
+
+void TTimerWorkerSlot::Start(
+    uint32_t intervalMs, TTimerWorker::Delivery delivery, std::function<void()> onTick)
+{
+    Stop();
+    current_ = std::make_unique<TTimerWorker>(intervalMs, delivery, std::move(onTick));
+    current_->Start();
+}
+
+void TTimerWorkerSlot::Stop()
+{
+    if (current_) {
+        current_->Stop();
+        retired_ = std::move(current_);  // the one retired before is waited for and freed
+    } else if (retired_) {
+        retired_->Stop();
+    }
 }

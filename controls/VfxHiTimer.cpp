@@ -9,8 +9,11 @@ TVfxHiTimer::TVfxHiTimer(TComponent* owner) : TVfxCustomComponent(owner) { }
 
 TVfxHiTimer::~TVfxHiTimer()
 {
-    destroying_ = true;
+    // Stop first: a tick on another thread has returned once it does, so what is left
+    // to tell is a tick on this thread's own stack.
     Stop();
+    destroying_ = true;
+    if (freedInTick_) *freedInTick_ = true;
 }
 
 uint16_t TVfxHiTimer::ThreadInterval() const
@@ -24,9 +27,7 @@ void TVfxHiTimer::Stop()
         EventLoop::Main().RemoveTimer(loopTimer_);
         loopTimer_ = 0;
     }
-    if (!worker_) return;
-    worker_->Stop();
-    worker_.reset();
+    worker_.Stop();
 }
 
 void TVfxHiTimer::Restart()
@@ -37,7 +38,7 @@ void TVfxHiTimer::Restart()
     if (useThread_) {
         const auto delivery =
             synchronize_ ? TTimerWorker::Delivery::Posted : TTimerWorker::Delivery::Direct;
-        worker_ = std::make_unique<TTimerWorker>(ThreadInterval(), delivery, [this] {
+        worker_.Start(ThreadInterval(), delivery, [this] {
             if (synchronize_) {
                 WindowTick();
             } else if (enabled_) {
@@ -55,21 +56,30 @@ void TVfxHiTimer::WindowTick()
 {
     if (busy_ || !enabled_) return;
     busy_ = true;
+    // The handler may free this timer; its destructor then sets `freed`, and nothing
+    // here touches a member any more. The busy flag keeps ticks from nesting.
+    bool freed = false;
+    freedInTick_ = &freed;
+    const auto done = [&] {
+        if (freed) return;
+        freedInTick_ = nullptr;
+        busy_ = false;
+    };
     try {
         Timer();
     } catch (...) {
-        busy_ = false;
+        done();
         TApplication* app = Application();
         if (!app) throw;
-        app->HandleException(this);
+        app->HandleException(freed ? nullptr : this);
         return;
     }
-    busy_ = false;
+    done();
 }
 
 void TVfxHiTimer::Timer()
 {
-    if (onTimer_) onTimer_(this);
+    FireEvent(onTimer_, this);  // a copy: the handler may free this timer
 }
 
 void TVfxHiTimer::SetEnabled(bool value) { Restarted(enabled_, value); }
@@ -83,7 +93,7 @@ void TVfxHiTimer::SetSynchronize(bool value)
 {
     if (value == synchronize_) return;
     // The worker reads this flag on every tick; a running one is restarted around the write.
-    const bool running = worker_ != nullptr;
+    const bool running = worker_.Running();
     Stop();
     synchronize_ = value;
     if (running) Restart();

@@ -12,6 +12,9 @@
 // writing 0 gives 1 ms and the timer keeps running: clamping wins over "interval 0
 // runs no timer", which only guards the restart against a device minimum of 0.
 // The thread interval lives in 16 bits and is clamped to 65 535 ms rather than cut.
+//
+// OnTimer may stop, change or free its own timer, on whichever thread it runs; a timer
+// is otherwise changed by one thread at a time (see TTimerWorker).
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +46,7 @@ public:
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent handler);
 
-    bool Running() const { return worker_ != nullptr || loopTimer_ != 0; }
+    bool Running() const { return worker_.Running() || loopTimer_ != 0; }
     bool Busy() const { return busy_; }
     // The period a thread-mode worker sleeps: Interval kept to 16 bits by clamping.
     uint16_t ThreadInterval() const;
@@ -74,6 +77,7 @@ private:
     bool destroying_ = false;
     TThreadPriority priority_ = tpNormal;
     TNotifyEvent onTimer_;
-    std::unique_ptr<TTimerWorker> worker_;
-    int loopTimer_ = 0;  // window mode's tick
+    TTimerWorkerSlot worker_;
+    int loopTimer_ = 0;            // window mode's tick
+    bool* freedInTick_ = nullptr;  // set while a window-mode tick runs its handler
 };

@@ -83,7 +83,9 @@ void TVfxSimpleLabel::MouseDown(TMouseButton button, TShiftState shift, int x, i
 
 void TVfxSimpleLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (button == mbLeft && IsJump()) {
+    // A followed link keeps its active colour; only a label made a link by the legacy
+    // "UseAsJump" takes its inactive colour back.
+    if (button == mbLeft && useAsJump_) {
         Font().SetColor(inActiveColor_);
         Redraw();
     }

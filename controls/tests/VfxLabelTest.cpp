@@ -343,4 +343,71 @@ TEST_F(LabelOnForm, AStoredUseAsJumpMakesALinkOnceLoaded)
     }
 }
 
+TEST_F(LabelOnForm, ALinkTakesItsActiveColourOnPressAndALegacyOneGivesItBackOnRelease)
+{
+    form->SetColor(clWhite);
+    // The link's colour shows in the window, not only in the font.
+    auto shows = [&](TControl* label, TColor colour) {
+        a->Settle();
+        TBitmap shot = a->Snapshot(form);
+        for (int y = label->Top(); y < label->BoundsRect().Bottom; ++y)
+            for (int x = label->Left(); x < label->BoundsRect().Right; ++x)
+                if (shot.GetPixel(x, y) == ColorToRgbValue(colour)) return true;
+        return false;
+    };
+    struct Case {
+        TVfxJumpMode mode;
+        bool legacy;  // made a link by a stored UseAsJump
+        TMouseButton button;
+        TColor pressed, released;
+    };
+    const TColor active = 0x00C000, inactive = 0xC00000;
+    const Case cases[] = {
+        {jmInternet, false, mbLeft, active, active},  // a followed link keeps its colour
+        {jmApplication, false, mbLeft, active, active},
+        {jmCustom, false, mbLeft, active, active},
+        {jmInternet, true, mbLeft, active, inactive},
+        {jmInternet, false, mbRight, inactive, inactive},
+        {jmNone, false, mbLeft, clBlack, clBlack},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        auto* label = new TVfxSimpleLabel(form);
+        label->SetName("Link" + std::to_string(n++));
+        if (c.legacy) {
+            TMemoryStream ms;
+            TWriter writer(ms);
+            writer.WritePropName("UseAsJump");
+            writer.WriteBoolean(true);
+            writer.WriteListEnd();
+            ms.SetPosition(0);
+            TReader reader(ms);
+            reader.ReadComponentData(*label);
+        }
+        label->SetParent(form);
+        label->SetBounds(10, 10 + 30 * n, 200, 24);
+        label->Font().SetName("Arial");
+        label->Font().SetSize(14);
+        label->SetCaption("kestrun.example");
+        label->SetActiveColor(active);
+        label->SetInActiveColor(inactive);
+        if (!c.legacy) label->SetJumpMode(c.mode);
+        if (c.mode == jmNone) label->Font().SetColor(clBlack);
+        label->Opener = [](const std::string&) { return TShellResult{true, 0, ""}; };
+        form->Show();
+        const TColor before = c.mode == jmNone ? clBlack : inactive;
+        EXPECT_TRUE(shows(label, before));
+        const TPoint at{20, 12};
+        a->Press(label, at, c.button);
+        EXPECT_EQ(label->Font().Color(), c.pressed);
+        EXPECT_TRUE(shows(label, c.pressed));
+        EXPECT_EQ(label->ClickCount(), c.pressed == active ? 1 : 0);
+        a->Release(label, at, c.button);
+        EXPECT_EQ(label->Font().Color(), c.released);
+        EXPECT_TRUE(shows(label, c.released));
+        delete label;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/Streams.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
 
@@ -181,6 +182,113 @@ TEST_F(GifControlTest, LayoutPlacesThePicture)
     EXPECT_EQ(first.Width(), 8);
     EXPECT_EQ(first.PixelFormat(), pf8bit);
     EXPECT_EQ(first.GetPixel(1, 0), Gray(1));
+}
+
+TEST_F(GifControlTest, LargeFramesReportEvery64RowsOr32WhenWideAndMayCancel)
+{
+    struct Case {
+        int width, height;
+        bool interlaced;
+        std::vector<int> rows;  // reported while the frame decodes
+    };
+    const Case cases[] = {
+        {400, 300, false, {32, 64, 96, 128, 160, 192, 224, 256, 288}},  // 321 wide or more
+        {321, 312, true, {32, 64, 96, 128, 160, 192, 224, 256, 288}},
+        {300, 400, false, {64, 128, 192, 256, 320, 384}},
+        {316, 316, false, {}},  // 99 856 pixels: not above 100 000
+        {16385, 7, false, {}},  // wider than a frame may be: refused before decoding
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto p = Still(c.width, c.height, 4,
+            Pixels(c.width, c.height, [](int x, int y) { return (x / 7 + y) % 4; }));
+        p.frames[0].interlaced = c.interlaced;
+        const auto bytes = EncodeGif(p);
+
+        TGifPicture picture;
+        TGifDecodeOptions options;
+        std::vector<int> rows;
+        options.rowProgress = [&](int done, int height) {
+            EXPECT_EQ(height, c.height);
+            rows.push_back(done);
+            return true;
+        };
+        DecodeGif(bytes, picture, options);
+        EXPECT_EQ(rows, c.rows);
+
+        // Through the control: one report before each block besides the rows; a cancel
+        // at any of them empties the control.
+        const int reports = static_cast<int>(c.rows.size()) + 2;
+        for (int cancelAt = 1; cancelAt <= reports + 1; ++cancelAt) {
+            TGifControl gif(nullptr);
+            int seen = 0;
+            gif.OnProgress = [&](TObject* sender, TProgressStage stage, uint8_t percent,
+                                 bool& cancel) {
+                EXPECT_EQ(sender, &gif);
+                EXPECT_EQ(stage, psRunning);
+                EXPECT_LE(percent, 100);
+                cancel = ++seen == cancelAt;
+            };
+            gif.SetData(bytes);
+            if (c.width > kGifMaxSide) {
+                EXPECT_TRUE(gif.Empty());
+                break;
+            }
+            EXPECT_EQ(seen, std::min(cancelAt, reports)) << cancelAt;
+            EXPECT_EQ(gif.Empty(), cancelAt <= reports) << cancelAt;
+            EXPECT_EQ(
+                gif.Status(), cancelAt <= reports ? TGifControl::stCancelled : TGifControl::stDone);
+        }
+    }
+}
+
+TEST_F(GifControlTest, PaintArmsTheTimerTheAnimationWantsAndFreesTheOneItDoesNot)
+{
+    TGifControl gif(nullptr);
+    gif.SetData(Fixture("loop_twice"));
+    TBitmap target(8, 8, pf32bit);
+    const auto paint = [&] { gif.Perform(WM_PAINT, reinterpret_cast<WPARAM>(target.Canvas()), 0); };
+    paint();
+    EXPECT_FALSE(gif.HasTimer()) << "not animating";
+    gif.SetAnimate(true);
+    ASSERT_TRUE(gif.HasTimer());
+    EXPECT_TRUE(EventLoop::Main().RunUntil([&] { return gif.TimerInterval() == 0; }, 5000));
+    EXPECT_TRUE(gif.HasTimer()) << "the last step only disables it";
+    paint();
+    EXPECT_FALSE(gif.HasTimer()) << "the loops are done";
+    gif.SetLoop(true);
+    ASSERT_TRUE(gif.HasTimer());
+    gif.SetAnimate(false);
+    EXPECT_FALSE(gif.HasTimer());
+    gif.SetAnimate(true);
+    paint();
+    EXPECT_NE(gif.TimerInterval(), 0u) << "a wanted timer stays armed";
+}
+
+using GifOnForm = UiFormTest;
+
+TEST_F(GifOnForm, TheWindowsPaintingArmsTheAnimationAndFreesItsTimerOnceTheLoopsAreDone)
+{
+    auto* gif = new TGifControl(form);
+    gif->SetParent(form);
+    gif->SetBounds(10, 10, 4, 4);
+    gif->SetData(Fixture("loop_twice"));
+    form->Show();
+    a->Settle();
+    EXPECT_FALSE(gif->HasTimer());
+    gif->SetAnimate(true);
+    int wraps = 0;
+    gif->OnWrapAnimation = [&](TObject*) { ++wraps; };
+    // Each step repaints; the loop's paint pass re-arms what the animation still wants.
+    EXPECT_TRUE(EventLoop::Main().RunUntil([&] { return wraps == 2; }, 5000));
+    a->Settle();
+    EXPECT_TRUE(gif->HasTimer()) << "the last step only disables it";
+    form->Invalidate();  // the window is painted again, as when it is uncovered
+    a->Settle();
+    EXPECT_FALSE(gif->HasTimer()) << "painted after its loops: the timer is freed";
+    const TBitmap shot = a->Snapshot(form);
+    EXPECT_EQ(shot.GetPixel(11, 11), ColorToRgbValue(static_cast<TColor>(Gray(2))))
+        << "the last frame stays shown";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Timers with worker threads run on real time; the loop is reset so that no test sees
-// another's posts, and every test ends with no worker thread left alive.
+// another's posts, and every test ends with no worker thread left alive (a worker that
+// stopped itself is given a moment to return from its last tick).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ struct ThreadedTimerTest : ::testing::Test {
     }
     void TearDown() override
     {
+        for (int i = 0; i < 2000 && TTimerWorker::LiveThreads() != 0; ++i) SleepMs(1);
         EXPECT_EQ(TTimerWorker::LiveThreads(), 0);
         EventLoop::Main().ResetForTests();
     }
