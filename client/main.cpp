@@ -1,10 +1,5 @@
 // kestrun: the broadcast client.
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,34 +18,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-int stopPipe[2] = {-1, -1};
-
-// Only what is safe in a handler: note it, and wake the loop through the pipe.
-void OnStopSignal(int)
-{
-    stopRequested = true;
-    const int saved = errno;
-    const char byte = 1;
-    if (stopPipe[1] >= 0) (void)!::write(stopPipe[1], &byte, 1);
-    errno = saved;
-}
-
-// A stop signal ends the program at once, whatever the loop is busy with (a flood from
-// the server, a modal dialog): the loop takes the pipe as it takes input.
-void WatchStopSignals()
-{
-    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        EventLoop::Main().WatchFd(stopPipe[0], kFdRead, [](unsigned) {
-            char buf[64];
-            while (::read(stopPipe[0], buf, sizeof buf) > 0) { }
-            if (stopRequested) Application()->Terminate();
-        });
-    }
-    std::signal(SIGTERM, OnStopSignal);
-    std::signal(SIGINT, OnStopSignal);
-}
 
 bool HasDisplay()
 {
@@ -105,20 +72,24 @@ int main(int argc, char** argv)
         std::fputs("kestrun: no window is shown (use --snapshot-dir to see the windows)\n", stderr);
     if (!onDisplay) SetAutoLogin(options.AutoLogin);
 
-    WatchStopSignals();
+    // Headless with a snapshot folder: pictures of the shown windows once a second, and
+    // the last ones before a request to end closes them.
+    int lastShots = -1;
+    std::string shotError;
+    auto lastSnapshots = [&options, &lastShots, &shotError] {
+        if (!options.SnapshotDir.empty() && lastShots < 0)
+            lastShots = WriteFormSnapshots(options.SnapshotDir, &shotError);
+    };
+    Application()->EndOnStopRequests(lastSnapshots);
     TMainForm* mainForm = CreateClientForms(options.RecordArgs);
     if (!options.SnapshotDir.empty()) StartViewTour(mainForm, options.SnapshotDir);
-
-    // Headless with a snapshot folder: pictures of the shown windows once a second.
     if (!options.SnapshotDir.empty())
         EventLoop::Main().AddTimer(1000, [&options] { WriteFormSnapshots(options.SnapshotDir); });
     Application()->Run();
-    if (!options.SnapshotDir.empty()) {
-        std::string error;
-        int n = WriteFormSnapshots(options.SnapshotDir, &error);
-        std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", n, options.SnapshotDir.c_str(),
-            error.empty() ? "" : ": ", error.c_str());
-    }
+    lastSnapshots();
+    if (!options.SnapshotDir.empty())
+        std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", lastShots,
+            options.SnapshotDir.c_str(), shotError.empty() ? "" : ": ", shotError.c_str());
     FreeDialogForms();
     return 0;
 }

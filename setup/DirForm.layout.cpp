@@ -1,6 +1,8 @@
 // Builder of the folder dialog.
 #include "setup/DirForm.h"
 
+#include "resources/pictures/Pictures.h"
+
 namespace {
 
 template <class T> T* Make(TDirForm* form, TWinControl* parent, const char* name)
@@ -50,6 +52,7 @@ TDirForm::TDirForm(TComponent* owner) : TForm(owner)
     newFolder = new TMenuItem(this);
     newFolder->SetName("newFolder");
     newFolder->SetCaption("새폴더");
+    LoadResourceBitmap3D(newFolder->Bitmap(), "NewFolder28");
     newFolder->OnClick = [this](TObject* s) { newFolderClick(s); };
     folderpop->Items()->Add(newFolder);
 

@@ -4,7 +4,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Language.h"
-#include "setup/QfDirTree21.h"
+#include "setup/QfDirTreeView.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ bool BrowseForFolder(std::string& path)
     form.SetPosition(poScreenCenter);
     form.SetClientWidth(300);
     form.SetClientHeight(300);
-    auto* tree = Make<TQfDirTree21>(form, "Tree", Bounds(8, 8, 284, 246));
-    tree->SetPopUpMenuEnabled(false);
-    tree->ReLoad();
+    // A plain tree: a folder tree here would load its own texts over the caller's.
+    auto* tree = Make<TQfDirTreeView>(form, "Tree", Bounds(8, 8, 284, 246));
+    tree->Build();
     tree->Items().GetFirstNode()->Expand(false);
     auto* ok = Make<TButton>(form, "OkBtn", Bounds(136, 264, 75, 25));
     ok->SetCaption("OK");
@@ -44,13 +44,17 @@ bool BrowseForFolder(std::string& path)
     cancel->SetModalResult(mrCancel);
     cancel->SetCancel(true);
     if (form.ShowModal() != mrOk) return false;
-    const std::string chosen = tree->SelectedPath();
-    if (chosen.empty() || chosen == kDrivesPath) return false;
+    const TTreeNode* node = tree->Selected();
+    const std::string chosen = node && node->Level() > 0 ? tree->PathOf(node) : std::string();
+    if (chosen.empty()) return false;
     path = qf::AddSlash(chosen);
     return true;
 }
 
-std::string SendToAnyFolderDialog(const std::string& initial)
+namespace {
+
+// One showing of the box; its modal result and the text of its edit.
+TModalResult ShowSendToBox(const std::string& initial, std::string& text)
 {
     const TExplorerTexts& t = ExplorerTexts();
     TForm form(Application());
@@ -82,10 +86,20 @@ std::string SendToAnyFolderDialog(const std::string& initial)
     browse->SetModalResult(kBrowseResult);
     form.SetActiveControl(edit);
     const TModalResult result = form.ShowModal();
-    if (result == mrOk) return edit->Text();
-    if (result == kBrowseResult) {
-        std::string folder;
-        if (BrowseForFolder(folder)) return SendToAnyFolderDialog(folder);
+    text = edit->Text();
+    return result;
+}
+
+}  // namespace
+
+std::string SendToAnyFolderDialog(const std::string& initial)
+{
+    // Browse shows the box again with the folder picked, once the first box is gone.
+    std::string path = initial;
+    for (;;) {
+        std::string text;
+        const TModalResult result = ShowSendToBox(path, text);
+        if (result == mrOk) return text;
+        if (result != kBrowseResult || !BrowseForFolder(path)) return {};
     }
-    return {};
 }

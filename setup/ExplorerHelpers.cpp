@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/StrUtils.h"
 #include "platform/sys/Mounts.h"
 #include "platform/sys/Sound.h"
 #include "platform/ui/Forms.h"
+#include "setup/ItemProperties.h"
 #include "setup/Language.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,17 @@ bool CheckNameExists(const std::string& path)
     return true;
 }
 
+bool ConfirmTrash(const std::vector<std::string>& paths)
+{
+    if (paths.empty()) return false;
+    const TExplorerTexts& t = ExplorerTexts();
+    // Substituted, never used as a format: a name may hold '%'.
+    const std::string question = paths.size() == 1
+        ? StringReplaceAll(t.TrashOne, "%s", NameOf(paths[0]))
+        : StringReplaceAll(t.TrashMany, "%d", std::to_string(paths.size()));
+    return Application()->MessageBox(question, "Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void ErrorBox(const std::string& text)
 {
     Application()->MessageBox(text, "Error", MB_OK | MB_ICONERROR);
@@ -132,6 +145,14 @@ bool ShellExecuteOpen(const std::string& operation, const std::string& fileName,
     if (!r.Ok)
         ErrorBox(ExplorerTexts().CannotPrefix + operation + ExplorerTexts().FileWord + fileName);
     return r.Ok;
+}
+
+void ShowProperties(const std::string& path)
+{
+    RequestItemProperties(path, [](TPropertiesOutcome outcome) {
+        const std::string text = PropertiesFailureText(outcome);
+        if (!text.empty()) ErrorBox(text);
+    });
 }
 
 bool IsSameOrInside(const std::string& inner, const std::string& outer)

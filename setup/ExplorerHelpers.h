@@ -46,11 +46,19 @@ bool CheckDriveReady(const std::string& path, bool warn);
 // and returns true.
 bool CheckNameExists(const std::string& path);
 
+// Asks before moving paths to the trash, naming one item or counting several, in the
+// language in force; true on Yes.
+bool ConfirmTrash(const std::vector<std::string>& paths);
+
 // The components' error box (MB_ICONERROR) and warning box (MB_ICONWARNING).
 void ErrorBox(const std::string& text);
 void WarningBox(const std::string& text);
 // The hand/stop sound.
 void StopBeep();
+
+// The file manager's properties of path; when that fails, the reason in a message box
+// (none for a failure the components have no text for).
+void ShowProperties(const std::string& path);
 
 // Opens a file with its desktop opener, or starts a program with parameters in directory;
 // a failure shows CannotPrefix, Operation, FileWord and FileName. True when started.

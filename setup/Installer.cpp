@@ -1,12 +1,15 @@
 #include "setup/Installer.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
@@ -44,7 +47,61 @@ bool MoveLink(
     return true;
 }
 
+// Takes "-<digits>-<digits>" off the end of s and gives the first number.
+std::optional<long> CutPidSuffix(std::string_view& s)
+{
+    auto cutNumber = [&s]() -> std::optional<long> {
+        size_t i = s.size();
+        while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9') --i;
+        if (i == s.size() || i == 0 || s[i - 1] != '-' || s.size() - i > 9) return std::nullopt;
+        const long n = std::stol(std::string(s.substr(i)));
+        s = s.substr(0, i - 1);
+        return n;
+    };
+    if (!cutNumber()) return std::nullopt;
+    return cutNumber();
+}
+
+// The process that made a temporary copy of the install, by its name; none for any
+// other name.
+std::optional<pid_t> LeftoverOwner(std::string_view name)
+{
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    std::string_view s = name;
+    // The atomic write's own temporary of a copy: "..<name>.copy-P-N.tmp-P-M".
+    if (std::string_view rest = s; CutPidSuffix(rest) && rest.ends_with(".tmp"))
+        s = rest.substr(0, rest.size() - 4);
+    std::string_view rest = s;
+    const std::optional<long> pid = CutPidSuffix(rest);
+    if (!pid || *pid <= 0) return std::nullopt;
+    for (std::string_view kind : {".copy", ".install"})
+        if (rest.ends_with(kind) && rest.size() > kind.size() + 1) return static_cast<pid_t>(*pid);
+    return std::nullopt;
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
 }  // namespace
+
+std::vector<std::string> RemoveInstallLeftovers(const std::string& target)
+{
+    std::vector<std::string> removed;
+    DIR* d = ::opendir(target.c_str());
+    if (!d) return removed;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : names) {
+        const std::optional<pid_t> owner = LeftoverOwner(name);
+        if (!owner || *owner == ::getpid() || ProcessAlive(*owner)) continue;
+        const std::string path = JoinPath(target, name);
+        struct stat st { };
+        if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            continue;
+        if (::unlink(path.c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
+}
 
 TFileIdentity IdentityOf(const std::string& path)
 {
@@ -61,6 +118,7 @@ TInstallResult MoveShippedFiles(
     DIR* d = ::opendir(source.c_str());
     if (!d) return result;
     result.SourceOpened = true;
+    result.LeftoversRemoved = RemoveInstallLeftovers(target);
     const TFileIdentity from = IdentityOf(source), to = IdentityOf(target);
     if (from.Known && to.Known && from.Device == to.Device && from.Inode == to.Inode) {
         result.SameFolder = true;

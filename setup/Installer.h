@@ -12,7 +12,8 @@ struct TInstallResult {
     bool SourceOpened = false;  // false: nothing was tried
     bool SameFolder = false;    // the target is the source folder: nothing to move
     std::vector<std::string> Moved;
-    std::vector<std::string> NotMoved;  // names left in the source, with why
+    std::vector<std::string> NotMoved;          // names left in the source, with why
+    std::vector<std::string> LeftoversRemoved;  // earlier runs' temporary copies
 };
 
 // The installer's own identity, so that it stays behind whatever its file is called.
@@ -23,10 +24,16 @@ struct TFileIdentity {
 };
 TFileIdentity IdentityOf(const std::string& path);
 
+// Removes from `target` the temporary copies that earlier installs left when they were
+// killed: hidden files and links named ".<name>.copy-PID-N" (with the write's own
+// ".tmp-PID-M" suffix) or ".<name>.install-PID-N" whose process is no longer alive.
+std::vector<std::string> RemoveInstallLeftovers(const std::string& target);
+
 // Moves every file and symbolic link of `source` (not its folders, not the installer)
-// into `target`, which must exist. Each copy is written under a temporary name in the
-// target with the file's mode and renamed into place, replacing an entry of that name;
-// the source is removed only after that. Links are moved as links, never followed.
+// into `target`, which must exist, after removing earlier runs' leftovers there. Each
+// copy is written under a temporary name in the target with the file's mode and renamed
+// into place, replacing an entry of that name; the source is removed only after that.
+// Links are moved as links, never followed.
 TInstallResult MoveShippedFiles(
     const std::string& source, const std::string& target, const TFileIdentity& installer);
 

@@ -13,6 +13,9 @@ struct TExplorerTexts {
         AlreadyExists, InvalidDirName, RenameQuestion, CannotAddDrives, NewFolderName, InvalidChars,
         NotFound, OperationFailed, IsReadOnly, NoFileSelected, SendToAnyFolder, EnterSendToPath,
         ShortcutSaveFailed, TreeSizeTitle, AllSubFolders;
+    // The question before a delete to the trash (this desktop asks it itself): one item
+    // by name ("%s"), several by their count ("%d").
+    std::string TrashOne, TrashMany;
 };
 
 // The full table of one language (lnSysDefault reads as lnEnglish).

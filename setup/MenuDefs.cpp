@@ -1,5 +1,7 @@
 #include "setup/MenuDefs.h"
 
+#include "resources/pictures/Pictures.h"
+
 TMenuItem* MakeMenuItem(TPopupMenu* menu, const TMenuDef& def, TLanguage language)
 {
     auto* item = new TMenuItem(menu);
@@ -11,6 +13,7 @@ TMenuItem* MakeMenuItem(TPopupMenu* menu, const TMenuDef& def, TLanguage languag
     item->SetTag(def.Tag);
     item->SetCaption(
         CaptionFor(language, def.English, def.French, def.German, def.Spanish, def.Portuguese));
+    if (def.Bitmap) LoadResourceBitmap3D(item->Bitmap(), def.Bitmap);
     return item;
 }
 

@@ -7,6 +7,7 @@
 struct TMenuDef {
     int Tag;  // 0: a separator
     const char* Name;
+    const char* Bitmap;  // the resource picture shown beside the caption
     const char* English;
     const char* French;
     const char* German;
@@ -18,5 +19,6 @@ struct TMenuDef {
 const char* CaptionFor(TLanguage language, const char* english, const char* french,
     const char* german, const char* spanish, const char* portuguese);
 
-// A menu item of `menu` made from a definition, with the caption of the language.
+// A menu item of `menu` made from a definition, with the caption of the language and its
+// picture (3D greys mapped to the system's colours).
 TMenuItem* MakeMenuItem(TPopupMenu* menu, const TMenuDef& def, TLanguage language);

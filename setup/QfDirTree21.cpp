@@ -1,6 +1,5 @@
 #include "setup/QfDirTree21.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/ui/Forms.h"
@@ -8,64 +7,15 @@
 #include "setup/Icons.h"
 #include "setup/QfDirTree21PopUp.h"
 
-namespace {
-
-// Restores the cursor on every way out.
-struct THourGlass {
-    TCursor saved = Screen()->Cursor();
-    THourGlass() { Screen()->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen()->SetCursor(saved); }
-};
-
-struct TUpdateBracket {
-    TTreeNodes& nodes;
-    explicit TUpdateBracket(TTreeNodes& n) : nodes(n) { nodes.BeginUpdate(); }
-    ~TUpdateBracket() { nodes.EndUpdate(); }
-};
-
-bool IsFolder(const std::string& dir, const dirent* e)
-{
-    if (e->d_type == DT_DIR) return true;
-    if (e->d_type != DT_UNKNOWN) return false;
-    struct stat st { };
-    return ::lstat(qf::JoinPath(dir, e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsDots(const char* name)
-{
-    return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
-}
-
-// The sub-folder names of a folder, at most `limit` of them; empty when it cannot be read.
-// Symbolic links are not followed, so a link loop never grows the tree by itself.
-std::vector<std::string> SubFolders(const std::string& dir, size_t limit = SIZE_MAX)
-{
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d)) {
-        if (IsDots(e->d_name) || !IsFolder(dir, e)) continue;
-        names.emplace_back(e->d_name);
-        if (names.size() >= limit) break;
-    }
-    ::closedir(d);
-    return names;
-}
-
-bool FolderExists(const std::string& path)
-{
-    struct stat st { };
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-TQfDirTree21::TQfDirTree21(TComponent* owner) : TCustomTreeView(owner)
+TQfDirTree21::TQfDirTree21(TComponent* owner) : TCustomTreeView(owner), nodes_(*this, false)
 {
     SetBounds(Left(), Top(), 180, 120);
     SetImages(&SmallIcons());
     SetLanguage(lnEnglish);
-    OnExpanding = [this](TObject*, TTreeNode* node, bool& allow) { LoadChildren(node, allow); };
+    OnExpanding = [this](TObject*, TTreeNode* node, bool& allow) {
+        allow = true;
+        nodes_.LoadChildren(node);
+    };
     SetReadOnly(false);
     SetSortType(stNone);
     SetHideSelection(false);
@@ -101,75 +51,23 @@ void TQfDirTree21::ReLoad()
     AddDrives();
 }
 
-void TQfDirTree21::AddRootNode()
-{
-    TUpdateBracket bracket(Items());
-    Items().Clear();
-    drives_.clear();
-    TTreeNode* root = Items().Add("Computer");
-    root->SetImageIndex(iiComputer);
-    root->SetSelectedIndex(iiComputer);
-}
+void TQfDirTree21::AddRootNode() { nodes_.AddRootNode(); }
 
-void TQfDirTree21::AddDrives()
-{
-    TTreeNode* root = Items().GetFirstNode();
-    if (!root) return;
-    TUpdateBracket bracket(Items());
-    for (const TDrive& d : ListDrives()) {
-        drives_.push_back(std::make_unique<TDrive>(d));
-        TTreeNode* node = Items().AddChild(root, DriveCaption(d));
-        node->Data = drives_.back().get();
-        node->SetHasChildren(true);
-        node->SetImageIndex(DriveIcon(d.Kind));
-        node->SetSelectedIndex(DriveIcon(d.Kind));
-    }
-}
+void TQfDirTree21::AddDrives() { nodes_.AddDrives(); }
 
 const TDrive* TQfDirTree21::DriveOfNode(const TTreeNode* node) const
 {
-    return node && node->Level() == 1 ? static_cast<const TDrive*>(node->Data) : nullptr;
+    return nodes_.DriveOfNode(node);
 }
 
 void TQfDirTree21::AddSubFolders(const std::string& path, TTreeNode* node)
 {
-    const std::string dir = qf::AddSlash(path);
-    // Remote folders are not probed: each probe would be a round trip.
-    const TTreeNode* driveNode = node;
-    while (driveNode && driveNode->Level() > 1) driveNode = driveNode->Parent();
-    const TDrive* drive = DriveOfNode(driveNode);
-    const bool remote = drive && drive->Kind == DRIVE_REMOTE;
-    TUpdateBracket bracket(Items());
-    for (const std::string& name : SubFolders(dir)) {
-        TTreeNode* child = Items().AddChild(node, name);
-        child->SetImageIndex(iiFolder);
-        child->SetSelectedIndex(iiFolderOpen);
-        child->SetHasChildren(remote || !SubFolders(dir + name, 1).empty());
-    }
-}
-
-void TQfDirTree21::LoadChildren(TTreeNode* node, bool& allow)
-{
-    allow = true;
-    if (node->GetFirstChild()) return;
-    THourGlass wait;
-    const std::string path = GetPathFromNode(node);
-    node->SetHasChildren(false);
-    if (node->Level() == 0) return;
-    AddSubFolders(path, node);
-    node->AlphaSort();
+    nodes_.AddSubFolders(path, node);
 }
 
 std::string TQfDirTree21::GetPathFromNode(const TTreeNode* node) const
 {
-    std::string path;
-    for (const TTreeNode* n = node; n && n->Level() > 0; n = n->Parent()) {
-        if (const TDrive* d = DriveOfNode(n))
-            path = d->Path + path;
-        else
-            path = n->Text() + (path.empty() ? "" : "/" + path);
-    }
-    return path;
+    return nodes_.PathOf(node);
 }
 
 void TQfDirTree21::SetSelectedPath(const std::string& path)
@@ -266,32 +164,7 @@ void TQfDirTree21::OpenPath(const std::string& path)
         TTreeNode* root = Items().GetFirstNode();
         if (!root) return;
         if (!root->GetFirstChild()) AddDrives();
-        if (root->Expanded()) root->Collapse(true);
-        // The drive with the longest mount path holding the target, then each name.
-        std::vector<TDrive> drives;
-        for (const auto& d : drives_) drives.push_back(*d);
-        const TDrive* drive = DriveOfPath(drives, target);
-        if (!drive) return;
-        TTreeNode* node = nullptr;
-        for (TTreeNode* c = root->GetFirstChild(); c; c = c->GetNextSibling())
-            if (DriveOfNode(c) && DriveOfNode(c)->Path == drive->Path) node = c;
-        if (!node) return;
-        SetSelected(node);
-        node->Expand(false);
-        std::string rest = target.substr(drive->Path.size());
-        while (!rest.empty()) {
-            const size_t slash = rest.find('/');
-            const std::string name = rest.substr(0, slash);
-            rest.erase(0, slash == std::string::npos ? rest.size() : slash + 1);
-            if (name.empty()) continue;
-            TTreeNode* match = nullptr;
-            for (TTreeNode* c = node->GetFirstChild(); c && !match; c = c->GetNextSibling())
-                if (c->Text() == name) match = c;
-            if (!match) return;
-            node = match;
-            SetSelected(node);
-            node->Expand(false);
-        }
+        if (!nodes_.WalkTo(target)) return;
     }
     if (selectedPath_ != target) selectedPath_ = target;
     if (OnDirChange) OnDirChange(this, selectedPath_);
@@ -340,7 +213,7 @@ void TQfDirTree21::Edit(TTreeNode* node, std::string text, bool cancelled)
     if (!qf::ShellFileOperation(FO_RENAME, {oldPath}, newPath).Ok) return;
     node->SetText(text);
     node->DeleteChildren();
-    node->SetHasChildren(!SubFolders(newPath, 1).empty());
+    node->SetHasChildren(!SubFolderNames(newPath, 1).empty());
     TTreeNode* parent = node->Parent();
     SelectAndFollow(parent);
     TellFileList(selectedPath_);
@@ -386,13 +259,14 @@ bool TQfDirTree21::AddNewNode(TTreeNode* node, std::string name)
 bool TQfDirTree21::DeleteFolder(TTreeNode* node)
 {
     if (!node || node->Level() <= 1) return false;
-    THourGlass wait;
     const std::string path = qf::DelSlash(GetPathFromNode(node));
     if (!FolderExists(path)) {
         qf::StopBeep();
         qf::ErrorBox(path + ExplorerTexts().NotFound);
         return false;
     }
+    if (!qf::ConfirmTrash({path})) return false;
+    THourGlass wait;
     if (!qf::ShellFileOperation(FO_DELETE, {path}, "").Ok) return false;
     TTreeNode* parent = node->Parent();
     node->Delete();

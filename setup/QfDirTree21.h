@@ -14,6 +14,7 @@
 
 #include "platform/ui/TreeView.h"
 #include "setup/Drives.h"
+#include "setup/FolderNodes.h"
 #include "setup/Language.h"
 
 #include "setup/FolderFollower.h"
@@ -21,8 +22,6 @@ class TQfDirTree21PopUp;
 
 using TDirChangeEvent = std::function<void(TObject* sender, const std::string& path)>;
 using TFileChangeEvent = std::function<void(TObject* sender, const std::string& path)>;
-
-inline constexpr const char* kDrivesPath = "Drives";
 
 enum class TPasteOperation { None, Move, Copy };
 
@@ -75,7 +74,6 @@ protected:
 
 private:
     friend class TQfDirTree21PopUp;
-    void LoadChildren(TTreeNode* node, bool& allow);
     // Steps shared by mouse and key selection: path, ready check, events.
     void SelectionMoved(TTreeNode* node);
     void TellFileList(const std::string& path);
@@ -83,7 +81,7 @@ private:
     // Selects `node` and makes SelectedPath its path (the selection follows a change).
     void SelectAndFollow(TTreeNode* node);
 
-    std::vector<std::unique_ptr<TDrive>> drives_;
+    TFolderNodes nodes_;
     std::unique_ptr<TQfDirTree21PopUp> popupOwner_;
     TQfDirTree21PopUp* popup_ = nullptr;
     std::string selectedPath_;

@@ -1,5 +1,6 @@
 #include "setup/QfDirTree21PopUp.h"
 
+#include "setup/ExplorerHelpers.h"
 #include "setup/MenuDefs.h"
 #include "setup/QfDirTree21.h"
 
@@ -7,28 +8,30 @@ namespace {
 
 // The French menu keeps its first caption in Korean, as the dialog that uses it is Korean.
 constexpr TMenuDef kItems[] = {
-    {1, "AddNode", "&New Folder", "&새폴더", "&Neuer Ordner", "&Nueva carpeta", "&Nova pasta"},
-    {2, "EditNode", "&Rename Folder", "&Renommer le Dossier", "Ordner &umbenennen",
+    {1, "AddNode", "NewFolder28", "&New Folder", "&새폴더", "&Neuer Ordner", "&Nueva carpeta",
+        "&Nova pasta"},
+    {2, "EditNode", "EditFolder28", "&Rename Folder", "&Renommer le Dossier", "Ordner &umbenennen",
         "&Renombrar carpeta", "&Renomear pasta"},
-    {3, "DelNode", "&Delete Folder", "&Effacer le Dossier", "Ordner &löschen", "&Eliminar carpeta",
-        "&Excluir pasta"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {4, "CutNode", "Cu&t", "Cou&per", "&Ausschneiden", "Cor&tar", "Recor&tar"},
-    {5, "CopyNode", "&Copy", "&Copier", "&Kopieren", "&Copiar", "&Copiar"},
-    {6, "PasteNode", "&Paste", "Co&ller", "&Einfügen", "&Pegar", "Co&lar"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {7, "GetTreeSize", "Tree &Size", "Taille de l'&arborescence", "Ordner&größe",
+    {3, "DelNode", "DelFolder28", "&Delete Folder", "&Effacer le Dossier", "Ordner &löschen",
+        "&Eliminar carpeta", "&Excluir pasta"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {4, "CutNode", "Cut28", "Cu&t", "Cou&per", "&Ausschneiden", "Cor&tar", "Recor&tar"},
+    {5, "CopyNode", "Copy28", "&Copy", "&Copier", "&Kopieren", "&Copiar", "&Copiar"},
+    {6, "PasteNode", "Paste28", "&Paste", "Co&ller", "&Einfügen", "&Pegar", "Co&lar"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {7, "GetTreeSize", "TreeSize28", "Tree &Size", "Taille de l'&arborescence", "Ordner&größe",
         "&Tamaño del árbol", "&Tamanho da árvore"},
-    {8, "ShowFolderContents", "&Folder Contents", "&Contenu du Dossier", "Ordner&inhalt",
-        "&Contenido de la carpeta", "&Conteúdo da pasta"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {9, "ConnectNetResource", "&Map Network Drive ...", "&Connecter Lecteur R?eau ...",
-        "Netzlaufwerk &verbinden ...", "&Conectar unidad de red ...",
-        "&Mapear unidade de rede ..."},
-    {10, "DisConnectNetResource", "Dis&Connect Network Drive", "&D?onnecter Lecteur R?eau",
-        "Netzlaufwerk &trennen", "&Desconectar unidad de red", "&Desconectar unidade de rede"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {11, "ItemProperty", "&Property", "&Propri??", "Eigen&schaften", "&Propiedades",
+    {8, "ShowFolderContents", "DirContents28", "&Folder Contents", "&Contenu du Dossier",
+        "Ordner&inhalt", "&Contenido de la carpeta", "&Conteúdo da pasta"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {9, "ConnectNetResource", "NetConnect28", "&Map Network Drive ...",
+        "&Connecter Lecteur R?eau ...", "Netzlaufwerk &verbinden ...",
+        "&Conectar unidad de red ...", "&Mapear unidade de rede ..."},
+    {10, "DisConnectNetResource", "NetDisConnect28", "Dis&Connect Network Drive",
+        "&D?onnecter Lecteur R?eau", "Netzlaufwerk &trennen", "&Desconectar unidad de red",
+        "&Desconectar unidade de rede"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {11, "ItemProperty", "Attributes28", "&Property", "&Propri??", "Eigen&schaften", "&Propiedades",
         "&Propriedades"},
 };
 
@@ -68,8 +71,11 @@ void TQfDirTree21PopUp::UpdateStates()
         case 6:
             enabled = level > 1 && tree_->PastePending();
             break;
+        case 11:
+            enabled = level > 0;
+            break;
         default:
-            // Network drives and the properties sheet have no counterpart here.
+            // The network drive commands have no counterpart here.
             enabled = false;
             break;
         }
@@ -110,6 +116,10 @@ void TQfDirTree21PopUp::RunCommand(int tag)
         break;
     case 8:
         tree_->ShowFolderContents();
+        break;
+    case 11:
+        if (tree_->Selected() && tree_->Selected()->Level() > 0 && !tree_->SelectedPath().empty())
+            qf::ShowProperties(tree_->SelectedPath());
         break;
     default:
         break;

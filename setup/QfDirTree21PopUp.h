@@ -1,7 +1,7 @@
 #pragma once
 // The folder tree's own context menu: new folder, rename, delete, cut, copy, paste, tree
 // size, folder contents, the network drive commands (not available here: shown disabled)
-// and properties (likewise). One click handler dispatches on each item's Tag.
+// and properties. One click handler dispatches on each item's Tag.
 
 #include <string>
 

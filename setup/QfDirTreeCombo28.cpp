@@ -1,25 +1,43 @@
 #include "setup/QfDirTreeCombo28.h"
 
+#include <algorithm>
+
+#include "resources/pictures/Pictures.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Icons.h"
-#include "setup/QfDirTree21.h"
 
 TQfDirTreeCombo28::TQfDirTreeCombo28(TComponent* owner) : TCustomTreeCombo(owner)
 {
     SetImageList(&SmallIcons());
+    LoadResourceBitmap3D(glyph_, "ComboArrow");
     Rebuild();
+}
+
+void TQfDirTreeCombo28::SetGlyph(const TBitmap* glyph)
+{
+    if (!glyph) return;
+    glyph_.Assign(*glyph);
+    Invalidate();
+}
+
+void TQfDirTreeCombo28::PaintButtonGlyph(TCanvas& c, const TRect& b)
+{
+    if (glyph_.Width() <= 0 || glyph_.Height() <= 0) return;
+    // Centred; a glyph larger than the button shows its middle.
+    const int w = std::min(glyph_.Width(), b.Width() - 2),
+              h = std::min(glyph_.Height(), b.Height() - 2);
+    c.BitBltBitmap((b.Left + b.Right - w) / 2, (b.Top + b.Bottom - h) / 2, w, h, glyph_,
+        (glyph_.Width() - w) / 2, (glyph_.Height() - h) / 2, SRCCOPY);
 }
 
 TQfDirTreeCombo28::~TQfDirTreeCombo28() = default;
 
-TQfDirTree21* TQfDirTreeCombo28::DirTree() { return static_cast<TQfDirTree21*>(Tree()); }
+TQfDirTreeView* TQfDirTreeCombo28::DropTree() { return static_cast<TQfDirTreeView*>(Tree()); }
 
 TCustomTreeView* TQfDirTreeCombo28::CreateTree()
 {
-    auto* tree = new TQfDirTree21(this);
+    auto* tree = new TQfDirTreeView(this);
     tree->SetName("Tree");
-    tree->SetPopUpMenuEnabled(false);
-    tree->SetReadOnly(true);
     return tree;
 }
 
@@ -39,9 +57,8 @@ void TQfDirTreeCombo28::Notification(TComponent* component, TOperation operation
 
 void TQfDirTreeCombo28::Rebuild()
 {
-    TQfDirTree21* tree = DirTree();
-    tree->SetSelected(nullptr);
-    tree->ReLoad();
+    TQfDirTreeView* tree = DropTree();
+    tree->Build();
     TTreeNode* root = tree->Items().GetFirstNode();
     if (root && expandRoot_) root->Expand(false);
     if (root && selectedPath_.empty()) ShowNode(root);
@@ -70,13 +87,13 @@ void TQfDirTreeCombo28::SetExpandRoot(bool v)
 {
     expandRoot_ = v;
     if (v)
-        if (TTreeNode* root = DirTree()->Items().GetFirstNode()) root->Expand(false);
+        if (TTreeNode* root = DropTree()->Items().GetFirstNode()) root->Expand(false);
 }
 
 void TQfDirTreeCombo28::NodePicked(TTreeNode* node)
 {
-    TQfDirTree21* tree = DirTree();
-    const std::string path = node->Level() == 0 ? kDrivesPath : tree->GetPathFromNode(node);
+    TQfDirTreeView* tree = DropTree();
+    const std::string path = node->Level() == 0 ? kDrivesPath : tree->PathOf(node);
     SetSelectedPath(path);
     if (OnPathChange) OnPathChange(this, path);
     if (const TDrive* d = tree->DriveOfNode(node))
@@ -86,15 +103,10 @@ void TQfDirTreeCombo28::NodePicked(TTreeNode* node)
 
 void TQfDirTreeCombo28::OpenPath(const std::string& path)
 {
-    TQfDirTree21* tree = DirTree();
-    std::string before = tree->SelectedPath();
-    tree->SetSelectedPath("");
-    tree->OpenPath(path);
-    if (tree->SelectedPath().empty()) {
-        tree->SetSelectedPath(before);
-        return;
-    }
+    if ((path.size() <= 1 && path != "/") || !FolderExists(path)) return;
     const std::string target = qf::AddSlash(path);
+    TQfDirTreeView* tree = DropTree();
+    if (!tree->WalkTo(target)) return;
     if (TTreeNode* node = tree->Selected()) ShowNode(node);
     if (selectedPath_ != target) selectedPath_ = target;
     if (OnPathChange) OnPathChange(this, selectedPath_);
@@ -102,7 +114,7 @@ void TQfDirTreeCombo28::OpenPath(const std::string& path)
 
 void TQfDirTreeCombo28::KeyDown(uint16_t& key, TShiftState shift)
 {
-    TQfDirTree21* tree = DirTree();
+    TQfDirTreeView* tree = DropTree();
     TTreeNode* sel = tree->Selected();
     switch (key) {
     case VK_RETURN:

@@ -1,16 +1,15 @@
 #pragma once
 // The folder combo of the explorer components: a read-only edit showing the picked
-// folder's picture and caption, with a drop-down folder tree (the folder tree's nodes,
-// paths and lazy loading, without its menu or renaming). Picking a node stores its path,
-// fires OnPathChange and points an attached file list at the folder.
+// folder's picture and caption, with a drop-down tree of drives and folders. Picking a
+// node stores its path, fires OnPathChange and points an attached file list at the
+// folder.
 
 #include <functional>
 #include <string>
 
 #include "platform/ui/TreeCombo.h"
 #include "setup/FolderFollower.h"
-
-class TQfDirTree21;
+#include "setup/QfDirTreeView.h"
 
 using TPathChangeEvent = std::function<void(TObject* sender, const std::string& path)>;
 
@@ -26,7 +25,10 @@ public:
     bool ExpandRoot() const { return expandRoot_; }
     void SetExpandRoot(bool v);
     const std::string& About() const { return about_; }
-    TQfDirTree21* DirTree();
+    TQfDirTreeView* DropTree();
+    // The drop-down button's picture (the arrow at first); none is ignored, else copied.
+    const TBitmap& Glyph() const { return glyph_; }
+    void SetGlyph(const TBitmap* glyph);
 
     // Selects and expands the nodes along path (an existing folder); on success shows
     // the folder and fires OnPathChange.
@@ -44,7 +46,9 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void PaintButtonGlyph(TCanvas& c, const TRect& button) override;
     void ShowNode(TTreeNode* node);
+    TBitmap glyph_;
     std::string selectedPath_;
     IFolderFollower* fileList_ = nullptr;
     bool expandRoot_ = true;

@@ -5,23 +5,28 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <span>
+#include <stdexcept>
 
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
+#include "platform/graphics/BmpCodec.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Paths.h"
+#include "platform/ui/Clipboard.h"
 #include "setup/Drives.h"
 #include "setup/ExplorerDialogs.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/QfDirTree21.h"
 #include "setup/QfDirTreeCombo28.h"
 #include "setup/QfFilelistView28.h"
+#include "setup/RtfText.h"
 
 namespace {
 
-// Files larger than this are not put on the clipboard as text.
-constexpr std::streamoff kMaxClipboardText = 16 << 20;
+// Files larger than these are not put on the clipboard.
+constexpr size_t kMaxClipboardText = 16 << 20;
+constexpr size_t kMaxClipboardPicture = 256 << 20;
 
 bool Exists(const std::string& path)
 {
@@ -170,7 +175,7 @@ void TQfFilelistView28::DeleteSelected()
     if (!EnterFolder()) return;
     std::vector<std::string> paths;
     for (TListItem* item : SelectedEntries()) paths.push_back(PathOf(item));
-    if (paths.empty()) return;
+    if (paths.empty() || !qf::ConfirmTrash(paths)) return;
     const TCursor saved = Screen()->Cursor();
     Screen()->SetCursor(crHourGlass);
     qf::ShellFileOperation(FO_DELETE, paths, "");
@@ -249,21 +254,30 @@ void TQfFilelistView28::SendToClipboardAsContents()
 {
     const std::vector<TListItem*> items = SelectedEntries();
     if (items.size() != 1 || EntryOf(items[0]).Kind != TFileEntry::TKind::File) return;
-    std::ifstream in(PathOf(items[0]), std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (!in || size > kMaxClipboardText) {
-        qf::ErrorBox(
-            ExplorerTexts().CannotPrefix + "copy" + ExplorerTexts().FileWord + PathOf(items[0]));
+    const std::string path = PathOf(items[0]);
+    const std::string ext = UpperCase(qf::ExtensionOf(path));
+    std::string bytes;
+    TClipboardContents contents;
+    try {
+        if (!ReadFileToString(
+                path, bytes, ext == ".BMP" ? kMaxClipboardPicture : kMaxClipboardText))
+            throw std::runtime_error("unreadable");
+        if (ext == ".BMP") {
+            contents.image =
+                DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        } else if (ext == ".RTF" && LooksLikeRtf(bytes)) {
+            contents.text = RtfPlainText(bytes);
+            contents.richText = std::move(bytes);
+        } else {
+            // Records of the service are often in code page 949; the clipboard takes UTF-8.
+            contents.text = IsValidUtf8(bytes) ? std::move(bytes) : Cp949ToUtf8(bytes);
+        }
+    } catch (const std::exception&) {
+        // Unreadable, too large, or not the picture its name says.
+        qf::ErrorBox(ExplorerTexts().CannotPrefix + "copy" + ExplorerTexts().FileWord + path);
         return;
     }
-    in.seekg(0);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string contents = text.str();
-    // Records of the service are often in code page 949; the clipboard takes UTF-8.
-    if (!IsValidUtf8(contents)) contents = Cp949ToUtf8(contents);
-    Clipboard()->SetAsText(contents);
+    Clipboard()->SetContents(contents);
 }
 
 void TQfFilelistView28::SendToClipboardAsFileNames()

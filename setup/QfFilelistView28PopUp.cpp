@@ -13,35 +13,36 @@
 namespace {
 
 constexpr TMenuDef kItems[] = {
-    {1, "ItemOpen", "&Open", "&열기", "Ö&ffnen", "&Abrir", "&Abrir"},
-    {2, "ItemView", "&View", "&보기", "&Ansicht", "&Ver", "&Visualizar"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {3, "SubMenuSend", "Se&nd To", "Co&pier dans", "Se&nden an", "E&nviar a", "E&nviar para"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {4, "ItemOpCut", "Cu&t", "C&ouper", "&Ausschneiden", "Cor&tar", "Recor&tar"},
-    {5, "ItemOpCopy", "&Copy", "&Copier", "&Kopieren", "&Copiar", "&Copiar"},
-    {6, "ItemOpPaste", "&Paste", "Co&ller", "&Einfügen", "&Pegar", "Co&lar"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {7, "ItemRename", "&Rename", "&Renommer", "&Umbenennen", "&Renombrar", "&Renomear"},
-    {8, "ItemDelete", "&Delete", "&Supprimer", "&Löschen", "&Eliminar", "&Excluir"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {9, "ItemProperty", "&Properties", "&Propri??", "Eigen&schaften", "&Propiedades",
-        "&Propriedades"},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {10, "ItemFolder", "&New Folder...", "&Nouveau Dossier ...", "&Neuer Ordner ...",
+    {1, "ItemOpen", "Open28", "&Open", "&열기", "Ö&ffnen", "&Abrir", "&Abrir"},
+    {2, "ItemView", "View28", "&View", "&보기", "&Ansicht", "&Ver", "&Visualizar"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {3, "SubMenuSend", "SendTo28", "Se&nd To", "Co&pier dans", "Se&nden an", "E&nviar a",
+        "E&nviar para"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {4, "ItemOpCut", "Cut28", "Cu&t", "C&ouper", "&Ausschneiden", "Cor&tar", "Recor&tar"},
+    {5, "ItemOpCopy", "Copy28", "&Copy", "&Copier", "&Kopieren", "&Copiar", "&Copiar"},
+    {6, "ItemOpPaste", "Paste28", "&Paste", "Co&ller", "&Einfügen", "&Pegar", "Co&lar"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {7, "ItemRename", "ReName28", "&Rename", "&Renommer", "&Umbenennen", "&Renombrar", "&Renomear"},
+    {8, "ItemDelete", "Delete28", "&Delete", "&Supprimer", "&Löschen", "&Eliminar", "&Excluir"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {9, "ItemProperty", "Attributes28", "&Properties", "&Propri??", "Eigen&schaften",
+        "&Propiedades", "&Propriedades"},
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {10, "ItemFolder", "NewFolder28", "&New Folder...", "&Nouveau Dossier ...", "&Neuer Ordner ...",
         "&Nueva carpeta ...", "&Nova pasta ..."},
 };
 
 constexpr TMenuDef kSendTo[] = {
-    {30, "Send_To0", "Any Folder ...", "le Dossier ...", "Beliebiger Ordner ...",
+    {30, "Send_To0", "AnyFolder28", "Any Folder ...", "le Dossier ...", "Beliebiger Ordner ...",
         "Cualquier carpeta ...", "Qualquer pasta ..."},
-    {31, "Send_To1", "Clipboard as Contents", "Contenu dans le Presse-Papier",
+    {31, "Send_To1", "ClipBoard28", "Clipboard as Contents", "Contenu dans le Presse-Papier",
         "Zwischenablage als Inhalt", "Portapapeles como contenido",
         "Área de transferência como conteúdo"},
-    {32, "Send_To2", "Clipboard as FileName", "Nom du fichier  dans le Presse-Papier",
-        "Zwischenablage als Dateiname", "Portapapeles como nombre de archivo",
-        "Área de transferência como nome de arquivo"},
-    {33, "Send_To3", "DeskTop as ShortCut", "Comme Raccourci sur le Bureau",
+    {32, "Send_To2", "ClipBoard28", "Clipboard as FileName",
+        "Nom du fichier  dans le Presse-Papier", "Zwischenablage als Dateiname",
+        "Portapapeles como nombre de archivo", "Área de transferência como nome de arquivo"},
+    {33, "Send_To3", "DeskTop28", "DeskTop as ShortCut", "Comme Raccourci sur le Bureau",
         "Desktop als Verknüpfung", "Escritorio como acceso directo",
         "Área de trabalho como atalho"},
 };
@@ -95,8 +96,8 @@ void TQfFilelistView28PopUp::UpdateStates()
     const bool viewable = item &&
         TQfFilelistView28::EntryOf(item).Kind == TFileEntry::TKind::File &&
         !TQfFilelistView28::ViewerFor(ext).empty();
-    const bool contents =
-        one && (viewable && ext != ".GIF" && ext != ".JPG" ? true : ext == ".RTF" || ext == ".WMF");
+    // Texts, rich text and BMP pictures; no reader for WMF pictures here.
+    const bool contents = one && viewable && ext != ".GIF" && ext != ".JPG";
     for (int i = 0; i < Items()->Count(); ++i) {
         TMenuItem* m = Items()->Items(i);
         switch (m->Tag()) {
@@ -119,7 +120,7 @@ void TQfFilelistView28PopUp::UpdateStates()
             m->SetEnabled(one);
             break;
         case 9:
-            m->SetEnabled(false);  // no properties sheet here
+            m->SetEnabled(item != nullptr);
             break;
         case 10:
             m->SetEnabled(!list_->InDrivesView());
@@ -167,6 +168,10 @@ void TQfFilelistView28PopUp::RunCommand(int tag)
         break;
     case 8:
         list_->DeleteSelected();
+        break;
+    case 9:
+        if (TListItem* item = list_->Selected())
+            qf::ShowProperties(TQfFilelistView28::PathOf(item));
         break;
     case 10:
         list_->NewFolder();

@@ -2,7 +2,7 @@
 // The file list's own context menu: open, view, send to (any folder, the clipboard as
 // contents or as file names, the desktop, and the entries of the Send To folder, which
 // have no counterpart here and are shown disabled), cut, copy, paste, rename, delete,
-// properties (disabled likewise) and new folder. One click handler dispatches on Tags.
+// properties and new folder. One click handler dispatches on Tags.
 
 #include <string>
 #include <vector>

@@ -67,6 +67,7 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    Application()->EndOnStopRequests();
     Application()->Run();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "controls/FocusButton.h"
 #include "controls/SpeedButton.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Forms.h"
@@ -62,8 +63,8 @@ public:
     TRadioButton* rbGameEnd = nullptr;
     TRadioButton* rbLiveStop = nullptr;
     TRadioButton* rbCancel = nullptr;
-    TButton* OkBtn = nullptr;
-    TButton* CcBtn = nullptr;
+    TepFocusButton* OkBtn = nullptr;
+    TepFocusButton* CcBtn = nullptr;
 
     // ---- what the main window reads after OK ----
     int PageConfirmed = 0;

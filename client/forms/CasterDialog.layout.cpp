@@ -1,5 +1,6 @@
 // The caster dialog's layout: the game number above three pages, OK and Cancel below.
 #include "client/forms/CasterDialog.h"
+#include "client/forms/DialogFrame.h"
 #include "client/ui/Place.h"
 
 namespace {
@@ -86,8 +87,14 @@ void TGCastForm::BuildLayout()
     PlaceLabel(this, ts3, "WTimeL", 160, 104, 80, 18)->SetText("백 남은 분");
     seWTime = Spin(this, ts3, "seWTime", 250, 100, 1, 500, 60);
 
-    OkBtn = Place<TButton>(this, this, "OkBtn", 200, 332, 76, 26);
-    CcBtn = Place<TButton>(this, this, "CcBtn", 286, 332, 76, 26);
+    OkBtn = NewDialogButton(this);
+    CcBtn = NewDialogButton(this);
+    OkBtn->SetName("OkBtn");
+    CcBtn->SetName("CcBtn");
+    OkBtn->SetBounds(200, 332, 76, 26);
+    CcBtn->SetBounds(286, 332, 76, 26);
+    OkBtn->SetParent(this);
+    CcBtn->SetParent(this);
     OkBtn->OnClick = [this](TObject* s) { OKButtonClick(s); };
     CcBtn->OnClick = [this](TObject* s) { CcBtnClick(s); };
     PageCtrl->OnChange = [this](TObject* s) { PageCtrlChange(s); };

@@ -212,7 +212,10 @@ void TMainForm::FormShow(TObject*)
     for (const std::string& a : commandLine_) path += (path.empty() ? "" : " ") + a;
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path p(path);
+    // Resolved before the current folder moves to the record's, which later relative
+    // files (the move-time records) rely on.
+    fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) p = fs::absolute(path, ec).lexically_normal();
     if (p.has_parent_path()) fs::current_path(p.parent_path(), ec);
     auto size = fs::file_size(p, ec);
     if (ec || !fs::is_regular_file(p, ec) || size <= 2) {
@@ -220,7 +223,7 @@ void TMainForm::FormShow(TObject*)
         loginPending_ = true;
         return;
     }
-    if (!Records.LoadGameRecord(path)) ShowNotify("해당 기보가 없습니다.", 1500);
+    if (!Records.LoadGameRecord(p.string())) ShowNotify("해당 기보가 없습니다.", 1500);
 }
 
 void TMainForm::FormResize(TObject*)

@@ -211,7 +211,10 @@ void TMainSlots::GameOpened(const TGameOpenPacket& p)
 void TMainSlots::GameInfoReceived(const TGameInfoPacket& p)
 {
     if (!IsLiveSlotNumber(p.Slot) || p.Kind != LiveGVar().Kind) return;
-    GameInfoTable()[p.Slot].Info = p;
+    TGameInfoPacket& kept = GameInfoTable()[p.Slot].Info;
+    kept = p;
+    // The table's readers (the Txt record, the caster dialog) take the name as kept.
+    if (FixedToStr(kept.Commentator).empty()) StrToFixed20("None", kept.Commentator);
     host_.LobbyGameInfo(p.Slot);
     if (TGameForm* g = GameOf(p.Slot)) g->ShowGameInfo();
 }
@@ -297,7 +300,7 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         {
             const std::string line = "[" + std::to_string(p.MoveNumber) + "] " + CommentaryText(p);
             s.AddNote(line, p.MoveNumber, NoteComment);
-            if (shown && !quiet) AddCommentaryNotice(NetworkText(line, true));
+            if (shown && !quiet) AddCommentaryNotice(line);
         }
         return;
     case PacketCode::RefDiagram: {
@@ -306,12 +309,12 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         const int k = s.DiagramCount(p.MoveNumber);
         const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
                                                   : g->Board().MoveCount();
-        if (shownMove == p.MoveNumber) AddCommentaryLine(DiagramLinkLine(p.MoveNumber, k));
+        if (shownMove == p.MoveNumber) AddDiagramLink(p.MoveNumber, k);
         return;
     }
     case PacketCode::CommentatorLine:
         s.AddCommentatorLine(CommentaryText(p));
-        if (shown && g && g->ServerReview) AddCommentaryLine(NetworkText(CommentaryText(p), true));
+        if (shown && g && g->ServerReview) AddCommentaryLine(CommentaryText(p));
         return;
     default:
         return;
@@ -502,14 +505,21 @@ void TMainSlots::SetCommentaryHelper(const std::string& text)
     if (Commentary) Commentary->Helper->SetText(text);
 }
 
+// A note is one line of the memo: every control byte of a text from the network or a
+// file, line breaks included, is a blank there (the memo reads them as span keys).
 void TMainSlots::AddCommentaryNotice(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddNotice(text, false);
+    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text), false);
 }
 
 void TMainSlots::AddCommentaryLine(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddLine(text, false);
+    if (CommentaryNote) CommentaryNote->AddLine(NetworkText(text), false);
+}
+
+void TMainSlots::AddDiagramLink(int32_t n, int k)
+{
+    if (CommentaryNote) CommentaryNote->AddLine(DiagramLinkLine(n, k), false);
 }
 
 bool TMainSlots::MarkModeOn() const { return Commentary && Commentary->MarkModeOn(); }

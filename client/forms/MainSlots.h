@@ -137,6 +137,7 @@ public:
     void SetCommentaryHelper(const std::string& text) override;
     void AddCommentaryNotice(const std::string& text) override;
     void AddCommentaryLine(const std::string& text) override;
+    void AddDiagramLink(int32_t n, int k) override;
     bool MarkModeOn() const override;
     int MarkLetter() const override;
     void NextMarkLetter() override;

@@ -1,14 +1,17 @@
 #pragma once
 // The program's main window as after start-up, made once per process for the tools that
 // drive the client's own handlers (fuzz targets, benchmarks): settings, photos and
-// records go to a temporary home made current, the web host refuses at once, and modal
-// dialogs answer Cancel.
+// records go to a temporary home, the web host refuses at once, and modal dialogs answer
+// Cancel. The home is the current folder only inside TInScratchHome (records are written
+// to the current folder): the caller's own stays current, so a fuzzer's relative corpus
+// paths keep working.
 
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "platform/backend/Headless.h"
 #include "platform/ui/Forms.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,19 +19,46 @@
 #include <cstdlib>
 #include <string>
 
+inline const std::string& ScratchHome()
+{
+    static const std::string root = [] {
+        char home[] = "/tmp/kestrun-scratch-XXXXXX";
+        if (!::mkdtemp(home)) std::abort();
+        const std::string r = home;
+        for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((r + sub).c_str(), 0700);
+        ::setenv("HOME", home, 1);
+        ::setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (r + "/data").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (r + "/run").c_str(), 1);
+        ::setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
+        return r;
+    }();
+    return root;
+}
+
+// The scratch home is the current folder for the scope's life; the previous one after.
+class TInScratchHome {
+public:
+    TInScratchHome() : saved_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (saved_ < 0 || ::chdir(ScratchHome().c_str()) != 0) std::abort();
+    }
+    ~TInScratchHome()
+    {
+        if (::fchdir(saved_) != 0) std::abort();
+        ::close(saved_);
+    }
+    TInScratchHome(const TInScratchHome&) = delete;
+    TInScratchHome& operator=(const TInScratchHome&) = delete;
+
+private:
+    int saved_;
+};
+
 inline TMainForm* ScratchMainWindow()
 {
     static TMainForm* form = [] {
-        char home[] = "/tmp/kestrun-scratch-XXXXXX";
-        if (!::mkdtemp(home)) std::abort();
-        const std::string root = home;
-        for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((root + sub).c_str(), 0700);
-        ::setenv("HOME", home, 1);
-        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        ::setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
-        if (::chdir(home) != 0) std::abort();
+        TInScratchHome inHome;
         UseHeadlessBackend();
         InitializeClientUnits();
         SetModalStartHook([](TCustomForm* modal) { modal->SetModalResult(mrCancel); });

@@ -76,6 +76,7 @@ void CheckText(std::string_view text, size_t cap)
 // The bytes through the main window's session and handlers, as a logged-in viewer.
 void ThroughMainWindow(const uint8_t* data, size_t size, uint8_t pattern)
 {
+    TInScratchHome inHome;  // a game's close writes its records to the current folder
     TMainForm* form = ScratchMainWindow();
     ChunkedSocket socket(data, size, pattern);
     form->Session.SetSocket(&socket);

@@ -18,6 +18,7 @@
 #include "client/session/Session.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "controls/Bevel.h"
 #include "controls/LabelButton.h"
 #include "platform/sys/Sound.h"
 #include "platform/loop/EventLoop.h"
@@ -248,11 +249,12 @@ void TGameForm::ShowGameInfo()
 {
     if (!IsSlotNumber(Slot)) return;
     const TGameInfoPacket& info = GameInfoTable()[size_t(Slot)].Info;
-    // Shown cleaned of control codes; the information record itself keeps its bytes.
+    // Shown cleaned of control codes (the commentator's name too, on the commentary
+    // panel); the information record itself keeps its bytes.
     Title->SetText(NetworkText(FixedToStr(info.Title)));
     BName->SetText(NetworkText(FixedToStr(info.BlackName)));
     WName->SetText(NetworkText(FixedToStr(info.WhiteName)));
-    CommentatorName = FixedToStr(info.Commentator);
+    CommentatorName = NetworkText(FixedToStr(info.Commentator));
     if (CommentatorName.empty()) CommentatorName = "None";
     if (IsShown()) {
         host_->SetCommentaryHelper("reference: " + CommentatorName);
@@ -545,11 +547,29 @@ void TGameForm::BasePResize()
         h = int(std::lround(ChatRatio * (mainH - 24)));
     ChatP->SetHeight(std::max(1, h));
     const int cw = CtrlP->ClientWidth();
-    NextBtn->SetLeft(cw - 71);
-    GameBtn->SetLeft(cw - 71);
+    for (TControl* c : {static_cast<TControl*>(NextBtn), static_cast<TControl*>(GameBtn),
+             static_cast<TControl*>(NBOBvl), static_cast<TControl*>(GBOBvl)})
+        c->SetLeft(cw - 71);
+    BVOBvl->SetWidth(std::max(0, cw - 1));
     VBtnP->SetWidth(std::max(0, cw - 2));
     if (PointBtn && PointBtn->Parent() == CtrlP)
         PointBtn->SetLeft((cw - PointBtn->Width()) / 2 - 14);
+}
+
+void TGameForm::LSplitterMoved()
+{
+    constexpr int kMinChat = 24, kMinAbove = 32;
+    ChatAtMinimum = ChatAtMaximum = false;
+    const int mainH = MainP->ClientHeight();
+    if (ChatP->Height() < kMinChat) {
+        ChatAtMinimum = true;
+        ChatP->SetHeight(kMinChat);
+    } else if (mainH - ChatP->Height() < kMinAbove) {
+        ChatAtMaximum = true;
+        ChatP->SetHeight(mainH - kMinAbove);
+    }
+    const int room = mainH - kMinChat;
+    ChatRatio = room > 0 ? double(ChatP->Height()) / room : 1.0;
 }
 
 void TGameForm::InfoPResize()
@@ -602,7 +622,8 @@ void TGameForm::LoadPhotos()
 
 bool TGameForm::PushMode(uint8_t mode, const TGoBoardState& snapshot)
 {
-    if (mode == ModeReview && IsCommentator()) {
+    const bool commentator = IsCommentator();
+    if (mode == ModeReview && commentator) {
         // The shared review opens when the server echoes this step.
         TBoardNumbering n = board_->GetNumbering();
         n.FirstNumberedMove = snapshot.MoveCount;
@@ -614,8 +635,12 @@ bool TGameForm::PushMode(uint8_t mode, const TGoBoardState& snapshot)
         ++refusedPushes_;
         return false;
     }
-    LocalReview = !IsCaster();
-    ServerReview = MarksReceived = false;
+    // A commentator who browses stays in the commentators' shared review: its board
+    // still follows their steps and marks.
+    if (!commentator) {
+        LocalReview = !IsCaster();
+        ServerReview = MarksReceived = false;
+    }
     if (mode == ModeReview && NumbersOn) SetMoveNumbers(false);
     PushEntry(mode, snapshot);
     return true;
@@ -836,12 +861,15 @@ void TGameForm::OnBoardClick(TMouseButton button, int x, int y)
         const uint16_t number = uint16_t(board_->MoveCount() + 1);
         const uint32_t word = number % 2 ? BlackClock : WhiteClock;
         if (Mode == ModeBrowse && stackDepth_ > 0) {
+            // Live again on the browsed board: the move replaces every later move, so the
+            // moves that waited in the queue are superseded (played, they would stand on
+            // the browsed position until the echo came), and the echo plays the move here.
             --stackDepth_;
             Mode = ModeLive;
             LocalReview = ServerReview = MarksReceived = false;
-            // Live again: what waited in the queue is played, so later echoes are not
-            // queued behind it.
-            ApplyQueuedMoves();
+            board_->SetLineEnd(board_->MoveCount());
+            if (TGameSlot* s = SlotRecord()) s->ClearQueue();
+            VarBP->SetColor(kVarIdleColour);
         }
         if (TSession* s = host_->GameSession())
             s->SendMovePacket(MakeMovePacket(uint16_t(Slot), number, uint8_t(x), uint8_t(y), word));

@@ -26,6 +26,8 @@
 #include "platform/ui/StdCtrls.h"
 
 class TepSpeedButton;
+class TepSplitter;
+class TepBevel;
 class TepLabelButton;
 class TPhotoBox;
 class TBoardBox;
@@ -89,6 +91,10 @@ public:
     TLabel* lbWDied = nullptr;
     TPhotoBox* BPhoto = nullptr;
     TPhotoBox* WPhoto = nullptr;
+    TepSplitter* LSplitter = nullptr;  // above ChatP: resizes the chat panel
+    TepBevel* NBOBvl = nullptr;        // under NextBtn
+    TepBevel* GBOBvl = nullptr;        // under GameBtn
+    TepBevel* BVOBvl = nullptr;        // around the navigation buttons
     TepSpeedButton* VarBtn = nullptr;
     TepSpeedButton* NextBtn = nullptr;
     TepSpeedButton* GameBtn = nullptr;
@@ -135,7 +141,7 @@ public:
     int32_t LastNumber = 0;
     // The live game's move count: what the clocks run on while the board is browsed.
     int32_t LiveMoves = 0;
-    std::string CommentatorName;  // UTF-8, "None" when empty
+    std::string CommentatorName;  // UTF-8 as shown (cleaned), "None" when empty
 
     TGoBoard& Board() { return *board_; }
     const TGoBoard& Board() const { return *board_; }
@@ -219,6 +225,9 @@ public:
     void LBasePResize();
     void RBasePResize();
     void BasePResize();
+    // The splitter moved: the chat panel keeps 24 pixels at least and leaves 32 above
+    // it; the ratio kept for later resizes.
+    void LSplitterMoved();
     void InfoPResize();
     void LoadStoneBitmaps(int pixels);
     void LoadPhotos();
@@ -251,6 +260,14 @@ private:
     void PushEntry(uint8_t mode, const TGoBoardState& snapshot);
     // Redo or undo towards move n, clamped to the line; stops when the board refuses.
     void GoToMove(int32_t n);
+    // GoToMove for the shared review's start, jumps and snapshots: a move beyond the
+    // board's line is reached through the live game's moves, the queued ones included,
+    // while the board stands on the live game's line. The queue stays as it is: the
+    // return to live drains it onto the restored board, so no move is played twice.
+    void ReachMove(int32_t n);
+    // The board's line is the live game's line as it stood when the first mode was
+    // pushed (not a review's variation).
+    bool OnLiveLine() const;
     // A commentator's review begins on the board as it stands (from a start step or a
     // review snapshot).
     void StartServerReview();

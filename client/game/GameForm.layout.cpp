@@ -4,7 +4,10 @@
 #include "client/app/StringCache.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
+#include "controls/Bevel.h"
+#include "controls/Splitter.h"
 #include "platform/ui/ExtCtrls.h"
+#include "resources/pictures/Pictures.h"
 
 namespace {
 
@@ -120,12 +123,22 @@ void TGameForm::BuildLayout()
     f.VarBtn->SetCaption(GetResString(23));
     f.VarBtn->OnClick = [&f](TObject*) { f.VarBtnClick(); };
     UseArial(f.VarBtn);
+    // Drop shadows one pixel wider and higher under the two buttons, and a frame around
+    // the navigation buttons; made first so that they lie beneath.
+    f.BVOBvl = Make<TepBevel>(f, f.CtrlP, "BVOBvl", 0, 27, 259, 22);
+    f.NBOBvl = Make<TepBevel>(f, f.CtrlP, "NBOBvl", 189, 51, 67, 21);
+    f.GBOBvl = Make<TepBevel>(f, f.CtrlP, "GBOBvl", 189, 75, 67, 21);
+    for (TepBevel* b : {f.BVOBvl, f.NBOBvl, f.GBOBvl}) {
+        b->SetStyle(bsRaised);
+        b->SetOuterColor(TColor(0x808080));
+    }
     f.NextBtn = Button(f, f.CtrlP, "NextBtn", 189, 51, 66, 20);
     f.NextBtn->SetCaption("Next");
     f.GameBtn = Button(f, f.CtrlP, "GameBtn", 189, 75, 66, 20);
     f.GameBtn->SetCaption("WhoWin");
     for (TepSpeedButton* b : {f.NextBtn, f.GameBtn}) {
         UseArial(b);
+        b->SetGlyph(SharedResourceBitmap("img29"));
         b->OnClick = [](TObject*) { ShowNotify(GetResString(109), 2000); };
     }
     f.UTimeBtn = Button(f, f.CtrlP, "UTimeBtn", 72, 51, 54, 20);
@@ -151,6 +164,13 @@ void TGameForm::BuildLayout()
     f.ChatP = Panel(f, f.MainP, "ChatP", 0, 200, 260, 130);
     f.ChatP->SetAlign(alBottom);
     f.ChatP->SetColor(TColor(0xF4F4F4));
+    // Resizes the chat panel below it.
+    f.LSplitter = Make<TepSplitter>(f, f.MainP, "LSplitter", 0, 196, 260, 4);
+    f.LSplitter->SetAlign(alBottom);  // then its bounds: aligning resizes it
+    f.LSplitter->SetBounds(0, 196, 260, 4);
+    f.LSplitter->SetCursor(crVSplit);
+    f.LSplitter->SetMinSize(1);
+    f.LSplitter->OnMoved = [&f](TObject*) { f.LSplitterMoved(); };
     f.MainP->OnResize = [&f](TObject*) { f.BasePResize(); };
     f.CtrlP->OnResize = [&f](TObject*) { f.BasePResize(); };
     f.RBaseP->OnResize = [&f](TObject*) { f.RBasePResize(); };

@@ -4,6 +4,7 @@
 // live folder and the commentary panel. The main window's game part (TMainSlots)
 // implements it; tests give a fake.
 
+#include <cstdint>
 #include <string>
 
 class TBoardBox;
@@ -42,8 +43,12 @@ public:
     virtual void ClearCommentary() { }
     virtual void ShowMarkPanel(bool show) { (void)show; }
     virtual void SetCommentaryHelper(const std::string& text) { (void)text; }
+    // Texts from the network or a file, as received: the host cleans them of the control
+    // bytes that the memo reads as span keys, so that no note can forge a link or a style.
     virtual void AddCommentaryNotice(const std::string& text) { (void)text; }
     virtual void AddCommentaryLine(const std::string& text) { (void)text; }
+    // The link to diagram k (from 1) of move n: the one line that carries span keys.
+    virtual void AddDiagramLink(int32_t n, int k) { (void)n, (void)k; }
     // The commentary panel's mark mode and the letter to place (0 for "A"); advancing
     // the letter happens only while the panel's letter turn is on.
     virtual bool MarkModeOn() const { return false; }

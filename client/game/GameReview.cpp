@@ -92,7 +92,9 @@ void TGameForm::ApplyReviewStep(const TReviewStepPacket& step)
         if (stackDepth_ >= kModeStackSize) return;
         ClearMarks(false);
         StartServerReview();
-        GoToMove(m);
+        // The moves on the way to m are the game's, not the review's: no numbers.
+        board_->SetNumbering(TBoardNumbering{});
+        ReachMove(m);
         NumberFromHere();
         if (board_->MoveCount() != before) ListMoveNotes();
         return;
@@ -124,9 +126,37 @@ void TGameForm::ApplyReviewStep(const TReviewStepPacket& step)
         ListMoveNotes();
         break;
     default:
-        GoToMove(m);
+        ReachMove(m);
         break;
     }
+}
+
+bool TGameForm::OnLiveLine() const
+{
+    if (stackDepth_ == 0) return false;
+    const TGoBoardState& live = (*stack_)[0].State;
+    const int32_t end = board_->GetLineEnd();
+    if (end != live.MoveCount) return false;
+    for (int32_t i = 1; i <= end; ++i)
+        if (!(board_->MoveRecord(i) == live.Moves[size_t(i)])) return false;
+    return true;
+}
+
+void TGameForm::ReachMove(int32_t n)
+{
+    TGameSlot* s = SlotRecord();
+    if (n > board_->GetLineEnd() && s && s->QueueInUse && s->QueueCount() > 0 && OnLiveLine()) {
+        Muted = true;
+        GoToMove(board_->GetLineEnd());
+        for (int i = 0; i < s->QueueCount(); ++i) {
+            const TMovePacket& q = s->QueuedMove(i);
+            if (q.MoveNumber == 0) continue;
+            TakeBackTo(q.MoveNumber);
+            PlayNetworkMove(q.X, q.Y);
+        }
+        Muted = false;
+    }
+    GoToMove(n);
 }
 
 void TGameForm::EnterReview(const TReviewSnapshotPacket& snapshot)
@@ -137,7 +167,8 @@ void TGameForm::EnterReview(const TReviewSnapshotPacket& snapshot)
     while (Mode == ModeReview && stackDepth_ > 0) LeaveMode();
     if (stackDepth_ >= kModeStackSize) return;
     StartServerReview();
-    GoToMove(snapshot.MoveToShow);
+    board_->SetNumbering(TBoardNumbering{});
+    ReachMove(snapshot.MoveToShow);
     NumberFromHere();
     const int n = std::min<int>(snapshot.Count, int(kMaxPacketMoves));
     for (int i = 0; i < n; ++i) {
@@ -189,7 +220,7 @@ void TGameForm::ListMoveNotes()
         if (note.Type == NoteComment)
             host_->AddCommentaryNotice(note.Text);
         else
-            host_->AddCommentaryLine(DiagramLinkLine(n, ++k));
+            host_->AddDiagramLink(n, ++k);
     }
 }
 
@@ -206,7 +237,7 @@ void TGameForm::ShowRefDiagram(const std::string& code)
     if (!diagram) return;
     TGoBoardState snapshot;
     board_->SaveState(snapshot);
-    diagram->Open(Slot, 19, false, snapshot);
+    diagram->Open(Slot, board_->BoardSize(), false, snapshot);
     diagram->Show();
     diagram->LoadDiagram(code);
 }

@@ -14,6 +14,7 @@
 #include "platform/core/Numeric.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Picture.h"
+#include "resources/pictures/Pictures.h"
 #include "platform/net/HttpClient.h"
 
 namespace {
@@ -53,6 +54,7 @@ void TInfoForm::FormCreate(TObject*)
     selected_ = 0;
     firstShow_ = true;
     atMin_ = atMax_ = false;
+    MakeSBtn->SetGlyph(ResourceBitmap("img24"));
     MakeSBtn->SetCaption("  View");
     for (int g = 0; g < kGames; ++g)
         GIBtn[static_cast<size_t>(g)]->SetCaption("View" + std::to_string(g + 1));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 TSession::TSession(ISessionSocket* socket)
     : Socket(socket), Chunk(new uint8_t[kChunkCapacity]), Records(new TRecords)
@@ -22,6 +23,7 @@ void TSession::ResetSession()
     SendLen = 0;
     Connected = false;
     Reading = false;
+    NoticeRefused = false;
     ++Generation;
 }
 
@@ -39,7 +41,14 @@ bool TSession::TReadTurn::Over() const
 
 void TSession::SocketRead()
 {
-    if (!IsConnected() || Reading) return;
+    if (!IsConnected()) return;
+    if (Reading) {
+        // A handler's nested loop (a modal box) brought the socket's notice. The socket
+        // gives no other until a receive, so the turn under way must learn that bytes
+        // wait: it asks for another turn when it ends.
+        NoticeRefused = true;
+        return;
+    }
     Reading = true;
     const uint64_t generation = Generation;
     TReadTurn turn{kMessagesPerTurn, EventLoop::Main().NowMs()};
@@ -73,7 +82,13 @@ void TSession::SocketRead()
         if (turn.Over() || Socket->ReceiveLength() <= 0) break;
     }
     Reading = false;
-    if (ChunkPos < ChunkLen && IsConnected() && OnMoreToRead) OnMoreToRead();
+    // No read notice is lost: a turn that ends while bytes wait, whatever ended it (its
+    // budget, its count, a notice refused during a handler), asks for another. After a
+    // refused notice the socket is not watched until a receive, so that turn is asked for
+    // even when nothing waits: its receive re-arms the watch, and a close is seen.
+    const bool refused = std::exchange(NoticeRefused, false);
+    if (!IsConnected() || !OnMoreToRead) return;
+    if (refused || ChunkPos < ChunkLen || Socket->ReceiveLength() > 0) OnMoreToRead();
 }
 
 void TSession::AssembleChunk(TReadTurn& turn)

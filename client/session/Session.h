@@ -57,7 +57,9 @@ public:
     // clears the connected and reading flags.
     void ResetSession();
 
-    // The socket's OnRead: receives while bytes are waiting; never re-entered.
+    // The socket's OnRead: receives while bytes are waiting; never re-entered. A call
+    // made while a turn runs (from a handler's nested loop) is remembered, and every turn
+    // that ends with bytes waiting, or with such a call seen, asks OnMoreToRead for another.
     void SocketRead();
     // The socket's OnWrite: the socket has room again, so an unsent tail goes out.
     void SocketWrite();
@@ -90,8 +92,9 @@ public:
 
     // Handlers, called on the loop thread with the session's receive record of the code;
     // the record stays valid until the next message of its kind. Unset ones are skipped.
-    // A read turn left bytes of its chunk undispatched: the owner has the loop call
-    // SocketRead again soon (the socket may have nothing more to say).
+    // A read turn ended with bytes left (in its chunk or in the socket), or a notice came
+    // while it ran: the owner has the loop call SocketRead again soon (the socket may not
+    // announce those bytes again).
     std::function<void()> OnMoreToRead;
     std::function<void()> OnNextServer;                                // 11080
     std::function<void(const TChatBanNoticePacket&)> OnChatBanNotice;  // 14005
@@ -158,6 +161,7 @@ private:
     ISessionSocket* Socket = nullptr;
     bool Connected = false;
     bool Reading = false;
+    bool NoticeRefused = false;  // SocketRead was called while a turn ran
     int Assembled = 0;
     int Expected = 0;
     int SendLen = 0;

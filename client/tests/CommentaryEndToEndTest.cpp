@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "client/game/DiagramForm.h"
 #include "client/game/EvalPopup.h"
 #include "client/game/GameControls.h"
+#include "client/game/GameSlot.h"
 #include "client/painter/BoardPainter.h"
 #include "client/tests/LiveTestSupport.h"
 #include "platform/core/TextCodec.h"
@@ -124,6 +126,240 @@ TEST_F(CommentaryEndToEnd, CommentatorsReviewThroughTheEcho)
     EXPECT_EQ(painter->Stone(10, 10), GoEmpty);
     EXPECT_FALSE(ReviewOpen());
     EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// ---- two commentators: the client and a second client on its own connection ----------
+
+struct TwoCommentators : CommentaryEndToEnd {
+    int peer = 0;
+
+    // The second commentator: its second login name is the slot's "c" name.
+    void ConnectPeer()
+    {
+        const std::string answer = sim.Command(
+            R"({"cmd": "connect", "name_a": "lgsecond1", "name_b": "castercb"})");
+        peer = e2e::JsonInt(answer, "user_no");
+        ASSERT_GT(peer, 0) << answer;
+    }
+    bool PeerSends(const std::string& msg)
+    {
+        return sim.Command(R"({"cmd": "peer_send", "user_no": )" + std::to_string(peer) +
+                   R"(, "msg": )" + msg + "}")
+                   .find("\"ok\": true") != std::string::npos;
+    }
+    bool PeerStep(int first, int move, int x, int y, int kind)
+    {
+        return PeerSends(R"({"code": 53035, "slot": 0, "first": )" + std::to_string(first) +
+            R"(, "move": )" + std::to_string(move) + R"(, "x": )" + std::to_string(x) +
+            R"(, "y": )" + std::to_string(y) + R"(, "kind": )" + std::to_string(kind) +
+            R"(, "b37": 0})");
+    }
+    // The moves the second commentator's board shows, as "x,y x,y ...".
+    std::string PeerBoard()
+    {
+        const std::string answer = sim.Command(
+            R"({"cmd": "peer_board", "slot": 0, "user_no": )" + std::to_string(peer) + "}");
+        const size_t at = answer.find("\"moves\": [");
+        if (at == std::string::npos) return "?";
+        const size_t end = answer.find("]]", at);
+        std::string out;
+        std::vector<int> numbers;
+        const std::string list = answer.substr(at, end == std::string::npos ? 12 : end - at);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (std::isdigit(static_cast<unsigned char>(list[i]))) {
+                numbers.push_back(std::atoi(list.c_str() + i));
+                while (i + 1 < list.size() && std::isdigit(static_cast<unsigned char>(list[i + 1]))) ++i;
+            }
+        for (size_t i = 0; i + 1 < numbers.size(); i += 2)
+            out += (out.empty() ? "" : " ") + std::to_string(numbers[i]) + "," +
+                std::to_string(numbers[i + 1]);
+        return out;
+    }
+    // The moves this client's board shows, in the same form.
+    std::string ClientBoard()
+    {
+        std::string out;
+        for (int i = 1; i <= g->Board().MoveCount(); ++i) {
+            const TMoveRecord& m = g->Board().MoveRecord(i);
+            out += (out.empty() ? "" : " ") + std::to_string(m.X) + "," + std::to_string(m.Y);
+        }
+        return out;
+    }
+    // Both boards agree once the client has caught up with the count.
+    void Agree(int count)
+    {
+        ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == count; }, 5000))
+            << "client at " << g->Board().MoveCount();
+        ASSERT_TRUE(ui->RunUntil([&] { return PeerBoard() == ClientBoard(); }, 5000))
+            << "client: " << ClientBoard() << "\npeer:   " << PeerBoard();
+        // What the painter shows is the board.
+        for (int y = 1; y <= 19; ++y)
+            for (int x = 1; x <= 19; ++x)
+                ASSERT_EQ(painter->Stone(x, y), g->Board().Stone(x, y)) << x << "," << y;
+    }
+    // Steps of the second commentator, each followed by both boards at `count` moves.
+    struct TPeerStep {
+        int first, move, x, y, kind, count;
+    };
+    void StepsAgree(std::initializer_list<TPeerStep> steps)
+    {
+        for (const TPeerStep& s : steps) {
+            SCOPED_TRACE("step to " + std::to_string(s.move) + " kind " + std::to_string(s.kind));
+            ASSERT_TRUE(PeerStep(s.first, s.move, s.x, s.y, s.kind));
+            Agree(s.count);
+            if (HasFatalFailure()) return;
+        }
+    }
+    // Two moves back with the navigation button: browsing.
+    void BrowseBackTwo()
+    {
+        ui->Click(main->Games.NavButtons[2]);
+        ui->Click(main->Games.NavButtons[2]);
+        ASSERT_EQ(g->Mode, ModeBrowse);
+    }
+    void Live(int n) { ASSERT_TRUE(sim.Send(MoveMsg(n, kMoves[n - 1][0], kMoves[n - 1][1]))); }
+    TGameSlot& Slot() { return main->Games.Slots[0]; }
+};
+
+TEST_F(TwoCommentators, ABrowsingCommentatorFollowsTheSharedReview)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("lgreviewer", "castercb", 6);
+    ASSERT_TRUE(g->IsCommentator());
+    ConnectPeer();
+    Agree(6);
+    // Back two moves while live moves arrive, then forward to the end.
+    BrowseBackTwo();
+    EXPECT_FALSE(g->LocalReview);
+    // The other commentator's marks still reach this board.
+    ASSERT_TRUE(PeerSends(R"({"code": 53015, "slot": 0, "items": [[3, 3, 100]]})"));
+    ASSERT_TRUE(ui->RunUntil(
+        [&] { return g->MarksReceived && painter->Mark(3, 3) == MarkLetterFirst; }, 5000));
+    ASSERT_TRUE(PeerSends(R"({"code": 53015, "slot": 0, "items": []})"));
+    ASSERT_TRUE(ui->RunUntil([&] { return painter->Mark(3, 3) == 0; }, 5000));
+    Live(7);
+    ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
+    EXPECT_EQ(g->Board().MoveCount(), 4);
+    ui->Click(main->Games.NavButtons[5]);
+    ASSERT_EQ(g->Mode, ModeLive);
+    Agree(7);
+    // The second commentator opens the shared review, steps, jumps and ends it.
+    ASSERT_TRUE(PeerStep(7, 7, 0, 0, 0));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview && g->ServerReview; }, 5000));
+    EXPECT_EQ(g->VarBtn->Tag(), 2);
+    StepsAgree({{7, 8, 10, 10, 1, 8}});
+    Live(8);
+    ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
+    StepsAgree({{7, 9, 11, 10, 1, 9}, {7, 7, 0, 0, 3, 7}, {7, 9, 0, 0, 3, 9}, {7, 8, 0, 0, 2, 8}});
+    ASSERT_TRUE(PeerStep(7, 8, 0, 0, 5));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
+    // Live, with every move that arrived.
+    Agree(8);
+    EXPECT_EQ(g->Board().Stone(kMoves[7][0], kMoves[7][1]), GoWhite);
+    EXPECT_EQ(g->Board().Stone(10, 10), GoEmpty);
+    EXPECT_FALSE(Slot().QueueInUse);
+    EXPECT_EQ(g->VarBtn->Tag(), 1);
+    // The client's own review button opens a review again, and ends it.
+    ui->Click(g->VarBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview; }, 5000));
+    ClickPoint(10, 10);
+    Agree(9);
+    ui->Click(g->VarBtn);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
+    Agree(8);
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// The other commentator opens the review at the live count while this one browses with
+// a live move queued: the review reaches it through the queue, and neither board parts
+// from the other; the move is played once, on the return to live.
+TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("lgreviewer", "castercb", 6);
+    ConnectPeer();
+    Agree(6);
+    BrowseBackTwo();
+    ASSERT_EQ(g->Board().MoveCount(), 4);
+    Live(7);
+    ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
+    ASSERT_TRUE(PeerStep(7, 7, 0, 0, 0));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->ServerReview; }, 5000));
+    Agree(7);
+    EXPECT_EQ(Slot().QueueCount(), 1);  // still waiting for the return to live
+    StepsAgree({{7, 8, 10, 10, 1, 8}, {7, 5, 0, 0, 3, 5}, {7, 8, 0, 0, 3, 8}});
+    ASSERT_TRUE(PeerStep(7, 8, 0, 0, 5));
+    // Back to browsing where this client was, then live with the move played once.
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeBrowse; }, 5000));
+    EXPECT_EQ(g->Board().MoveCount(), 4);
+    ui->Click(main->Games.NavButtons[5]);
+    ASSERT_EQ(g->Mode, ModeLive);
+    Agree(7);
+    EXPECT_FALSE(Slot().QueueInUse);
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    // A review snapshot naming a move beyond the browsed line: the same road.
+    BrowseBackTwo();
+    Live(8);
+    ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
+    ASSERT_TRUE(sim.Send(R"({"code": 52030, "slot": 0, "show": 8, "items": [[10, 10, 0]]})"));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->ServerReview; }, 5000));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 9; }, 5000));
+    EXPECT_EQ(g->Board().Stone(kMoves[7][0], kMoves[7][1]), GoWhite);
+    EXPECT_EQ(g->Board().Stone(10, 10), GoBlack);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// The caster steps back and plays: the move carries the browsed count + 1, the moves
+// that waited are not drawn on the browsed board, and the echo replaces the later moves.
+TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("caster01", "casterab", 6);
+    ASSERT_TRUE(g->IsCaster());
+    ui->Click(main->Games.NavButtons[2]);
+    ui->Click(main->Games.NavButtons[2]);
+    ASSERT_EQ(g->Mode, ModeBrowse);
+    ASSERT_EQ(g->Board().MoveCount(), 4);
+    ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].QueueCount() == 1; }, 5000));
+    // The server echoes a moment later: meanwhile the browsed board stays as it was.
+    ASSERT_NE(sim.Command(R"({"cmd": "echo_delay", "seconds": 1.0})").find("true"), std::string::npos);
+    ClickPoint(10, 10);
+    EXPECT_EQ(g->Mode, ModeLive);
+    ui->RunFor(200);
+    EXPECT_EQ(g->Board().MoveCount(), 4);
+    EXPECT_EQ(painter->Stone(kMoves[4][0], kMoves[4][1]), GoEmpty);
+    EXPECT_EQ(painter->Stone(kMoves[6][0], kMoves[6][1]), GoEmpty);
+    const std::string sent = sim.Command(R"({"cmd": "expect", "code": 55015, "timeout": 5})");
+    EXPECT_EQ(e2e::JsonInt(sent, "move"), 5) << sent;
+    ASSERT_TRUE(ui->RunUntil(
+        [&] { return g->Board().MoveCount() == 5 && painter->Stone(10, 10) == GoBlack; }, 5000));
+    for (int i = 4; i < 7; ++i) {
+        EXPECT_EQ(g->Board().Stone(kMoves[i][0], kMoves[i][1]), GoEmpty) << i;
+        EXPECT_EQ(painter->Stone(kMoves[i][0], kMoves[i][1]), GoEmpty) << i;
+    }
+    EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"moves\": 5"), std::string::npos);
+    sim.Command(R"({"cmd": "echo_delay", "seconds": 0})");
+    // The next live move plays on top of it.
+    ASSERT_TRUE(sim.Send(MoveMsg(6, 3, 3)));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 6; }, 5000));
+    EXPECT_EQ(painter->Stone(3, 3), GoWhite);
+    EXPECT_EQ(painter->Stone(10, 10), GoBlack);
+    EXPECT_FALSE(main->Games.Slots[0].QueueInUse);
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    // The caster's time-record and schedule buttons reach the server.
+    ui->AnswerMessageBoxes({IDOK, IDYES, IDOK});
+    ui->Click(g->UTimeBtn);
+    EXPECT_EQ(e2e::JsonInt(sim.Command(R"({"cmd": "expect", "code": 55050, "timeout": 5})"),
+                  "slot"),
+        0);
+    ASSERT_TRUE(ui->RunUntil([&] { return !main->Games.LastReplyText.empty(); }, 5000));
+    ui->Click(g->SLunchBtn);
+    const std::string schedule = sim.Command(R"({"cmd": "expect", "code": 55060, "timeout": 5})");
+    EXPECT_EQ(e2e::JsonInt(schedule, "event"), 1) << schedule;
+    EXPECT_EQ(e2e::JsonInt(schedule, "move_count"), 6) << schedule;
     EXPECT_TRUE(ui->Problems().empty());
 }
 

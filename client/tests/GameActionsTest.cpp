@@ -14,6 +14,8 @@
 #include "client/game/DiagramText.h"
 #include "client/game/EvalPopup.h"
 #include "client/game/GameForm.h"
+#include "controls/Splitter.h"
+#include "controls/SpeedButton.h"
 #include "client/tests/GameTestHost.h"
 #include "client/tests/GameWindowFixture.h"
 #include "client/session/FixedFields.h"
@@ -370,12 +372,172 @@ TEST_F(GameActions, CasterMovesFromABrowsedPositionAndKeepsTheQueueFlowing)
     EXPECT_EQ(sent.MoveNumber, 4);
     EXPECT_EQ(sent.X, 15);
     EXPECT_EQ(form->Mode, ModeLive);
-    EXPECT_FALSE(host->slots[0].QueueInUse);  // the queue does not freeze the board
+    // The waiting moves are superseded, not played onto the browsed board: it stays as
+    // browsed until the echo, and the echo is not queued behind them.
+    EXPECT_FALSE(host->slots[0].QueueInUse);
     EXPECT_TRUE(form->IsLiveIdle());
+    EXPECT_EQ(form->Board().MoveCount(), 3);
+    EXPECT_EQ(form->Board().Stone(6, 6), GoEmpty);
+    EXPECT_EQ(host->painter->Stone(6, 6), GoEmpty);
     form->ApplyServerMove(sent);
     EXPECT_EQ(form->Board().MoveCount(), 4);
+    EXPECT_EQ(form->Board().GetLineEnd(), 4);
     EXPECT_EQ(form->Board().Stone(15, 15), GoWhite);
+    EXPECT_EQ(host->painter->Stone(15, 15), GoWhite);
     Check();
+}
+
+// PushMode by role: who enters a local review, whose shared-review flags stay, who asks
+// the server instead. A flag set beforehand shows whether the push touched it.
+TEST_F(GameActions, PushModeByRole)
+{
+    struct Case {
+        const char* role;
+        const char* nameA;
+        const char* nameB;
+        uint8_t mode;
+        bool local, server, marks, stepSent;
+        uint8_t modeAfter;
+    };
+    const Case cases[] = {
+        {"viewer", "viewer01", "viewer01", B, true, false, false, false, B},
+        {"commentator", "comment1", "castercYZ", B, false, true, true, false, B},
+        {"d commentator", "casterdYZ", "dcomment", B, false, true, true, false, B},
+        {"caster", "caster01", "casterXYZ", B, false, false, false, false, B},
+        {"caster and commentator", "caster01", "castercYZ", B, false, true, true, false, B},
+        {"viewer", "viewer01", "viewer01", R, true, false, false, false, R},
+        {"commentator", "comment1", "castercYZ", R, false, true, true, true, L},
+        {"d commentator", "casterdYZ", "dcomment", R, false, true, true, true, L},
+        {"caster", "caster01", "casterXYZ", R, false, false, false, false, R},
+        {"caster and commentator", "caster01", "castercYZ", R, false, true, true, true, L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " pushes " + std::to_string(c.mode));
+        Login(c.nameA, c.nameB);
+        Open(4);
+        form->ServerReview = form->MarksReceived = true;
+        const size_t before = Messages(socket).size();
+        TGoBoardState snapshot;
+        form->Board().SaveState(snapshot);
+        EXPECT_TRUE(form->PushMode(c.mode, snapshot));
+        EXPECT_EQ(form->LocalReview, c.local);
+        EXPECT_EQ(form->ServerReview, c.server);
+        EXPECT_EQ(form->MarksReceived, c.marks);
+        EXPECT_EQ(form->Mode, c.modeAfter);
+        EXPECT_EQ(Messages(socket).size(), before + (c.stepSent ? 1 : 0));
+        if (c.stepSent) {
+            const TReviewStepPacket step = Last<TReviewStepPacket>(socket);
+            EXPECT_EQ(step.Kind, 0);
+            EXPECT_EQ(step.MoveNumber, 4);
+            EXPECT_EQ(step.FirstNumbered, 4);
+        }
+        while (form->StackDepth() > 0) form->LeaveMode();
+        form->ServerReview = form->MarksReceived = false;
+    }
+}
+
+// The caster's time-record button asks for the record; the three schedule buttons ask
+// first and send only on Yes, and only for the shown slot.
+TEST_F(GameActions, CasterTimeRecordAndScheduleButtons)
+{
+    Login("caster01", "casterXYZ");
+    Open(5);
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    Application()->SetMessageBoxHandler([&](const std::string& text, const std::string&, uint32_t) {
+        asked.push_back(text);
+        return answer;
+    });
+    EXPECT_TRUE(form->StartBtn->Visible());
+    form->UTimeBtn->Click();
+    const TTimeRecordRequest record = Last<TTimeRecordRequest>(socket);
+    EXPECT_EQ(record.Header.Code, PacketCode::TimeRecord);
+    EXPECT_EQ(record.Header.Size, 8);
+    EXPECT_EQ(record.UserNo, 7);
+    EXPECT_EQ(record.Slot, 0);
+    const char* const questions[] = {"대국시작을 설정합니다. 하시겠습니까?",
+        "점심시간 시작을 설정합니다. 하시겠습니까?", "점심시간 끝을 설정합니다. 하시겠습니까?"};
+    TepSpeedButton* buttons[] = {form->StartBtn, form->SLunchBtn, form->ALunchBtn};
+    for (int tag = 0; tag < 3; ++tag) {
+        SCOPED_TRACE(tag);
+        size_t before = Messages(socket).size();
+        answer = IDNO;
+        buttons[tag]->Click();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), questions[tag]);
+        EXPECT_EQ(Messages(socket).size(), before);
+        answer = IDYES;
+        buttons[tag]->Click();
+        ASSERT_EQ(Messages(socket).size(), before + 1);
+        const std::vector<uint8_t> bytes = Messages(socket).back();
+        // Code 55060, size 12, user 7, slot 0, the tag, the move count; little-endian.
+        const std::vector<uint8_t> want = {uint8_t(PacketCode::Schedule & 0xFF),
+            uint8_t(PacketCode::Schedule >> 8), 12, 0, 7, 0, 0, 0, uint8_t(tag), 0, 5, 0};
+        EXPECT_EQ(bytes, want);
+        // Hidden, the window sends nothing even on Yes.
+        host->shownSlot = 1;
+        before = Messages(socket).size();
+        buttons[tag]->Click();
+        EXPECT_EQ(Messages(socket).size(), before);
+        host->shownSlot = 0;
+    }
+    Application()->SetMessageBoxHandler({});
+}
+
+// A record of 13 lines opens its reference diagrams on 13 lines.
+TEST_F(GameActions, ReferenceDiagramTakesTheRecordsSize)
+{
+    Login("viewer01", "viewer01");
+    TMoveListPacket moves{};
+    moves.Count = 2;
+    moves.Moves[0] = TWireMove{4, 4, 0};
+    moves.Moves[1] = TWireMove{4, 10, 0};
+    host->shownSlot = kFileSlot;
+    form->ClearGame(moves, "흑", "백", 13);
+    auto* diagram = new TCHelpForm(Application());
+    host->diagram = diagram;
+    form->ShowRefDiagram("ADABKK\\!AA\\!보기");
+    EXPECT_EQ(diagram->Lines, 13);
+    EXPECT_EQ(diagram->Board().BoardSize(), 13);
+    EXPECT_EQ(diagram->Painter().Lines(), 13);
+    EXPECT_EQ(diagram->Board().Stone(10, 10), GoBlack);
+}
+
+// The chat panel's splitter: dragged, the chat keeps 24 pixels at least and leaves 32
+// above it; the height is kept as a ratio when the window resizes.
+TEST_F(GameActions, ChatSplitterKeepsItsBoundsAndRatio)
+{
+    Login("viewer01", "viewer01");
+    Open(0);
+    form->SetBounds(0, 0, 760, 620);
+    form->Show();
+    TAutomation ui;
+    ui.Settle();
+    TepSplitter* sp = form->LSplitter;
+    ASSERT_NE(sp, nullptr);
+    ASSERT_TRUE(sp->Visible());
+    const int mainH = form->MainP->ClientHeight();
+    EXPECT_EQ(sp->Height(), 4);
+    EXPECT_EQ(sp->Top() + sp->Height(), form->ChatP->Top());
+    const int at = sp->Height() / 2;
+    // Up by 40 pixels: the chat grows by 40.
+    const int before = form->ChatP->Height();
+    ui.Drag(sp, TPoint{20, at}, TPoint{20, at - 40});
+    EXPECT_EQ(form->ChatP->Height(), before + 40);
+    EXPECT_FALSE(form->ChatAtMinimum || form->ChatAtMaximum);
+    EXPECT_NEAR(form->ChatRatio, double(before + 40) / (mainH - 24), 1e-9);
+    // Far down: 24 pixels and the minimum flag.
+    ui.Drag(sp, TPoint{20, at}, TPoint{20, at + mainH});
+    EXPECT_EQ(form->ChatP->Height(), 24);
+    EXPECT_TRUE(form->ChatAtMinimum);
+    // Far up: 32 pixels stay above it.
+    ui.Drag(form->LSplitter, TPoint{20, at}, TPoint{20, at - 2 * mainH});
+    EXPECT_EQ(form->ChatP->Height(), mainH - 32);
+    EXPECT_TRUE(form->ChatAtMaximum);
+    // The window grows: the chat keeps leaving 32 pixels.
+    form->SetBounds(0, 0, 760, 720);
+    ui.Settle();
+    EXPECT_EQ(form->ChatP->Height(), form->MainP->ClientHeight() - 32);
 }
 
 TEST_F(GameActions, HandicapClockFollowsTheSideToMove)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/game/CommentaryPanel.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameHost.h"
 #include "client/game/GameSlot.h"
@@ -66,6 +67,7 @@ public:
     }
     void AddCommentaryNotice(const std::string& text) override { commentary.push_back(text); }
     void AddCommentaryLine(const std::string& text) override { commentary.push_back(text); }
+    void AddDiagramLink(int32_t n, int k) override { commentary.push_back(DiagramLinkLine(n, k)); }
     bool MarkModeOn() const override { return markMode; }
     int MarkLetter() const override { return markLetter; }
     void NextMarkLetter() override { markLetter = (markLetter + 1) % 26; }

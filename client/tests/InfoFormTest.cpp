@@ -13,6 +13,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "resources/pictures/Pictures.h"
 
 #include <chrono>
 #include <filesystem>
@@ -82,6 +83,8 @@ TEST_F(InfoFormTest, CreationAndFirstShow)
     EXPECT_EQ(info->Selected(), 0);
     EXPECT_DOUBLE_EQ(info->Ratio(), 0.8);
     EXPECT_EQ(info->MakeSBtn->Caption(), "  View");
+    EXPECT_EQ(info->MakeSBtn->Glyph().Width(), ResourceBitmap("img24").Width());
+    EXPECT_GT(info->MakeSBtn->Glyph().Width(), 0);
     EXPECT_EQ(info->GIBtn[3]->Caption(), "View4");
     EXPECT_EQ(info->Title->Font().Name(), "Arial");
     EXPECT_EQ(info->TickerLine(), "Welcome to the show!! Live Broadcasting!");

@@ -16,6 +16,8 @@
 #include "client/game/CommentaryPanel.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
+#include "client/game/GameSlot.h"
+#include "client/session/FixedFields.h"
 #include "client/painter/BoardPainter.h"
 #include "client/tests/EndToEndTestSupport.h"
 #include "client/tests/LiveTestSupport.h"
@@ -69,6 +71,8 @@ TEST_F(LiveIntegration, OneMoveFromTheSocketToThePaintedBoard)
     EXPECT_EQ(g->lbWTick->Caption(), "30s : 3");
     EXPECT_EQ(g->BName->Caption(), "이세돌");
     EXPECT_EQ(g->Title->Caption(), "제1국 결승");
+    // No commentator named: the information table keeps "None" for its readers.
+    EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Commentator), "None");
     // White is to move: only White's clock counts down.
     EXPECT_EQ(g->lbWTime->Caption(), "2:59:40");
     ASSERT_TRUE(ui->RunUntil([&] { return g->lbWTime->Caption() != "2:59:40"; }, 5000));

@@ -150,6 +150,7 @@ struct CommandLineCase {
     std::vector<std::string> args;   // "$" is replaced by the home folder
     bool loginPending;
     const char* cause;  // the start of what stderr says ("$" the home folder)
+    const char* folder = "";  // the current folder afterwards, below the home folder
 };
 
 TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
@@ -163,9 +164,20 @@ TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
             "record $/my game.sgf: "},
         {"a path with two blanks in three arguments", {"a b c.sgf"}, {"$/a", "b", "c.sgf"}, false,
             "record $/a b c.sgf: "},
+        // Relative paths are taken from the folder the program started in.
+        {"a bare name", {"bare.sgf"}, {"bare.sgf"}, false, "record $/bare.sgf: "},
+        {"a relative path with folders", {"games/sub/x.sgf"}, {"games/sub/x.sgf"}, false,
+            "record $/games/sub/x.sgf: ", "/games/sub"},
+        {"a relative path with blanks in several arguments", {"my games/a b.sgf"},
+            {"my", "games/a", "b.sgf"}, false, "record $/my games/a b.sgf: ", "/my games"},
+        {"a path through ..", {"games/up.sgf", "games/sub/other.sgf"}, {"games/sub/../up.sgf"}, false,
+            "record $/games/up.sgf: ", "/games"},
+        {"a missing relative record", {}, {"games/none.sgf"}, true,
+            "no record at games/none.sgf; logging in"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        std::filesystem::current_path(home->Root);
         for (std::string f : c.files) {
             std::string bytes = "xyz";
             if (f.rfind("2b:", 0) == 0) {
@@ -189,7 +201,8 @@ TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
         SetCauseSinkForTests({});
         EXPECT_EQ(form->LoginPending(), c.loginPending);
         std::string cause = c.cause;
-        cause.replace(cause.find('$'), 1, home->Root.string());
+        if (size_t at = cause.find('$'); at != std::string::npos)
+            cause.replace(at, 1, home->Root.string());
         ASSERT_EQ(causes.size(), 1u);
         EXPECT_TRUE(causes[0].starts_with(cause)) << causes[0];
         if (!c.loginPending) {
@@ -197,7 +210,7 @@ TEST_F(MainForm, CommandLineDecidesBetweenRecordAndLogin)
             EXPECT_EQ(LastNotice().Text, "해당 기보가 없습니다.");
             EXPECT_EQ(LastNotice().Milliseconds, 1500);
             // The record's folder became the current folder.
-            EXPECT_EQ(std::filesystem::current_path(), home->Root);
+            EXPECT_EQ(std::filesystem::current_path(), home->Root.string() + c.folder);
         }
         FreeDialogForms();
         ResetApplicationForTests();

@@ -120,15 +120,22 @@ TEST(PainterPictures, TextureTilesWithoutASeam)
     EXPECT_GT(GetGValue(mean), GetBValue(mean));
 }
 
-TEST(PainterPictures, EdgeStripsFadeIntoTheirSurround)
+// The review look's strip fades into its surround; the normal look's stays a deep
+// shadow, for its grey coordinates stand on it (their contrast: PainterBoard tests).
+TEST(PainterPictures, EdgeStripsShadowTheBoard)
 {
     for (bool review : {false, true}) {
         const TBitmap& e = SharedResourceBitmap(review ? "gedge" : "bedge");
         ASSERT_EQ(e.Width(), 10);
         ASSERT_EQ(e.Height(), 12);
         const COLORREF surround = ColorToRgbValue(review ? kReviewSurround : kNormalSurround);
-        EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 11), surround), 2) << review;
-        EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 4), surround), 2) << review;
+        if (review) {
+            EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 11), surround), 2);
+            EXPECT_LE(MaxChannelDiff(e.GetPixel(9, 4), surround), 2);
+        } else {
+            EXPECT_LT(Luma(e.GetPixel(9, 11)), Luma(surround) / 3);
+            EXPECT_LT(Luma(e.GetPixel(9, 4)), Luma(surround) / 3);
+        }
         // Next to the board it is darker: the board's side and its shadow.
         EXPECT_LT(Luma(e.GetPixel(4, 4)), Luma(surround)) << review;
     }
@@ -136,7 +143,7 @@ TEST(PainterPictures, EdgeStripsFadeIntoTheirSurround)
 
 TEST(PainterPictures, GlyphsWithTheirTransparentCorner)
 {
-    for (int n : {1, 2, 3, 4, 5, 20, 21, 22, 23, 29, 30, 31, 50, 51, 52, 53, 54, 55}) {
+    for (int n : {1, 2, 3, 4, 5, 20, 21, 22, 23, 24, 29, 30, 31, 50, 51, 52, 53, 54, 55}) {
         const std::string name = "img" + std::to_string(n);
         ASSERT_TRUE(HasResourceBitmap(name)) << name;
         const TBitmap& g = SharedResourceBitmap(name);
@@ -153,5 +160,6 @@ TEST(PainterPictures, GlyphsWithTheirTransparentCorner)
     const TBitmap& photo = SharedResourceBitmap("img0");
     EXPECT_EQ(photo.Width(), 67);
     EXPECT_EQ(photo.Height(), 85);
-    EXPECT_EQ(ResourceBitmapNames().size(), 3u + 2u + 6u * 50u + 19u);
+    // ... and the installer's 19 explorer menu pictures with its combo arrow.
+    EXPECT_EQ(ResourceBitmapNames().size(), 3u + 2u + 6u * 50u + 20u + 20u);
 }

@@ -199,7 +199,8 @@ TEST(PainterBoard, CoordinatesOnTheEdgeOnlyWhenItIsWide)
 {
     Board b(19, 30);
     const int bp = b.painter.BoardPixels();
-    const COLORREF surround = ColorToRgbValue(kNormalSurround);
+    // Beyond its strips the edge is filled with the strips' outer colour.
+    const COLORREF surround = b.edge.GetPixel(9, 11);
     auto ink = [&](const TRect& r) {
         int n = 0;
         for (int y = r.Top; y < r.Bottom; ++y)
@@ -223,6 +224,46 @@ TEST(PainterBoard, CoordinatesOnTheEdgeOnlyWhenItIsWide)
         for (int x = bp + 7; x < bp + 10; ++x)
             inkNarrow += MaxChannelDiff(surface.Bitmap().GetPixel(x, y), surround) > 12;
     EXPECT_EQ(inkNarrow, 0);
+}
+
+// The coordinates against the edge strip under them, in both looks and at every font
+// size: a contrast ratio of at least 3:1 (WCAG) wherever their glyphs put ink. The ink is
+// found by drawing them once more in another colour; the strip under each pixel is the
+// edge bitmap's pixel that the painter copied there.
+TEST(PainterBoard, CoordinatesStandOutFromTheirStrip)
+{
+    for (bool review : {false, true})
+        for (int cell : {12, 14, 20, 25, 29, 30, 40, 50}) {
+            Board b(19, cell);
+            const TBitmap& e = review ? b.review : b.edge;
+            const TColor colour =
+                review ? TVeskGoPB::ReviewCoordColour : TVeskGoPB::NormalCoordColour;
+            b.painter.SetEdgeBitmap(&e, colour, !review);
+            b.painter.Repaint();
+            TBitmapBoardSurface other(kNormalSurround);
+            TVeskGoPB probe(&other, &e, &b.texture);
+            probe.SetEdgeBitmap(&e, TColor(0x00FF00), !review);
+            probe.SetBoardPixels(19 * cell);
+            const int bp = b.painter.BoardPixels();
+            auto strip = [&](int x, int y) {
+                if (x >= bp + 7 || y >= bp + 7) return e.GetPixel(9, 11);
+                if (y < bp) return e.GetPixel(3 + x - bp, std::min(y, 4));
+                if (x < bp) return e.GetPixel(std::min(x, 2), 5 + y - bp);
+                return e.GetPixel(3 + x - bp, 5 + y - bp);
+            };
+            const COLORREF text = ColorToRgbValue(colour);
+            int ink = 0;
+            double worst = 21;
+            for (int y = 0; y < b.Bitmap().Height(); ++y)
+                for (int x = 0; x < b.Bitmap().Width(); ++x) {
+                    if (x < bp && y < bp) continue;
+                    if (b.Pixel(x, y) == other.Bitmap().GetPixel(x, y)) continue;
+                    ++ink;
+                    worst = std::min(worst, ContrastRatio(text, strip(x, y)));
+                }
+            EXPECT_GT(ink, 19 * 6) << review << " " << cell;
+            EXPECT_GE(worst, 3.0) << (review ? "review" : "normal") << " look, cell " << cell;
+        }
 }
 
 // A repaint copies the bare board drawn for the current size and look: every change of
@@ -459,20 +500,43 @@ TEST(PainterMarks, LastMoveTriangleOnlyOnTheLastStone)
         CountColour(b.Bitmap(), Rect(0, 0, b.Bitmap().Width(), b.Bitmap().Height()), kYellow), 0);
 }
 
-TEST(PainterMarks, TriangleShape)
+// What a user sees of the last-move mark: on either stone, a small upright triangle of
+// pixels that stand out from the stone under them, centred on the stone and kept in its
+// cell; nothing on cells too small to hold one.
+TEST(PainterMarks, LastMoveMarkStandsOutOnItsStone)
 {
-    // g = (cell - 1) div 3 gives g - 1 rows, row k 2k + 1 wide; nothing for g < 2.
-    struct Case {
-        int cell, pixels;
-    };
-    for (const Case k : {Case{40, 13 * 13 - 1 + 1 - 13 + 13}, Case{25, 7 * 7}, Case{10, 4},
-             Case{9, 1}, Case{6, 0}}) {
-        Board b(19, k.cell);
-        b.painter.SetPoint(GoBlack, 4, 4, MarkLastMove);
-        const int g = (k.cell - 1) / 3;
-        const int expected = g < 2 ? 0 : (g - 1) * (g - 1);
-        EXPECT_EQ(CountColour(b.Bitmap(), b.Cell(4, 4), kYellow), expected) << k.cell;
-    }
+    for (int cell : {6, 9, 10, 25, 40, 50})
+        for (uint8_t colour : {GoBlack, GoWhite}) {
+            Board b(19, cell);
+            b.painter.SetPoint(colour, 4, 4, 0);
+            const TBitmap plain = Copy(b);
+            b.painter.SetPoint(colour, 4, 4, MarkLastMove);
+            const TRect r = b.Cell(4, 4);
+            EXPECT_EQ(DiffOutside(b.Bitmap(), plain, r), 0) << cell;
+            std::vector<int> widths;
+            long sumX = 0, sumY = 0, n = 0;
+            for (int y = r.Top; y < r.Bottom; ++y) {
+                int width = 0;
+                for (int x = r.Left; x < r.Right; ++x) {
+                    const COLORREF now = b.Pixel(x, y), before = plain.GetPixel(x, y);
+                    if (now == before) continue;
+                    EXPECT_GE(ContrastRatio(now, before), 3.0) << cell << " at " << x << "," << y;
+                    ++width, ++n, sumX += x, sumY += y;
+                }
+                if (width > 0) widths.push_back(width);
+            }
+            if ((cell - 1) / 3 < 2) {
+                EXPECT_EQ(n, 0) << cell;
+                continue;
+            }
+            ASSERT_GT(n, 0) << cell;
+            // Upright: each row at least as wide as the one above it, the base the widest.
+            for (size_t i = 1; i < widths.size(); ++i) EXPECT_GE(widths[i], widths[i - 1]) << cell;
+            if (widths.size() >= 2) EXPECT_GT(widths.back(), widths.front()) << cell;
+            const TPoint centre = b.Centre(4, 4);
+            EXPECT_LE(std::abs(double(sumX) / double(n) - centre.X), 1.5) << cell;
+            EXPECT_LE(std::abs(double(sumY) / double(n) - centre.Y), cell / 4.0) << cell;
+        }
 }
 
 TEST(PainterMarks, MoveNumberInkStaysInItsCell)

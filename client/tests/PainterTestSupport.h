@@ -3,6 +3,7 @@
 // program's own pictures, and pixel helpers.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,6 +48,20 @@ inline int MaxChannelDiff(COLORREF p, COLORREF q)
 {
     return std::max({std::abs(GetRValue(p) - GetRValue(q)), std::abs(GetGValue(p) - GetGValue(q)),
         std::abs(GetBValue(p) - GetBValue(q))});
+}
+
+// The WCAG contrast ratio of two colours (1 to 21).
+inline double ContrastRatio(COLORREF p, COLORREF q)
+{
+    auto luminance = [](COLORREF c) {
+        auto lin = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
+    };
+    const double a = luminance(p), b = luminance(q);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 // Pixels of a rectangle that differ between two bitmaps of the same size.

@@ -209,11 +209,14 @@ TEST(SessionReceiveTest, ReadHandlerIsNotReentered)
         nested += h.Socket.ReceiveCalls - before;
         EXPECT_TRUE(h.Session.IsReading());
     };
+    int asked = 0;
+    h.Session.OnMoreToRead = [&] { ++asked; };
     h.Feed(Wire(SomeMove(1)));
     EXPECT_EQ(nested, 0);
     EXPECT_FALSE(h.Session.IsReading());
-    // The bytes the nested call left wait for the next turn, which reads them.
+    // The bytes the nested call left wait for the next turn, which the turn asks for.
     EXPECT_GT(h.Socket.ReceiveLength(), 0);
+    EXPECT_EQ(asked, 1);
     h.Session.SocketRead();
     EXPECT_EQ(calls, 2);
 }
@@ -487,60 +490,137 @@ TEST(SessionReceiveTest, ATurnStopsWhenItsTimeIsUpAndTheNextGoesOnInOrder)
 
 namespace {
 
-// Over a real socket on loopback: while the rest of a chunk waits for its posted turn, the
-// socket's own read notice runs no second slice in the same loop turn, and nothing stalls
-// once the chunk is used up (the receive that follows re-arms the notice).
-TEST(SessionReceiveTest, OverASocketEachLoopTurnRunsOneReadSlice)
-{
-    EventLoop::Main().ResetForTests();
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+// A session over the platform's socket, connected on loopback to a peer the test writes
+// to and closes.
+struct LoopbackSession {
+    int Listener = -1;
+    int Peer = -1;
+    TClientSocket Socket;
+    TClientSocketAdapter Adapter{Socket};
+    TSession Session{&Adapter};
+    std::vector<uint16_t> Numbers;
+    bool Disconnected = false;
+    size_t SeenAtDisconnect = 0;
 
-    TClientSocket socket;
-    TClientSocketAdapter adapter{socket};
-    TSession session{&adapter};
-    BindSessionEvents(socket, session);
-    socket.OnConnect = [&](TClientSocket*, TCustomWinSocket*) { session.SetConnected(true); };
-    std::vector<uint16_t> numbers;
-    session.OnMoveReceived = [&](const TMovePacket& p) { numbers.push_back(p.MoveNumber); };
-    socket.SetHost("127.0.0.1");
-    socket.SetPort(ntohs(addr.sin_port));
-    socket.Open();
-    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return session.IsConnected(); }, 5000));
-    const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    ASSERT_GE(peer, 0);
-
-    auto send = [&](int from, int count) {
+    LoopbackSession()
+    {
+        EventLoop::Main().ResetForTests();
+        BindSessionEvents(Socket, Session);
+        Socket.OnConnect = [this](TClientSocket*, TCustomWinSocket*) { Session.SetConnected(true); };
+        Socket.OnDisconnect = [this](TClientSocket*, TCustomWinSocket*) {
+            Session.SetConnected(false);
+            Disconnected = true;
+            SeenAtDisconnect = Numbers.size();
+        };
+        Session.OnMoveReceived = [this](const TMovePacket& p) { Numbers.push_back(p.MoveNumber); };
+    }
+    ~LoopbackSession()
+    {
+        if (Peer >= 0) ::close(Peer);
+        if (Listener >= 0) ::close(Listener);
+        Socket.Close();
+        EventLoop::Main().ResetForTests();
+    }
+    void Connect()
+    {
+        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(Listener, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::listen(Listener, 1), 0);
+        ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+        Socket.SetHost("127.0.0.1");
+        Socket.SetPort(ntohs(addr.sin_port));
+        Socket.Open();
+        ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return Session.IsConnected(); }, 5000));
+        Peer = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(Peer, 0);
+    }
+    // The peer sends moves numbered from..from+count-1 in one write.
+    void SendMoves(int from, int count)
+    {
         std::vector<uint8_t> bytes;
         for (int i = from; i < from + count; ++i) {
             const std::vector<uint8_t> one = Wire(SomeMove(uint16_t(i)));
             bytes.insert(bytes.end(), one.begin(), one.end());
         }
-        ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
-    };
-    const int total = 6 * TSession::kMessagesPerTurn;
-    send(1, total / 2);
-    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return !numbers.empty(); }, 5000));
-    // The socket has more to say while the first chunk's rest waits.
-    send(total / 2 + 1, total / 2);
-    for (int turns = 0; numbers.size() < size_t(total) && turns < 200; ++turns) {
-        const size_t before = numbers.size();
-        EventLoop::Main().RunOnce(1000);
-        EXPECT_LE(numbers.size() - before, size_t(TSession::kMessagesPerTurn));
+        ASSERT_EQ(::send(Peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
     }
-    ASSERT_EQ(numbers.size(), size_t(total));
-    for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
-    ::close(peer);
-    ::close(listener);
-    socket.Close();
-    EventLoop::Main().ResetForTests();
+    void ClosePeer()
+    {
+        ::close(Peer);
+        Peer = -1;
+    }
+};
+
+// Over a real socket on loopback: while the rest of a chunk waits for its posted turn, the
+// socket's own read notice runs no second slice in the same loop turn, and nothing stalls
+// once the chunk is used up (the receive that follows re-arms the notice).
+TEST(SessionReceiveTest, OverASocketEachLoopTurnRunsOneReadSlice)
+{
+    LoopbackSession s;
+    s.Connect();
+    const int total = 6 * TSession::kMessagesPerTurn;
+    s.SendMoves(1, total / 2);
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return !s.Numbers.empty(); }, 5000));
+    // The socket has more to say while the first chunk's rest waits.
+    s.SendMoves(total / 2 + 1, total / 2);
+    for (int turns = 0; s.Numbers.size() < size_t(total) && turns < 200; ++turns) {
+        const size_t before = s.Numbers.size();
+        EventLoop::Main().RunOnce(1000);
+        EXPECT_LE(s.Numbers.size() - before, size_t(TSession::kMessagesPerTurn));
+    }
+    ASSERT_EQ(s.Numbers.size(), size_t(total));
+    for (int i = 0; i < total; ++i) EXPECT_EQ(s.Numbers[size_t(i)], i + 1);
+}
+
+// A handler that runs a nested loop (a modal box) while the peer goes on sending: the
+// socket's notice given inside it is refused, yet every message is handled once and in
+// order as soon as the handler returns, later ones too, and a peer that leaves during the
+// loop ends the session after its last message.
+TEST(SessionReceiveTest, ANestedLoopInAHandlerLosesNothing)
+{
+    for (bool leaveDuringLoop : {false, true}) {
+        SCOPED_TRACE(leaveDuringLoop ? "the peer leaves during the loop" : "the peer stays");
+        LoopbackSession s;
+        s.Connect();
+        bool looped = false;
+        s.Session.OnMoveReceived = [&](const TMovePacket& p) {
+            s.Numbers.push_back(p.MoveNumber);
+            if (p.MoveNumber != 2) return;
+            EventLoop& loop = EventLoop::Main();
+            s.SendMoves(3, 4);
+            int sent = 0;
+            const int timer = loop.AddTimer(20, [&] {
+                if (++sent == 1) s.SendMoves(7, 4);
+                if (sent == 2 && leaveDuringLoop) s.ClosePeer();
+            });
+            loop.RunUntil([&] { return sent >= 3; }, 5000);
+            loop.RemoveTimer(timer);
+            looped = true;
+            // Nothing is handled inside the handler: the read turn refuses to nest.
+            EXPECT_EQ(s.Numbers.back(), 2);
+        };
+        s.SendMoves(1, 2);
+        ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return looped; }, 5000));
+        if (leaveDuringLoop) {
+            ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return s.Disconnected; }, 5000));
+            EXPECT_EQ(s.SeenAtDisconnect, 10u);
+            EXPECT_FALSE(s.Session.IsConnected());
+        } else {
+            s.SendMoves(11, 10);
+            ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return s.Numbers.size() >= 20; }, 5000));
+            EventLoop::Main().RunUntil([] { return false; }, 50);
+            s.ClosePeer();
+            ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return s.Disconnected; }, 5000));
+        }
+        const size_t total = leaveDuringLoop ? 10 : 20;
+        ASSERT_EQ(s.Numbers.size(), total);
+        for (size_t i = 0; i < total; ++i) EXPECT_EQ(s.Numbers[i], i + 1);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
+#include "client/chat/ChatSpans.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/forms/MainForm.h"
+#include "client/game/CommentaryPanel.h"
+#include "client/game/DiagramForm.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
 #include "client/session/FixedFields.h"
@@ -149,6 +153,17 @@ TEST_F(SlotHandlers, InformationOnlyFromOurKindAndLiveSlots)
     EXPECT_EQ(Game(0)->WName->Caption(), "조훈현");
     EXPECT_EQ(Game(0)->Title->Caption(), "결승");
     EXPECT_EQ(Game(0)->CommentatorName, "해설");
+    // Shown cleaned of control bytes; the information record keeps them.
+    TGameInfoTexts forged{"흑\x03\x03\x03", "백", "해\x04\x04\x04설", "", "", "", "", ""};
+    form->Games.GameInfoReceived(MakeGameInfoPacket(0, forged));
+    EXPECT_EQ(Game(0)->BName->Caption(), "흑   ");
+    EXPECT_EQ(Game(0)->CommentatorName, "해   설");
+    EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Commentator), "해\x04\x04\x04설");
+    // No commentator: the information table keeps "None" for the record and the dialog.
+    form->Games.GameInfoReceived(
+        MakeGameInfoPacket(0, TGameInfoTexts{"흑", "백", "", "진행", "", "", "제목", ""}));
+    EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Commentator), "None");
+    EXPECT_EQ(FixedToStr(GameInfoTable()[0].Info.Caster), "진행");
 }
 
 TEST_F(SlotHandlers, ClocksFollowTheServer)
@@ -230,6 +245,175 @@ TEST_F(SlotHandlers, MoveTimeReplyWritesTheFileAndSaysSo)
     EXPECT_EQ(boxes[0], "저장되었습니다.");
     form->Games.ScheduleSetReceived(MakeSchedulePacket(1, 1, 0, 0));
     EXPECT_EQ(boxes.back(), "세팅되었습니다.");
+}
+
+}  // namespace
+
+namespace {
+
+// A note with a control byte thrice, as a span key is made, and a stop key after it.
+std::string ForgedNote(char b) { return std::string("a") + std::string(3, b) + "b\x04\x04\x04"; }
+
+// What the memo shows of it: one line, every control byte a blank but the tab.
+std::string ShownNote(char b)
+{
+    const char shown = b == '\t' ? b : ' ';
+    return std::string("a") + std::string(3, shown) + "b   ";
+}
+
+// The memo's paragraphs from `from` on as one text (CR LF between them), and whether a
+// span other than a notice's own was made in them.
+struct MemoTail {
+    std::string Text;
+    bool OnlyNoticeSpans = true;
+    int Spans = 0;
+};
+
+MemoTail TailOf(TSpanMemoU* memo, int from)
+{
+    MemoTail t;
+    for (int i = from; i < MemoParagraphCount(memo); ++i) {
+        const std::string p = MemoParagraphUtf8(memo, i);
+        for (const TChatSpan& s : FindChatSpans(Utf8ToUtf16(p))) {
+            ++t.Spans;
+            t.OnlyNoticeSpans = t.OnlyNoticeSpans && s.Context == 0;
+        }
+        if (i > from) t.Text += "\r\n";
+        t.Text += p;
+    }
+    return t;
+}
+
+// The text with the memo's keys and closing style codes left out: what a user reads.
+std::string Readable(const std::string& kept)
+{
+    std::string out;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto c = static_cast<unsigned char>(kept[i]);
+        if (i + 3 <= kept.size() && (c == 3 || c == 4) &&
+            (kept[i + 1] == 3 || kept[i + 1] == 4) && (kept[i + 2] == 3 || kept[i + 2] == 4)) {
+            i += 2;
+            continue;
+        }
+        if (c < 32 && c != '\t' && c != '\r' && c != '\n') continue;
+        out += kept[i];
+    }
+    return out;
+}
+
+struct NoteTexts : MainFormFixture {
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        LiveGVar().CreateUserTable(10);
+    }
+    TSpanMemoU* Memo() { return form->Games.Commentary->Memo; }
+};
+
+// Every control byte in a live note, in the same note listed again, and in a commentator
+// line shown during a review: the memo shows it cleaned, and no span is forged; the
+// stored note keeps its bytes.
+TEST_F(NoteTexts, ControlBytesNeverReachTheMemo)
+{
+    CreateShown();
+    form->Games.GameOpened(OpenRecord(0));
+    form->Games.MoveReceived(MakeMovePacket(0, 1, 4, 4, 3000));
+    form->CtrlBtnClick(form->CtrlBtn[1]);
+    TGameForm* g = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(form->ShownTab(), 1);
+    for (int b = 1; b < 32; ++b) {
+        SCOPED_TRACE(b);
+        const int before = MemoParagraphCount(Memo());
+        form->Games.CommentaryReceived(
+            Commentary(PacketCode::Commentary, 0, 1, ForgedNote(char(b))));
+        const MemoTail live = TailOf(Memo(), before);
+        EXPECT_EQ(Readable(live.Text), "[1] " + ShownNote(char(b)));
+        EXPECT_TRUE(live.OnlyNoticeSpans);
+        EXPECT_EQ(form->Games.Slots[0].Note(b - 1).Text, "[1] " + ForgedNote(char(b)));
+    }
+    // Listed again when the user steps back to move 1's position and returns.
+    g->NavButtonClick(NavBack1);
+    g->NavButtonClick(NavForward1);
+    ASSERT_EQ(g->Mode, ModeLive);
+    std::string want;
+    for (int b = 1; b < 32; ++b) want += (b > 1 ? "\r\n[1] " : "[1] ") + ShownNote(char(b));
+    const MemoTail listed = TailOf(Memo(), 0);
+    EXPECT_EQ(Readable(listed.Text), want);
+    EXPECT_TRUE(listed.OnlyNoticeSpans);
+    // A commentator line shown during a server review: a plain line, no span at all.
+    g->ServerReview = true;
+    for (int b = 1; b < 32; ++b) {
+        SCOPED_TRACE(b);
+        const int before = MemoParagraphCount(Memo());
+        form->Games.CommentaryReceived(
+            Commentary(PacketCode::CommentatorLine, 0, 1, ForgedNote(char(b))));
+        const MemoTail line = TailOf(Memo(), before);
+        EXPECT_EQ(Readable(line.Text), ShownNote(char(b)));
+        EXPECT_EQ(line.Spans, 0);
+    }
+    g->ServerReview = false;
+    // The diagram links stay links.
+    form->Games.CommentaryReceived(Commentary(PacketCode::RefDiagram, 0, 1, "ACABKK\\!AA\\!x"));
+    const MemoTail link = TailOf(Memo(), MemoParagraphCount(Memo()) - 1);
+    EXPECT_EQ(link.Spans, 1);
+    EXPECT_FALSE(link.OnlyNoticeSpans);
+}
+
+// A record's comments take the same road: read as they are, shown cleaned.
+TEST_F(NoteTexts, RecordCommentsAreShownCleaned)
+{
+    const std::string path = (home->Root / "forged.sgf").string();
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "(;GM[1]SZ[19]PB[b]PW[w]";
+        for (int b = 1; b < 32; ++b)
+            f << ";" << (b % 2 ? "B" : "W") << "[" << char('a' + (b - 1) % 19)
+              << char('a' + (b - 1) / 19 * 2) << "]C[" << ForgedNote(char(b)) << "]";
+        f << ")";
+    }
+    CreateShown({path});
+    TGameForm* g = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(kFileSlot));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Board().MoveCount(), 31);
+    ASSERT_EQ(form->ShownTab(), kFileSlot + 1);
+    for (int b = 31; b >= 1; --b) {
+        SCOPED_TRACE(b);
+        ASSERT_EQ(g->ShownMoveNumber(), b);
+        const MemoTail shown = TailOf(Memo(), 0);
+        EXPECT_EQ(Readable(shown.Text), "[" + std::to_string(b) + "] " + ShownNote(char(b)));
+        EXPECT_TRUE(shown.OnlyNoticeSpans);
+        g->NavButtonClick(NavBack1);
+    }
+    // Stored as read.
+    EXPECT_EQ(form->Games.Slots[kFileSlot].Note(0).Text, "[1] " + ForgedNote('\x01'));
+}
+
+// A record of 13 lines: its reference diagram, opened from its link, is on 13 lines.
+TEST_F(NoteTexts, RecordDiagramOpensOnTheRecordsSize)
+{
+    const std::string path = (home->Root / "small.sgf").string();
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "(;GM[1]SZ[13]PB[b]PW[w];B[dd];W[jj](RN[2-1]PT[3];B[dd];W[jj];B[gg]C[look]))";
+    }
+    CreateShown({path});
+    TGameForm* g = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(kFileSlot));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->Board().BoardSize(), 13);
+    ASSERT_EQ(MemoParagraphCount(Memo()), 1);
+    // A click on the link, as the memo reports it.
+    const std::u16string line = Utf8ToUtf16(MemoParagraphUtf8(Memo(), 0));
+    const std::vector<TChatSpan> spans = FindChatSpans(line);
+    ASSERT_EQ(spans.size(), 1u);
+    Memo()->OnContext(Memo(), spans[0].Context, spans[0].Start, spans[0].Stop);
+    TCHelpForm* diagram = form->Games.Diagram;
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_TRUE(diagram->Showing());
+    EXPECT_EQ(diagram->Lines, 13);
+    EXPECT_EQ(diagram->Board().BoardSize(), 13);
+    EXPECT_EQ(diagram->Painter().Lines(), 13);
+    EXPECT_EQ(diagram->Board().Stone(7, 7), GoBlack);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/loop/EventLoop.h"
+#include "platform/loop/StopRequest.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageDialog.h"
 #include "platform/ui/UiInternal.h"
@@ -80,6 +81,18 @@ void TApplication::Run()
 void TApplication::Terminate() { EventLoop::Main().Quit(); }
 
 bool TApplication::Terminated() const { return EventLoop::Main().Terminated(); }
+
+void TApplication::EndOnStopRequests(std::function<void()> beforeClose)
+{
+    SetStopRequestHandler([this, beforeClose = std::move(beforeClose)] {
+        if (beforeClose) beforeClose();
+        if (mainForm_)
+            mainForm_->Close();
+        else
+            Terminate();
+    });
+    WatchStopSignals();
+}
 
 void TApplication::ProcessMessages() { EventLoop::Main().ProcessPending(); }
 

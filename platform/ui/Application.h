@@ -37,6 +37,10 @@ public:
     void ShowMainForm();  // what Run does before looping (for in-process tests)
     void Terminate();
     bool Terminated() const;
+    // A polite request to end (SIGTERM, SIGINT, the window system's quit event) closes the
+    // main form as its close button does, also while modal loops run: they end with it.
+    // `beforeClose` runs first (the client's last snapshots).
+    void EndOnStopRequests(std::function<void()> beforeClose = {});
     void ProcessMessages();
     // One pass of the loop, waiting for something to happen.
     void HandleMessage();

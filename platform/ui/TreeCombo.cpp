@@ -99,11 +99,16 @@ void TCustomTreeCombo::Paint()
     c->FillRect(b);
     TRect edge = b;
     c->DrawEdge(edge, DroppedDown() ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT);
-    c->Pen().SetColor(Enabled() ? clBtnText : clGrayText);
+    PaintButtonGlyph(*c, b);
+}
+
+void TCustomTreeCombo::PaintButtonGlyph(TCanvas& c, const TRect& b)
+{
+    c.Pen().SetColor(Enabled() ? clBtnText : clGrayText);
     const int cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2 - 1;
     for (int i = 0; i < 4; ++i) {
-        c->MoveTo(cx - 3 + i, cy + i);
-        c->LineTo(cx + 4 - i, cy + i);
+        c.MoveTo(cx - 3 + i, cy + i);
+        c.LineTo(cx + 4 - i, cy + i);
     }
 }
 

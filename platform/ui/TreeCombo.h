@@ -34,6 +34,8 @@ protected:
     // A node was picked (by click or Enter); the drop-down is already closed.
     virtual void NodePicked(TTreeNode* node) = 0;
     void Paint() override;
+    // Draws what the drop-down button shows inside its face (an arrow by default).
+    virtual void PaintButtonGlyph(TCanvas& c, const TRect& button);
     void Dispatch(TMessage& message) override;
     TRect TextArea() const override;
     void Notification(TComponent* component, TOperation operation) override;

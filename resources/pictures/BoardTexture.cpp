@@ -114,6 +114,11 @@ TBitmap MakeEdgeStrip(bool review)
         }
         (void)x;
         (void)y;
+        if (!review) {
+            // The grey coordinates ($808080) stand on this shadow: it stays dark enough
+            // everywhere for a contrast of at least 3:1, lifting only slightly outwards.
+            return Scale(surround, 0.17 + 0.06 * SmoothStep(0.0, 6.0, std::max(d, 0.0)));
+        }
         const double s = 0.46 * SmoothStep(4.8, -0.8, d);
         return Scale(surround, 1.0 - s);
     };

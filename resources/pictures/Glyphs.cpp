@@ -229,11 +229,27 @@ TBitmap Forward()
     return bmp;
 }
 
+// The lobby's "View" button: an eye.
+TBitmap Eye()
+{
+    TBitmap bmp = Blank(16, 16);
+    TCanvas& c = *bmp.Canvas();
+    Fill(c, kInk);
+    c.Ellipse(0, 3, 16, 13);
+    Fill(c, 0xFFFFFF);
+    c.Ellipse(1, 4, 15, 12);
+    Fill(c, 0xB06020);
+    c.Ellipse(5, 4, 11, 12);
+    Fill(c, 0x101010);
+    c.Ellipse(7, 6, 9, 10);
+    return bmp;
+}
+
 }  // namespace
 
 bool HasGlyph(int n)
 {
-    return n == 0 || (n >= 1 && n <= 5) || (n >= 20 && n <= 23) || (n >= 29 && n <= 31) ||
+    return n == 0 || (n >= 1 && n <= 5) || (n >= 20 && n <= 24) || (n >= 29 && n <= 31) ||
         (n >= 50 && n <= 55);
 }
 
@@ -242,6 +258,7 @@ TBitmap MakeGlyph(int n)
     if (n == 0) return PrisonerBox();
     if (n >= 1 && n <= 5) return SideButton(n);
     if (n >= 20 && n <= 23) return SystemButton(n);
+    if (n == 24) return Eye();
     if (n == 29) return Forward();
     if (n == 30) return TabStrip();
     if (n == 31) return Coin();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/graphics/Canvas.h"
 #include "resources/pictures/PicturesInternal.h"
 
 namespace {
@@ -40,6 +41,8 @@ std::function<TBitmap()> GeneratorFor(const std::string& name)
     if (name == "gedge") return [] { return pictures::MakeEdgeStrip(true); };
     if (name == "wallbar") return [] { return pictures::MakeBarWallpaper(); };
     if (name == "wallpanel") return [] { return pictures::MakePanelWallpaper(); };
+    for (const std::string& glyph : pictures::ExplorerGlyphNames())
+        if (name == glyph) return [name] { return pictures::MakeExplorerGlyph(name); };
     if (name.size() > 3 && name.compare(0, 3, "img") == 0) {
         const auto n = ParseNumber(std::string_view(name).substr(3));
         if (n && pictures::HasGlyph(*n)) return [g = *n] { return pictures::MakeGlyph(g); };
@@ -107,5 +110,25 @@ std::vector<std::string> ResourceBitmapNames()
             names.push_back(kind + std::to_string(cell));
     for (int n = 0; n < 100; ++n)
         if (pictures::HasGlyph(n)) names.push_back("img" + std::to_string(n));
+    for (const std::string& glyph : pictures::ExplorerGlyphNames()) names.push_back(glyph);
     return names;
+}
+
+void LoadResourceBitmap3D(TBitmap& bitmap, std::string_view name)
+{
+    bitmap.Assign(SharedResourceBitmap(name));
+    const COLORREF shadow = ColorToRgbValue(clBtnShadow);
+    const COLORREF face = ColorToRgbValue(clBtnFace);
+    const COLORREF light = ColorToRgbValue(cl3DLight);
+    TCanvas& c = *bitmap.Canvas();
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const COLORREF p = c.Pixels(x, y) & 0xFFFFFF;
+            if (p == RGB(128, 128, 128))
+                c.SetPixels(x, y, static_cast<TColor>(shadow));
+            else if (p == RGB(192, 192, 192))
+                c.SetPixels(x, y, static_cast<TColor>(face));
+            else if (p == RGB(223, 223, 223))
+                c.SetPixels(x, y, static_cast<TColor>(light));
+        }
 }

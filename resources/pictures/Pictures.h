@@ -3,7 +3,10 @@
 // from the executable: stone sprites "bs", "ws", "ts" and their masks "bm", "wm", "tm"
 // followed by the cell size 10..59; the board texture "based"; the edge strips "bedge"
 // (normal look) and "gedge" (review look); the glyphs "img0" .. "img55" that the
-// windows name; the wallpapers "wallbar" and "wallpanel" of the skinned panels. Every picture is drawn by code on first use and kept; all are 32-bit.
+// windows name; the wallpapers "wallbar" and "wallpanel" of the skinned panels; the
+// installer's explorer menu pictures ("NewFolder28" ... "DeskTop28") and the folder
+// combo's arrow "ComboArrow". Every picture is drawn by code on first use and kept; all
+// are 32-bit.
 
 #include <string>
 #include <string_view>
@@ -22,6 +25,10 @@ TBitmap ResourceBitmap(std::string_view name);
 const TBitmap& SharedResourceBitmap(std::string_view name);
 // Loads the named picture into bitmap (size, format and pixels); EResNotFound as above.
 void LoadResourceBitmap(TBitmap& bitmap, std::string_view name);
+// Loads the named picture with its 3D greys mapped to the system's colours: (128, 128,
+// 128) to the button shadow, (192, 192, 192) to the button face, (223, 223, 223) to the 3D
+// light, so that its background matches the menus and buttons it is drawn on.
+void LoadResourceBitmap3D(TBitmap& bitmap, std::string_view name);
 // Every name HasResourceBitmap accepts, in lower case.
 std::vector<std::string> ResourceBitmapNames();
 

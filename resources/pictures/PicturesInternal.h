@@ -1,6 +1,9 @@
 #pragma once
 // Generators behind Pictures.cpp; each returns a new 32-bit picture.
 
+#include <string>
+#include <vector>
+
 #include "platform/graphics/Bitmap.h"
 
 namespace pictures {
@@ -19,5 +22,9 @@ bool HasGlyph(int number);
 // Wallpapers of the skinned bars and panels.
 TBitmap MakeBarWallpaper();
 TBitmap MakePanelWallpaper();
+// The explorer components' menu pictures and the folder combo's arrow, by lower-case
+// name; an empty bitmap for other names.
+TBitmap MakeExplorerGlyph(const std::string& lowerName);
+std::vector<std::string> ExplorerGlyphNames();
 
 }  // namespace pictures

@@ -6,5 +6,6 @@ list(APPEND resources_sources
   ${pictures_dir}/StoneSprites.cpp
   ${pictures_dir}/BoardTexture.cpp
   ${pictures_dir}/Glyphs.cpp
-  ${pictures_dir}/Wallpapers.cpp)
+  ${pictures_dir}/Wallpapers.cpp
+  ${pictures_dir}/ExplorerGlyphs.cpp)
 list(APPEND resources_libs platform_graphics)

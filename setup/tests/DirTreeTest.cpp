@@ -2,10 +2,17 @@
 // new folders, delete to the trash, copy and paste.
 #include "SetupTestSupport.h"
 
+#include <functional>
+#include <map>
+#include <set>
+
 #include "platform/ui/StdCtrls.h"
 #include "setup/QfDirTree21.h"
 #include "platform/ui/ListView.h"
+#include "resources/pictures/Pictures.h"
 #include "setup/QfDirTree21PopUp.h"
+#include "setup/QfFilelistView28.h"
+#include "setup/QfFilelistView28PopUp.h"
 
 namespace {
 
@@ -20,13 +27,8 @@ struct DirTreeTest : SetupTest {
         WriteFile(home / "기보 모음" / "2026" / "a.sgf", "(;)");
         WriteFile(home / "plain" / "x.txt", "x");
         fs::create_directory_symlink(home, home / "plain" / "loop");
-        form = new TForm(Application());
-        form->SetName("F");
-        form->SetBounds(0, 0, 400, 300);
-        tree = new TQfDirTree21(form);
-        tree->SetName("Tree");
-        tree->SetParent(form);
-        tree->SetAlign(alClient);
+        form = TestForm(400, 300);
+        tree = Place<TQfDirTree21>(form, "Tree", alClient);
         tree->ReLoad();
         tree->Items().GetFirstNode()->Expand(false);
         form->Show();
@@ -149,11 +151,139 @@ TEST_F(DirTreeTest, MenuCreatesCopiesPastesAndDeletesToTheTrash)
     EXPECT_TRUE(fs::is_directory(home / "plain" / "made"));
     EXPECT_EQ(ui->MessageBoxLog().size(), 1u);
 
-    menu->RunCommand(3);  // delete "made" to the trash
+    // Delete asks first, naming the folder; No keeps it and the tree as they were.
+    ui->AnswerMessageBoxes({IDNO});
+    menu->RunCommand(3);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u);
+    EXPECT_EQ(ui->MessageBoxLog()[1], "Move \"made\" to the trash?");
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "made"));
+    EXPECT_EQ(tree->Selected()->Text(), "made");
+    ui->AnswerMessageBoxes({IDYES});
+    menu->RunCommand(3);
     EXPECT_FALSE(fs::exists(home / "plain" / "made"));
     EXPECT_TRUE(fs::is_directory(root / "data" / "Trash" / "files" / "made"));
+    EXPECT_NE(ReadFile(root / "data" / "Trash" / "info" / "made.trashinfo")
+                  .find("Path=" + (home / "plain" / "made").string()),
+        std::string::npos);
     EXPECT_EQ(tree->SelectedPath(), (home / "plain").string());
     EXPECT_EQ(tree->CheckConsistency(), "");
+}
+
+TEST_F(DirTreeTest, TheDeleteQuestionSpeaksTheTreesLanguage)
+{
+    TAutomation automation;
+    Build(automation);
+    tree->SetLanguage(lnFrench);
+    fs::create_directories(home / "plain" / "바둑 %s");
+    tree->OpenPath((home / "plain" / "바둑 %s").string());
+    ui->AnswerMessageBoxes({IDNO});
+    tree->OwnPopup()->RunCommand(3);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "\"바둑 %s\"을(를) 휴지통으로 옮길까요?");
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "바둑 %s"));
+}
+
+bool SamePicture(const TBitmap& a, const TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if ((a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
+// Every command of the tree's and the list's menus carries its picture, and a right click
+// shows it beside the caption.
+TEST_F(DirTreeTest, MenuItemsCarryTheirPictures)
+{
+    TAutomation automation;
+    Build(automation);
+    auto* list = new TQfFilelistView28(form);
+    list->SetVisible(false);
+    list->SetParent(form);
+    const std::map<std::string, std::string> pictures{{"AddNode", "NewFolder28"},
+        {"EditNode", "EditFolder28"}, {"DelNode", "DelFolder28"}, {"CutNode", "Cut28"},
+        {"CopyNode", "Copy28"}, {"PasteNode", "Paste28"}, {"GetTreeSize", "TreeSize28"},
+        {"ShowFolderContents", "DirContents28"}, {"ConnectNetResource", "NetConnect28"},
+        {"DisConnectNetResource", "NetDisConnect28"}, {"ItemProperty", "Attributes28"},
+        {"ItemOpen", "Open28"}, {"ItemView", "View28"}, {"SubMenuSend", "SendTo28"},
+        {"ItemOpCut", "Cut28"}, {"ItemOpCopy", "Copy28"}, {"ItemOpPaste", "Paste28"},
+        {"ItemRename", "ReName28"}, {"ItemDelete", "Delete28"}, {"ItemFolder", "NewFolder28"},
+        {"Send_To0", "AnyFolder28"}, {"Send_To1", "ClipBoard28"}, {"Send_To2", "ClipBoard28"},
+        {"Send_To3", "DeskTop28"}};
+    int checked = 0;
+    std::function<void(const TMenuItem*)> check = [&](const TMenuItem* parent) {
+        for (int i = 0; i < parent->Count(); ++i) {
+            const TMenuItem* item = parent->Items(i);
+            SCOPED_TRACE(item->Name());
+            if (item->IsLine()) {
+                EXPECT_FALSE(item->HasBitmap());
+                continue;
+            }
+            const auto picture = pictures.find(item->Name());
+            ASSERT_NE(picture, pictures.end());
+            TBitmap expected;
+            LoadResourceBitmap3D(expected, picture->second);
+            EXPECT_TRUE(SamePicture(const_cast<TMenuItem*>(item)->Bitmap(), expected));
+            ++checked;
+            check(item);
+        }
+    };
+    check(tree->OwnPopup()->Items());
+    check(list->OwnPopup()->Items());
+    EXPECT_EQ(checked, 11 + 10 + 4);
+
+    Drive()->Expand(false);
+    ui->Settle();
+    TTreeNode* plain = Find(Drive(), "plain");
+    bool shown = false;
+    ui->WhenModal([&](TCustomForm* menu) {
+        const TBitmap seen = ui->Snapshot(menu);
+        TBitmap expected;
+        LoadResourceBitmap3D(expected, "NewFolder28");
+        TBitmap cut(16, 16);
+        cut.Canvas()->BitBltBitmap(0, 0, 16, 16, seen, 3, 1 + (19 - 16) / 2, SRCCOPY);
+        ui->SnapshotPng(menu, std::string(KESTRUN_BINARY_DIR) + "/setup/tree-menu.png");
+        shown = SamePicture(cut, expected);
+        ui->PressKey(VK_ESCAPE);
+    });
+    ClickNode(plain, mbRight);
+    EXPECT_TRUE(shown) << "New Folder's picture beside its caption";
+    EXPECT_EQ(tree->Selected(), plain) << "the right click selected the folder first";
+}
+
+// Which commands a node's level enables; the network drive commands have no counterpart
+// here and stay off, for the root and the drives too.
+TEST_F(DirTreeTest, MenuStatesFollowTheSelectedLevel)
+{
+    TAutomation automation;
+    Build(automation);
+    Drive()->Expand(false);
+    ui->Settle();
+    struct Case {
+        TTreeNode* node;
+        std::set<std::string> enabled;
+    } cases[] = {
+        {tree->Items().GetFirstNode(), {}},
+        {Drive(), {"AddNode", "GetTreeSize", "ShowFolderContents", "ItemProperty"}},
+        {Find(Drive(), "plain"),
+            {"AddNode", "EditNode", "DelNode", "CutNode", "CopyNode", "GetTreeSize",
+                "ShowFolderContents", "ItemProperty"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node->Text());
+        std::set<std::string> enabled;
+        ui->WhenModal([&](TCustomForm* menu) {
+            const TMenuItem* items = tree->OwnPopup()->Items();
+            for (int i = 0; i < items->Count(); ++i)
+                if (!items->Items(i)->IsLine() && items->Items(i)->Enabled())
+                    enabled.insert(items->Items(i)->Name());
+            ui->PressKey(VK_ESCAPE);
+            (void)menu;
+        });
+        ClickNode(c.node, mbRight);
+        EXPECT_EQ(enabled, c.enabled);
+    }
 }
 
 TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)

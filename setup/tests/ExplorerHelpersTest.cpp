@@ -1,5 +1,8 @@
 #include "SetupTestSupport.h"
 
+#include <map>
+#include <set>
+
 #include "setup/ExplorerHelpers.h"
 #include "setup/Installer.h"
 #include "setup/Language.h"
@@ -39,13 +42,56 @@ TEST(ExplorerHelpers, Languages)
         {lnSysDefault, 0x40A, lnSpanish}, {lnSysDefault, 22, lnPortuguese},
         {lnSysDefault, 18, lnEnglish}, {lnGerman, 12, lnGerman}};
     for (const Case& c : cases) EXPECT_EQ(ResolveLanguage(c.asked, c.id), c.expected) << c.id;
-    // French carries the Korean messages, with the rename labels left in English.
-    EXPECT_EQ(LanguageTexts(lnFrench).NewFolderName, "새 폴더");
-    EXPECT_EQ(LanguageTexts(lnFrench).FromLabel, "From  : ");
     LoadTreeTexts(lnFrench);
     EXPECT_EQ(ExplorerTexts().NotFound, "찾지 못했습니다");
     LoadTreeTexts(lnEnglish);
     EXPECT_EQ(ExplorerTexts().NotFound, "not found");
+}
+
+// Every text of every language against the table typed into the fixture.
+TEST(ExplorerHelpers, EveryTextOfEveryLanguage)
+{
+    using T = TExplorerTexts;
+    const std::map<std::string, std::string T::*> fields{{"DriveHeading", &T::DriveHeading},
+        {"FolderHeading", &T::FolderHeading}, {"ErrorPrefix", &T::ErrorPrefix},
+        {"FileWord", &T::FileWord}, {"FromLabel", &T::FromLabel}, {"ToLabel", &T::ToLabel},
+        {"CancelCaption", &T::CancelCaption}, {"BrowseCaption", &T::BrowseCaption},
+        {"CannotPrefix", &T::CannotPrefix}, {"SpecifyDirectory", &T::SpecifyDirectory},
+        {"InvalidDriveId", &T::InvalidDriveId}, {"DriveNotReady", &T::DriveNotReady},
+        {"AlreadyExists", &T::AlreadyExists}, {"InvalidDirName", &T::InvalidDirName},
+        {"RenameQuestion", &T::RenameQuestion}, {"CannotAddDrives", &T::CannotAddDrives},
+        {"NewFolderName", &T::NewFolderName}, {"InvalidChars", &T::InvalidChars},
+        {"NotFound", &T::NotFound}, {"OperationFailed", &T::OperationFailed},
+        {"IsReadOnly", &T::IsReadOnly}, {"NoFileSelected", &T::NoFileSelected},
+        {"SendToAnyFolder", &T::SendToAnyFolder}, {"EnterSendToPath", &T::EnterSendToPath},
+        {"ShortcutSaveFailed", &T::ShortcutSaveFailed}, {"TreeSizeTitle", &T::TreeSizeTitle},
+        {"AllSubFolders", &T::AllSubFolders}};
+    const TLanguage languages[] = {lnEnglish, lnFrench, lnGerman, lnSpanish, lnPortuguese};
+    std::ifstream in(std::string(KESTRUN_SOURCE_DIR) + "/setup/tests/data/explorer-texts.tsv");
+    ASSERT_TRUE(in) << "fixture missing";
+    std::set<std::string> seen;
+    int checked = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+        ASSERT_EQ(cells.size(), 6u) << line;
+        const auto field = fields.find(cells[0]);
+        ASSERT_NE(field, fields.end()) << cells[0];
+        seen.insert(cells[0]);
+        for (int i = 0; i < 5; ++i) {
+            const std::string& quoted = cells[i + 1];
+            ASSERT_TRUE(quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
+                << quoted;
+            EXPECT_EQ(
+                LanguageTexts(languages[i]).*(field->second), quoted.substr(1, quoted.size() - 2))
+                << cells[0] << " in language " << languages[i];
+            ++checked;
+        }
+    }
+    EXPECT_EQ(seen.size(), fields.size());
+    EXPECT_EQ(checked, 135);
 }
 
 struct FilesTest : SetupTest { };

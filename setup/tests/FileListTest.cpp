@@ -5,11 +5,15 @@
 #include <fcntl.h>
 
 #include "platform/core/StrUtils.h"
+#include "platform/core/TextCodec.h"
+#include "platform/graphics/BmpCodec.h"
+#include "platform/ui/Clipboard.h"
 #include "setup/QfDirTree21.h"
 #include "setup/QfDirTree21PopUp.h"
 #include "setup/QfDirTreeCombo28.h"
 #include "setup/QfFilelistView28.h"
 #include "setup/QfFilelistView28PopUp.h"
+#include "setup/RtfText.h"
 
 namespace {
 
@@ -30,13 +34,8 @@ struct FileListTest : SetupTest {
         WriteFile(dir / "locked.txt", "r", 0444);
         fs::create_directories(dir / "zeta");
         fs::create_directories(dir / "기보");
-        form = new TForm(Application());
-        form->SetName("F");
-        form->SetBounds(0, 0, 560, 400);
-        list = new TQfFilelistView28(form);
-        list->SetName("List");
-        list->SetParent(form);
-        list->SetAlign(alClient);
+        form = TestForm(560, 400);
+        list = Place<TQfFilelistView28>(form, "List", alClient);
         form->Show();
         list->SetDirectory(dir.string());
         ui->Settle();
@@ -183,18 +182,37 @@ TEST_F(FileListTest, RenamesInPlaceAndRefusesReadOnlyFiles)
     EXPECT_NE(ui->MessageBoxLog()[1].find("It's ReadOnly"), std::string::npos);
 }
 
-TEST_F(FileListTest, SelectAllAndDeleteTrashesFilesButNeverTheParent)
+TEST_F(FileListTest, DeleteAsksThenTrashesFilesButNeverTheParent)
 {
     TAutomation automation;
     Build(automation);
+    // One item by name, in the list's language; No changes nothing.
+    list->SetLanguage(lnFrench);
+    Select({"a.sgf"});
+    ui->AnswerMessageBoxes({IDNO});
+    ui->PressKey(VK_DELETE);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "\"a.sgf\"을(를) 휴지통으로 옮길까요?");
+    EXPECT_TRUE(fs::exists(dir / "a.sgf"));
+    EXPECT_NE(Item("a.sgf"), nullptr);
+
+    list->SetLanguage(lnEnglish);
     list->SetFocus();
     ui->PressKey('A', ssCtrl);
     EXPECT_EQ(list->SelCount(), list->Items().Count());
+    ui->AnswerMessageBoxes({IDNO});
+    ui->PressKey(VK_DELETE);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u);
+    EXPECT_EQ(ui->MessageBoxLog()[1], "Move these 7 items to the trash?")
+        << "the parent is no item";
+    EXPECT_EQ(list->SelCount(), list->Items().Count());
+    ui->AnswerMessageBoxes({IDYES});
     ui->PressKey(VK_DELETE);
     EXPECT_TRUE(fs::is_directory(home)) << "the parent entry stays";
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_TRUE(fs::is_empty(dir));
     EXPECT_TRUE(fs::exists(root / "data" / "Trash" / "files" / "a.sgf"));
+    EXPECT_TRUE(fs::exists(root / "data" / "Trash" / "info" / "a.sgf.trashinfo"));
     EXPECT_EQ(Names(), std::vector<std::string>{" Parent"});
 }
 
@@ -260,6 +278,116 @@ TEST_F(FileListTest, SendsFileNamesToTheClipboardAndCountsLargeSizes)
     EXPECT_FALSE(list->OwnPopup()->Items()->Items(1)->Enabled());
 }
 
+// Send To, Clipboard as Contents, as a user picks it: a right click on the file, the
+// submenu, the item. Text files go as text, RTF as rich text with its plain text, BMP as
+// a picture; WMF has no reader here.
+TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
+{
+    TAutomation automation;
+    Build(automation);
+    const std::string rtf =
+        ReadFile(fs::path(KESTRUN_SOURCE_DIR) / "setup/tests/data/record-note.rtf");
+    WriteFile(dir / "note.rtf", rtf);
+    TBitmap picture(3, 2, pf24bit);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y)
+            picture.Canvas()->SetPixels(x, y, static_cast<TColor>(RGB(40 * x, 100 * y, 7)));
+    const std::vector<uint8_t> bmp = EncodeBmp(picture);
+    WriteFile(dir / "board.BMP", std::string(bmp.begin(), bmp.end()));
+    WriteFile(dir / "broken.bmp", "BM not a picture");
+    WriteFile(dir / "chart.wmf", "\xD7\xCD\xC6\x9A");
+    WriteFile(dir / "기보.txt", Utf8ToCp949("흑 백"));
+    list->Reload();
+    // Right click, Send To, then Clipboard as Contents; false when it was disabled.
+    auto send = [&](const std::string& caption) {
+        Select({caption.c_str()});
+        bool enabled = false;
+        ui->WhenModal([&](TCustomForm* menu) {
+            ClickMenuItem(*ui, menu, list->OwnPopup()->Items(), "SubMenuSend");
+        });
+        ui->WhenModal([&](TCustomForm* submenu) {
+            enabled = list->OwnPopup()->SendToMenu()->Items(1)->Enabled();
+            ClickMenuItem(*ui, submenu, list->OwnPopup()->SendToMenu(), "Send_To1");
+            // A disabled item keeps the menu open; a click outside closes it.
+            if (!enabled) ui->ClickAt(submenu->Controls(0), TPoint{-30, -30});
+        });
+        const TRect r = list->ItemRect(Item(caption));
+        ui->ClickAt(list, TPoint{r.Left + 20, (r.Top + r.Bottom) / 2}, mbRight);
+        ui->Settle();
+        return enabled;
+    };
+    Clipboard()->SetAsText("before");
+    ASSERT_TRUE(send("note.rtf"));
+    EXPECT_EQ(Clipboard()->AsRichText(), rtf);
+    EXPECT_EQ(Clipboard()->AsText(), RtfPlainText(rtf));
+    EXPECT_EQ(Clipboard()->AsText().rfind("기보 Black\tWhite", 0), 0u);
+    ASSERT_TRUE(send("board.BMP"));
+    const std::optional<TBitmap> image = Clipboard()->AsImage();
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->Width(), 3);
+    ASSERT_EQ(image->Height(), 2);
+    EXPECT_EQ(image->GetPixel(2, 1) & 0xFFFFFF, RGB(80, 100, 7));
+    EXPECT_EQ(Clipboard()->AsText(), "") << "the picture alone";
+    ASSERT_TRUE(send("기보.txt"));
+    EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+    EXPECT_EQ(Clipboard()->AsRichText(), "");
+    EXPECT_FALSE(Clipboard()->AsImage().has_value());
+    ui->AnswerMessageBoxes({IDOK});
+    ASSERT_TRUE(send("broken.bmp"));
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("broken.bmp"), std::string::npos);
+    EXPECT_EQ(Clipboard()->AsText(), "흑 백") << "the clipboard keeps what it had";
+    EXPECT_FALSE(send("chart.wmf"));
+    EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// Send To, Any Folder, Browse: the folder picked in the browser is offered in the box,
+// the file is copied there, and the browser left the list's language alone.
+TEST_F(FileListTest, SendToAFolderPickedInTheBrowser)
+{
+    TAutomation automation;
+    Build(automation);
+    list->SetLanguage(lnFrench);
+    Select({"a.sgf"});
+    ui->WhenModal([&](TCustomForm* box) {
+        EXPECT_EQ(box->Caption(), "다른폴더에 보내세요");
+        ui->Click(ui->Find(box, "BrowseBtn"));
+    });
+    ui->WhenModal([&](TCustomForm* browser) {
+        auto* tree = dynamic_cast<TCustomTreeView*>(ui->Find(browser, "Tree"));
+        ASSERT_NE(tree, nullptr);
+        TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
+        drive->Expand(false);
+        ui->Settle();
+        TTreeNode* records = nullptr;
+        for (TTreeNode* c = drive->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->Text() == "records") records = c;
+        ASSERT_NE(records, nullptr);
+        records->Expand(false);
+        ui->Settle();
+        TTreeNode* zeta = nullptr;
+        for (TTreeNode* c = records->GetFirstChild(); c; c = c->GetNextSibling())
+            if (c->Text() == "zeta") zeta = c;
+        ASSERT_NE(zeta, nullptr);
+        const TRect r = tree->NodeRect(zeta, true);
+        ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        ui->Click(ui->Find(browser, "OkBtn"));
+    });
+    ui->WhenModal([&](TCustomForm* box) {
+        EXPECT_EQ(ui->Text(ui->Find(box, "PathEdit")), (dir / "zeta").string() + "/");
+        ui->Click(ui->Find(box, "OkBtn"));
+    });
+    list->OwnPopup()->RunCommand(30);
+    EXPECT_EQ(ReadFile(dir / "zeta" / "a.sgf"), ReadFile(dir / "a.sgf"));
+    Select({"locked.txt"});
+    ui->AnswerMessageBoxes({IDOK});
+    ui->PressKey(VK_F2);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "읽기전용입니다") << "the texts are still the list's";
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)
 {
     TAutomation automation;
@@ -314,7 +442,7 @@ TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
     EXPECT_EQ(ui->Caption(combo), "Computer");
     std::vector<std::string> picked;
     combo->OnPathChange = [&](TObject*, const std::string& p) { picked.push_back(p); };
-    TQfDirTree21* tree = combo->DirTree();
+    TQfDirTreeView* tree = combo->DropTree();
     // Open, expand the drive with a key, move over a folder and click it.
     ui->WhenModal([&](TCustomForm*) {
         TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
@@ -344,6 +472,88 @@ TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
     ui->WhenModal([&](TCustomForm*) { ui->PressKey(VK_ESCAPE); });
     ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
     EXPECT_EQ(picked.size(), 1u);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+TEST_F(FileListTest, TheCombosButtonShowsItsGlyph)
+{
+    TAutomation automation;
+    Build(automation);
+    auto* combo = new TQfDirTreeCombo28(form);
+    combo->SetParent(form);
+    combo->SetAlign(alTop);
+    ui->Settle();
+    auto buttonHolds = [&](COLORREF colour) {
+        const TBitmap seen = ui->Snapshot(combo);
+        int n = 0;
+        for (int y = 0; y < seen.Height(); ++y)
+            for (int x = seen.Width() - TCustomTreeCombo::kButtonWidth; x < seen.Width(); ++x)
+                n += (seen.GetPixel(x, y) & 0xFFFFFF) == colour;
+        return n;
+    };
+    EXPECT_EQ(combo->Glyph().Width(), 11) << "the arrow picture at first";
+    EXPECT_GE(buttonHolds(RGB(0, 0, 0)), 10);
+    combo->SetGlyph(nullptr);
+    EXPECT_GE(buttonHolds(RGB(0, 0, 0)), 10) << "none is ignored";
+    TBitmap red(9, 9);
+    red.Canvas()->Brush().SetColor(RGB(255, 0, 0));
+    red.Canvas()->FillRect(Rect(0, 0, 9, 9));
+    combo->SetGlyph(&red);
+    red.Canvas()->Brush().SetColor(RGB(0, 0, 255));
+    red.Canvas()->FillRect(Rect(0, 0, 9, 9));
+    ui->Settle();
+    EXPECT_EQ(buttonHolds(RGB(255, 0, 0)), 81) << "a copy, drawn whole in the button";
+    EXPECT_EQ(buttonHolds(RGB(0, 0, 255)), 0);
+    ui->SnapshotPng(form, std::string(KESTRUN_BINARY_DIR) + "/setup/combo-glyph.png");
+}
+
+TEST_F(FileListTest, ACombosDropDownKeepsTheSharedTextsAndWarnsOnlyForRemovables)
+{
+    const std::string removable = (root / "no-medium").string() + "/";
+    const std::string cdrom = (root / "no-disc").string() + "/";
+    const std::string homeDrive = home.string() + "/";
+    SetDriveProvider([=] {
+        return std::vector<TDrive>{{homeDrive, "Home", DRIVE_FIXED},
+            {removable, "USB", DRIVE_REMOVABLE}, {cdrom, "DVD", DRIVE_CDROM}};
+    });
+    TAutomation automation;
+    Build(automation);
+    list->SetLanguage(lnFrench);
+    auto* combo = new TQfDirTreeCombo28(form);
+    combo->SetName("Combo");
+    combo->SetParent(form);
+    combo->SetAlign(alTop);
+    ui->Settle();
+    // The list still speaks Korean after a combo was made.
+    Select({"locked.txt"});
+    ui->AnswerMessageBoxes({IDOK});
+    ui->PressKey(VK_F2);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], "읽기전용입니다");
+
+    std::vector<std::string> picked;
+    combo->OnPathChange = [&](TObject*, const std::string& p) { picked.push_back(p); };
+    auto pickDrive = [&](int index) {
+        ui->WhenModal([&, index](TCustomForm*) {
+            TQfDirTreeView* tree = combo->DropTree();
+            TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
+            for (int i = 0; i < index; ++i) drive = drive->GetNextSibling();
+            const TRect r = tree->NodeRect(drive, true);
+            const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+            ui->MoveTo(tree, p);
+            ui->ClickAt(tree, p);
+        });
+        ui->ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
+        ui->Settle();
+    };
+    ui->AnswerMessageBoxes({IDOK});
+    pickDrive(1);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u) << "one warning for the empty removable drive";
+    EXPECT_EQ(ui->MessageBoxLog()[1], "드라이브에 디스크를 넣으세요");
+    pickDrive(2);
+    EXPECT_EQ(ui->MessageBoxLog().size(), 2u) << "a CD-ROM is picked without a check";
+    EXPECT_EQ(picked, (std::vector<std::string>{removable, cdrom}));
+    EXPECT_EQ(ui->Caption(combo), DriveCaption({cdrom, "DVD", DRIVE_CDROM}));
     EXPECT_TRUE(ui->Problems().empty());
 }
 

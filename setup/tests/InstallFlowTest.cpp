@@ -2,6 +2,9 @@
 // driven by clicks, the files moved, the association exported and the updater started.
 #include "SetupTestSupport.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 
 #include "platform/sys/Process.h"
@@ -123,6 +126,45 @@ TEST_F(InstallFlowTest, InstallsThroughTheFolderDialog)
         << desktop;
 }
 
+TEST_F(InstallFlowTest, AnInstallRemovesTheCopiesThatKilledRunsLeft)
+{
+    // One run that is gone, one that still runs (its copies are in use).
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(running, 0);
+    const std::string g = std::to_string(gone), r = std::to_string(running);
+    const std::vector<std::string> leftovers{".kestrun.copy-" + g + "-0",
+        "..sounds.dat.copy-" + g + "-1.tmp-" + g + "-0", ".current.install-" + g + "-2"};
+    for (const std::string& name : leftovers) WriteFile(target / name, "half");
+    fs::create_symlink("nowhere", target / (".link.install-" + g + "-3"));
+    const std::vector<std::string> kept{".kestrun.copy-" + r + "-0", ".notes.copy-" + g + "-x",
+        "kestrun.copy-" + g + "-0", ".copy-" + g + "-0"};
+    for (const std::string& name : kept) WriteFile(target / name, "keep");
+    fs::create_directories(target / (".folder.copy-" + g + "-0"));
+
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    SetUpForm->exeCheck->SetChecked(false);
+    PickTargetInDialog();
+    ui->Click(SetUpForm->OkBtn);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_TRUE(ui->MessageBoxLog().empty());
+    for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(target / name)) << name;
+    EXPECT_FALSE(fs::is_symlink(target / (".link.install-" + g + "-3")));
+    for (const std::string& name : kept) EXPECT_EQ(ReadFile(target / name), "keep") << name;
+    EXPECT_TRUE(fs::is_directory(target / (".folder.copy-" + g + "-0")));
+    EXPECT_EQ(ModeOf(target / "kestrun"), 0755u);
+}
+
 TEST_F(InstallFlowTest, TheDialogMakesANewFolderAndOffersIt)
 {
     TAutomation automation;
@@ -213,14 +255,23 @@ TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)
     EXPECT_FALSE(fs::exists(target / "PImage"));
 }
 
-TEST_F(InstallFlowTest, EnterInThePathEditDoesNothing)
+TEST_F(InstallFlowTest, KeysInThePathEditInstallNothingAndChangeNothing)
 {
     TAutomation automation;
     ui = &automation;
     OpenForms();
-    char16_t key = u'\r';
-    SetUpForm->PathEditKeyPress(SetUpForm->PathEdit, key);
-    EXPECT_EQ(key, 0);
+    SetUpForm->PathEdit->SetText(target.string());
+    ui->Click(SetUpForm->PathEdit);
+    ASSERT_TRUE(SetUpForm->PathEdit->Focused());
+    ui->PressKey(VK_RETURN);
+    ui->TypeText("x\r");
+    ui->PressKey(VK_BACK);
+    ui->Settle();
+    EXPECT_EQ(SetUpForm->PathEdit->Text(), target.string());
+    EXPECT_TRUE(SetUpForm->Showing());
+    EXPECT_TRUE(fs::exists(source / "kestrun")) << "nothing was installed";
+    EXPECT_FALSE(fs::exists(target / "kestrun"));
+    EXPECT_TRUE(ui->MessageBoxLog().empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/backend/Automation.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "setup/Drives.h"
 
 namespace fs = std::filesystem;
@@ -69,3 +70,39 @@ struct SetupTest : ::testing::Test {
         fs::remove_all(root, ec);
     }
 };
+
+// A form of the application for components under test, and a component placed on it.
+inline TForm* TestForm(int width, int height)
+{
+    auto* form = new TForm(Application());
+    form->SetName("F");
+    form->SetBounds(0, 0, width, height);
+    return form;
+}
+template <class T> T* Place(TForm* form, const char* name, TAlign align)
+{
+    auto* c = new T(form);
+    c->SetName(name);
+    c->SetParent(form);
+    c->SetAlign(align);
+    return c;
+}
+
+// In an open menu window, clicks the visible item of `parent` with that component name.
+inline void ClickMenuItem(
+    TAutomation& ui, TCustomForm* window, const TMenuItem* parent, const std::string& name)
+{
+    int y = 1;
+    for (int i = 0; i < parent->Count(); ++i) {
+        const TMenuItem* item = parent->Items(i);
+        if (!item->Visible()) continue;
+        const int height = item->IsLine() ? kMenuLineHeight : kMenuItemHeight;
+        if (item->Name() == name) {
+            ASSERT_GT(window->ControlCount(), 0);
+            ui.ClickAt(window->Controls(0), TPoint{24, y + height / 2});
+            return;
+        }
+        y += height;
+    }
+    ADD_FAILURE() << "no menu item " << name;
+}

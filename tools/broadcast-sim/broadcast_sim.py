@@ -27,6 +27,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simwire  # noqa: E402
+from simclient import SimClient  # noqa: E402
 
 CASTER_ID = "zavizozo"
 MAX_FRAME = 16383
@@ -118,6 +119,55 @@ class Game:
             client.name_a == name2[:6] + "d" + name2[7:]
 
 
+class Peer:
+    """A second client on a real connection to this server, driven from the control
+    channel (a second commentator beside the client under test). It follows what it is
+    sent as a client shows it: the live moves and the commentators' shared review."""
+
+    def __init__(self, client):
+        self.client = client
+        self.live = {}            # slot -> [(x, y)]
+        self.reviews = {}         # slot -> review as Game.follow_review keeps it
+        self.task = None
+
+    def take(self, msg):
+        code, slot = msg["code"], msg.get("slot", 0)
+        if code == 55010:
+            self.live[slot] = []
+            self.reviews[slot] = None
+        elif code == 54000:
+            self.live.setdefault(slot, []).extend((x, y) for x, y, _ in msg["items"])
+        elif code == 55015:
+            moves = self.live.setdefault(slot, [])
+            del moves[msg["move"] - 1:]
+            moves.append((msg["x"], msg["y"]))
+        elif code == 53035:
+            holder = type("Holder", (), {})()
+            holder.review = self.reviews.get(slot)
+            Game.follow_review(holder, msg)
+            self.reviews[slot] = holder.review
+        elif code == 52030:
+            items = [(x, y) for x, y, _ in msg["items"]]
+            self.reviews[slot] = {"first": msg["show"], "moves": items,
+                                  "at": msg["show"] + len(items)}
+
+    def board(self, slot):
+        """The moves this client's board shows, in order."""
+        live = self.live.get(slot, [])
+        r = self.reviews.get(slot)
+        if r is None:
+            return list(live)
+        return (live[:r["first"]] + r["moves"])[:r["at"]]
+
+    async def run(self):
+        try:
+            while True:
+                self.take(await self.client.receive(timeout=3600))
+        except (asyncio.IncompleteReadError, asyncio.TimeoutError, ConnectionError,
+                asyncio.CancelledError, simwire.WireError):
+            pass
+
+
 class Client:
     def __init__(self, sim, reader, writer, cid):
         self.sim, self.reader, self.writer, self.cid = sim, reader, writer, cid
@@ -161,6 +211,8 @@ class BroadcastSim:
         self.next_user_no = 1
         self.games = [None] * SLOTS
         self.received = asyncio.Queue()   # (client id, decoded message) from clients
+        self.peers = {}                   # user number -> Peer (the control's own clients)
+        self.echo_delay = 0.0             # seconds before a client's game message is relayed
         self.malformed = 0
         self.session_port = self.web_port = self.control_port = None
         self._servers = []
@@ -182,6 +234,9 @@ class BroadcastSim:
                 self._tasks.append(asyncio.ensure_future(self._demo_game(slot, path)))
 
     async def stop(self):
+        for peer in self.peers.values():
+            peer.task.cancel()
+            await peer.client.close()
         for t in self._tasks:
             t.cancel()
         for s in self._servers:
@@ -376,6 +431,10 @@ class BroadcastSim:
         if (needs_caster and not caster and not (code == 55005 and commentator)) or \
                 (code in (53015, 53035, 55000, 55025) and not commentator):
             log(client.cid, "%s not permitted for this client; dropped" % msg["name"])
+            return
+        if self.echo_delay > 0:
+            # A server that answers a moment later, as a distant one does.
+            asyncio.get_event_loop().call_later(self.echo_delay, self.apply_game_message, msg)
             return
         self.apply_game_message(msg)
 
@@ -631,6 +690,30 @@ class BroadcastSim:
                     return {"ok": False, "error": "timeout"}
                 if "code" not in cmd or cmd["code"] == msg["code"]:
                     return {"ok": True, "from": cid, "msg": msg}
+        if op == "connect":
+            c = SimClient()
+            await c.connect(self.session_port, self.host)
+            await c.login(cmd.get("name_a", ""), cmd.get("name_b", ""), cmd.get("level", 5))
+            peer = Peer(c)
+            peer.task = asyncio.ensure_future(peer.run())
+            self.peers[c.user_no] = peer
+            return {"ok": True, "user_no": c.user_no}
+        if op in ("peer_send", "peer_board"):
+            peer = self.peers.get(cmd.get("user_no"))
+            if peer is None:
+                return {"ok": False, "error": "no such peer"}
+            if op == "peer_board":
+                slot = cmd.get("slot", 0)
+                return {"ok": True, "moves": peer.board(slot), "review": peer.reviews.get(slot)}
+            msg = _from_json(cmd["msg"])
+            if msg["code"] in (53035, 55000, 55005, 55025) and "sender" not in msg:
+                msg["sender"] = peer.client.tag
+            peer.client.send(msg)
+            await peer.client.writer.drain()
+            return {"ok": True}
+        if op == "echo_delay":
+            self.echo_delay = max(0.0, float(cmd.get("seconds", 0)))
+            return {"ok": True}
         if op == "clients":
             return {"ok": True, "clients": [
                 {"id": c.cid, "user_no": c.user_no, "name_a": c.name_a, "name_b": c.name_b}
@@ -643,6 +726,12 @@ class BroadcastSim:
                                         "notes": len(g.notes), "last": g.moves[-1:],
                                         "open": g.open_msg}
                 for g in self.games]}
+        if op == "drop":
+            # The server goes away: what was sent is flushed, then the connection closes.
+            targets = self._targets(cmd.get("to", "all"))
+            for c in targets:
+                c.writer.close()
+            return {"ok": True, "dropped": len(targets)}
         if op == "next_server":
             self.next_server()
             return {"ok": True}

@@ -18,6 +18,7 @@
 #include "platform/core/Streams.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "platform/loop/StopRequest.h"
 #include "platform/ui/Forms.h"
 
 uint16_t SdlKeyToVirtualKey(int32_t key, int32_t scan)
@@ -419,6 +420,9 @@ public:
             if (w) w->Events()->BackendComposition(e.edit.text, e.edit.start);
             return;
         }
+        case SDL_QUIT:
+            RequestStop();
+            return;
         default:
             return;
         }
@@ -544,6 +548,9 @@ bool SdlBackend::Init(std::string* error)
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A window's close button goes to that window's own close path; the quit event then
+    // means only a request to end from outside (a signal, the session's logout).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Our surfaces are drawn in memory: the window system's own image transfer shows them
     // without a GL context, whose worker threads would wake on every present.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

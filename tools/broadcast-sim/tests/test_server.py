@@ -168,6 +168,47 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         with self.assertRaises(asyncio.TimeoutError):
             await viewer.expect(52030, timeout=0.3, skip="any")
 
+    async def test_a_peer_of_the_control_channel_reviews_and_follows(self):
+        caster = await self.client("zavizozo", "castinga")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
+        for n, (x, y) in enumerate(((4, 4), (16, 16), (4, 16)), start=1):
+            caster.send({"code": 55015, "slot": 0, "move": n, "x": x, "y": y, "clock": 60})
+            await caster.expect(55015, skip="any")
+        peer = (await self.sim.control({"cmd": "connect", "name_a": "lgpeer0001",
+                                        "name_b": "castinca"}))["user_no"]
+
+        async def board():
+            await asyncio.sleep(0.05)
+            return (await self.sim.control({"cmd": "peer_board", "user_no": peer}))["moves"]
+
+        self.assertEqual(await board(), [(4, 4), (16, 16), (4, 16)])
+
+        async def step(move, x, y, kind):
+            answer = await self.sim.control({"cmd": "peer_send", "user_no": peer, "msg": {
+                "code": 53035, "slot": 0, "first": 3, "move": move, "x": x, "y": y,
+                "kind": kind}})
+            self.assertTrue(answer["ok"])
+
+        await step(3, 0, 0, 0)      # its own tag goes with the step: the server relays it
+        await step(4, 10, 10, 1)
+        self.assertEqual((await board())[3:], [(10, 10)])
+        await step(1, 0, 0, 3)      # below the review's start
+        self.assertEqual(await board(), [(4, 4)])
+        await step(4, 0, 0, 5)
+        self.assertEqual(len(await board()), 3)
+        self.assertIsNone(self.sim.games[0].review)
+        self.assertFalse((await self.sim.control({"cmd": "peer_board", "user_no": 99}))["ok"])
+
+    async def test_echoes_can_come_late(self):
+        caster = await self.client("zavizozo", "castinga")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
+        await caster.expect(55010, skip="any")
+        await self.sim.control({"cmd": "echo_delay", "seconds": 0.4})
+        caster.send({"code": 55015, "slot": 0, "move": 1, "x": 4, "y": 4, "clock": 60})
+        with self.assertRaises(asyncio.TimeoutError):
+            await caster.expect(55015, timeout=0.2)
+        self.assertEqual((await caster.expect(55015, timeout=1))["move"], 1)
+
     async def test_time_record_and_schedule(self):
         caster = await self.client("zavizozo", "caster  lg")
         caster.send({"code": 55010, "caster": caster.tag, "slot": 2})
@@ -263,6 +304,19 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         self.assertFalse((await self.sim.control({"cmd": "expect", "timeout": 0.1}))["ok"])
         await self.sim.control({"cmd": "next_server"})
         await a.expect(11080, skip=(23020,))
+
+    async def test_drop_closes_a_connection_after_what_was_sent(self):
+        a = await self.client("lgaaaaaaaa", "alpha   lg")
+        b = await self.client("lgbbbbbbbb", "beta    lg")
+        await self.sim.control({"cmd": "send", "to": a.user_no, "msg": {
+            "code": 23050, "target": 100, "speaker": b.tag, "text": "last"}})
+        answer = await self.sim.control({"cmd": "drop", "to": a.user_no})
+        self.assertEqual(answer["dropped"], 1)
+        self.assertEqual((await a.expect(23050))["text"], "last")
+        with self.assertRaises((asyncio.IncompleteReadError, ConnectionError)):
+            await a.receive(timeout=2)
+        b.send({"code": 23050, "target": 100, "speaker": b.tag, "text": "ok"})
+        self.assertEqual((await b.expect(23050))["text"], "ok")
 
     async def test_web_host(self):
         loop = asyncio.get_running_loop()

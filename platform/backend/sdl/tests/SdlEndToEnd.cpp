@@ -292,6 +292,22 @@ int main(int argc, char** argv)
     SDL_Cursor* fallback = SDL_GetCursor();
     if (!picture || picture == arrow) return Fail("the resource cursor was not made");
     if (fallback != arrow) return Fail("a cursor without a picture is not the arrow");
+    // The window system's quit event (a request to end from outside) closes the main form
+    // as its close button does, also while a modal dialog runs its loop.
+    Application()->EndOnStopRequests();
+    bool closed = false;
+    form->OnClose = [&](TObject*, TCloseAction&) { closed = true; };
+    TForm* dialog = nullptr;
+    Application()->CreateForm(dialog);
+    dialog->SetBounds(100, 100, 200, 100);
+    loop.Post([] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    dialog->ShowModal();
+    if (!closed || !Application()->Terminated())
+        return Fail("the quit event did not close the main form");
     std::printf("ok: typed '%s', %d of %d points match\n", typed.c_str(), same, compared);
     return 0;
 }

@@ -1,0 +1,39 @@
+#include "platform/loop/StopRequest.h"
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "platform/loop/EventLoop.h"
+
+namespace {
+
+// A stop signal reaches the program's handler on the loop, also while a nested loop (a
+// modal dialog) runs; without a handler the request quits the loop.
+TEST(StopRequest, SignalsReachTheHandlerOnTheLoop)
+{
+    EventLoop& loop = EventLoop::Main();
+    loop.ResetForTests();
+    int asked = 0;
+    SetStopRequestHandler([&] { ++asked; });
+    WatchStopSignals();
+    bool nestedDone = false;
+    loop.Post([&] {
+        std::raise(SIGTERM);
+        loop.RunUntil([&] { return asked > 0; }, 2000);
+        nestedDone = true;
+    });
+    ASSERT_TRUE(loop.RunUntil([&] { return nestedDone; }, 3000));
+    EXPECT_EQ(asked, 1);
+    std::raise(SIGINT);
+    EXPECT_TRUE(loop.RunUntil([&] { return asked == 2; }, 2000));
+
+    SetStopRequestHandler({});
+    RequestStop();
+    EXPECT_TRUE(loop.Terminated());
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    loop.ResetForTests();
+}
+
+}  // namespace
