@@ -81,13 +81,6 @@ void WaitUi(const std::function<bool()>& ready, const std::string& what)
     Fail("waited in vain: " + what);
 }
 
-// Gives the window the input focus; without a window manager this may fail harmlessly.
-void Focus(const std::string& name)
-{
-    std::system(("timeout 5 xdotool search --sync --limit 1 --name '" + name +
-        "' windowfocus --sync >/dev/null 2>&1").c_str());
-}
-
 void Run(const std::string& command)
 {
     if (std::system(("timeout 10 " + command + " >/dev/null 2>&1").c_str()) != 0)
@@ -148,11 +141,9 @@ void SetupScenario(Scenario& s, const fs::path& home)
 {
     // The folder dialog, as the setup window's folder button opens it.
     WaitUi([] { return SetUpForm->Showing(); }, "the setup window");
-    Focus(OnUi([] { return SetUpForm->Caption(); }));
     TButton* folderButton = OnUi([] { return SetUpForm->Button1; });
     Run("xdotool mousemove " + At(ScreenAt(folderButton, {20, 10})) + " click 1");
     WaitUi([] { return DirForm->Showing(); }, "the folder dialog");
-    Focus(OnUi([] { return DirForm->Caption(); }));  // as a window manager would
     TQfDirTree21* tree = OnUi([] { return DirForm->Directory; });
     TPopupMenu* folderpop = OnUi([] { return DirForm->folderpop; });
     // Home opened, a right click on one of its folders.
@@ -196,7 +187,6 @@ void SetupScenario(Scenario& s, const fs::path& home)
         return Parts{form, tree, list};
     });
     WaitUi([=] { return p.form->Showing(); }, "the explorer window");
-    Focus("Explorer");
     auto* treeMenu = OnUi([=] { return dynamic_cast<TPopupMenu*>(p.tree->PopupMenu()); });
     auto* listMenu = OnUi([=] { return dynamic_cast<TPopupMenu*>(p.list->PopupMenu()); });
     if (!treeMenu || !listMenu) Fail("the tree or the list has no menu of its own");
@@ -224,7 +214,6 @@ void ClientScenario(Scenario& s)
 {
     TMainForm* main = OnUi([] { return dynamic_cast<TMainForm*>(Application()->MainForm()); });
     WaitUi([=] { return main->Showing(); }, "the main window");
-    Focus("MorvaneLive");
     TChatForm* lobby = OnUi([=] { return main->Chat.LobbyChat(); });
     // The lobby: a line from a speaker the session knows.
     OnUi([=] {

@@ -143,6 +143,17 @@ int TypedClipboard(const StepFn& step)
     if (status != 0 || !Clipboard()->HasFormat(CF_BITMAP) || !pasted || !SamePixels(*pasted, small))
         return Fail("another program's picture was not read");
     if (Clipboard()->HasFormat(CF_RTF())) return Fail("rich text where there is none");
+    // A large picture (in increments when the owner sends it so).
+    {
+        TFileStream file(dir + "/big.bmp", fmCreate);
+        big.SaveToStream(file);
+    }
+    status = step({"timeout 5 xclip -selection clipboard -t image/bmp -i " + dir + "/big.bmp",
+                      wait + "image/bmp" + until},
+        [] { return true; });
+    pasted = Clipboard()->AsImage();
+    if (status != 0 || !pasted || !SamePixels(*pasted, big))
+        return Fail("another program's large picture was not read");
     std::ofstream(dir + "/in.rtf", std::ios::binary) << rtf;
     status = step({"timeout 5 xclip -selection clipboard -t text/rtf -i " + dir + "/in.rtf",
                       wait + "text/rtf" + until},
