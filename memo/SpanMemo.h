@@ -240,7 +240,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     bool DisplayOnly() const { return displayOnly_; }
-    void SetDisplayOnly(bool v) { displayOnly_ = v; }
+    void SetDisplayOnly(bool v);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v);
     bool StaticFormat() const { return staticFormat_; }
@@ -269,7 +269,7 @@ public:
     TsmUpperCase UpperCaseType() const { return upperCase_; }
     void SetUpperCaseType(TsmUpperCase v);
     bool Overwrite() const { return overwrite_; }
-    void SetOverwrite(bool v) { overwrite_ = v; }
+    void SetOverwrite(bool v);
     // Every paragraph goes: one empty paragraph stays, selection and undo are reset.
     void FreeParagraphs();
     // Look and behaviour kept for painting, keys and the mouse; setters repaint.
@@ -279,11 +279,12 @@ public:
     void SetScrollBars(TScrollStyle v);
     bool Justified() const { return justified_; }
     void SetJustified(bool v);
-    int32_t LineHeight() const { return lineHeight_; }
+    // The height in force; 0 at design time when it comes from the font.
+    int32_t LineHeight() const;
     // 0 or less: the height comes from the font.
     void SetLineHeight(int32_t v);
     int32_t CaretWidth() const { return caretWidth_; }
-    void SetCaretWidth(int32_t v) { caretWidth_ = v; }
+    void SetCaretWidth(int32_t v);
     int32_t MouseWheelFactor() const { return mouseWheelFactor_; }
     void SetMouseWheelFactor(int32_t v) { mouseWheelFactor_ = v; }
     bool EnableHotKeys() const { return enableHotKeys_; }
@@ -400,6 +401,9 @@ protected:
     void Loaded() override;
     void BoundsChanged(bool moved, bool sized) override;
     virtual void Change();
+    // After a change of font or line height: metrics, both positions and the top line to
+    // 0, the bars, the caret. `reformat` when widths may have changed.
+    void FontChanged(bool reformat);
     // Rebuilds paragraph i's lines from line `first` on; returns the change in its line
     // count. first and last come back as the paragraph's changed lines.
     virtual int32_t WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool full);
@@ -444,6 +448,11 @@ private:
     void MarkChanged(int32_t para, int32_t lineInPara, int32_t lastPara);
     void EndOfUpdate();
     void BackgroundSlice(bool repost);
+    // A paragraph's line count changed by delta outside an edit: the view keeps its top
+    // line's text and a slice is posted to settle the bars.
+    void NoteLinesChanged(int32_t i, int32_t oldCount, int32_t delta);
+    // The bars after formatting changed the line count.
+    void SettleFormattedLines();
     void PostSlice();
     int32_t PageLines() const;
     void ReportProgress(int32_t next, bool force);
@@ -508,6 +517,8 @@ private:
     int32_t lastParsed_ = -1;
     int32_t bgNext_ = 0, bgLast_ = -1;
     bool slicePending_ = false;
+    bool inSlice_ = false, endingUpdate_ = false;
+    bool linesChanged_ = false;  // formatting changed the line count; the bars are behind
     bool formatting_ = false;
     int32_t progress_ = -1;
     uint64_t lastProgressMs_ = 0;
@@ -582,6 +593,12 @@ private:
     void ReportClick(TMouseButton button);
     void FinishDrag(TShiftState shift);
     void InvalidateOffsets(int32_t a, int32_t b);
+    // Moves the offsets the pointer state keeps by an edit of [at, at + removed) into
+    // `inserted` characters.
+    void FollowEdit(int32_t at, int32_t removed, int32_t inserted);
+    // Hover position, margin anchor and cursor for a pointer at client (x, y).
+    void TrackPointer(int x, int y);
+    int32_t LineStartOffset(int32_t line);
     void FinishViewUpdate();
     int32_t LineOfOffset(int32_t offset);
     int32_t TextAreaLeft(const TLineRecord& r, int32_t lineInPara, int32_t para);

@@ -130,6 +130,7 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
         neutral = net == 0;
     }
     ReplaceParagraphs(pa, oa, pb, ob, pieces, neutral);
+    FollowEdit(s, e - s, static_cast<int32_t>(inserted));
     int32_t k = static_cast<int32_t>(pieces.size());
 
     updateCount_++;

@@ -16,29 +16,10 @@ int32_t ChunkLimit(int32_t maxCharWidth) { return std::max(1, 16384 / std::max(1
 
 namespace {
 
-constexpr TStyleByte kWavyBit = 0x80;
-
-// The style the layout measures with (see Layout.cpp).
-TStyleByte MeasureStyle(TStyleByte code, const TFormatRun& run)
-{
-    return run.InsideSpan() ? (run.state & kStyleMask) : code;
-}
-
-// The style a character is drawn in: a key run's own style (strike-out with highlight
-// meaning the wavy underline), else the code style over the font's style.
-TStyleByte PaintStyle(TStyleByte code, const TFormatRun& run, TFontStyles fontStyle)
-{
-    if (run.IsKeyRun()) {
-        if ((run.state & 0x18) == 0x18) return run.state & 0xA7;
-        return run.state & 0x3F;
-    }
-    return static_cast<TStyleByte>(code ^ fontStyle);
-}
-
 // x of every boundary of a display line, from its start (index 0) to its stop, as the
 // layout measures: codes take no width, tabs go to the next stop, justified spaces widen.
 std::vector<int32_t> BoundaryXs(const TParagraph& P, const TLineRecord& r, TTextMeasurer& m,
-    int32_t tab, bool staticFormat, int32_t spread)
+    int32_t tab, bool staticFormat, int32_t spread, uint8_t fontStyle)
 {
     std::vector<int32_t> xs;
     xs.reserve(static_cast<size_t>(r.stop - r.start + 1));
@@ -55,7 +36,7 @@ std::vector<int32_t> BoundaryXs(const TParagraph& P, const TLineRecord& r, TText
     for (int32_t k = r.start; k < r.stop && k < P.Length(); ++k) {
         const char16_t c = P.text[k];
         while (idx < runs && P.runs[idx].position <= k) ++idx;
-        const TStyleByte style = MeasureStyle(code, P.FormatBefore(idx));
+        const TStyleByte style = MeasureStyle(code, P.FormatBefore(idx), fontStyle);
         if (IsStyleCode(c) && staticFormat)
             ApplyCode(code, c);
         else if (c == kTab)
@@ -128,7 +109,8 @@ std::vector<int32_t> TSpanMemoU::LineBoundaries(int32_t para, int32_t& lineInPar
     const TLineRecord& r = P->lines[lineInPara];
     left = TextAreaLeft(r, lineInPara, para);
     return BoundaryXs(*P, r, *measurer_, TabWidth(), staticFormat_,
-        JustifySpread(justified_, r, ClientWidth(), leftMargin_, rightMargin_));
+        JustifySpread(justified_, r, ClientWidth(), leftMargin_, rightMargin_),
+        static_cast<uint8_t>(Font().Style()));
 }
 
 int32_t TSpanMemoU::ColumnToX(int32_t para, int32_t column, int32_t lineInPara)
@@ -232,9 +214,13 @@ void TSpanMemoU::Paint()
     const int32_t lh = DisplayLineHeight(), width = std::max(ClientWidth(), 1);
     TBitmap bitmap(width, lh, pf32bit);
     TCanvas lc(&bitmap);
+    // Formatting the lines above the view may move its top line; the lines to draw follow.
+    for (int32_t top = -1; top != topLine_;) {
+        top = topLine_;
+        FormatUpToLine(topLine_ + YToLine(update.Bottom - 1));
+    }
     const int32_t first = std::max(topLine_ + YToLine(update.Top), 0);
     const int32_t last = std::max(topLine_ + YToLine(update.Bottom - 1), 0);
-    FormatUpToLine(last);
     int32_t bottom = update.Top;
     for (int32_t line = first; line <= last && line < LineCount(); ++line) {
         const int32_t p = ParagraphOfLine(line);
@@ -386,7 +372,7 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
             ++c;
             continue;
         }
-        style = PaintStyle(code, run, fontStyle);
+        style = DisplayStyle(code, run, static_cast<uint8_t>(fontStyle));
         if (style & kWavyBit) {
             if (wavyFrom == INT32_MIN) wavyFrom = left + xs[c];
         } else

@@ -292,7 +292,8 @@ void TSpanMemoU::UpdateCaret(bool recreate)
         if (wordWrap_) view_.caretX = std::min(view_.caretX, ClientWidth() - 1);
         if (Focused() && !displayOnly_) {
             if (recreate || !view_.caretShown || overwrite_) {
-                CreateCaret(Handle(), CurrentCaretWidth(), DisplayLineHeight());
+                view_.caretWidth = CurrentCaretWidth();
+                CreateCaret(Handle(), view_.caretWidth, DisplayLineHeight());
                 ShowCaret(Handle());
                 view_.caretShown = true;
             }
