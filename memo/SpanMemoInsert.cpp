@@ -424,6 +424,7 @@ void TSpanMemoU::Redo()
     newUndoRecord_ = true;
     if (chained) {
         Redo();
-        if (undoLevel_ - 2 >= 0) undo_[undoLevel_ - 2].chained = true;
+        // The chain's flag lives on its upper record, as the first undo reads it.
+        if (undoLevel_ >= 2) undo_[undoLevel_ - 1].chained = true;
     }
 }

@@ -295,16 +295,20 @@ void TSpanMemoU::FinishDrag(TShiftState shift)
         BeginUpdate();
         int32_t at = drop;
         if (!copy) {
+            // The removal may leave closing codes behind: the drop point moves by what
+            // the text actually lost.
+            const int32_t before = TextLength();
             SetSelectionRaw(a, b, false);
             InsertTextAt(u"");
-            if (drop > b) at -= b - a;
+            if (drop > b) at += TextLength() - before;
         }
         SetSelectionRaw(at, at, false);
         newUndoRecord_ = true;
+        const int32_t beforeInsert = TextLength();
         InsertTextAt(text);
         // One undo takes back the whole move.
         if (!copy && undoLevel_ >= 2) undo_[undoLevel_ - 1].chained = true;
-        SetSelectionRaw(at, at + static_cast<int32_t>(text.size()), true);
+        SetSelectionRaw(at, at + TextLength() - beforeInsert, true);
         EndUpdate();
         Invalidate();
     }
