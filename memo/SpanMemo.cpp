@@ -90,6 +90,13 @@ void TSpanMemoU::FontChanged(bool reformat)
     UpdateCaret(true);
 }
 
+void TSpanMemoU::SetBiDiMode(TSpanBiDiMode v)
+{
+    if (v == bidiMode_) return;
+    bidiMode_ = v;
+    Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
 void TSpanMemoU::SetCaretWidth(int32_t v)
 {
     if (v == caretWidth_) return;
@@ -499,6 +506,11 @@ void TSpanMemoU::Dispatch(TMessage& m)
         return;
     case WM_UNDO:
         Undo();
+        return;
+    case CM_BIDIMODECHANGED:
+        TCustomControl::Dispatch(m);
+        Invalidate();
+        UpdateCaret(false);
         return;
     case CM_FONTCHANGED:
         TCustomControl::Dispatch(m);

@@ -34,6 +34,14 @@
 KESTRUN_DECLARE_EXCEPTION(ESpanMemoError, Exception);
 
 enum TUpdateMode : uint8_t { umImmediate, umOnNeed, umBackground };
+// Reading order: right to left mirrors each line (chunks reversed, drawn ending at the pen,
+// positions measured from the right) and swaps Left and Right.
+enum TSpanBiDiMode : uint8_t {
+    sbdLeftToRight,
+    sbdRightToLeft,
+    sbdRightToLeftNoAlign,
+    sbdRightToLeftReadingOnly
+};
 enum TSpanLineBreak : uint8_t { pbCRLF, pbLFCR, pbCR, pbLF };
 enum TSpanMemoOption : uint16_t {
     pmoKeepColumnPos,
@@ -277,6 +285,10 @@ public:
     void SetBorderStyle(TBorderStyle v);
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle v);
+    TSpanBiDiMode BiDiMode() const { return bidiMode_; }
+    // Stores the mode and performs CM_BIDIMODECHANGED.
+    void SetBiDiMode(TSpanBiDiMode v);
+    bool RightToLeft() const { return bidiMode_ != sbdLeftToRight; }
     bool Justified() const { return justified_; }
     void SetJustified(bool v);
     // The height in force; 0 at design time when it comes from the font.
@@ -557,6 +569,7 @@ private:
     bool overwrite_ = false, stripCodePairs_ = true;
     int32_t tabStops_ = 8, leftMargin_ = 8, rightMargin_ = 8, chunk_ = 4096;
     TAlignment alignment_ = taLeftJustify;
+    TSpanBiDiMode bidiMode_ = sbdLeftToRight;
     TUpdateMode updateMode_ = umBackground;
     TSpanMemoOptions options_;
     TSpanLineBreak lineBreak_ = pbCRLF;
@@ -588,6 +601,15 @@ private:
     void KeyDelete(uint16_t key, TShiftState shift);
     void TypeCharacter(char16_t c);
     void TypeEnter();
+    // With pmoBackIndent, where Backspace at a line's indentation goes back to (the
+    // indentation of the nearest line above with less); -1 when it does not apply.
+    int32_t BackIndentStart(int32_t caret);
+    // The caret's column in space widths from the left margin (block selections).
+    int32_t BlockColumnOfCaret() const;
+    bool AtParagraphEnd(int32_t offset) const
+    {
+        return CharAt(offset) == kCR || offset == TextLength();
+    }
     void StartAutoScroll();
     void StopAutoScroll();
     void ReportClick(TMouseButton button);
@@ -602,6 +624,8 @@ private:
     void FinishViewUpdate();
     int32_t LineOfOffset(int32_t offset);
     int32_t TextAreaLeft(const TLineRecord& r, int32_t lineInPara, int32_t para);
+    // A left-to-right client x as shown in the reading order.
+    int32_t MirroredX(int32_t x) const;
     // x of each boundary of a display line from its start, and the line's text-area left.
     std::vector<int32_t> LineBoundaries(int32_t para, int32_t& lineInPara, int32_t& left);
 };

@@ -118,8 +118,10 @@ int32_t TSpanMemoU::ColumnToX(int32_t para, int32_t column, int32_t lineInPara)
     int32_t left = 0;
     const auto xs = LineBoundaries(para, lineInPara, left);
     column = std::clamp(column, 0, static_cast<int32_t>(xs.size()) - 1);
-    return left + xs[column];
+    return MirroredX(left + xs[column]);
 }
+
+int32_t TSpanMemoU::MirroredX(int32_t x) const { return RightToLeft() ? ClientWidth() - x : x; }
 
 int32_t TSpanMemoU::XToColumn(int32_t para, bool tabFlag, int32_t x, int32_t lineInPara)
 {
@@ -128,7 +130,7 @@ int32_t TSpanMemoU::XToColumn(int32_t para, bool tabFlag, int32_t x, int32_t lin
     if (para < 0 || para >= ParagraphCount()) return 0;
     const TParagraph* P = paras_.Get(para);
     const TLineRecord& r = P->lines[lineInPara];
-    const int32_t rel = x - left;
+    const int32_t rel = MirroredX(x) - left;
     // A wrapped line's last boundary is the next line's first: stop before it.
     const bool lastLine = lineInPara == P->LineCount() - 1;
     int32_t n = static_cast<int32_t>(xs.size()) - 1;
@@ -292,6 +294,12 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     const auto xs = LineBoundaries(para, lineInPara, left);
     const int32_t n = static_cast<int32_t>(xs.size()) - 1;
 
+    // Right to left, every horizontal extent is mirrored in the client width.
+    const bool rtl = RightToLeft();
+    auto span = [&](int32_t x0, int32_t x1, int32_t top, int32_t bottom) {
+        return rtl ? TRect{width - x1, top, width - x0, bottom} : TRect{x0, top, x1, bottom};
+    };
+
     // 3. selection on this line (offsets within the paragraph)
     const int32_t base = ParagraphOffset(para);
     const bool colourMode = HasOption(pmoWindowsSelColors);
@@ -331,7 +339,7 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     }
     if (selOnLine && colourMode) {
         lc.Brush().SetColor(selBackColor_);
-        lc.FillRect(TRect{sx0, 0, sx1, lh});
+        lc.FillRect(span(sx0, sx1, 0, lh));
     }
 
     // 4. text
@@ -345,9 +353,15 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     if (baseline > lh) baseline = lh;
     lc.SetTextAlign(TA_BASELINE);
 
+    // The chunk that reaches the end of a wrapped line, nothing but codes after it, loses
+    // its trailing spaces; the codes left out take no width.
     int32_t drawEnd = r.stop - r.start;
-    if (!lastOfPara)  // a wrapped line's trailing spaces are not drawn
-        while (drawEnd > 0 && P->text[r.start + drawEnd - 1] == kSpace) --drawEnd;
+    if (!lastOfPara)
+        while (drawEnd > 0) {
+            const char16_t e = P->text[r.start + drawEnd - 1];
+            if (e != kSpace && !(staticFormat_ && IsStyleCode(e))) break;
+            --drawEnd;
+        }
 
     TStyleByte code = static_cast<TStyleByte>(r.startStyle);
     int32_t idx = r.runIndex;
@@ -359,7 +373,8 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     auto flushWavy = [&](int32_t to) {
         if (wavyFrom == INT32_MIN) return;
         lc.Pen().Assign(specUnderline_);
-        DrawWavyLine(lc, wavyFrom, to, baseline + 1);
+        const TRect w = span(wavyFrom, to, 0, 0);
+        DrawWavyLine(lc, w.Left, w.Right, baseline + 1);
         wavyFrom = INT32_MIN;
     };
     while (c < drawEnd) {
@@ -395,7 +410,7 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
         // the chunk: same run, no code, no tab, same selection state
         int32_t e = c + 1;
         if (ch != kTab) {
-            while (e < drawEnd && e - c < chunk_) {
+            while (e < drawEnd) {
                 const int32_t ke = r.start + e;
                 const char16_t ce = P->text[ke];
                 if (ce == kTab || (IsStyleCode(ce) && staticFormat_)) break;
@@ -409,25 +424,26 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
         if (bg != static_cast<TColor>(-1)) {
             lc.Brush().SetStyle(bsSolid);
             lc.Brush().SetColor(bg);
-            lc.FillRect(TRect{x0, 0, x1, lh});
+            lc.FillRect(span(x0, x1, 0, lh));
         }
-        if (ch != kTab && x1 >= kSkipLeftOf) {
+        if (ch != kTab) {
             const bool alt = (style & kStyleAltFont) != 0;
             lc.Font().Assign(alt ? altFont_ : baseFont);
             lc.Font().SetStyle(static_cast<TFontStyles>(style & 0x0F));
             lc.SetBkMode(TRANSPARENT);
             lc.SetTextColor(ColorToRgbValue(fg));
-            TPoint at = ClampPoint({x0, baseline});
-            lc.TextOutW(at.X, at.Y, std::u16string_view(&P->text[kk], static_cast<size_t>(e - c)));
+            // In pieces of the font's chunk limit; what lies far left is only measured.
+            DrawTextChunked(lc, rtl ? width - x0 : x0, baseline,
+                std::u16string_view(&P->text[kk], static_cast<size_t>(e - c)), chunk_, width, rtl);
         }
         c = e;
     }
     flushWavy(left + xs[std::min(c, n)]);
 
     // 5. selection in invert mode, then the end-of-paragraph mark
-    if (selOnLine && !colourMode) lc.InvertRect(TRect{sx0, 0, sx1, lh});
+    if (selOnLine && !colourMode) lc.InvertRect(span(sx0, sx1, 0, lh));
     if (endParMark) {
-        const TRect mark{sx1, lh / 3, sx1 + SpaceWidth() / 2 + 1, 2 * (lh / 3)};
+        const TRect mark = span(sx1, sx1 + SpaceWidth() / 2 + 1, lh / 3, 2 * (lh / 3));
         if (colourMode) {
             lc.Brush().SetColor(selBackColor_);
             lc.FillRect(mark);

@@ -33,7 +33,7 @@ int32_t DrawTextChunked(TCanvas& canvas, int32_t x, int32_t y, std::u16string_vi
     chunk = std::max(chunk, 1);
     size_t i = 0;
     // Chunks that end left of the skip edge only move the pen.
-    while (i < text.size()) {
+    while (i < text.size() && x < kSkipLeftOf) {
         std::u16string_view piece = text.substr(i, static_cast<size_t>(chunk));
         int32_t w = Width(canvas, piece);
         if (x + w >= kSkipLeftOf) break;
