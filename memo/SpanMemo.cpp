@@ -175,8 +175,6 @@ void TSpanMemoU::ResetToEmpty()
     lineStore_.Reset();
     lineStore_.AddToSize(0, 1);
     ResetSelectionState();
-    view_.hover = view_.mouseDownOffset = view_.dragAnchor = view_.wordStart = view_.wordEnd = 0;
-    view_.marginAnchor = -1;
     lastParsed_ = -1;
     formattedPrefix_ = 0;
     matchHint_ = MatchHint{};
@@ -199,6 +197,9 @@ void TSpanMemoU::ResetSelectionState()
     blockActive_ = false;
     extraColumns_ = 0;
     rememberedColumn_ = INT32_MIN;
+    // A new text: nothing the pointer held refers to it.
+    view_.hover = view_.mouseDownOffset = view_.dragAnchor = view_.wordStart = view_.wordEnd = 0;
+    view_.marginAnchor = -1;
 }
 
 // ---------------------------------------------------------------- text access

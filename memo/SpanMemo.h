@@ -492,7 +492,8 @@ private:
     void AfterWholeTextChange(int32_t oldLineCount);
     void PasteBlock(std::u16string_view text);
     void SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart);
-    // An empty selection at 0, no block, no virtual spaces, no remembered column.
+    // An empty selection at 0, no block, no virtual spaces, no remembered column, and the
+    // pointer's positions at 0.
     void ResetSelectionState();
     int32_t NormalizeOffset(int32_t offset) const;
     void DropUpperCopy();

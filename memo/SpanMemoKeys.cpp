@@ -443,7 +443,7 @@ void TSpanMemoU::TypeEnter()
         for (int32_t line = caretLine; line >= 0; --line) {
             std::u16string t = GetLineText(line);
             if (t.empty()) continue;
-            indent = t.substr(0, static_cast<size_t>(std::min(IndentOf(t), column)));
+            indent = t.substr(0, static_cast<size_t>(std::clamp(column, 0, IndentOf(t))));
             break;
         }
     }

@@ -1,6 +1,8 @@
 // Reads bytes as a script of edits on a memo with keys and keywords: selections, inserts
-// of short texts, undo, redo, width and option changes, loads and line access. Every
-// invariant must hold after each step.
+// of short texts, undo, redo, width and option changes, loads and line access, the editing
+// keys with their modifiers (block selection by Shift+Alt with arrows among them), typed
+// characters and pointer presses, moves and releases. Every invariant must hold after each
+// step.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "memo/fuzz/FuzzMemo.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 void Require(const std::string& fault)
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int steps = 0;
     while (s.More() && steps++ < 400) {
         int32_t len = m->TextLength();
-        switch (s.Small(12)) {
+        switch (s.Small(17)) {
         case 0:
         case 1:
         case 2:
@@ -84,6 +87,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)m->GetLineText(s.Small(m->LineCount() + 2));
             (void)m->FormatAt(s.Small(len + 1));
             break;
+        case 12:
+        case 13: {
+            static const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END,
+                VK_PRIOR, VK_NEXT, VK_BACK, VK_DELETE, VK_INSERT, VK_TAB};
+            const uint16_t vk = keys[s.Small(12)];
+            const uint8_t mods = s.Byte();
+            TShiftState shift = 0;
+            if (mods & 1) shift |= ssShift;
+            if (mods & 2) shift |= ssCtrl;
+            SetCurrentModifierState(shift);
+            // Alt comes with the key's data; Shift+Alt with an arrow starts a block.
+            m->Perform(WM_KEYDOWN, vk, (mods & 4) ? 0x20000000 : 0);
+            SetCurrentModifierState(0);
+            break;
+        }
+        case 14: {
+            static const char16_t typed[] = {u' ', u'a', u'\r', u'\t', u'\x02', u'가'};
+            m->Perform(WM_CHAR, typed[s.Small(6)], 0);
+            break;
+        }
+        case 15: {
+            static const TSpanMemoOption options[] = {pmoBackIndent, pmoAutoIndent,
+                pmoDiscardTrailingSpaces, pmoKeepColumnPos, pmoBlockSelection, pmoNoFineScroll,
+                pmoPutExtraSpaces};
+            const uint8_t pick = s.Byte();
+            if (pick < 7 * 32)
+                m->SetOptions(m->Options() ^ OptionBit(options[pick % 7]));
+            else if (pick < 240)
+                m->SetOverwrite(!m->Overwrite());
+            else
+                m->SetBiDiMode(m->RightToLeft() ? sbdLeftToRight : sbdRightToLeft);
+            break;
+        }
+        case 16: {
+            // The pointer: a press, moves and a release anywhere, the margin included, with
+            // edits between them from the other cases.
+            static const uint32_t kinds[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+            const uint32_t kind = kinds[s.Small(3)];
+            const int x = s.Small(120) - 10, y = s.Small(140) - 20;
+            SetCurrentModifierState(s.Small(4) == 0 ? TShiftState(ssAlt) : TShiftState(0));
+            m->Perform(kind, kind == WM_LBUTTONUP ? WPARAM{0} : WPARAM{MK_LBUTTON},
+                static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint16_t>(x))));
+            SetCurrentModifierState(0);
+            break;
+        }
         default:
             m->SetSelStart(s.Small(len + 1));
             m->SetSelLength(s.Small(9));
