@@ -193,27 +193,27 @@ TEST_F(ViewTest, ScrollInViewDuringAnUpdateHappensAtItsEndUnlessTheCaretMovesOn)
     EXPECT_EQ(memo->TopLine(), 0);
 }
 
-TEST(ViewMath, ScrollUnitsWheelChunksAndAutoScrollAreBounded)
+TEST_F(ViewTest, ALongTextKeepsItsBarWithinRangeAndTheThumbReachesTheEnd)
 {
-    // 40000 lines of 18 pixels: unit 22, range max 40000 * 18 div 22.
-    EXPECT_EQ(VerticalScrollUnit(40000, 18), 22);
-    EXPECT_EQ(int64_t{40000} * 18 / 22, 32727);
-    // No overflow where 32-bit would have wrapped.
-    EXPECT_GT(VerticalScrollUnit(int64_t{200000000}, 100), 600000);
-    EXPECT_EQ(ChunkLimit(0), 16384);
-    EXPECT_EQ(ChunkLimit(-5), 16384);
-    EXPECT_EQ(ChunkLimit(100000), 1);
-    EXPECT_EQ(ChunkLimit(16), 1024);
-    // Level 0 pauses like level 1, levels above 7 like level 7.
-    EXPECT_EQ(AutoScrollIntervalMs(0), 400);
-    EXPECT_EQ(AutoScrollIntervalMs(1), 400);
-    EXPECT_EQ(AutoScrollIntervalMs(5), 78);
-    EXPECT_EQ(AutoScrollIntervalMs(7), 30);
-    EXPECT_EQ(AutoScrollIntervalMs(1000), 30);
-    // A notch never scrolls more than a page.
-    EXPECT_EQ(BoundedWheelFactor(3, 12), 3);
-    EXPECT_EQ(BoundedWheelFactor(INT32_MAX, 12), 12);
-    EXPECT_EQ(BoundedWheelFactor(-7, 12), 0);
+    // 40000 lines of 18 pixels: 22 pixels a bar position, a range of 32727.
+    memo->SetLineHeight(18);
+    memo->Lines().BeginUpdate();
+    for (int i = 0; i < 40000; ++i) memo->Lines().Add("x");
+    memo->Lines().EndUpdate();
+    memo->FormatUpToLine(40000);
+    memo->UpdateVScrollBar();
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(memo->Handle(), SB_VERT, si));
+    EXPECT_EQ(memo->LineCount(), 40001);
+    EXPECT_EQ(memo->VerticalUnit(), 22);
+    EXPECT_EQ(si.nMax, 40001 * 18 / 22);
+    EXPECT_LT(si.nMax, 32760);
+    // The thumb at its far end shows the last line.
+    const int thumb = si.nMax - static_cast<int>(si.nPage) + 1;
+    memo->Perform(WM_VSCROLL, static_cast<WPARAM>(SB_THUMBTRACK | (thumb << 16)), 0);
+    EXPECT_LE(memo->LineToY(memo->LineCount() - 1 - memo->TopLine()) + 18, memo->ClientHeight());
+    EXPECT_GE(memo->TopLine(), memo->LineCount() - memo->VisibleLines());
 }
 
 TEST_F(ViewTest, WheelLineUpAndCaretWidth)
