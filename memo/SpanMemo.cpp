@@ -196,7 +196,7 @@ void TSpanMemoU::ResetSelectionState()
     selStart_ = selEnd_ = selLength_ = 0;
     blockActive_ = false;
     extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    view_.rememberedX = kNoRememberedX;
     // A new text: nothing the pointer held refers to it.
     view_.hover = view_.mouseDownOffset = view_.dragAnchor = view_.wordStart = view_.wordEnd = 0;
     view_.marginAnchor = -1;

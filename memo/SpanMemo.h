@@ -513,7 +513,6 @@ private:
     bool blockActive_ = false;
     int32_t blockLeft_ = 0, blockRight_ = 0;
     int32_t extraColumns_ = 0;
-    int32_t rememberedColumn_ = INT32_MIN;
     bool suppressSelRepaint_ = false;
 
     // undo

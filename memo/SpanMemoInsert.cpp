@@ -72,7 +72,7 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
         if (txt.empty()) return;
     }
     extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    view_.rememberedX = kNoRememberedX;
 
     int32_t s = NormalizeOffset(std::min(selStart_, selEnd_));
     int32_t e = NormalizeOffset(std::max(selStart_, selEnd_));
