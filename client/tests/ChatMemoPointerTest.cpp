@@ -24,6 +24,7 @@ struct ChatMemoPointer : UiTest {
     TChatForm* chat = nullptr;
     TSpanMemoU* memo = nullptr;
     std::unique_ptr<TChatCtrl> ctrl;
+    std::unique_ptr<TAutomation> automation;
     int next = 0;
 
     void SetUp() override
@@ -33,9 +34,14 @@ struct ChatMemoPointer : UiTest {
         chat->Show();
         memo = chat->Memo;
         ctrl = std::make_unique<TChatCtrl>(chat->Edit, 10, 100, memo);
+        automation = std::make_unique<TAutomation>();
+        // A chat in full flow: 120 lines, the newest shown.
+        Arrive(120);
+        automation->Settle();
     }
     void TearDown() override
     {
+        automation.reset();
         ctrl.reset();
         UiTest::TearDown();
     }
@@ -57,9 +63,7 @@ struct ChatMemoPointer : UiTest {
 
 TEST_F(ChatMemoPointer, APressInTheMarginAfterATrimSelectsTheLineUnderThePointer)
 {
-    TAutomation ui;
-    Arrive(120);
-    ui.Settle();
+    TAutomation& ui = *automation;
     // The pointer rests in the left margin on the last line shown; then the chat trims.
     const TPoint margin{2, memo->ClientHeight() - 4};
     ui.MoveTo(memo, margin);
@@ -76,9 +80,7 @@ TEST_F(ChatMemoPointer, APressInTheMarginAfterATrimSelectsTheLineUnderThePointer
 
 TEST_F(ChatMemoPointer, DragsInTheMarginAndOnTheTextSurviveATrimWhileTheButtonIsHeld)
 {
-    TAutomation ui;
-    Arrive(120);
-    ui.Settle();
+    TAutomation& ui = *automation;
     const int bottom = memo->ClientHeight() - 4;
     struct Case {
         TPoint from, to;
@@ -109,9 +111,7 @@ TEST_F(ChatMemoPointer, DragsInTheMarginAndOnTheTextSurviveATrimWhileTheButtonIs
 
 TEST_F(ChatMemoPointer, AfterAFontChangeTheThumbAtTheBottomShowsTheNewestLine)
 {
-    TAutomation ui;
-    Arrive(120);
-    ui.Settle();
+    TAutomation& ui = *automation;
     // "글꼴 확대" from the user menu, twice.
     for (int i = 0; i < 2; ++i) {
         chat->UserMenu->Popup(10, 10);

@@ -61,6 +61,8 @@ struct MemoTest : ::testing::Test {
 // A memo on a shown form with the program's fonts ("Arial" is a proportional face), driven
 // through the headless backend's automation.
 struct MemoFormTest : ::testing::Test {
+    explicit MemoFormTest(const char* fontName = "Arial") : fontName_(fontName) { }
+    const char* fontName_;
     std::unique_ptr<TAutomation> ui;
     TForm* form = nullptr;
     TSpanMemoU* memo = nullptr;
@@ -84,7 +86,7 @@ struct MemoFormTest : ::testing::Test {
         memo->SetName("Memo");
         memo->SetParent(form);
         memo->SetBounds(10, 10, 300, 200);
-        memo->Font().SetName("Arial");
+        memo->Font().SetName(fontName_);
         memo->Font().SetHeight(-12);
         memo->SetUpdateMode(umImmediate);
         form->Show();

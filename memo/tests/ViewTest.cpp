@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "memo/SpanMemo.h"
+#include "memo/tests/MemoTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Color.h"
@@ -21,37 +22,16 @@ namespace {
 const std::u16string kName = u"\x03\x03\x03", kNotice = u"\x03\x04\x04", kStop = u"\x04\x04\x04";
 constexpr TColor kNameColour = static_cast<TColor>(0x00B00000);  // blue
 
-struct ViewTest : ::testing::Test {
-    std::unique_ptr<TAutomation> ui;
-    TForm* form = nullptr;
-    TSpanMemoU* memo = nullptr;
+struct ViewTest : MemoFormTest {
     std::vector<std::tuple<int, int32_t, int32_t>> reports;
 
+    ViewTest() : MemoFormTest("굴림체") { }
     void SetUp() override
     {
-        ResetApplicationForTests();
-        ui = std::make_unique<TAutomation>();
-        Application()->CreateForm(form);
-        form->SetName("MemoForm");
-        form->SetBorderStyle(bsNone);
-        form->SetBounds(50, 50, 320, 220);
-        memo = new TSpanMemoU(form);
-        memo->SetName("Memo");
-        memo->SetParent(form);
-        memo->SetBounds(10, 10, 300, 200);
-        memo->Font().SetName("굴림체");
-        memo->Font().SetHeight(-12);
-        memo->SetUpdateMode(umImmediate);
+        MemoFormTest::SetUp();
         memo->OnContext = [this](TObject*, int16_t ctx, int32_t a, int32_t b) {
             reports.emplace_back(ctx, a, b);
         };
-        form->Show();
-        ui->Settle();
-    }
-    void TearDown() override
-    {
-        ui.reset();
-        ResetApplicationForTests();
     }
     // The chat memo's setup: read-only, wrapping, with the chat's span keys.
     void MakeChatMemo()
@@ -79,7 +59,6 @@ struct ViewTest : ::testing::Test {
         }
         lines.EndUpdate();
     }
-    TPoint PointOf(int32_t offset) { return memo->OffsetToPoint(offset); }
     TColor PixelAt(TPoint p)
     {
         TBitmap shot = ui->Snapshot(memo);
