@@ -38,6 +38,14 @@ struct ChatMemoPointer : UiTest {
         // A chat in full flow: 120 lines, the newest shown.
         Arrive(120);
         automation->Settle();
+        ThumbToBottom();
+    }
+    // Drags the scroll bar's thumb from the top to past the bar's end.
+    void ThumbToBottom()
+    {
+        const int x = memo->ClientWidth() + 8;  // the bar lies right of the client area
+        automation->Drag(memo, TPoint{x, 19}, TPoint{x, memo->ClientHeight() + 200});
+        automation->Settle();
     }
     void TearDown() override
     {
@@ -120,9 +128,7 @@ TEST_F(ChatMemoPointer, AfterAFontChangeTheThumbAtTheBottomShowsTheNewestLine)
     }
     ASSERT_EQ(chat->FontSize(), 11);
     ui.RunFor(200);  // the background formatting runs its slices
-    const int x = memo->ClientWidth() + 8;  // the bar lies right of the client area
-    ui.Drag(memo, TPoint{x, 19}, TPoint{x, memo->ClientHeight() + 200});
-    ui.Settle();
+    ThumbToBottom();
     // The newest line's last display line is on screen, whole.
     const int last = memo->LineCount() - 1;
     ASSERT_GE(memo->ParagraphCount(), 2);
