@@ -384,6 +384,8 @@ void TSpanMemoU::Undo()
 {
     if (readOnly_ || displayOnly_ || undoLevel_ == 0) return;
     TUndoRecord rec = undo_[undoLevel_ - 1];
+    // The record's range is what changes: a column block selected meanwhile is not.
+    blockActive_ = false;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
     int32_t level = --undoLevel_;
@@ -410,6 +412,8 @@ void TSpanMemoU::Redo()
     TUndoRecord rec = undo_[undoLevel_];
     bool chained =
         undoLevel_ + 1 < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_ + 1].chained;
+    // The record's range is what changes: a column block selected meanwhile is not.
+    blockActive_ = false;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
     int32_t level = undoLevel_;

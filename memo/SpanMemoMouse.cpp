@@ -118,12 +118,11 @@ void TSpanMemoU::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         view_.dragAnchor = a;
     } else {
         int32_t target = view_.hover;
-        if ((shift & ssAlt) && HasOption(pmoBlockSelection) && !wordWrap_) {
-            blockActive_ = true;
-        }
         const int32_t anchor = selLength_ > 0 ? selEnd_ : selStart_;
         MoveCaretTo(target, (shift & ssShift) != 0);
         view_.dragAnchor = (shift & ssShift) ? anchor : target;
+        // After the move, which collapses any block: Alt starts a new one here.
+        if ((shift & ssAlt) && HasOption(pmoBlockSelection) && !wordWrap_) blockActive_ = true;
     }
     UpdateCaret(false);
     if (blockActive_) {

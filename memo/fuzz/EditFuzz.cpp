@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "memo/fuzz/FuzzMemo.h"
+#include "platform/core/TextCodec.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -18,6 +19,21 @@ void Require(const std::string& fault)
     if (fault.empty()) return;
     std::fprintf(stderr, "invariant: %s\n", fault.c_str());
     std::abort();
+}
+
+std::string Shown(const std::u16string& t)
+{
+    std::string out;
+    for (char16_t c : t) {
+        if (c < 32) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02x", c);
+            out += b;
+        } else {
+            out += Utf16ToUtf8(std::u16string(1, c));
+        }
+    }
+    return out;
 }
 
 struct Script {
@@ -51,7 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int steps = 0;
     while (s.More() && steps++ < 400) {
         int32_t len = m->TextLength();
-        switch (s.Small(17)) {
+        const int32_t op = s.Small(17);
+        // EDITFUZZ_TRACE=1 follows a failing input step by step on stderr.
+        if (std::getenv("EDITFUZZ_TRACE")) {
+            std::fprintf(stderr, "case %d at byte %zu: [%s] selection %d %+d, undo %d of %d\n",
+                op, s.at, Shown(m->Text()).c_str(), m->SelStart(), m->SelLength(),
+                m->UndoLevel(), m->UndoCount());
+            for (int32_t i = 0; i < m->UndoCount(); ++i)
+                std::fprintf(stderr, "  undo %d: %d..%d%s [%s]\n", i, m->UndoRecordAt(i).start,
+                    m->UndoRecordAt(i).stop, m->UndoRecordAt(i).chained ? " chained" : "",
+                    Shown(m->UndoRecordAt(i).text).c_str());
+        }
+        switch (op) {
         case 0:
         case 1:
         case 2:
@@ -132,12 +159,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SetCurrentModifierState(0);
             break;
         }
-        default:
-            m->SetSelStart(s.Small(len + 1));
-            m->SetSelLength(s.Small(9));
-            m->SetBlockSelection(s.Small(6), s.Small(6));
-            m->InsertTextAt(s.Small(2) ? u"" : u"z");
+        default: {
+            const int32_t a = s.Small(len + 1), l = s.Small(9), c1 = s.Small(6), c2 = s.Small(6);
+            const bool empty = s.Small(2);
+            m->SetSelStart(a);
+            m->SetSelLength(l);
+            m->SetBlockSelection(c1, c2);
+            m->InsertTextAt(empty ? u"" : u"z");
             break;
+        }
         }
         Require(m->CheckInvariants());
         Require(m->CheckKeyRuns());

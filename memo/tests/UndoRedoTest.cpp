@@ -119,3 +119,24 @@ TEST_F(UndoRedo, ADraggedStyleCodeAndTextLandWhereDropped)
     memo->Undo();
     EXPECT_EQ(memo->Text(), u"ab\x02" u"cdefgh\x02");
 }
+
+TEST_F(UndoRedo, UndoAfterAnAltPressBlockTakesBackTheEditNotTheBlock)
+{
+    memo->SetWordWrap(false);
+    memo->Font().SetName("Courier New");
+    memo->InsertTextAt(u"alpha\r\nbeta");
+    memo->ClearUndo();
+    memo->SetFocus();
+    memo->SetSelStart(memo->TextLength());
+    ui->TypeText("X");
+    // Alt with the left button drags a column block over both lines.
+    ui->KeyDown(VK_MENU);
+    ui->Drag(memo, Inside(1), Inside(9));
+    ui->KeyUp(VK_MENU);
+    ASSERT_TRUE(memo->BlockSelected());
+    ui->PressKey('Z', ssCtrl);
+    EXPECT_EQ(memo->Text(), u"alpha\r\nbeta");
+    EXPECT_FALSE(memo->BlockSelected());
+    memo->Redo();
+    EXPECT_EQ(memo->Text(), u"alpha\r\nbetaX");
+}
