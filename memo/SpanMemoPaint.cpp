@@ -11,6 +11,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Timer.h"
 
 int32_t ChunkLimit(int32_t maxCharWidth) { return std::max(1, 16384 / std::max(1, maxCharWidth)); }
 
@@ -214,13 +215,16 @@ void TSpanMemoU::Paint()
     TCanvas& canvas = *Canvas();
     const TRect update = canvas.ClipRect();
     const int32_t lh = DisplayLineHeight(), width = std::max(ClientWidth(), 1);
-    TBitmap bitmap(width, lh, pf32bit);
-    TCanvas lc(&bitmap);
-    // Formatting the lines above the view may move its top line; the lines to draw follow.
-    for (int32_t top = -1; top != topLine_;) {
-        top = topLine_;
-        FormatUpToLine(topLine_ + YToLine(update.Bottom - 1));
+    // The line bitmap lives until the width or the line height changes.
+    if (!view_.lineBitmap || view_.lineBitmap->Width() != width ||
+        view_.lineBitmap->Height() != lh) {
+        view_.lineCanvas.reset();
+        view_.lineBitmap = std::make_unique<TBitmap>(width, lh, pf32bit);
+        view_.lineCanvas = std::make_unique<TCanvas>(view_.lineBitmap.get());
     }
+    TCanvas& lc = *view_.lineCanvas;
+    // Only the paragraphs drawn are formatted here (below, line by line): those above the
+    // view are left to the background, which keeps the top line's text where it is.
     const int32_t first = std::max(topLine_ + YToLine(update.Top), 0);
     const int32_t last = std::max(topLine_ + YToLine(update.Bottom - 1), 0);
     int32_t bottom = update.Top;
@@ -434,7 +438,8 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
             lc.SetTextColor(ColorToRgbValue(fg));
             // In pieces of the font's chunk limit; what lies far left is only measured.
             DrawTextChunked(lc, rtl ? width - x0 : x0, baseline,
-                std::u16string_view(&P->text[kk], static_cast<size_t>(e - c)), chunk_, width, rtl);
+                std::u16string_view(&P->text[kk], static_cast<size_t>(e - c)), chunk_, width, rtl,
+                x1 - x0);
         }
         c = e;
     }
@@ -451,3 +456,6 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
             lc.InvertRect(mark);
     }
 }
+
+TMemoViewState::TMemoViewState() = default;
+TMemoViewState::~TMemoViewState() = default;

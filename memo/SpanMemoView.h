@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+class TBitmap;
+class TCanvas;
 class TTimer;
 class TPopupMenu;
 
@@ -52,4 +54,9 @@ struct TMemoViewState {
     // A scroll into view asked during an update, done at its end.
     bool scrollPending = false;
     TPopupMenu* defaultMenu = nullptr;  // owned by the memo as a component
+    // The bitmap each display line is drawn into, and its canvas.
+    std::unique_ptr<TBitmap> lineBitmap;
+    std::unique_ptr<TCanvas> lineCanvas;
+    TMemoViewState();
+    ~TMemoViewState();
 };
