@@ -339,8 +339,7 @@ void TSpanMemoU::NoteLinesChanged(int32_t i, int32_t oldCount, int32_t delta)
         const int32_t lh = DisplayLineHeight();
         view_.vPos = static_cast<int32_t>(std::clamp<int64_t>(
             int64_t{topLine_} * lh + view_.vPos % lh, 0, INT32_MAX));
-        view_.caretY += delta * lh;
-        Invalidate();
+        Invalidate();  // the caret moved with its text: its client place stays
     }
     // The bars follow on the loop, never from inside painting or a caller's handler.
     if (!inSlice_) PostSlice();

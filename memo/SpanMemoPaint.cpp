@@ -280,7 +280,8 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
 
     // 1. background
     const TRect lineRect{0, 0, width, lh};
-    if (backgroundBmp_.Width() >= 1 && backgroundBmp_.Height() >= 1) {
+    const bool pictureUnder = backgroundBmp_.Width() >= 1 && backgroundBmp_.Height() >= 1;
+    if (pictureUnder) {
         const int32_t pw = backgroundBmp_.Width(), ph = backgroundBmp_.Height();
         const int32_t y0 = -static_cast<int32_t>((int64_t{lh} * lineIndex) % ph);
         const int32_t x0 = -(view_.hPos % pw);
@@ -425,7 +426,8 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
         }
         const int32_t x0 = left + xs[c], x1 = left + xs[e];
         if (x0 > width) break;
-        if (bg != static_cast<TColor>(-1)) {
+        // A background the line already has (no picture under it) needs no fill.
+        if (bg != static_cast<TColor>(-1) && (bg != Color() || pictureUnder)) {
             lc.Brush().SetStyle(bsSolid);
             lc.Brush().SetColor(bg);
             lc.FillRect(span(x0, x1, 0, lh));
