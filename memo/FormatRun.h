@@ -58,5 +58,25 @@ struct TLineRecord {
     bool operator==(const TLineRecord&) const = default;
 };
 
+// Display-style bit of the wavy underline (strike-out with highlight inside a key span).
+constexpr TStyleByte kWavyBit = 0x80;
+
+// The one rule for the style a character is measured and drawn in: inside a key span the
+// span's own style (strike-out with highlight meaning the wavy underline instead), else
+// the code style over the font's own style. The run that ends a span is not inside it, so
+// codes after a span take effect.
+inline TStyleByte DisplayStyle(TStyleByte code, const TFormatRun& run, uint8_t fontStyle)
+{
+    if (run.InsideSpan())
+        return (run.state & 0x18) == 0x18 ? static_cast<TStyleByte>(run.state & 0xA7)
+                                          : static_cast<TStyleByte>(run.state & kStyleMask);
+    return static_cast<TStyleByte>(code ^ fontStyle);
+}
+// The same, as a measurer takes it.
+inline TStyleByte MeasureStyle(TStyleByte code, const TFormatRun& run, uint8_t fontStyle)
+{
+    return static_cast<TStyleByte>(DisplayStyle(code, run, fontStyle) & kStyleMask);
+}
+
 // The growth of a full run array: at least one record more.
 constexpr int32_t GrownRunCapacity(int32_t n) { return n + (n / 64 > 0 ? n / 64 : 1); }

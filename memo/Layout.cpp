@@ -15,12 +15,6 @@ uint64_t NowMs()
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// The style the layout measures with: a key span's own style inside it, else the code style.
-TStyleByte DisplayStyle(TStyleByte codeStyle, const TFormatRun& run)
-{
-    return run.InsideSpan() ? (run.state & kStyleMask) : codeStyle;
-}
-
 }  // namespace
 
 int32_t TSpanMemoU::ClientTextWidth() const { return ClientWidth(); }
@@ -56,8 +50,10 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         int32_t style = P->lines[0].startStyle;
         P->ResetLines(style);
         first = last = 0;
-        lineStore_.AddToSize(i, P->LineCount() - oldCount);
-        return P->LineCount() - oldCount;
+        const int32_t delta = P->LineCount() - oldCount;
+        lineStore_.AddToSize(i, delta);
+        if (delta != 0) NoteLinesChanged(i, oldCount, delta);
+        return delta;
     }
     first = std::clamp(first, 0, oldCount - 1);
     const int32_t avail = AvailableWidth();
@@ -105,7 +101,8 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         return P->FormatBefore(idx);
     };
     int32_t fmtIdx = runIdx;
-    auto styleAt = [&](int32_t pos) { return DisplayStyle(code, formatAt(pos, fmtIdx)); };
+    const uint8_t fontStyle = static_cast<uint8_t>(Font().Style());
+    auto styleAt = [&](int32_t pos) { return MeasureStyle(code, formatAt(pos, fmtIdx), fontStyle); };
 
     int32_t x = 0, spaces = 0;
     line.justifyStart = line.start;
@@ -276,6 +273,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     P->lines = std::move(out);
     int32_t delta = P->LineCount() - oldCount;
     lineStore_.AddToSize(i, delta);
+    if (delta != 0) NoteLinesChanged(i, oldCount, delta);
     last = P->LineCount() - 1 - static_cast<int32_t>(keptTail);
     return delta;
 }
@@ -300,7 +298,8 @@ int32_t TSpanMemoU::OffsetToX(int32_t offset)
     for (int32_t k = r.start; k < in; ++k) {
         char16_t c = P->text[k];
         while (idx < static_cast<int32_t>(P->runs.size()) && P->runs[idx].position <= k) ++idx;
-        TStyleByte style = DisplayStyle(code, P->FormatBefore(idx));
+        TStyleByte style =
+            MeasureStyle(code, P->FormatBefore(idx), static_cast<uint8_t>(Font().Style()));
         if (staticFormat_ && IsStyleCode(c))
             ApplyCode(code, c);
         else if (c == kTab)
@@ -325,6 +324,37 @@ int32_t TSpanMemoU::RewrapStartLine(int32_t i, int32_t at) const
     };
     while (k > 0 && !startsAWord(k)) --k;
     return std::max(k - 1, 0);
+}
+
+// ---------------------------------------------------------------- the view after formatting
+
+void TSpanMemoU::NoteLinesChanged(int32_t i, int32_t oldCount, int32_t delta)
+{
+    // An edit's end keeps the view itself (FinishViewUpdate).
+    if (endingUpdate_ || updateCount_ > 0) return;
+    linesChanged_ = true;
+    // Lines gained or lost above the view move it with them: the top line keeps its text.
+    if (ParagraphFirstLine(i) + oldCount <= topLine_) {
+        topLine_ = std::clamp(topLine_ + delta, 0, std::max(LineCount() - 1, 0));
+        const int32_t lh = DisplayLineHeight();
+        view_.vPos = static_cast<int32_t>(std::clamp<int64_t>(
+            int64_t{topLine_} * lh + view_.vPos % lh, 0, INT32_MAX));
+        Invalidate();  // the caret moved with its text: its client place stays
+    }
+    // The bars follow on the loop, never from inside painting or a caller's handler.
+    if (!inSlice_) PostSlice();
+}
+
+void TSpanMemoU::SettleFormattedLines()
+{
+    if (!linesChanged_ || updateCount_ > 0) return;
+    linesChanged_ = false;
+    if (!HandleAllocated()) return;
+    topLine_ = std::clamp(topLine_, 0, std::max(LineCount() - 1, 0));
+    UpdateVScrollBar();
+    if (!wordWrap_) UpdateHScrollBar();
+    if (Focused() && !displayOnly_) UpdateCaret(false);
+    Invalidate();
 }
 
 // ---------------------------------------------------------------- changed ranges
@@ -366,6 +396,7 @@ void TSpanMemoU::EndUpdate()
 
 void TSpanMemoU::EndOfUpdate()
 {
+    endingUpdate_ = true;
     if (changedLastPara_ >= 0) {
         int32_t f = std::min(changedFirstPara_, ParagraphCount() - 1);
         int32_t last = std::min(changedLastPara_, ParagraphCount() - 1);
@@ -399,6 +430,8 @@ void TSpanMemoU::EndOfUpdate()
         Invalidate();
     }
     ClearChangedRange();
+    endingUpdate_ = false;
+    linesChanged_ = false;  // the view is settled here
     FinishViewUpdate();
     if (bgLast_ >= 0) {
         if (updateMode_ == umImmediate)
@@ -431,7 +464,7 @@ void TSpanMemoU::ResetFormatting()
 
 void TSpanMemoU::PostSlice()
 {
-    if (slicePending_ || bgLast_ < 0 || !HandleAllocated()) return;
+    if (slicePending_ || (bgLast_ < 0 && !linesChanged_) || !HandleAllocated()) return;
     slicePending_ = true;
     PostMessage(Handle(), WM_SPANMEMO_SLICE, 1, 0);
 }
@@ -453,41 +486,49 @@ void TSpanMemoU::BackgroundSlice(bool repost)
     slicePending_ = false;
     // Skipped during an update: the end-of-update posts again.
     if (updateCount_ > 0) return;
-    if (bgLast_ < 0) return;
-    bgLast_ = std::min(bgLast_, ParagraphCount() - 1);
-    if (bgNext_ > bgLast_) {
-        bgNext_ = 0;
-        bgLast_ = -1;
-        return;
-    }
-    // A margin below the budget: the paragraph that passes the deadline still finishes.
-    uint64_t deadline = NowMs() + static_cast<uint64_t>(std::max(1, sliceBudgetMs_ * 4 / 5));
-    bool any = false;
-    while (bgNext_ <= bgLast_ && NowMs() < deadline) {
-        ReportProgress(bgNext_, false);
-        TParagraph* P = paras_.Get(bgNext_);
-        if (!P->formatted) {
-            ApplyKeysUpTo(bgNext_);
-            int32_t a = 0, b = 0;
-            WrapParagraph(bgNext_, a, b, true);
-            any = true;
+    if (bgLast_ >= 0) {
+        bgLast_ = std::min(bgLast_, ParagraphCount() - 1);
+        if (bgNext_ > bgLast_) {
+            bgNext_ = 0;
+            bgLast_ = -1;
         }
-        ++bgNext_;
-        if (bgNext_ > bgLast_ && bgNext_ < ParagraphCount() && !paras_.Get(bgNext_)->formatted)
-            ++bgLast_;
     }
-    if (any) {
-        ResetNavigatorCaches();
-        Invalidate();
+    if (bgLast_ >= 0) {
+        // A margin below the budget: the paragraph that passes the deadline still finishes.
+        uint64_t deadline =
+            NowMs() + static_cast<uint64_t>(std::max(1, sliceBudgetMs_ * 4 / 5));
+        bool any = false;
+        inSlice_ = true;
+        while (bgNext_ <= bgLast_ && NowMs() < deadline) {
+            ReportProgress(bgNext_, false);
+            TParagraph* P = paras_.Get(bgNext_);
+            if (!P->formatted) {
+                ApplyKeysUpTo(bgNext_);
+                int32_t a = 0, b = 0;
+                WrapParagraph(bgNext_, a, b, true);
+                any = true;
+            }
+            ++bgNext_;
+            if (bgNext_ > bgLast_ && bgNext_ < ParagraphCount() &&
+                !paras_.Get(bgNext_)->formatted)
+                ++bgLast_;
+        }
+        inSlice_ = false;
+        if (any) {
+            ResetNavigatorCaches();
+            Invalidate();
+        }
+        if (bgNext_ > bgLast_) {
+            bgNext_ = 0;
+            bgLast_ = -1;
+            progress_ = 100;
+            FireEvent(OnProgress, this);
+        }
     }
-    if (bgNext_ > bgLast_) {
-        bgNext_ = 0;
-        bgLast_ = -1;
-        progress_ = 100;
-        FireEvent(OnProgress, this);
-    } else if (repost && updateMode_ == umBackground) {
-        PostSlice();
-    }
+    // Each step that changed the line count gives the bars the new range, the view kept.
+    SettleFormattedLines();
+    // Never a nested loop here: the next slice comes from the loop, after what is queued.
+    if (bgLast_ >= 0 && repost && updateMode_ == umBackground) PostSlice();
 }
 
 void TSpanMemoU::FormatRange(int32_t first, int32_t last, bool force)

@@ -59,6 +59,10 @@ std::string TSpanMemoU::CheckInvariants() const
     int32_t len = TextLength();
     if (selStart_ < 0 || selEnd_ > len || selStart_ > selEnd_) return "selection outside the text";
     if (std::abs(int64_t(selLength_)) != selEnd_ - selStart_) return "selection length";
+    for (int32_t o : {view_.hover, view_.dragAnchor, view_.wordStart, view_.wordEnd})
+        if (o < 0 || o > len) return "a pointer position outside the text";
+    for (int32_t o : {view_.mouseDownOffset, view_.marginAnchor})
+        if (o < -1 || o > len) return "a pointer position outside the text";
     for (auto* n : navigators_) {
         if (n->Memo() != this) return "navigator of another memo";
         if (n->Offset() < 0 || n->Offset() > len) return "navigator outside the text";

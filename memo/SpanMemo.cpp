@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ui/Caret.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ScrollBars.h"
 
 TSpanMemoU::TSpanMemoU(TComponent* owner) : TCustomControl(owner)
 {
@@ -61,7 +63,66 @@ void TSpanMemoU::SetLineHeight(int32_t v)
     v = std::max(v, 0);
     if (v == lineHeight_) return;
     lineHeight_ = v;
+    FontChanged(false);
+}
+
+int32_t TSpanMemoU::LineHeight() const
+{
+    if (lineHeight_ > 0) return lineHeight_;
+    return (ComponentState() & csDesigning) ? 0 : DisplayLineHeight();
+}
+
+void TSpanMemoU::FontChanged(bool reformat)
+{
+    if (fontMeasurer_) measurer_ = std::make_unique<TFontMeasurer>(Font(), altFont_);
+    chunk_ = ChunkLimit(measurer_ ? measurer_->MaxCharWidth() : 4);
+    if (reformat) ResetFormatting();
+    view_.vPos = view_.hPos = 0;
+    topLine_ = 0;
+    if (!HandleAllocated()) return;
+    UpdateVScrollBar();
+    UpdateHScrollBar();
+    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) SetScrollPos(Handle(), SB_VERT, 0, true);
+    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)
+        SetScrollPos(Handle(), SB_HORZ, 0, true);
     Invalidate();
+    FireEvent(OnVScroll, this);
+    UpdateCaret(true);
+}
+
+void TSpanMemoU::SetBiDiMode(TSpanBiDiMode v)
+{
+    if (v == bidiMode_) return;
+    bidiMode_ = v;
+    Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TSpanMemoU::SetCaretWidth(int32_t v)
+{
+    if (v == caretWidth_) return;
+    caretWidth_ = v;
+    if (HandleAllocated() && Focused() && !displayOnly_) UpdateCaret(true);
+}
+
+void TSpanMemoU::SetOverwrite(bool v)
+{
+    if (v == overwrite_) return;
+    overwrite_ = v;
+    if (HandleAllocated() && Focused() && !displayOnly_) UpdateCaret(true);
+}
+
+void TSpanMemoU::SetDisplayOnly(bool v)
+{
+    if (v == displayOnly_) return;
+    displayOnly_ = v;
+    if (!HandleAllocated() || !Focused()) return;
+    if (v && view_.caretShown) {
+        DestroyCaret();
+        view_.caretShown = false;
+    } else if (!v) {
+        view_.caretShown = false;
+        UpdateCaret(true);
+    }
 }
 
 void TSpanMemoU::SetHideSelection(bool v)
@@ -135,7 +196,10 @@ void TSpanMemoU::ResetSelectionState()
     selStart_ = selEnd_ = selLength_ = 0;
     blockActive_ = false;
     extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    view_.rememberedX = kNoRememberedX;
+    // A new text: nothing the pointer held refers to it.
+    view_.hover = view_.mouseDownOffset = view_.dragAnchor = view_.wordStart = view_.wordEnd = 0;
+    view_.marginAnchor = -1;
 }
 
 // ---------------------------------------------------------------- text access
@@ -327,7 +391,11 @@ void TSpanMemoU::SetOptions(TSpanMemoOptions v)
     if (v == options_) return;
     bool discardOn = (v & OptionBit(pmoDiscardTrailingSpaces)) &&
         !(options_ & OptionBit(pmoDiscardTrailingSpaces));
+    const TSpanMemoOptions changed = options_ ^ v;
     options_ = v;
+    if ((changed & (OptionBit(pmoWindowsSelColors) | OptionBit(pmoFullLineSelect))) &&
+        selLength_ != 0 && HandleAllocated())
+        InvalidateOffsets(selStart_, selEnd_);
     if (discardOn) {
         bool modified = modified_;
         TMemoryStream ms;
@@ -440,9 +508,14 @@ void TSpanMemoU::Dispatch(TMessage& m)
     case WM_UNDO:
         Undo();
         return;
-    case CM_FONTCHANGED:
-        if (fontMeasurer_) UseFontMeasurer();
+    case CM_BIDIMODECHANGED:
         TCustomControl::Dispatch(m);
+        Invalidate();
+        UpdateCaret(false);
+        return;
+    case CM_FONTCHANGED:
+        TCustomControl::Dispatch(m);
+        FontChanged(true);
         return;
     default:
         TCustomControl::Dispatch(m);

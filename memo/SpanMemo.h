@@ -34,6 +34,14 @@
 KESTRUN_DECLARE_EXCEPTION(ESpanMemoError, Exception);
 
 enum TUpdateMode : uint8_t { umImmediate, umOnNeed, umBackground };
+// Reading order: right to left mirrors each line (chunks reversed, drawn ending at the pen,
+// positions measured from the right) and swaps Left and Right.
+enum TSpanBiDiMode : uint8_t {
+    sbdLeftToRight,
+    sbdRightToLeft,
+    sbdRightToLeftNoAlign,
+    sbdRightToLeftReadingOnly
+};
 enum TSpanLineBreak : uint8_t { pbCRLF, pbLFCR, pbCR, pbLF };
 enum TSpanMemoOption : uint16_t {
     pmoKeepColumnPos,
@@ -240,7 +248,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     bool DisplayOnly() const { return displayOnly_; }
-    void SetDisplayOnly(bool v) { displayOnly_ = v; }
+    void SetDisplayOnly(bool v);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v);
     bool StaticFormat() const { return staticFormat_; }
@@ -269,7 +277,7 @@ public:
     TsmUpperCase UpperCaseType() const { return upperCase_; }
     void SetUpperCaseType(TsmUpperCase v);
     bool Overwrite() const { return overwrite_; }
-    void SetOverwrite(bool v) { overwrite_ = v; }
+    void SetOverwrite(bool v);
     // Every paragraph goes: one empty paragraph stays, selection and undo are reset.
     void FreeParagraphs();
     // Look and behaviour kept for painting, keys and the mouse; setters repaint.
@@ -277,13 +285,18 @@ public:
     void SetBorderStyle(TBorderStyle v);
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle v);
+    TSpanBiDiMode BiDiMode() const { return bidiMode_; }
+    // Stores the mode and performs CM_BIDIMODECHANGED.
+    void SetBiDiMode(TSpanBiDiMode v);
+    bool RightToLeft() const { return bidiMode_ != sbdLeftToRight; }
     bool Justified() const { return justified_; }
     void SetJustified(bool v);
-    int32_t LineHeight() const { return lineHeight_; }
+    // The height in force; 0 at design time when it comes from the font.
+    int32_t LineHeight() const;
     // 0 or less: the height comes from the font.
     void SetLineHeight(int32_t v);
     int32_t CaretWidth() const { return caretWidth_; }
-    void SetCaretWidth(int32_t v) { caretWidth_ = v; }
+    void SetCaretWidth(int32_t v);
     int32_t MouseWheelFactor() const { return mouseWheelFactor_; }
     void SetMouseWheelFactor(int32_t v) { mouseWheelFactor_ = v; }
     bool EnableHotKeys() const { return enableHotKeys_; }
@@ -400,6 +413,9 @@ protected:
     void Loaded() override;
     void BoundsChanged(bool moved, bool sized) override;
     virtual void Change();
+    // After a change of font or line height: metrics, both positions and the top line to
+    // 0, the bars, the caret. `reformat` when widths may have changed.
+    void FontChanged(bool reformat);
     // Rebuilds paragraph i's lines from line `first` on; returns the change in its line
     // count. first and last come back as the paragraph's changed lines.
     virtual int32_t WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool full);
@@ -444,6 +460,11 @@ private:
     void MarkChanged(int32_t para, int32_t lineInPara, int32_t lastPara);
     void EndOfUpdate();
     void BackgroundSlice(bool repost);
+    // A paragraph's line count changed by delta outside an edit: the view keeps its top
+    // line's text and a slice is posted to settle the bars.
+    void NoteLinesChanged(int32_t i, int32_t oldCount, int32_t delta);
+    // The bars after formatting changed the line count.
+    void SettleFormattedLines();
     void PostSlice();
     int32_t PageLines() const;
     void ReportProgress(int32_t next, bool force);
@@ -471,7 +492,8 @@ private:
     void AfterWholeTextChange(int32_t oldLineCount);
     void PasteBlock(std::u16string_view text);
     void SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart);
-    // An empty selection at 0, no block, no virtual spaces, no remembered column.
+    // An empty selection at 0, no block, no virtual spaces, no remembered column, and the
+    // pointer's positions at 0.
     void ResetSelectionState();
     int32_t NormalizeOffset(int32_t offset) const;
     void DropUpperCopy();
@@ -491,7 +513,6 @@ private:
     bool blockActive_ = false;
     int32_t blockLeft_ = 0, blockRight_ = 0;
     int32_t extraColumns_ = 0;
-    int32_t rememberedColumn_ = INT32_MIN;
     bool suppressSelRepaint_ = false;
 
     // undo
@@ -508,6 +529,8 @@ private:
     int32_t lastParsed_ = -1;
     int32_t bgNext_ = 0, bgLast_ = -1;
     bool slicePending_ = false;
+    bool inSlice_ = false, endingUpdate_ = false;
+    bool linesChanged_ = false;  // formatting changed the line count; the bars are behind
     bool formatting_ = false;
     int32_t progress_ = -1;
     uint64_t lastProgressMs_ = 0;
@@ -546,6 +569,7 @@ private:
     bool overwrite_ = false, stripCodePairs_ = true;
     int32_t tabStops_ = 8, leftMargin_ = 8, rightMargin_ = 8, chunk_ = 4096;
     TAlignment alignment_ = taLeftJustify;
+    TSpanBiDiMode bidiMode_ = sbdLeftToRight;
     TUpdateMode updateMode_ = umBackground;
     TSpanMemoOptions options_;
     TSpanLineBreak lineBreak_ = pbCRLF;
@@ -577,14 +601,31 @@ private:
     void KeyDelete(uint16_t key, TShiftState shift);
     void TypeCharacter(char16_t c);
     void TypeEnter();
+    // With pmoBackIndent, where Backspace at a line's indentation goes back to (the
+    // indentation of the nearest line above with less); -1 when it does not apply.
+    int32_t BackIndentStart(int32_t caret);
+    // The caret's column in space widths from the left margin (block selections).
+    int32_t BlockColumnOfCaret() const;
+    bool AtParagraphEnd(int32_t offset) const
+    {
+        return CharAt(offset) == kCR || offset == TextLength();
+    }
     void StartAutoScroll();
     void StopAutoScroll();
     void ReportClick(TMouseButton button);
     void FinishDrag(TShiftState shift);
     void InvalidateOffsets(int32_t a, int32_t b);
+    // Moves the offsets the pointer state keeps by an edit of [at, at + removed) into
+    // `inserted` characters.
+    void FollowEdit(int32_t at, int32_t removed, int32_t inserted);
+    // Hover position, margin anchor and cursor for a pointer at client (x, y).
+    void TrackPointer(int x, int y);
+    int32_t LineStartOffset(int32_t line);
     void FinishViewUpdate();
     int32_t LineOfOffset(int32_t offset);
     int32_t TextAreaLeft(const TLineRecord& r, int32_t lineInPara, int32_t para);
+    // A left-to-right client x as shown in the reading order.
+    int32_t MirroredX(int32_t x) const;
     // x of each boundary of a display line from its start, and the line's text-area left.
     std::vector<int32_t> LineBoundaries(int32_t para, int32_t& lineInPara, int32_t& left);
 };

@@ -72,7 +72,7 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
         if (txt.empty()) return;
     }
     extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    view_.rememberedX = kNoRememberedX;
 
     int32_t s = NormalizeOffset(std::min(selStart_, selEnd_));
     int32_t e = NormalizeOffset(std::max(selStart_, selEnd_));
@@ -130,6 +130,7 @@ void TSpanMemoU::InsertText(std::u16string txt, bool styleCodeInsert)
         neutral = net == 0;
     }
     ReplaceParagraphs(pa, oa, pb, ob, pieces, neutral);
+    FollowEdit(s, e - s, static_cast<int32_t>(inserted));
     int32_t k = static_cast<int32_t>(pieces.size());
 
     updateCount_++;
@@ -383,6 +384,8 @@ void TSpanMemoU::Undo()
 {
     if (readOnly_ || displayOnly_ || undoLevel_ == 0) return;
     TUndoRecord rec = undo_[undoLevel_ - 1];
+    // The record's range is what changes: a column block selected meanwhile is not.
+    blockActive_ = false;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
     int32_t level = --undoLevel_;
@@ -409,6 +412,8 @@ void TSpanMemoU::Redo()
     TUndoRecord rec = undo_[undoLevel_];
     bool chained =
         undoLevel_ + 1 < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_ + 1].chained;
+    // The record's range is what changes: a column block selected meanwhile is not.
+    blockActive_ = false;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
     int32_t level = undoLevel_;
@@ -423,6 +428,7 @@ void TSpanMemoU::Redo()
     newUndoRecord_ = true;
     if (chained) {
         Redo();
-        if (undoLevel_ - 2 >= 0) undo_[undoLevel_ - 2].chained = true;
+        // The chain's flag lives on its upper record, as the first undo reads it.
+        if (undoLevel_ >= 2) undo_[undoLevel_ - 1].chained = true;
     }
 }

@@ -11,7 +11,20 @@ bool IsBreakChar(const TSeparators& seps, char16_t c)
 {
     return c == kCR || c == kLF || seps.Has(c);
 }
+bool IsBlankChar(char16_t c) { return c == kSpace || c == kTab; }
+// Leading tabs and spaces of a text.
+int32_t IndentOf(std::u16string_view t)
+{
+    int32_t n = 0;
+    while (n < static_cast<int32_t>(t.size()) && IsBlankChar(t[n])) ++n;
+    return n;
+}
 }  // namespace
+
+int32_t TSpanMemoU::BlockColumnOfCaret() const
+{
+    return std::max((view_.caretX + view_.hPos - leftMargin_) / SpaceWidth(), 0);
+}
 
 void TSpanMemoU::MoveCaretTo(int32_t offset, bool extend)
 {
@@ -138,8 +151,16 @@ void TSpanMemoU::KeyDown(uint16_t& key, TShiftState shift)
         }
     }
     if (key > 47) return;
-    const uint16_t k = key;
+    uint16_t k = key;
     key = 0;
+    if (RightToLeft() && (k == VK_LEFT || k == VK_RIGHT)) k = k == VK_LEFT ? VK_RIGHT : VK_LEFT;
+    const bool arrow = k == VK_LEFT || k == VK_RIGHT || k == VK_UP || k == VK_DOWN;
+    if (arrow && alt && sh && HasOption(pmoBlockSelection) && !wordWrap_ && !blockActive_) {
+        // Both columns at the caret's, its extra columns included.
+        UpdateCaret(false);
+        blockLeft_ = blockRight_ = BlockColumnOfCaret();
+        blockActive_ = true;
+    }
     switch (k) {
     case VK_INSERT:
         if (sh && !readOnly_)
@@ -170,7 +191,7 @@ void TSpanMemoU::KeyDown(uint16_t& key, TShiftState shift)
     case VK_RIGHT:
     case VK_UP:
     case VK_DOWN:
-        if (alt && !blockActive_) return;
+        if (arrow && alt && !blockActive_) return;  // taken, and nothing to do
         KeyMove(k, shift);
         break;
     default:
@@ -178,6 +199,10 @@ void TSpanMemoU::KeyDown(uint16_t& key, TShiftState shift)
         return;
     }
     UpdateCaret(false);
+    if (blockActive_) {
+        blockRight_ = BlockColumnOfCaret();
+        Invalidate();
+    }
     ScrollInView();
     if (HandleAllocated()) UpdateWindow(Handle());
 }
@@ -242,6 +267,9 @@ void TSpanMemoU::KeyMove(uint16_t k, TShiftState shift)
             const int32_t p = ParagraphOfOffset(o);
             if (o == ParagraphOffset(p)) {
                 o -= 2;
+                // Blanks that saving would drop are stepped over.
+                if (HasOption(pmoDiscardTrailingSpaces))
+                    while (o > ParagraphOffset(p - 1) && IsBlankChar(CharAt(o - 1))) --o;
             } else {
                 --o;
                 while (o > ParagraphOffset(p) && IsStyleCode(CharAt(o)) && passOverCodes_) --o;
@@ -268,8 +296,13 @@ void TSpanMemoU::KeyMove(uint16_t k, TShiftState shift)
         } else if (o < TextLength()) {
             if (staticFormat_ && passOverCodes_)
                 while (o < end && IsStyleCode(CharAt(o))) ++o;
+            if (HasOption(pmoDiscardTrailingSpaces) && !blockActive_) {
+                int32_t b = o;
+                while (b < end && IsBlankChar(CharAt(b))) ++b;
+                if (b == end) o = end;
+            }
             o += o == end ? 2 : 1;
-            horizontal(o);
+            horizontal(std::min(o, TextLength()));
         }
         break;
     }
@@ -291,6 +324,16 @@ void TSpanMemoU::KeyDelete(uint16_t k, TShiftState shift)
             return;
         }
         SetSelectionRaw(caret == start ? std::max(caret - 2, 0) : caret - 1, caret, false);
+    } else if (k == VK_DELETE && ctrl) {
+        // To the end of the line, when the selection lies on one line.
+        const int32_t line = LineOfOffset(selStart_);
+        if (line != LineOfOffset(selEnd_)) return;
+        const int32_t lp = ParagraphOfLine(line);
+        const TParagraph* P = paras_.Get(lp);
+        const int32_t k2 = line - ParagraphFirstLine(lp);
+        const int32_t lineEnd = ParagraphOffset(lp) +
+            (k2 == P->LineCount() - 1 ? P->Length() : P->lines[k2].stop);
+        SetSelectionRaw(selStart_, lineEnd, false);
     } else if (selLength_ == 0) {
         if (k == VK_BACK) {
             if (caret == 0) return;
@@ -300,6 +343,8 @@ void TSpanMemoU::KeyDelete(uint16_t k, TShiftState shift)
                 while (o > 0 && !IsBreakChar(separators_, CharAt(o - 1))) --o;
             } else if (o == start) {
                 o -= 2;
+            } else if (int32_t back = BackIndentStart(caret); back >= 0) {
+                o = back;
             } else if (extraColumns_ > 0) {
                 --extraColumns_;
                 return;
@@ -324,6 +369,29 @@ void TSpanMemoU::KeyDelete(uint16_t k, TShiftState shift)
     InsertTextAt(u"");
 }
 
+int32_t TSpanMemoU::BackIndentStart(int32_t caret)
+{
+    if (!HasOption(pmoBackIndent)) return -1;
+    const int32_t line = LineOfOffset(caret);
+    const std::u16string t = GetLineText(line);
+    const int32_t lineStart = LineStartOffset(line);
+    const int32_t n = IndentOf(t);
+    if (n == 0 || caret - lineStart != n) return -1;
+    auto indentColumn = [&](const std::u16string& s) {
+        return ColumnOfIndex(s, IndentOf(s), tabStops_, staticFormat_);
+    };
+    const int32_t here = indentColumn(t);
+    int32_t target = 0;
+    for (int32_t l = line - 1; l >= 0; --l) {
+        const std::u16string above = GetLineText(l);
+        if (const int32_t c = indentColumn(above); c < here) {
+            target = c;
+            break;
+        }
+    }
+    return lineStart + ColumnToIndex(t, target, tabStops_, staticFormat_);
+}
+
 void TSpanMemoU::KeyUp(uint16_t& key, TShiftState shift)
 {
     TCustomControl::KeyUp(key, shift);
@@ -332,6 +400,12 @@ void TSpanMemoU::KeyUp(uint16_t& key, TShiftState shift)
 
 void TSpanMemoU::TypeCharacter(char16_t c)
 {
+    if (c == kSpace && selLength_ == 0 && HasOption(pmoDiscardTrailingSpaces) &&
+        HasOption(pmoKeepColumnPos) && AtParagraphEnd(CaretOffset())) {
+        ++extraColumns_;  // a blank that saving would drop stays virtual
+        UpdateCaret(false);
+        return;
+    }
     if (overwrite_ && selLength_ == 0) {
         const int32_t o = CaretOffset();
         const char16_t next = CharAt(o);
@@ -344,19 +418,43 @@ void TSpanMemoU::TypeCharacter(char16_t c)
 
 void TSpanMemoU::TypeEnter()
 {
-    std::u16string text = u"\r\n";
+    const int32_t caret = CaretOffset();
+    if (overwrite_ && selLength_ == 0) {
+        // Overwriting: Enter moves to the next line's start; only the last line gets a break.
+        const int32_t line = LineOfOffset(caret);
+        FormatUpToLine(line + 1);
+        if (line + 1 < LineCount()) {
+            MoveCaretTo(LineStartOffset(line + 1), false);
+            extraColumns_ = 0;
+            UpdateCaret(false);
+            ScrollInView();
+            return;
+        }
+        SetSelectionRaw(TextLength(), TextLength(), false);
+        InsertTextAt(u"\r\n");
+        UpdateCaret(false);
+        ScrollInView();
+        return;
+    }
+    std::u16string indent;
     if (HasOption(pmoAutoIndent) && selLength_ == 0) {
-        const int32_t caret = CaretOffset();
-        for (int32_t line = LineOfOffset(caret); line >= 0; --line) {
+        const int32_t caretLine = LineOfOffset(caret);
+        const int32_t column = caret - LineStartOffset(caretLine);
+        for (int32_t line = caretLine; line >= 0; --line) {
             std::u16string t = GetLineText(line);
             if (t.empty()) continue;
-            size_t n = 0;
-            while (n < t.size() && (t[n] == kTab || t[n] == kSpace)) ++n;
-            text += t.substr(0, n);
+            indent = t.substr(0, static_cast<size_t>(std::clamp(column, 0, IndentOf(t))));
             break;
         }
     }
-    InsertTextAt(text);
+    if (!indent.empty() && HasOption(pmoDiscardTrailingSpaces) && AtParagraphEnd(caret)) {
+        // Blanks at a paragraph's end would be dropped: the indentation stays virtual.
+        InsertTextAt(u"\r\n");
+        extraColumns_ = ColumnOfIndex(indent, static_cast<int32_t>(indent.size()), tabStops_,
+            staticFormat_);
+    } else {
+        InsertTextAt(u"\r\n" + indent);
+    }
     UpdateCaret(false);
     ScrollInView();
 }

@@ -21,6 +21,67 @@ TCursor RightArrowCursor() { return Screen()->RegisterCursor("SMURIGHTARROW"); }
 int gLastMouseX = 0, gLastMouseY = 0;  // shared by every memo
 }  // namespace
 
+void TSpanMemoU::FollowEdit(int32_t at, int32_t removed, int32_t inserted)
+{
+    const int32_t len = TextLength();
+    auto follow = [&](int32_t& o) {
+        if (o < 0) return;  // none kept
+        if (o >= at + removed)
+            o += inserted - removed;
+        else if (o > at)
+            o = at;  // its text went: the edit's place stands for it
+        o = std::clamp(o, 0, len);
+    };
+    for (int32_t* o : {&view_.hover, &view_.mouseDownOffset, &view_.dragAnchor, &view_.wordStart,
+             &view_.wordEnd, &view_.marginAnchor})
+        follow(*o);
+}
+
+int32_t TSpanMemoU::LineStartOffset(int32_t line)
+{
+    FormatUpToLine(line);
+    line = std::clamp(line, 0, std::max(LineCount() - 1, 0));
+    const int32_t p = ParagraphOfLine(line);
+    return ParagraphOffset(p) + paras_.Get(p)->lines[line - ParagraphFirstLine(p)].start;
+}
+
+void TSpanMemoU::TrackPointer(int x, int y)
+{
+    gLastMouseX = view_.lastX = x;
+    gLastMouseY = view_.lastY = y;
+    int32_t py = y;
+    if (view_.buttonDown) {
+        const int32_t textBottom = LineToY(LineCount() - topLine_);
+        if (py >= textBottom) py = textBottom - 1;
+    }
+    const int32_t lastVisible = topLine_ + VisibleLines() - 1;
+    const int32_t line = std::min(topLine_ + YToLine(std::max(py, 0)), lastVisible);
+    view_.hover = line >= LineCount() ? TextLength() : OffsetAtPoint(x, LineToY(line - topLine_));
+    if (view_.buttonDown) return;
+
+    const bool inMargin = x < leftMargin_ - view_.hPos - 2;
+    if (inMargin && !HasOption(pmoNoLineSelection)) {
+        view_.marginAnchor = LineStartOffset(topLine_ + YToLine(y));
+        SetCursor(RightArrowCursor());
+        return;
+    }
+    view_.marginAnchor = -1;
+    view_.overSelection = false;
+    const bool overSel = !HasOption(pmoNoDragnDrop) && selLength_ != 0 && !blockActive_ &&
+        !readOnly_ && !displayOnly_ && view_.hover >= selStart_ && view_.hover < selEnd_;
+    if (overSel) {
+        view_.overSelection = true;
+        SetCursor(crArrow);
+        return;
+    }
+    TCursor cursor = crIBeam;
+    if (view_.hover < TextLength()) {
+        const TFormatRun& run = FormatAt(view_.hover);
+        if (run.IsKeyRun() && run.cursor != 0) cursor = run.cursor;
+    }
+    SetCursor(cursor);
+}
+
 void TSpanMemoU::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button != mbLeft || displayOnly_) {
@@ -28,8 +89,9 @@ void TSpanMemoU::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         if (CanFocus() && !Focused()) SetFocus();
         return;
     }
+    // What lies under the pointer now: lines may have come and gone since it last moved.
+    if (!view_.buttonDown) TrackPointer(x, y);
     blockActive_ = false;
-    view_.hover = OffsetAtPoint(x, y);
     view_.mouseDownOffset = view_.hover;
     view_.rememberedX = kNoRememberedX;
     view_.buttonDown = true;
@@ -42,30 +104,25 @@ void TSpanMemoU::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         TCustomControl::MouseDown(button, shift, x, y);
         return;
     }
-    if (view_.lineAnchor >= 0) {
-        const int32_t line = view_.lineAnchor;
+    if (view_.marginAnchor >= 0) {
+        const int32_t line = LineOfOffset(view_.marginAnchor);
         const int32_t p = ParagraphOfLine(line);
         const int32_t k = line - ParagraphFirstLine(p);
         const TLineRecord& r = paras_.Get(p)->lines[k];
         const int32_t a = ParagraphOffset(p) + r.start;
         int32_t b = ParagraphOffset(p) + r.stop;
         if (k == paras_.Get(p)->LineCount() - 1 && p < ParagraphCount() - 1) b += 2;
+        view_.marginAnchor = a;
         MoveCaretTo(a, false);
         MoveCaretTo(std::min(b, TextLength()), true);
         view_.dragAnchor = a;
     } else {
         int32_t target = view_.hover;
-        if ((shift & ssAlt) && HasOption(pmoBlockSelection) && !wordWrap_) {
-            blockActive_ = true;
-        }
         const int32_t anchor = selLength_ > 0 ? selEnd_ : selStart_;
         MoveCaretTo(target, (shift & ssShift) != 0);
         view_.dragAnchor = (shift & ssShift) ? anchor : target;
-        if (blockActive_) {
-            const int32_t col =
-                std::max((view_.caretX + view_.hPos - leftMargin_) / SpaceWidth(), 0);
-            blockLeft_ = blockRight_ = col;
-        }
+        // After the move, which collapses any block: Alt starts a new one here.
+        if ((shift & ssAlt) && HasOption(pmoBlockSelection) && !wordWrap_) blockActive_ = true;
     }
     UpdateCaret(false);
     if (blockActive_) {
@@ -82,46 +139,8 @@ void TSpanMemoU::MouseMove(TShiftState shift, int x, int y)
         TCustomControl::MouseMove(shift, x, y);
         return;
     }
-    gLastMouseX = view_.lastX = x;
-    gLastMouseY = view_.lastY = y;
-    const int32_t lh = DisplayLineHeight();
-    const int32_t textBottom = LineToY(LineCount() - topLine_);
-    int32_t py = y;
-    if (view_.buttonDown && py >= textBottom) py = textBottom - 1;
-    const int32_t lastVisible = topLine_ + VisibleLines() - 1;
-    const int32_t line = std::min(topLine_ + YToLine(std::max(py, 0)), lastVisible);
-    (void)lh;
-    view_.hover = line >= LineCount() ? TextLength() : OffsetAtPoint(x, LineToY(line - topLine_));
-
+    TrackPointer(x, y);
     if (!view_.buttonDown) {
-        const bool inMargin = x < leftMargin_ - view_.hPos - 2;
-        if (inMargin && !HasOption(pmoNoLineSelection)) {
-            view_.lineAnchor = std::min(topLine_ + YToLine(y), std::max(LineCount() - 1, 0));
-            SetCursor(RightArrowCursor());
-        } else {
-            view_.lineAnchor = -1;
-            view_.overSelection = false;
-            const bool overSel = !HasOption(pmoNoDragnDrop) && selLength_ != 0 && !blockActive_ &&
-                !readOnly_ && !displayOnly_ && view_.hover >= selStart_ && view_.hover < selEnd_;
-            if (overSel) {
-                view_.overSelection = true;
-                SetCursor(crArrow);
-            } else {
-                TCursor cursor = crIBeam;
-                if (view_.hover < TextLength()) {
-                    const int32_t p = ParagraphOfOffset(view_.hover);
-                    const TParagraph* P = paras_.Get(p);
-                    const int32_t in = view_.hover - ParagraphOffset(p);
-                    int32_t idx = 0;
-                    while (
-                        idx < static_cast<int32_t>(P->runs.size()) && P->runs[idx].position <= in)
-                        ++idx;
-                    const TFormatRun& run = P->FormatBefore(idx);
-                    if (run.IsKeyRun() && run.cursor != 0) cursor = run.cursor;
-                }
-                SetCursor(cursor);
-            }
-        }
         TCustomControl::MouseMove(shift, x, y);
         return;
     }
@@ -164,23 +183,19 @@ void TSpanMemoU::MouseMove(TShiftState shift, int x, int y)
     }
 
     const int32_t oldA = selStart_, oldB = selEnd_;
-    if (view_.lineAnchor >= 0) {
+    if (view_.marginAnchor >= 0) {
         const int32_t hoverLine = LineOfOffset(view_.hover);
+        const int32_t anchorLine = LineOfOffset(view_.marginAnchor);
         auto lineStartAfter = [&](int32_t l) {
             FormatUpToLine(l + 1);
-            if (l + 1 >= LineCount()) return TextLength();
-            const int32_t p = ParagraphOfLine(l + 1);
-            return ParagraphOffset(p) + paras_.Get(p)->lines[l + 1 - ParagraphFirstLine(p)].start;
+            return l + 1 >= LineCount() ? TextLength() : LineStartOffset(l + 1);
         };
-        if (hoverLine < view_.lineAnchor)
-            SetSelectionRaw(view_.hover, lineStartAfter(view_.lineAnchor), true);
-        else if (hoverLine > view_.lineAnchor) {
-            const int32_t p = ParagraphOfLine(view_.lineAnchor);
-            const int32_t a = ParagraphOffset(p) +
-                paras_.Get(p)->lines[view_.lineAnchor - ParagraphFirstLine(p)].start;
-            SetSelectionRaw(a, lineStartAfter(hoverLine), false);
-        } else
-            SetSelectionRaw(view_.hover, lineStartAfter(view_.lineAnchor), true);
+        if (hoverLine < anchorLine)
+            SetSelectionRaw(view_.hover, lineStartAfter(anchorLine), true);
+        else if (hoverLine > anchorLine)
+            SetSelectionRaw(LineStartOffset(anchorLine), lineStartAfter(hoverLine), false);
+        else
+            SetSelectionRaw(view_.hover, lineStartAfter(anchorLine), true);
     } else if (view_.doubleClicked) {
         // Word by word, always holding the word under the press.
         int32_t a = std::min(view_.wordStart, view_.hover);
@@ -279,16 +294,20 @@ void TSpanMemoU::FinishDrag(TShiftState shift)
         BeginUpdate();
         int32_t at = drop;
         if (!copy) {
+            // The removal may leave closing codes behind: the drop point moves by what
+            // the text actually lost.
+            const int32_t before = TextLength();
             SetSelectionRaw(a, b, false);
             InsertTextAt(u"");
-            if (drop > b) at -= b - a;
+            if (drop > b) at += TextLength() - before;
         }
         SetSelectionRaw(at, at, false);
         newUndoRecord_ = true;
+        const int32_t beforeInsert = TextLength();
         InsertTextAt(text);
         // One undo takes back the whole move.
         if (!copy && undoLevel_ >= 2) undo_[undoLevel_ - 1].chained = true;
-        SetSelectionRaw(at, at + static_cast<int32_t>(text.size()), true);
+        SetSelectionRaw(at, at + TextLength() - beforeInsert, true);
         EndUpdate();
         Invalidate();
     }

@@ -11,34 +11,16 @@
 #include "platform/graphics/Color.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Timer.h"
 
 int32_t ChunkLimit(int32_t maxCharWidth) { return std::max(1, 16384 / std::max(1, maxCharWidth)); }
 
 namespace {
 
-constexpr TStyleByte kWavyBit = 0x80;
-
-// The style the layout measures with (see Layout.cpp).
-TStyleByte MeasureStyle(TStyleByte code, const TFormatRun& run)
-{
-    return run.InsideSpan() ? (run.state & kStyleMask) : code;
-}
-
-// The style a character is drawn in: a key run's own style (strike-out with highlight
-// meaning the wavy underline), else the code style over the font's style.
-TStyleByte PaintStyle(TStyleByte code, const TFormatRun& run, TFontStyles fontStyle)
-{
-    if (run.IsKeyRun()) {
-        if ((run.state & 0x18) == 0x18) return run.state & 0xA7;
-        return run.state & 0x3F;
-    }
-    return static_cast<TStyleByte>(code ^ fontStyle);
-}
-
 // x of every boundary of a display line, from its start (index 0) to its stop, as the
 // layout measures: codes take no width, tabs go to the next stop, justified spaces widen.
 std::vector<int32_t> BoundaryXs(const TParagraph& P, const TLineRecord& r, TTextMeasurer& m,
-    int32_t tab, bool staticFormat, int32_t spread)
+    int32_t tab, bool staticFormat, int32_t spread, uint8_t fontStyle)
 {
     std::vector<int32_t> xs;
     xs.reserve(static_cast<size_t>(r.stop - r.start + 1));
@@ -55,7 +37,7 @@ std::vector<int32_t> BoundaryXs(const TParagraph& P, const TLineRecord& r, TText
     for (int32_t k = r.start; k < r.stop && k < P.Length(); ++k) {
         const char16_t c = P.text[k];
         while (idx < runs && P.runs[idx].position <= k) ++idx;
-        const TStyleByte style = MeasureStyle(code, P.FormatBefore(idx));
+        const TStyleByte style = MeasureStyle(code, P.FormatBefore(idx), fontStyle);
         if (IsStyleCode(c) && staticFormat)
             ApplyCode(code, c);
         else if (c == kTab)
@@ -128,7 +110,8 @@ std::vector<int32_t> TSpanMemoU::LineBoundaries(int32_t para, int32_t& lineInPar
     const TLineRecord& r = P->lines[lineInPara];
     left = TextAreaLeft(r, lineInPara, para);
     return BoundaryXs(*P, r, *measurer_, TabWidth(), staticFormat_,
-        JustifySpread(justified_, r, ClientWidth(), leftMargin_, rightMargin_));
+        JustifySpread(justified_, r, ClientWidth(), leftMargin_, rightMargin_),
+        static_cast<uint8_t>(Font().Style()));
 }
 
 int32_t TSpanMemoU::ColumnToX(int32_t para, int32_t column, int32_t lineInPara)
@@ -136,8 +119,10 @@ int32_t TSpanMemoU::ColumnToX(int32_t para, int32_t column, int32_t lineInPara)
     int32_t left = 0;
     const auto xs = LineBoundaries(para, lineInPara, left);
     column = std::clamp(column, 0, static_cast<int32_t>(xs.size()) - 1);
-    return left + xs[column];
+    return MirroredX(left + xs[column]);
 }
+
+int32_t TSpanMemoU::MirroredX(int32_t x) const { return RightToLeft() ? ClientWidth() - x : x; }
 
 int32_t TSpanMemoU::XToColumn(int32_t para, bool tabFlag, int32_t x, int32_t lineInPara)
 {
@@ -146,7 +131,7 @@ int32_t TSpanMemoU::XToColumn(int32_t para, bool tabFlag, int32_t x, int32_t lin
     if (para < 0 || para >= ParagraphCount()) return 0;
     const TParagraph* P = paras_.Get(para);
     const TLineRecord& r = P->lines[lineInPara];
-    const int32_t rel = x - left;
+    const int32_t rel = MirroredX(x) - left;
     // A wrapped line's last boundary is the next line's first: stop before it.
     const bool lastLine = lineInPara == P->LineCount() - 1;
     int32_t n = static_cast<int32_t>(xs.size()) - 1;
@@ -230,11 +215,18 @@ void TSpanMemoU::Paint()
     TCanvas& canvas = *Canvas();
     const TRect update = canvas.ClipRect();
     const int32_t lh = DisplayLineHeight(), width = std::max(ClientWidth(), 1);
-    TBitmap bitmap(width, lh, pf32bit);
-    TCanvas lc(&bitmap);
+    // The line bitmap lives until the width or the line height changes.
+    if (!view_.lineBitmap || view_.lineBitmap->Width() != width ||
+        view_.lineBitmap->Height() != lh) {
+        view_.lineCanvas.reset();
+        view_.lineBitmap = std::make_unique<TBitmap>(width, lh, pf32bit);
+        view_.lineCanvas = std::make_unique<TCanvas>(view_.lineBitmap.get());
+    }
+    TCanvas& lc = *view_.lineCanvas;
+    // Only the paragraphs drawn are formatted here (below, line by line): those above the
+    // view are left to the background, which keeps the top line's text where it is.
     const int32_t first = std::max(topLine_ + YToLine(update.Top), 0);
     const int32_t last = std::max(topLine_ + YToLine(update.Bottom - 1), 0);
-    FormatUpToLine(last);
     int32_t bottom = update.Top;
     for (int32_t line = first; line <= last && line < LineCount(); ++line) {
         const int32_t p = ParagraphOfLine(line);
@@ -288,7 +280,8 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
 
     // 1. background
     const TRect lineRect{0, 0, width, lh};
-    if (backgroundBmp_.Width() >= 1 && backgroundBmp_.Height() >= 1) {
+    const bool pictureUnder = backgroundBmp_.Width() >= 1 && backgroundBmp_.Height() >= 1;
+    if (pictureUnder) {
         const int32_t pw = backgroundBmp_.Width(), ph = backgroundBmp_.Height();
         const int32_t y0 = -static_cast<int32_t>((int64_t{lh} * lineIndex) % ph);
         const int32_t x0 = -(view_.hPos % pw);
@@ -305,6 +298,12 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     int32_t left = 0, lineInPara = k;
     const auto xs = LineBoundaries(para, lineInPara, left);
     const int32_t n = static_cast<int32_t>(xs.size()) - 1;
+
+    // Right to left, every horizontal extent is mirrored in the client width.
+    const bool rtl = RightToLeft();
+    auto span = [&](int32_t x0, int32_t x1, int32_t top, int32_t bottom) {
+        return rtl ? TRect{width - x1, top, width - x0, bottom} : TRect{x0, top, x1, bottom};
+    };
 
     // 3. selection on this line (offsets within the paragraph)
     const int32_t base = ParagraphOffset(para);
@@ -345,7 +344,7 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     }
     if (selOnLine && colourMode) {
         lc.Brush().SetColor(selBackColor_);
-        lc.FillRect(TRect{sx0, 0, sx1, lh});
+        lc.FillRect(span(sx0, sx1, 0, lh));
     }
 
     // 4. text
@@ -359,9 +358,15 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     if (baseline > lh) baseline = lh;
     lc.SetTextAlign(TA_BASELINE);
 
+    // The chunk that reaches the end of a wrapped line, nothing but codes after it, loses
+    // its trailing spaces; the codes left out take no width.
     int32_t drawEnd = r.stop - r.start;
-    if (!lastOfPara)  // a wrapped line's trailing spaces are not drawn
-        while (drawEnd > 0 && P->text[r.start + drawEnd - 1] == kSpace) --drawEnd;
+    if (!lastOfPara)
+        while (drawEnd > 0) {
+            const char16_t e = P->text[r.start + drawEnd - 1];
+            if (e != kSpace && !(staticFormat_ && IsStyleCode(e))) break;
+            --drawEnd;
+        }
 
     TStyleByte code = static_cast<TStyleByte>(r.startStyle);
     int32_t idx = r.runIndex;
@@ -373,7 +378,8 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
     auto flushWavy = [&](int32_t to) {
         if (wavyFrom == INT32_MIN) return;
         lc.Pen().Assign(specUnderline_);
-        DrawWavyLine(lc, wavyFrom, to, baseline + 1);
+        const TRect w = span(wavyFrom, to, 0, 0);
+        DrawWavyLine(lc, w.Left, w.Right, baseline + 1);
         wavyFrom = INT32_MIN;
     };
     while (c < drawEnd) {
@@ -386,7 +392,7 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
             ++c;
             continue;
         }
-        style = PaintStyle(code, run, fontStyle);
+        style = DisplayStyle(code, run, static_cast<uint8_t>(fontStyle));
         if (style & kWavyBit) {
             if (wavyFrom == INT32_MIN) wavyFrom = left + xs[c];
         } else
@@ -409,7 +415,7 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
         // the chunk: same run, no code, no tab, same selection state
         int32_t e = c + 1;
         if (ch != kTab) {
-            while (e < drawEnd && e - c < chunk_) {
+            while (e < drawEnd) {
                 const int32_t ke = r.start + e;
                 const char16_t ce = P->text[ke];
                 if (ce == kTab || (IsStyleCode(ce) && staticFormat_)) break;
@@ -420,28 +426,31 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
         }
         const int32_t x0 = left + xs[c], x1 = left + xs[e];
         if (x0 > width) break;
-        if (bg != static_cast<TColor>(-1)) {
+        // A background the line already has (no picture under it) needs no fill.
+        if (bg != static_cast<TColor>(-1) && (bg != Color() || pictureUnder)) {
             lc.Brush().SetStyle(bsSolid);
             lc.Brush().SetColor(bg);
-            lc.FillRect(TRect{x0, 0, x1, lh});
+            lc.FillRect(span(x0, x1, 0, lh));
         }
-        if (ch != kTab && x1 >= kSkipLeftOf) {
+        if (ch != kTab) {
             const bool alt = (style & kStyleAltFont) != 0;
             lc.Font().Assign(alt ? altFont_ : baseFont);
             lc.Font().SetStyle(static_cast<TFontStyles>(style & 0x0F));
             lc.SetBkMode(TRANSPARENT);
             lc.SetTextColor(ColorToRgbValue(fg));
-            TPoint at = ClampPoint({x0, baseline});
-            lc.TextOutW(at.X, at.Y, std::u16string_view(&P->text[kk], static_cast<size_t>(e - c)));
+            // In pieces of the font's chunk limit; what lies far left is only measured.
+            DrawTextChunked(lc, rtl ? width - x0 : x0, baseline,
+                std::u16string_view(&P->text[kk], static_cast<size_t>(e - c)), chunk_, width, rtl,
+                x1 - x0);
         }
         c = e;
     }
     flushWavy(left + xs[std::min(c, n)]);
 
     // 5. selection in invert mode, then the end-of-paragraph mark
-    if (selOnLine && !colourMode) lc.InvertRect(TRect{sx0, 0, sx1, lh});
+    if (selOnLine && !colourMode) lc.InvertRect(span(sx0, sx1, 0, lh));
     if (endParMark) {
-        const TRect mark{sx1, lh / 3, sx1 + SpaceWidth() / 2 + 1, 2 * (lh / 3)};
+        const TRect mark = span(sx1, sx1 + SpaceWidth() / 2 + 1, lh / 3, 2 * (lh / 3));
         if (colourMode) {
             lc.Brush().SetColor(selBackColor_);
             lc.FillRect(mark);
@@ -449,3 +458,6 @@ void TSpanMemoU::PaintLine(TCanvas& lc, int32_t lineIndex, int32_t para, int32_t
             lc.InvertRect(mark);
     }
 }
+
+TMemoViewState::TMemoViewState() = default;
+TMemoViewState::~TMemoViewState() = default;

@@ -108,20 +108,31 @@ void TSpanMemoU::ScrollInView()
     const int32_t clientH = ClientHeight();
     int64_t top = int64_t{line} * lh;
     int32_t y = view_.vPos;
-    if (top < y)
-        y = static_cast<int32_t>(top);
-    else if (top + lh > int64_t{y} + clientH)
-        y = static_cast<int32_t>(std::max<int64_t>(top + lh - clientH, 0));
-    // Whole lines at the top when the page allows it.
-    if (y != view_.vPos && y % lh != 0 && top >= y) y = (y / lh + 1) * lh;
+    if (top < y) {
+        y = static_cast<int32_t>(top);  // above the view or on a partly hidden top line
+    } else if (top + lh > int64_t{y} + clientH) {
+        if (HasOption(pmoNoFineScroll))  // whole lines: the caret's is the last full one
+            y = static_cast<int32_t>(
+                std::max<int64_t>(int64_t{line} - VisibleLines() + 2, 0) * lh);
+        else  // the caret line's bottom meets the client's bottom
+            y = static_cast<int32_t>(std::max<int64_t>(top + lh - clientH, 0));
+    }
+    // Horizontally in steps of five average characters; never with word wrap, nor with
+    // centred or right-aligned text that is not scrolled.
     int32_t x = view_.hPos;
-    if (!wordWrap_) {
-        int32_t cx = OffsetToX(caret) + leftMargin_;
-        int32_t width = ClientWidth() - leftMargin_ - rightMargin_;
-        if (cx - leftMargin_ < x)
-            x = std::max(cx - leftMargin_ - width / 4, 0);
-        else if (cx >= x + ClientWidth() - rightMargin_)
-            x = cx - ClientWidth() + rightMargin_ + width / 4;
+    if (wordWrap_) {
+        x = 0;
+    } else if (alignment_ == taLeftJustify || view_.hPos != 0) {
+        const int64_t step =
+            int64_t{5} * (measurer_ ? std::max(1, measurer_->AverageCharWidth()) : 1);
+        const int64_t cx = int64_t{OffsetToX(caret)} + leftMargin_ - view_.hPos +
+            int64_t{extraColumns_} * SpaceWidth();
+        const int64_t w = ClientWidth();
+        if (cx >= w)
+            x = static_cast<int32_t>(std::min<int64_t>(
+                view_.hPos + (cx - w + step) / step * step, INT32_MAX));
+        else if (cx < 0)
+            x = static_cast<int32_t>(std::max<int64_t>(view_.hPos - (-cx + step - 1) / step * step, 0));
     }
     ScrollTo(y, x);
     UpdateCaret(false);
@@ -287,12 +298,13 @@ void TSpanMemoU::UpdateCaret(bool recreate)
     if (HandleAllocated()) {
         const int32_t c = CaretOffset();
         const TPoint p = OffsetToPoint(c);
-        view_.caretX = p.X + extraColumns_ * SpaceWidth();
+        view_.caretX = p.X + (RightToLeft() ? -1 : 1) * extraColumns_ * SpaceWidth();
         view_.caretY = p.Y;
         if (wordWrap_) view_.caretX = std::min(view_.caretX, ClientWidth() - 1);
         if (Focused() && !displayOnly_) {
             if (recreate || !view_.caretShown || overwrite_) {
-                CreateCaret(Handle(), CurrentCaretWidth(), DisplayLineHeight());
+                view_.caretWidth = CurrentCaretWidth();
+                CreateCaret(Handle(), view_.caretWidth, DisplayLineHeight());
                 ShowCaret(Handle());
                 view_.caretShown = true;
             }

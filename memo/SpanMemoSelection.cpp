@@ -30,7 +30,7 @@ void TSpanMemoU::SetSelStart(int32_t offset)
     SetSelectionRaw(std::max(offset, 0), -1, false);
     blockActive_ = false;
     extraColumns_ = 0;
-    rememberedColumn_ = INT32_MIN;
+    view_.rememberedX = kNoRememberedX;
     newUndoRecord_ = true;
     if (old != CaretOffset()) FireEvent(OnSelMove, this);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+class TBitmap;
+class TCanvas;
 class TTimer;
 class TPopupMenu;
 
@@ -32,10 +34,14 @@ struct TMemoViewState {
     int32_t lastCaretOffset = -1;
     int32_t lastCaretStyle = -1;
     bool caretShown = false;
+    int32_t caretWidth = 0;  // of the caret last made
     int32_t rememberedX = kNoRememberedX;
-    // pointer
+    // pointer. Every offset kept here follows each edit of the text (FollowEdit), so none
+    // outlives the text it was taken from.
     int32_t hover = 0, mouseDownOffset = 0;
-    int32_t lineAnchor = -1;
+    // The start of the display line under the pointer in the line-selection margin (-1: the
+    // pointer is not there); kept as an offset so that it moves with the text.
+    int32_t marginAnchor = -1;
     bool overSelection = false, buttonDown = false, doubleClicked = false;
     bool dragging = false, dragOutside = false, dragCopy = false;
     int32_t dragAnchor = 0;              // the selection end that stays while extending by mouse
@@ -48,4 +54,9 @@ struct TMemoViewState {
     // A scroll into view asked during an update, done at its end.
     bool scrollPending = false;
     TPopupMenu* defaultMenu = nullptr;  // owned by the memo as a component
+    // The bitmap each display line is drawn into, and its canvas.
+    std::unique_ptr<TBitmap> lineBitmap;
+    std::unique_ptr<TCanvas> lineCanvas;
+    TMemoViewState();
+    ~TMemoViewState();
 };

@@ -22,18 +22,26 @@ int32_t ChunkedTextWidth(TCanvas& canvas, std::u16string_view text, int32_t chun
 }
 
 int32_t DrawTextChunked(TCanvas& canvas, int32_t x, int32_t y, std::u16string_view text,
-    int32_t chunk, int32_t rightEdge, bool rightToLeft)
+    int32_t chunk, int32_t rightEdge, bool rightToLeft, int32_t knownWidth)
 {
+    chunk = std::max(chunk, 1);
+    const bool onePiece = knownWidth >= 0 && text.size() <= static_cast<size_t>(chunk);
     if (rightToLeft) {
         std::u16string reversed(text.rbegin(), text.rend());
-        int32_t start = x - ChunkedTextWidth(canvas, reversed, chunk);
-        DrawTextChunked(canvas, start, y, reversed, chunk, rightEdge, false);
+        int32_t start = x - (onePiece ? knownWidth : ChunkedTextWidth(canvas, reversed, chunk));
+        DrawTextChunked(canvas, start, y, reversed, chunk, rightEdge, false, knownWidth);
         return start;
     }
-    chunk = std::max(chunk, 1);
+    if (onePiece && x >= kSkipLeftOf) {
+        if (x <= rightEdge) {
+            TPoint at = ClampPoint({x, y});
+            canvas.TextOutW(at.X, at.Y, text);
+        }
+        return x + knownWidth;
+    }
     size_t i = 0;
     // Chunks that end left of the skip edge only move the pen.
-    while (i < text.size()) {
+    while (i < text.size() && x < kSkipLeftOf) {
         std::u16string_view piece = text.substr(i, static_cast<size_t>(chunk));
         int32_t w = Width(canvas, piece);
         if (x + w >= kSkipLeftOf) break;

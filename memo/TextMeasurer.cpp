@@ -118,5 +118,7 @@ const TTextMetric& TFontMeasurer::Metrics()
 
 int TFontMeasurer::AverageCharWidth() { return std::max(1, Metrics().tmAveCharWidth); }
 
+int TFontMeasurer::MaxCharWidth() { return std::max(1, Metrics().tmMaxCharWidth); }
+
 // A pixel of leading below the font's height, as the memo's lines are spaced.
 int TFontMeasurer::LineHeight() { return std::max(1, Metrics().tmHeight + 1); }

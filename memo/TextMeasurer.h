@@ -26,6 +26,8 @@ public:
     virtual int32_t AddAdvances(std::u16string_view text, TStyleByte style, int64_t stopAt,
         int32_t& width, int32_t& lastAdvance);
     virtual int AverageCharWidth() = 0;
+    // The widest character of the font: it bounds how many characters one output may take.
+    virtual int MaxCharWidth() { return AverageCharWidth(); }
     virtual int LineHeight() = 0;
 };
 
@@ -59,6 +61,7 @@ public:
     int32_t AddAdvances(std::u16string_view text, TStyleByte style, int64_t stopAt, int32_t& width,
         int32_t& lastAdvance) override;
     int AverageCharWidth() override;
+    int MaxCharWidth() override;
     int LineHeight() override;
 
 private:

@@ -1,6 +1,8 @@
 // Reads bytes as a script of edits on a memo with keys and keywords: selections, inserts
-// of short texts, undo, redo, width and option changes, loads and line access. Every
-// invariant must hold after each step.
+// of short texts, undo, redo, width and option changes, loads and line access, the editing
+// keys with their modifiers (block selection by Shift+Alt with arrows among them), typed
+// characters and pointer presses, moves and releases. Every invariant must hold after each
+// step.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,6 +10,8 @@
 #include <memory>
 
 #include "memo/fuzz/FuzzMemo.h"
+#include "platform/core/TextCodec.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 void Require(const std::string& fault)
@@ -15,6 +19,21 @@ void Require(const std::string& fault)
     if (fault.empty()) return;
     std::fprintf(stderr, "invariant: %s\n", fault.c_str());
     std::abort();
+}
+
+std::string Shown(const std::u16string& t)
+{
+    std::string out;
+    for (char16_t c : t) {
+        if (c < 32) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02x", c);
+            out += b;
+        } else {
+            out += Utf16ToUtf8(std::u16string(1, c));
+        }
+    }
+    return out;
 }
 
 struct Script {
@@ -48,7 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int steps = 0;
     while (s.More() && steps++ < 400) {
         int32_t len = m->TextLength();
-        switch (s.Small(12)) {
+        const int32_t op = s.Small(17);
+        // EDITFUZZ_TRACE=1 follows a failing input step by step on stderr.
+        if (std::getenv("EDITFUZZ_TRACE")) {
+            std::fprintf(stderr, "case %d at byte %zu: [%s] selection %d %+d, undo %d of %d\n",
+                op, s.at, Shown(m->Text()).c_str(), m->SelStart(), m->SelLength(),
+                m->UndoLevel(), m->UndoCount());
+            for (int32_t i = 0; i < m->UndoCount(); ++i)
+                std::fprintf(stderr, "  undo %d: %d..%d%s [%s]\n", i, m->UndoRecordAt(i).start,
+                    m->UndoRecordAt(i).stop, m->UndoRecordAt(i).chained ? " chained" : "",
+                    Shown(m->UndoRecordAt(i).text).c_str());
+        }
+        switch (op) {
         case 0:
         case 1:
         case 2:
@@ -84,12 +114,60 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)m->GetLineText(s.Small(m->LineCount() + 2));
             (void)m->FormatAt(s.Small(len + 1));
             break;
-        default:
-            m->SetSelStart(s.Small(len + 1));
-            m->SetSelLength(s.Small(9));
-            m->SetBlockSelection(s.Small(6), s.Small(6));
-            m->InsertTextAt(s.Small(2) ? u"" : u"z");
+        case 12:
+        case 13: {
+            static const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END,
+                VK_PRIOR, VK_NEXT, VK_BACK, VK_DELETE, VK_INSERT, VK_TAB};
+            const uint16_t vk = keys[s.Small(12)];
+            const uint8_t mods = s.Byte();
+            TShiftState shift = 0;
+            if (mods & 1) shift |= ssShift;
+            if (mods & 2) shift |= ssCtrl;
+            SetCurrentModifierState(shift);
+            // Alt comes with the key's data; Shift+Alt with an arrow starts a block.
+            m->Perform(WM_KEYDOWN, vk, (mods & 4) ? 0x20000000 : 0);
+            SetCurrentModifierState(0);
             break;
+        }
+        case 14: {
+            static const char16_t typed[] = {u' ', u'a', u'\r', u'\t', u'\x02', u'가'};
+            m->Perform(WM_CHAR, typed[s.Small(6)], 0);
+            break;
+        }
+        case 15: {
+            static const TSpanMemoOption options[] = {pmoBackIndent, pmoAutoIndent,
+                pmoDiscardTrailingSpaces, pmoKeepColumnPos, pmoBlockSelection, pmoNoFineScroll,
+                pmoPutExtraSpaces};
+            const uint8_t pick = s.Byte();
+            if (pick < 7 * 32)
+                m->SetOptions(m->Options() ^ OptionBit(options[pick % 7]));
+            else if (pick < 240)
+                m->SetOverwrite(!m->Overwrite());
+            else
+                m->SetBiDiMode(m->RightToLeft() ? sbdLeftToRight : sbdRightToLeft);
+            break;
+        }
+        case 16: {
+            // The pointer: a press, moves and a release anywhere, the margin included, with
+            // edits between them from the other cases.
+            static const uint32_t kinds[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+            const uint32_t kind = kinds[s.Small(3)];
+            const int x = s.Small(120) - 10, y = s.Small(140) - 20;
+            SetCurrentModifierState(s.Small(4) == 0 ? TShiftState(ssAlt) : TShiftState(0));
+            m->Perform(kind, kind == WM_LBUTTONUP ? WPARAM{0} : WPARAM{MK_LBUTTON},
+                static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint16_t>(x))));
+            SetCurrentModifierState(0);
+            break;
+        }
+        default: {
+            const int32_t a = s.Small(len + 1), l = s.Small(9), c1 = s.Small(6), c2 = s.Small(6);
+            const bool empty = s.Small(2);
+            m->SetSelStart(a);
+            m->SetSelLength(l);
+            m->SetBlockSelection(c1, c2);
+            m->InsertTextAt(empty ? u"" : u"z");
+            break;
+        }
         }
         Require(m->CheckInvariants());
         Require(m->CheckKeyRuns());

@@ -240,12 +240,41 @@ TEST_F(MemoTest, SaveToStreamStripsEmptyCodePairsAndWritesBreaks)
     EXPECT_EQ(ms2.Size(), 2 * 6);
 }
 
-TEST(MemoLimits, TextLimitsAtTheirEdges)
+TEST_F(MemoTest, UndoLimitsAtTheirEdges)
 {
-    EXPECT_TRUE(FitsTextLimits(kMaxParagraphLength, 100));
-    EXPECT_FALSE(FitsTextLimits(int64_t(kMaxParagraphLength) + 1, 100));
-    EXPECT_TRUE(FitsTextLimits(10, INT32_MAX - 2));
-    EXPECT_FALSE(FitsTextLimits(10, int64_t(INT32_MAX) - 1));
+    // The level limit: accepted at it, refused one above with the list error, records kept.
+    memo->InsertTextAt(u"a");
+    memo->SetSelStart(0);
+    memo->InsertTextAt(u"b");
+    memo->SetUndoMaxLevel(kMaxUndoLevel);
+    EXPECT_EQ(memo->UndoMaxLevel(), kMaxUndoLevel);
+    try {
+        memo->SetUndoMaxLevel(kMaxUndoLevel + 1);
+        ADD_FAILURE() << "no error above the limit";
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "Undo set too high");
+    }
+    EXPECT_EQ(memo->UndoMaxLevel(), kMaxUndoLevel);
+    EXPECT_EQ(memo->UndoCount(), 2);
+    // The space limit: a record that fills it exactly stays with what fits beside it; one
+    // character more and the oldest record goes.
+    memo->ClearUndo();
+    memo->SetTextBuf(u"");
+    memo->SetUndoMaxSpace(2 * 13 + 5);  // two deletions' records: 13 + 0, 13 + 5
+    memo->InsertTextAt(u"abcde");       // record 1: 13
+    memo->SelectAll();
+    memo->InsertTextAt(u"");  // record 2: 13 + 5 characters replaced
+    EXPECT_EQ(memo->UndoCount(), 2);
+    EXPECT_EQ(memo->UndoSpace(), 2 * 13 + 5);
+    memo->Undo();
+    memo->Undo();
+    EXPECT_EQ(Text(), "");
+    memo->Redo();
+    memo->Redo();
+    memo->InsertTextAt(u"f");  // record 3 frees the oldest
+    EXPECT_LE(memo->UndoSpace(), 2 * 13 + 5);
+    EXPECT_EQ(memo->UndoCount(), 2);
+    Check();
 }
 
 TEST_F(MemoTest, DefaultsOfThePropertyTable)

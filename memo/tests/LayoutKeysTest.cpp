@@ -231,7 +231,7 @@ TEST_F(MemoTest, LoadTextBreaksAndNulls)
     Check();
 }
 
-TEST_F(MemoTest, SnapshotRoundTripsWithoutFormatting)
+TEST_F(MemoTest, SnapshotRoundTripsTextRunsAndSpansWithoutFormatting)
 {
     AddClientKeys(*memo);
     SetTextWidth(12);
@@ -245,11 +245,25 @@ TEST_F(MemoTest, SnapshotRoundTripsWithoutFormatting)
     other->LoadSnapshot(ms, false);
     EXPECT_EQ(other->Text(), memo->Text());
     ASSERT_EQ(other->LineCount(), memo->LineCount());
+    ASSERT_EQ(other->ParagraphCount(), memo->ParagraphCount());
     for (int i = 0; i < memo->ParagraphCount(); ++i) {
-        EXPECT_EQ(other->Paragraph(i)->lines, memo->Paragraph(i)->lines);
-        EXPECT_EQ(other->Paragraph(i)->runs.size(), memo->Paragraph(i)->runs.size());
-        EXPECT_TRUE(other->Paragraph(i)->formatted);
+        SCOPED_TRACE(i);
+        const TParagraph& a = *memo->Paragraph(i);
+        const TParagraph& b = *other->Paragraph(i);
+        EXPECT_EQ(b.text, a.text);
+        EXPECT_EQ(b.lines, a.lines);
+        EXPECT_TRUE(b.formatted);
+        EXPECT_TRUE(b.startFormat->SameFormat(*a.startFormat));
+        ASSERT_EQ(b.runs.size(), a.runs.size());
+        for (size_t r = 0; r < a.runs.size(); ++r) {
+            EXPECT_EQ(b.runs[r].position, a.runs[r].position);
+            EXPECT_TRUE(b.runs[r].SameFormat(a.runs[r])) << "run " << r;
+        }
     }
+    // The span at every offset, as a click would report it.
+    ASSERT_GT(memo->Paragraph(0)->runs.size(), 0u);
+    for (int32_t o = 0; o <= memo->TextLength(); ++o)
+        EXPECT_TRUE(other->FormatAt(o).SameFormat(memo->FormatAt(o))) << "offset " << o;
     EXPECT_EQ(other->CheckInvariants(), "");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "memo/SpanMemo.h"
+#include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/core/TextCodec.h"
 #include "platform/loop/EventLoop.h"
@@ -54,5 +55,46 @@ struct MemoTest : ::testing::Test {
         for (int i = 0; i < memo->LineCount(); ++i)
             out.push_back(Utf16ToUtf8(memo->GetLineText(i)));
         return out;
+    }
+};
+
+// A memo on a shown form with the program's fonts ("Arial" is a proportional face), driven
+// through the headless backend's automation.
+struct MemoFormTest : ::testing::Test {
+    explicit MemoFormTest(const char* fontName = "Arial") : fontName_(fontName) { }
+    const char* fontName_;
+    std::unique_ptr<TAutomation> ui;
+    TForm* form = nullptr;
+    TSpanMemoU* memo = nullptr;
+    TPoint PointOf(int32_t offset) { return memo->OffsetToPoint(offset); }
+    // A point inside the character cell after an offset's boundary.
+    TPoint Inside(int32_t offset)
+    {
+        const TPoint p = PointOf(offset);
+        return {p.X + 1, p.Y + memo->DisplayLineHeight() / 2};
+    }
+
+    void SetUp() override
+    {
+        ResetApplicationForTests();
+        ui = std::make_unique<TAutomation>();
+        Application()->CreateForm(form);
+        form->SetName("MemoForm");
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(50, 50, 320, 220);
+        memo = new TSpanMemoU(form);
+        memo->SetName("Memo");
+        memo->SetParent(form);
+        memo->SetBounds(10, 10, 300, 200);
+        memo->Font().SetName(fontName_);
+        memo->Font().SetHeight(-12);
+        memo->SetUpdateMode(umImmediate);
+        form->Show();
+        ui->Settle();
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        ResetApplicationForTests();
     }
 };

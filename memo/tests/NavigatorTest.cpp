@@ -78,18 +78,43 @@ TEST_F(MemoTest, NavigatorStyleAppliesCodesFromTheLineStart)
     EXPECT_EQ(nav.StyleAt(), 0);
 }
 
-TEST_F(MemoTest, OneChangeNotificationPerOutermostUpdate)
+TEST_F(MemoTest, ListenersSeeTheWholeChangeWhenTheOutermostUpdateEnds)
 {
-    int changes = 0;
-    memo->OnChange = [&](TObject*) { ++changes; };
+    // What a listener and OnChange find when they are told: the text of every nested step,
+    // laid out and consistent, told once.
+    struct Seen {
+        std::string who, text, fault;
+        int32_t lines, updates;
+    };
+    std::vector<Seen> seen;
+    auto look = [&](const std::string& who) {
+        seen.push_back({who, Text(), memo->CheckInvariants(), memo->LineCount(),
+            memo->UpdateCount()});
+    };
+    memo->AddListener([&](TSpanMemoU* m, int) {
+        if (m->CurrentMessage().Msg == CM_TEXTCHANGED) look("listener");
+    });
+    memo->OnChange = [&](TObject*) { look("OnChange"); };
     memo->Lines().BeginUpdate();
     memo->Lines().Add("one");
+    memo->Lines().BeginUpdate();
     memo->Lines().Add("two");
-    EXPECT_EQ(changes, 0);
     memo->Lines().EndUpdate();
-    EXPECT_EQ(changes, 1);
-    memo->Lines().EndUpdate();  // unbalanced: ignored
+    memo->InsertTextAt(u"x");  // an insert inside the update
+    EXPECT_TRUE(seen.empty());
+    memo->Lines().EndUpdate();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].who, "listener");
+    EXPECT_EQ(seen[1].who, "OnChange");
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.text, "one\r\ntwo\r\nx");
+        EXPECT_EQ(s.fault, "");
+        EXPECT_EQ(s.lines, 3);
+        EXPECT_EQ(s.updates, 0);
+    }
+    memo->Lines().EndUpdate();  // unbalanced: ignored, nothing told
     EXPECT_EQ(memo->UpdateCount(), 0);
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(MemoTest, NavigatorCachesFollowRewrapsAndReparsing)

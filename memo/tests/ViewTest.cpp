@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "memo/SpanMemo.h"
+#include "memo/tests/MemoTestSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Color.h"
@@ -21,37 +22,16 @@ namespace {
 const std::u16string kName = u"\x03\x03\x03", kNotice = u"\x03\x04\x04", kStop = u"\x04\x04\x04";
 constexpr TColor kNameColour = static_cast<TColor>(0x00B00000);  // blue
 
-struct ViewTest : ::testing::Test {
-    std::unique_ptr<TAutomation> ui;
-    TForm* form = nullptr;
-    TSpanMemoU* memo = nullptr;
+struct ViewTest : MemoFormTest {
     std::vector<std::tuple<int, int32_t, int32_t>> reports;
 
+    ViewTest() : MemoFormTest("굴림체") { }
     void SetUp() override
     {
-        ResetApplicationForTests();
-        ui = std::make_unique<TAutomation>();
-        Application()->CreateForm(form);
-        form->SetName("MemoForm");
-        form->SetBorderStyle(bsNone);
-        form->SetBounds(50, 50, 320, 220);
-        memo = new TSpanMemoU(form);
-        memo->SetName("Memo");
-        memo->SetParent(form);
-        memo->SetBounds(10, 10, 300, 200);
-        memo->Font().SetName("굴림체");
-        memo->Font().SetHeight(-12);
-        memo->SetUpdateMode(umImmediate);
+        MemoFormTest::SetUp();
         memo->OnContext = [this](TObject*, int16_t ctx, int32_t a, int32_t b) {
             reports.emplace_back(ctx, a, b);
         };
-        form->Show();
-        ui->Settle();
-    }
-    void TearDown() override
-    {
-        ui.reset();
-        ResetApplicationForTests();
     }
     // The chat memo's setup: read-only, wrapping, with the chat's span keys.
     void MakeChatMemo()
@@ -79,7 +59,6 @@ struct ViewTest : ::testing::Test {
         }
         lines.EndUpdate();
     }
-    TPoint PointOf(int32_t offset) { return memo->OffsetToPoint(offset); }
     TColor PixelAt(TPoint p)
     {
         TBitmap shot = ui->Snapshot(memo);
@@ -193,27 +172,27 @@ TEST_F(ViewTest, ScrollInViewDuringAnUpdateHappensAtItsEndUnlessTheCaretMovesOn)
     EXPECT_EQ(memo->TopLine(), 0);
 }
 
-TEST(ViewMath, ScrollUnitsWheelChunksAndAutoScrollAreBounded)
+TEST_F(ViewTest, ALongTextKeepsItsBarWithinRangeAndTheThumbReachesTheEnd)
 {
-    // 40000 lines of 18 pixels: unit 22, range max 40000 * 18 div 22.
-    EXPECT_EQ(VerticalScrollUnit(40000, 18), 22);
-    EXPECT_EQ(int64_t{40000} * 18 / 22, 32727);
-    // No overflow where 32-bit would have wrapped.
-    EXPECT_GT(VerticalScrollUnit(int64_t{200000000}, 100), 600000);
-    EXPECT_EQ(ChunkLimit(0), 16384);
-    EXPECT_EQ(ChunkLimit(-5), 16384);
-    EXPECT_EQ(ChunkLimit(100000), 1);
-    EXPECT_EQ(ChunkLimit(16), 1024);
-    // Level 0 pauses like level 1, levels above 7 like level 7.
-    EXPECT_EQ(AutoScrollIntervalMs(0), 400);
-    EXPECT_EQ(AutoScrollIntervalMs(1), 400);
-    EXPECT_EQ(AutoScrollIntervalMs(5), 78);
-    EXPECT_EQ(AutoScrollIntervalMs(7), 30);
-    EXPECT_EQ(AutoScrollIntervalMs(1000), 30);
-    // A notch never scrolls more than a page.
-    EXPECT_EQ(BoundedWheelFactor(3, 12), 3);
-    EXPECT_EQ(BoundedWheelFactor(INT32_MAX, 12), 12);
-    EXPECT_EQ(BoundedWheelFactor(-7, 12), 0);
+    // 40000 lines of 18 pixels: 22 pixels a bar position, a range of 32727.
+    memo->SetLineHeight(18);
+    memo->Lines().BeginUpdate();
+    for (int i = 0; i < 40000; ++i) memo->Lines().Add("x");
+    memo->Lines().EndUpdate();
+    memo->FormatUpToLine(40000);
+    memo->UpdateVScrollBar();
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(memo->Handle(), SB_VERT, si));
+    EXPECT_EQ(memo->LineCount(), 40001);
+    EXPECT_EQ(memo->VerticalUnit(), 22);
+    EXPECT_EQ(si.nMax, 40001 * 18 / 22);
+    EXPECT_LT(si.nMax, 32760);
+    // The thumb at its far end shows the last line.
+    const int thumb = si.nMax - static_cast<int>(si.nPage) + 1;
+    memo->Perform(WM_VSCROLL, static_cast<WPARAM>(SB_THUMBTRACK | (thumb << 16)), 0);
+    EXPECT_LE(memo->LineToY(memo->LineCount() - 1 - memo->TopLine()) + 18, memo->ClientHeight());
+    EXPECT_GE(memo->TopLine(), memo->LineCount() - memo->VisibleLines());
 }
 
 TEST_F(ViewTest, WheelLineUpAndCaretWidth)

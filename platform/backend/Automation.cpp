@@ -148,6 +148,13 @@ void TAutomation::Press(TControl* control, TPoint p, TMouseButton button)
     Deliver();
 }
 
+void TAutomation::PressInPlace(TControl* control, TPoint p, TMouseButton button)
+{
+    if (!control) return problems_.push_back("PressInPlace: no control");
+    backend_.MouseButton(ScreenPoint(control, p), button, true);
+    Deliver();
+}
+
 void TAutomation::Release(TControl* control, TPoint p, TMouseButton button)
 {
     if (!control) return problems_.push_back("Release: no control");

@@ -43,6 +43,8 @@ public:
     // -- mouse (points in the client coordinates of the control or form) --
     void MoveTo(TControl* control, TPoint p);
     void Press(TControl* control, TPoint p, TMouseButton button = mbLeft);
+    // A press with no pointer move before it, as when the pointer rests where it last was.
+    void PressInPlace(TControl* control, TPoint p, TMouseButton button = mbLeft);
     void Release(TControl* control, TPoint p, TMouseButton button = mbLeft);
     void ClickAt(TControl* control, TPoint p, TMouseButton button = mbLeft);
     void Click(

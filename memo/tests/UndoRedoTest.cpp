@@ -1,0 +1,142 @@
+// Undo and redo sequences over every kind of change, each step checked against the text
+// and the caret; and a drag that carries a style code lands where it was dropped.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "memo/tests/MemoTestSupport.h"
+
+namespace {
+
+struct UndoRedo : MemoFormTest {
+    // Drags the selection by the mouse so that it lands before `offset`.
+    void DragSelectionTo(int32_t offset)
+    {
+        ui->RunFor(1000);  // no double click with the last press
+        const TPoint from = Inside(memo->SelStart() + 1), to = PointOf(offset);
+        ui->Drag(memo, from, {to.X, to.Y + memo->DisplayLineHeight() / 2});
+    }
+};
+
+struct Step {
+    char op;  // 'U' undo, 'R' redo
+    std::u16string text;
+    int32_t caret;
+};
+
+struct Case {
+    const char* name;
+    std::u16string start;
+    std::function<void(UndoRedo&)> change;
+    std::u16string changed;
+    std::vector<Step> steps;
+};
+
+}  // namespace
+
+TEST_F(UndoRedo, SequencesRestoreTextAndCaretAtEveryStep)
+{
+    const std::vector<Case> cases = {
+        {"typing is one record", u"alpha",
+            [](UndoRedo& t) {
+                t.memo->SetSelStart(5);
+                t.ui->TypeText(" beta");
+            },
+            u"alpha beta", {{'U', u"alpha", 5}, {'R', u"alpha beta", 10}, {'U', u"alpha", 5}}},
+        {"replace", u"alpha beta",
+            [](UndoRedo& t) {
+                t.memo->SetSelStart(0);
+                t.memo->SetSelLength(5);
+                t.ui->TypeText("z");
+            },
+            u"z beta",
+            {{'U', u"alpha beta", 5}, {'R', u"z beta", 1}, {'U', u"alpha beta", 5},
+                {'R', u"z beta", 1}}},
+        {"delete", u"alpha beta",
+            [](UndoRedo& t) {
+                t.memo->SetSelStart(10);
+                t.memo->SetSelLength(-5);
+                t.ui->PressKey(VK_DELETE);
+            },
+            u"alpha", {{'U', u"alpha beta", 10}, {'R', u"alpha", 5}, {'U', u"alpha beta", 10}}},
+        {"drag move", u"alpha beta gamma",
+            [](UndoRedo& t) {
+                t.memo->SetSelStart(6);
+                t.memo->SetSelLength(5);  // "beta "
+                t.DragSelectionTo(16);
+            },
+            u"alpha gammabeta ",
+            {{'U', u"alpha beta gamma", 11}, {'R', u"alpha gammabeta ", 16},
+                {'U', u"alpha beta gamma", 11}, {'R', u"alpha gammabeta ", 16}}},
+        {"grouped by caret moves", u"",
+            [](UndoRedo& t) {
+                t.ui->TypeText("abc");
+                t.ui->PressKey(VK_LEFT);
+                t.ui->TypeText("d");
+            },
+            u"abdc",
+            {{'U', u"abc", 2}, {'U', u"", 0}, {'R', u"abc", 3}, {'R', u"abdc", 3},
+                {'U', u"abc", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->Clear();
+        memo->InsertTextAt(c.start);
+        memo->ClearUndo();
+        memo->SetFocus();
+        ui->Settle();
+        c.change(*this);
+        ASSERT_EQ(memo->Text(), c.changed);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& s = c.steps[i];
+            if (s.op == 'U')
+                memo->Undo();
+            else
+                memo->Redo();
+            EXPECT_EQ(memo->Text(), s.text);
+            EXPECT_EQ(memo->CaretOffset(), s.caret);
+            EXPECT_EQ(memo->CheckInvariants(), "");
+        }
+    }
+}
+
+TEST_F(UndoRedo, ADraggedStyleCodeAndTextLandWhereDropped)
+{
+    memo->InsertTextAt(u"ab\x02" u"cdefgh");  // closed by the memo: a code at the end
+    ASSERT_EQ(memo->Text(), u"ab\x02" u"cdefgh\x02");
+    memo->ClearUndo();
+    ui->Settle();
+    memo->SetSelStart(2);
+    memo->SetSelLength(2);  // the bold code and "c"
+    DragSelectionTo(7);     // before "g"
+    // The removal leaves a closing code so that "defgh" keeps its style; the moved text
+    // arrives before "g", closed as well.
+    EXPECT_EQ(memo->Text(), u"ab\x02" u"def\x02" u"c\x02" u"gh\x02");
+    EXPECT_EQ(memo->SelText(), u"\x02" u"c\x02");
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), u"ab\x02" u"cdefgh\x02");
+}
+
+TEST_F(UndoRedo, UndoAfterAnAltPressBlockTakesBackTheEditNotTheBlock)
+{
+    memo->SetWordWrap(false);
+    memo->Font().SetName("Courier New");
+    memo->InsertTextAt(u"alpha\r\nbeta");
+    memo->ClearUndo();
+    memo->SetFocus();
+    memo->SetSelStart(memo->TextLength());
+    ui->TypeText("X");
+    // Alt with the left button drags a column block over both lines.
+    ui->KeyDown(VK_MENU);
+    ui->Drag(memo, Inside(1), Inside(9));
+    ui->KeyUp(VK_MENU);
+    ASSERT_TRUE(memo->BlockSelected());
+    ui->PressKey('Z', ssCtrl);
+    EXPECT_EQ(memo->Text(), u"alpha\r\nbeta");
+    EXPECT_FALSE(memo->BlockSelected());
+    memo->Redo();
+    EXPECT_EQ(memo->Text(), u"alpha\r\nbetaX");
+}
