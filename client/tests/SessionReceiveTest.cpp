@@ -17,7 +17,10 @@
 namespace {
 
 // A session over a fake socket that records every dispatched message as (code, size).
+// Its loop clock stands still unless a test moves it, so a turn's count, not a slow
+// machine's time budget, is what ends it.
 struct Harness {
+    std::shared_ptr<FakeClock> Clock = StillClock();
     FakeSessionSocket Socket;
     TSession Session{&Socket};
     std::vector<std::pair<uint16_t, uint16_t>> Seen;
@@ -46,6 +49,17 @@ struct Harness {
         Session.OnCommentaryReceived = [this](const TCommentaryPacket& p) {
             Seen.push_back({p.Header.Code, p.Header.Size});
         };
+    }
+    ~Harness() { EventLoop::Main().SetClock(nullptr); }
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    static std::shared_ptr<FakeClock> StillClock()
+    {
+        auto clock = std::make_shared<FakeClock>(5000);
+        clock->SetAutoAdvance(false);
+        EventLoop::Main().SetClock(clock);
+        return clock;
     }
 
     void Feed(std::vector<uint8_t> chunk)
@@ -447,10 +461,8 @@ namespace {
 // is up, well before its count, and the next turn goes on with the next message.
 TEST(SessionReceiveTest, ATurnStopsWhenItsTimeIsUpAndTheNextGoesOnInOrder)
 {
-    auto clock = std::make_shared<FakeClock>(5000);
-    clock->SetAutoAdvance(false);
-    EventLoop::Main().SetClock(clock);
     Harness h;
+    FakeClock* clock = h.Clock.get();
     int asked = 0;
     h.Session.OnMoreToRead = [&] { ++asked; };
     std::vector<uint16_t> numbers;
@@ -483,7 +495,6 @@ TEST(SessionReceiveTest, ATurnStopsWhenItsTimeIsUpAndTheNextGoesOnInOrder)
     ASSERT_EQ(numbers.size(), size_t(total));
     for (int i = 0; i < total; ++i) EXPECT_EQ(numbers[size_t(i)], i + 1);
     EXPECT_EQ(h.Session.CheckConsistency(), "");
-    EventLoop::Main().SetClock(nullptr);
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ struct InstallFlowTest : SetupTest {
         WriteFile(source / "기보 설명.txt", "data one", 0640);
         WriteFile(source / "sounds.dat", std::string(5000, 'x'), 0600);
         WriteFile(source / "extra" / "inside.txt", "stays");
-        // The updater writes its arguments and working folder where it runs.
-        WriteFile(source / "Quorrel", "#!/bin/sh\necho \"$#:$(pwd)\" > updater.log\n", 0755);
+        // The updater writes its arguments and working folder where it runs, whole: the
+        // test reads the log as soon as it is there.
+        WriteFile(source / "Quorrel",
+            "#!/bin/sh\necho \"$#:$(pwd)\" > updater.part && mv updater.part updater.log\n", 0755);
     }
 
     void OpenForms()
@@ -108,7 +110,7 @@ TEST_F(InstallFlowTest, InstallsThroughTheFolderDialog)
     EXPECT_TRUE(fs::is_directory(target / "PImage"));
 
     // The updater ran in the target with no arguments.
-    for (int i = 0; i < 200 && !fs::exists(target / "updater.log"); ++i) ::usleep(10000);
+    for (int i = 0; i < 1000 && !fs::exists(target / "updater.log"); ++i) ::usleep(10000);
     EXPECT_EQ(ReadFile(target / "updater.log"), "0:" + target.string() + "\n");
 
     // The desktop answers the client's entry for game records, and it runs the
