@@ -1,6 +1,7 @@
 #include "client/app/AuthClient.h"
 
 #include "client/session/WireBytes.h"
+#include "platform/loop/EventLoop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,8 +116,7 @@ void TSQLMain::FlushSendBuffer()
 
 void TSQLMain::SocketRead(TClientSocket*, TCustomWinSocket* socket)
 {
-    if (!connected_ || reading_ || !socket) return;
-    reading_ = true;
+    if (!connected_ || !socket || !readTurn_.Enter()) return;
     std::vector<uint8_t> chunk(static_cast<size_t>(kReceiveChunk));
     while (connected_) {
         const int n = socket->ReceiveBuf(chunk.data(), kReceiveChunk);
@@ -124,7 +124,13 @@ void TSQLMain::SocketRead(TClientSocket*, TCustomWinSocket* socket)
         Assemble(std::span<const uint8_t>(chunk.data(), static_cast<size_t>(n)));
         if (!connected_ || socket->ReceiveLength() <= 0) break;
     }
-    reading_ = false;
+    // A notice refused during the turn is owed a turn of its own, on the loop: the
+    // socket gives no other until a receive, and a close is seen only after one.
+    if (!readTurn_.Leave() || !connected_) return;
+    std::weak_ptr<char> alive = life_;
+    EventLoop::Main().Post([this, alive] {
+        if (!alive.expired()) SocketRead(socket_.get(), &socket_->Socket);
+    });
 }
 
 void TSQLMain::Assemble(std::span<const uint8_t> chunk)

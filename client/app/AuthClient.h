@@ -7,6 +7,7 @@
 
 #include "client/session/FixedFields.h"
 #include "platform/net/ClientSocket.h"
+#include "platform/net/ReadTurnGuard.h"
 
 #include <array>
 #include <cstdint>
@@ -107,7 +108,8 @@ private:
 
     std::unique_ptr<TClientSocket> socket_;
     bool connected_ = false;
-    bool reading_ = false;
+    TReadTurnGuard readTurn_;
+    std::shared_ptr<char> life_ = std::make_shared<char>();  // held weakly by posted turns
     int32_t result_ = 0;
     std::vector<uint8_t> sendBuffer_;
     std::vector<uint8_t> assembled_;

@@ -22,8 +22,7 @@ void TSession::ResetSession()
     ChunkPos = ChunkLen = 0;
     SendLen = 0;
     Connected = false;
-    Reading = false;
-    NoticeRefused = false;
+    ReadTurn.Reset();
     ++Generation;
 }
 
@@ -41,15 +40,7 @@ bool TSession::TReadTurn::Over() const
 
 void TSession::SocketRead()
 {
-    if (!IsConnected()) return;
-    if (Reading) {
-        // A handler's nested loop (a modal box) brought the socket's notice. The socket
-        // gives no other until a receive, so the turn under way must learn that bytes
-        // wait: it asks for another turn when it ends.
-        NoticeRefused = true;
-        return;
-    }
-    Reading = true;
+    if (!IsConnected() || !ReadTurn.Enter()) return;
     const uint64_t generation = Generation;
     TReadTurn turn{kMessagesPerTurn, EventLoop::Main().NowMs()};
     // The rest of the last chunk first: its messages come before any newer bytes.
@@ -81,12 +72,11 @@ void TSession::SocketRead()
         if (Generation != generation) return;  // a handler ended the session
         if (turn.Over() || Socket->ReceiveLength() <= 0) break;
     }
-    Reading = false;
+    const bool refused = ReadTurn.Leave();
     // No read notice is lost: a turn that ends while bytes wait, whatever ended it (its
     // budget, its count, a notice refused during a handler), asks for another. After a
     // refused notice the socket is not watched until a receive, so that turn is asked for
     // even when nothing waits: its receive re-arms the watch, and a close is seen.
-    const bool refused = std::exchange(NoticeRefused, false);
     if (!IsConnected() || !OnMoreToRead) return;
     if (refused || ChunkPos < ChunkLen || Socket->ReceiveLength() > 0) OnMoreToRead();
 }

@@ -11,6 +11,7 @@
 
 #include "client/session/Packets.h"
 #include "client/session/SessionSocket.h"
+#include "platform/net/ReadTurnGuard.h"
 
 #include <array>
 #include <cstdint>
@@ -131,7 +132,7 @@ public:
     int ExpectedSize() const { return Expected; }
     int SendLength() const { return SendLen; }
     std::span<const uint8_t> SendQueue() const { return {SendBuffer.data(), size_t(SendLen)}; }
-    bool IsReading() const { return Reading; }
+    bool IsReading() const { return ReadTurn.Running(); }
     // Messages dispatched and messages (with the rest of their chunk) dropped since creation.
     uint64_t DispatchedCount() const { return Dispatched; }
     uint64_t RejectedCount() const { return Rejected; }
@@ -160,8 +161,7 @@ private:
 
     ISessionSocket* Socket = nullptr;
     bool Connected = false;
-    bool Reading = false;
-    bool NoticeRefused = false;  // SocketRead was called while a turn ran
+    TReadTurnGuard ReadTurn;
     int Assembled = 0;
     int Expected = 0;
     int SendLen = 0;
