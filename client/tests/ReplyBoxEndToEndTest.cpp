@@ -4,6 +4,7 @@
 // session goes on, and a server that goes away meanwhile ends it in "DisConnected!".
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "client/game/GameControls.h"
 #include "client/painter/BoardPainter.h"
 #include "client/tests/LiveTestSupport.h"
+#include "platform/loop/StopRequest.h"
 #include "platform/ui/MessageDialog.h"
 
 namespace {
@@ -148,6 +150,26 @@ TEST_F(ReplyBoxEndToEnd, AServerThatLeavesWhileTheAnswerIsUpEndsInDisConnected)
     EXPECT_NE(RoomText().find("last words"), std::string::npos);
     EXPECT_FALSE(main->Socket.Active());
     EXPECT_TRUE(ui->Problems().empty());
+}
+
+// SIGTERM while the answer is up, inside the read handler: the main window closes as its
+// close button does; the read turn under the box then ends without harm.
+TEST_F(ReplyBoxEndToEnd, ARequestToEndWhileTheAnswerIsUpClosesTheMainWindow)
+{
+    Start();
+    Application()->EndOnStopRequests();
+    bool closed = false;
+    main->OnClose = [&](TObject*, TCloseAction&) { closed = true; };
+    SetStartWithTheAnswerUp([&] {
+        ASSERT_TRUE(sim.Send(RoomLine("before the request")));
+        std::raise(SIGTERM);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_TRUE(ui->Problems().empty());
+    SetStopRequestHandler({});
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
 }
 
 }  // namespace
