@@ -9,7 +9,8 @@
 // - OnRead is given once for data waiting and is given again only after a receive call
 //   (ReceiveBuf), as Windows re-enables FD_READ; so a handler that refuses re-entry
 //   inside a modal loop cannot make the loop spin. Until that receive the connection
-//   is not watched for reading, so a close by the peer is noticed after it.
+//   is not watched for reading, so a close by the peer is noticed after it; a handler
+//   that refuses a notice therefore owes itself a later turn (TReadTurnGuard).
 // - OnWrite is given once the socket takes data again after a send that it accepted
 //   only in part or not at all.
 // - OnDisconnect is given exactly once per established connection: when the peer
