@@ -1,4 +1,6 @@
 #include "client/app/AuthClient.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/net/tests/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -261,3 +263,44 @@ TEST(AuthClientTest, DisconnectAndReadWhileDisconnected)
 }
 
 }  // namespace
+
+// The read handler over a real connection: a login step that runs a nested loop (a box)
+// while the server sends again handles nothing inside it, and what came is handled once,
+// in order, when it returns. The authentication socket itself is never opened by the
+// client, so a socket of the test's carries the bytes to the handler.
+TEST(AuthClientTest, ANestedLoopInALoginStepLosesNothing)
+{
+    EventLoop::Main().ResetForTests();
+    netpeer::Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    TSQLMain auth;
+    TClientSocket socket;
+    socket.OnRead = [&](TClientSocket* s, TCustomWinSocket* k) { auth.SocketRead(s, k); };
+    socket.SetHost("127.0.0.1");
+    socket.SetPort(listener.Port());
+    socket.Open();
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return socket.Socket.Connected(); }, 5000));
+    const int peer = listener.Accept();
+    ASSERT_GE(peer, 0);
+    auth.SocketConnect(nullptr, nullptr);
+    auto send = [peer](const std::vector<uint8_t>& m) {
+        ASSERT_EQ(::send(peer, m.data(), m.size(), MSG_NOSIGNAL), ssize_t(m.size()));
+    };
+    std::vector<int> steps;
+    auth.OnLoginStep = [&](int step) {
+        steps.push_back(step);
+        if (steps.size() != 1) return;
+        send(ResultMessage(TSQLMain::kWrongPassword));
+        EventLoop::Main().RunUntil([] { return false; }, 200);
+        EXPECT_EQ(steps.size(), 1u);  // the read handler did not nest
+    };
+    send(ResultMessage(TSQLMain::kUnknownId));
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return steps.size() >= 2; }, 5000));
+    send(ResultMessage(TSQLMain::kUnknownId));
+    ASSERT_TRUE(EventLoop::Main().RunUntil([&] { return steps.size() >= 3; }, 5000));
+    EventLoop::Main().RunUntil([] { return false; }, 50);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 1}));
+    ::close(peer);
+    socket.Close();
+    EventLoop::Main().ResetForTests();
+}
