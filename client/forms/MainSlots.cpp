@@ -505,11 +505,12 @@ void TMainSlots::SetCommentaryHelper(const std::string& text)
     if (Commentary) Commentary->Helper->SetText(text);
 }
 
-// A note is one line of the memo: every control byte of a text from the network or a
-// file, line breaks included, is a blank there (the memo reads them as span keys).
+// Texts from the network or a file enter the commentary memo here and only here, cleaned
+// of the control bytes the memo reads as span keys and styles. A note (a record's comment
+// often has several lines) keeps its line breaks; a commentator's line is one line.
 void TMainSlots::AddCommentaryNotice(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text), false);
+    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text, true), false);
 }
 
 void TMainSlots::AddCommentaryLine(const std::string& text)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/chat/ChatSpans.h"
 #include "client/chat/DisplayMemo.h"
 #include "client/forms/CasterDialog.h"
 #include "client/game/CommentaryPanel.h"
@@ -360,6 +361,39 @@ TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
     const std::string schedule = sim.Command(R"({"cmd": "expect", "code": 55060, "timeout": 5})");
     EXPECT_EQ(e2e::JsonInt(schedule, "event"), 1) << schedule;
     EXPECT_EQ(e2e::JsonInt(schedule, "move_count"), 6) << schedule;
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// A live note from the socket with forged span keys and a line break: the memo shows
+// its two lines with the keys as blanks, when it arrives and when it is listed again.
+TEST_F(CommentaryEndToEnd, ALiveNoteKeepsItsLinesAndForgesNoSpan)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("viewer01", "viewer01", 3);
+    ASSERT_TRUE(sim.Send(R"({"code": 55005, "slot": 0, "sender": {"user_no": 900, "kind": 2,)"
+                         R"( "name1": "caster01"}, "move": 3,)"
+                         R"( "text": "one\u0003\u0003\u0003x\u0004\u0004\u0004\ntwo"})"));
+    TSpanMemoU* memo = main->Games.Commentary->Memo;
+    auto shown = [&] {
+        std::string text;
+        int forged = 0;
+        for (int i = 0; i < MemoParagraphCount(memo); ++i) {
+            const std::string p = MemoParagraphUtf8(memo, i);
+            for (const TChatSpan& span : FindChatSpans(Utf8ToUtf16(p)))
+                if (span.Context != 0) ++forged;
+            for (char c : p)
+                if (static_cast<unsigned char>(c) >= 32) text += c;
+            text += '|';
+        }
+        return forged ? "forged" : text;
+    };
+    const std::string want = "[3] one   x   |two|";
+    ASSERT_TRUE(ui->RunUntil([&] { return shown() == want; }, 5000)) << shown();
+    ui->Click(main->Games.NavButtons[2]);
+    EXPECT_EQ(shown(), "");
+    ui->Click(main->Games.NavButtons[3]);
+    ASSERT_EQ(g->Mode, ModeLive);
+    EXPECT_EQ(shown(), want);
     EXPECT_TRUE(ui->Problems().empty());
 }
 

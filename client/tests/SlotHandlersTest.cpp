@@ -254,12 +254,17 @@ namespace {
 // A note with a control byte thrice, as a span key is made, and a stop key after it.
 std::string ForgedNote(char b) { return std::string("a") + std::string(3, b) + "b\x04\x04\x04"; }
 
-// What the memo shows of it: one line, every control byte a blank but the tab.
+// What the memo shows of it: every control byte a blank but the tab and the line breaks
+// (a note keeps its lines, each break one).
 std::string ShownNote(char b)
 {
+    if (b == '\r' || b == '\n') return "a\r\n\r\n\r\nb   ";
     const char shown = b == '\t' ? b : ' ';
     return std::string("a") + std::string(3, shown) + "b   ";
 }
+
+// A commentator's line stays one line: its breaks are blanks too.
+std::string ShownLine(char b) { return ShownNote(b == '\r' || b == '\n' ? ' ' : b); }
 
 // The memo's paragraphs from `from` on as one text (CR LF between them), and whether a
 // span other than a notice's own was made in them.
@@ -349,7 +354,7 @@ TEST_F(NoteTexts, ControlBytesNeverReachTheMemo)
         form->Games.CommentaryReceived(
             Commentary(PacketCode::CommentatorLine, 0, 1, ForgedNote(char(b))));
         const MemoTail line = TailOf(Memo(), before);
-        EXPECT_EQ(Readable(line.Text), ShownNote(char(b)));
+        EXPECT_EQ(Readable(line.Text), ShownLine(char(b)));
         EXPECT_EQ(line.Spans, 0);
     }
     g->ServerReview = false;
