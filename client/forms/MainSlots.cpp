@@ -307,9 +307,9 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         s.AddNote(CommentaryText(p), p.MoveNumber, NoteDiagram);
         if (host_.UserListActive() || !g || !shown) return;
         const int k = s.DiagramCount(p.MoveNumber);
-        const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
-                                                  : g->Board().MoveCount();
-        if (shownMove == p.MoveNumber) AddDiagramLink(p.MoveNumber, k);
+        // The link joins the notes listed for the move the window shows (a browsed move, a
+        // review's first move): a click opens the k-th diagram of that move.
+        if (g->ShownMoveNumber() == p.MoveNumber) AddDiagramLink(p.MoveNumber, k);
         return;
     }
     case PacketCode::CommentatorLine:

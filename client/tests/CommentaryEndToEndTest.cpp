@@ -397,6 +397,37 @@ TEST_F(CommentaryEndToEnd, ALiveNoteKeepsItsLinesAndForgesNoSpan)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// A diagram arriving while the viewer browses: its link joins the memo only when it is
+// for the browsed move, the one whose notes are listed and whose diagrams a link opens.
+TEST_F(CommentaryEndToEnd, ADiagramLinkJoinsTheBrowsedMovesNotes)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("viewer01", "viewer01", 6);
+    ui->Click(main->Games.NavButtons[2]);
+    ui->Click(main->Games.NavButtons[2]);
+    ASSERT_EQ(g->Mode, ModeBrowse);
+    ASSERT_EQ(g->ShownMoveNumber(), 4);
+    auto diagramFor = [&](int move, const char* code) {
+        return sim.Send(std::string(R"({"code": 55000, "slot": 0, "sender": {"user_no": 900,)") +
+            R"( "kind": 2, "name1": "casterdb"}, "move": )" + std::to_string(move) +
+            R"(, "text": ")" + code + R"("})");
+    };
+    TSpanMemoU* memo = main->Games.Commentary->Memo;
+    ASSERT_TRUE(diagramFor(6, R"(AHABKK\\!AA\\!live)"));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].DiagramCount(6) == 1; }, 5000));
+    EXPECT_EQ(MemoParagraphCount(memo), 0);
+    ASSERT_TRUE(diagramFor(4, R"(AFABKK\\!AA\\!browsed)"));
+    ASSERT_TRUE(ui->RunUntil([&] { return MemoParagraphCount(memo) == 1; }, 5000));
+    EXPECT_EQ(MemoParagraphUtf8(memo, 0), KeptMemoLine("\x03\x03\x03reference 4-1\x04\x04\x04"));
+    ClickLink(0);
+    TCHelpForm* diagram = main->Games.Diagram;
+    ASSERT_TRUE(diagram && diagram->Showing());
+    EXPECT_EQ(diagram->Board().MoveCount(), 5);
+    EXPECT_EQ(diagram->Board().Stone(10, 10), GoBlack);
+    EXPECT_EQ(diagram->Memo->Lines()[0], "browsed");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
 {
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
