@@ -428,6 +428,30 @@ TEST_F(CommentaryEndToEnd, ADiagramLinkJoinsTheBrowsedMovesNotes)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// Steps of a shared review this commentator is not in (opened before it logged in)
+// leave its live board alone: the next live move lands on the whole game.
+TEST_F(CommentaryEndToEnd, AStrayReviewStepLeavesTheLiveBoard)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("lgreviewer", "castercb", 6);
+    ASSERT_TRUE(g->IsCommentator());
+    for (const char* step : {R"("first": 3, "move": 4, "x": 0, "y": 0, "kind": 2)",
+             R"("first": 3, "move": 2, "x": 0, "y": 0, "kind": 3)",
+             R"("first": 3, "move": 5, "x": 0, "y": 0, "kind": 5)"})
+        ASSERT_TRUE(sim.Send(std::string(R"({"code": 53035, "slot": 0, "sender": {"user_no": 901,)") +
+            R"( "kind": 2, "name1": "other01", "name2": "castercb"}, )" + step + "}"));
+    ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 7; }, 5000))
+        << g->Board().MoveCount();
+    EXPECT_EQ(g->Mode, ModeLive);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(g->Board().Stone(kMoves[i][0], kMoves[i][1]), i % 2 ? GoWhite : GoBlack) << i;
+        EXPECT_EQ(painter->Stone(kMoves[i][0], kMoves[i][1]), i % 2 ? GoWhite : GoBlack) << i;
+    }
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
 {
     if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
