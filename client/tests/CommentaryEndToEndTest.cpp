@@ -312,6 +312,30 @@ TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// The caster who is also a commentator, in the review the other commentator opened: a
+// click is a review step for both boards, never a move of the live game.
+TEST_F(TwoCommentators, ACasterCommentatorStepsTheSharedReview)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("caster01", "castercb", 6);
+    ASSERT_TRUE(g->IsCaster() && g->IsCommentator());
+    ConnectPeer();
+    Agree(6);
+    ASSERT_TRUE(PeerStep(6, 6, 0, 0, 0));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview && g->ServerReview; }, 5000));
+    ClickPoint(10, 10);
+    Agree(7);
+    EXPECT_EQ(painter->Stone(10, 10), GoBlack);
+    ClickPoint(1, 1, mbRight);
+    Agree(6);
+    EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"moves\": 6"), std::string::npos);
+    ASSERT_TRUE(PeerStep(6, 6, 0, 0, 5));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
+    Agree(6);
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 // The caster steps back and plays: the move carries the browsed count + 1, the moves
 // that waited are not drawn on the browsed board, and the echo replaces the later moves.
 TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
