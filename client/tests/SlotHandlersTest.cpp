@@ -371,7 +371,7 @@ TEST_F(NoteTexts, RecordCommentsAreShownCleaned)
     const std::string path = (home->Root / "forged.sgf").string();
     {
         std::ofstream f(path, std::ios::binary);
-        f << "(;GM[1]SZ[19]PB[b]PW[w]";
+        f << "(;GM[1]SZ[19]PB[b\x03\x03\x03]PW[w\x01]";
         for (int b = 1; b < 32; ++b)
             f << ";" << (b % 2 ? "B" : "W") << "[" << char('a' + (b - 1) % 19)
               << char('a' + (b - 1) / 19 * 2) << "]C[" << ForgedNote(char(b)) << "]";
@@ -390,8 +390,10 @@ TEST_F(NoteTexts, RecordCommentsAreShownCleaned)
         EXPECT_TRUE(shown.OnlyNoticeSpans);
         g->NavButtonClick(NavBack1);
     }
-    // Stored as read.
+    // Stored as read; the players' names are shown cleaned as a live game's are.
     EXPECT_EQ(form->Games.Slots[kFileSlot].Note(0).Text, "[1] " + ForgedNote('\x01'));
+    EXPECT_EQ(g->BName->Caption(), "b   ");
+    EXPECT_EQ(g->WName->Caption(), "w ");
 }
 
 // A record of 13 lines: its reference diagram, opened from its link, is on 13 lines.
