@@ -116,7 +116,11 @@ TEST(ChatLineTest, NetworkTextCannotForgeSpansStylesOrLines)
         const std::string in = std::string("<") + char(c) + ">";
         const bool kept = c >= 32 || c == '\t';
         EXPECT_EQ(NetworkText(in), kept ? in : "< >") << c;
-        EXPECT_EQ(NetworkText(in, true), kept ? in : c == '\r' || c == '\n' ? "<\r\n>" : "< >") << c;
+        EXPECT_EQ(NetworkText(in, true),
+            kept                         ? in
+                : c == '\r' || c == '\n' ? "<\r\n>"
+                                         : "< >")
+            << c;
     }
 
     // Through the whole line: the text and the names lose their key characters.

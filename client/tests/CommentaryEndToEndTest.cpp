@@ -462,8 +462,9 @@ TEST_F(CommentaryEndToEnd, AStrayReviewStepLeavesTheLiveBoard)
     for (const char* step : {R"("first": 3, "move": 4, "x": 0, "y": 0, "kind": 2)",
              R"("first": 3, "move": 2, "x": 0, "y": 0, "kind": 3)",
              R"("first": 3, "move": 5, "x": 0, "y": 0, "kind": 5)"})
-        ASSERT_TRUE(sim.Send(std::string(R"({"code": 53035, "slot": 0, "sender": {"user_no": 901,)") +
-            R"( "kind": 2, "name1": "other01", "name2": "castercb"}, )" + step + "}"));
+        ASSERT_TRUE(
+            sim.Send(std::string(R"({"code": 53035, "slot": 0, "sender": {"user_no": 901,)") +
+                R"( "kind": 2, "name1": "other01", "name2": "castercb"}, )" + step + "}"));
     ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
     ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 7; }, 5000))
         << g->Board().MoveCount();
