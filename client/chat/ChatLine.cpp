@@ -18,13 +18,19 @@ std::string Cat(std::initializer_list<std::string_view> parts)
 
 std::string NetworkText(std::string_view utf8, bool keepLineBreaks)
 {
-    std::string s(utf8);
     // Control codes would steer the memo (span keys) or break the line; UTF-8 never uses
-    // bytes below 32 inside a character, so they are replaced byte by byte.
-    for (char& c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool lineBreak = b == '\r' || b == '\n';
-        if (b < 32 && b != '\t' && !(keepLineBreaks && lineBreak)) c = ' ';
+    // bytes below 32 inside a character, so they are replaced byte by byte. Kept breaks
+    // become CR LF whatever their form: the memo breaks at CR and shows a lone LF.
+    std::string s;
+    s.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (keepLineBreaks && (b == '\r' || b == '\n')) {
+            if (b == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+            s += "\r\n";
+        } else {
+            s += b < 32 && b != '\t' ? ' ' : char(b);
+        }
     }
     return s;
 }

@@ -54,9 +54,10 @@ constexpr bool IsRoomLineType(int type)
     return type == clOwnRoom || type == clRoom || type == clRoomMarked;
 }
 
-// A network text made safe for the memo: the span-key and style characters (1 to 5, 21)
-// become blanks, and so do line breaks unless kept (a chat line stays one line; a game's
-// memo may have several).
+// A network text made safe for the memo: every control character but the tab (the
+// span-key and style characters among them) becomes a blank, and so do line breaks unless
+// kept (a chat line stays one line; a game's memo and a note may have several), kept ones
+// as CR LF.
 std::string NetworkText(std::string_view utf8, bool keepLineBreaks = false);
 // The same for CP949 bytes as received: converted to UTF-8 and cleaned.
 std::string NetworkTextCp949(std::string_view cp949, bool keepLineBreaks = false);

@@ -307,9 +307,9 @@ void TMainSlots::CommentaryReceived(const TCommentaryPacket& p)
         s.AddNote(CommentaryText(p), p.MoveNumber, NoteDiagram);
         if (host_.UserListActive() || !g || !shown) return;
         const int k = s.DiagramCount(p.MoveNumber);
-        const int shownMove = g->StackDepth() > 0 ? g->StackEntry(g->StackDepth() - 1).MoveCount
-                                                  : g->Board().MoveCount();
-        if (shownMove == p.MoveNumber) AddDiagramLink(p.MoveNumber, k);
+        // The link joins the notes listed for the move the window shows (a browsed move, a
+        // review's first move): a click opens the k-th diagram of that move.
+        if (g->ShownMoveNumber() == p.MoveNumber) AddDiagramLink(p.MoveNumber, k);
         return;
     }
     case PacketCode::CommentatorLine:
@@ -505,11 +505,12 @@ void TMainSlots::SetCommentaryHelper(const std::string& text)
     if (Commentary) Commentary->Helper->SetText(text);
 }
 
-// A note is one line of the memo: every control byte of a text from the network or a
-// file, line breaks included, is a blank there (the memo reads them as span keys).
+// Texts from the network or a file enter the commentary memo here and only here, cleaned
+// of the control bytes the memo reads as span keys and styles. A note (a record's comment
+// often has several lines) keeps its line breaks; a commentator's line is one line.
 void TMainSlots::AddCommentaryNotice(const std::string& text)
 {
-    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text), false);
+    if (CommentaryNote) CommentaryNote->AddNotice(NetworkText(text, true), false);
 }
 
 void TMainSlots::AddCommentaryLine(const std::string& text)

@@ -11,7 +11,9 @@ TClickAction BoardClickAction(const TClickContext& c)
     const bool left = c.Button == mbLeft, right = c.Button == mbRight;
     if (c.Mode == kLive && !c.Caster && !c.MarkMode && left) return TClickAction::None;
     if (c.Commentator && c.MarkMode) return TClickAction::ToggleMark;
-    if (c.Caster) {
+    // Only a caster who is also a commentator is ever in review mode (the shared review):
+    // there its clicks are review steps, never a move of the live game from a variation.
+    if (c.Caster && c.Mode != kReview) {
         if (left && c.Legal) return TClickAction::CasterMove;
         if (right) return TClickAction::CasterBack;
         return TClickAction::None;

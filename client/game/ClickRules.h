@@ -9,7 +9,8 @@
 enum class TClickAction {
     None,
     ToggleMark,      // a commentator in mark mode: place or remove a label, send the marks
-    CasterMove,      // the caster's legal left click: send the move (leaving browse first)
+    CasterMove,      // the caster's legal left click outside a review: send the move
+                     // (leaving browse first)
     CasterBack,      // the caster's right click: one move back, without browsing
     EnterBrowse,     // live, right: as the back-1 navigation button
     BrowseForward,   // browsing, left

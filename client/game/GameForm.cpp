@@ -330,8 +330,8 @@ void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& black
     board_->SetHandicap(0);
     if (setup) setup(*board_);
     SetTickTexts();
-    BName->SetText(blackName);
-    WName->SetText(whiteName);
+    BName->SetText(NetworkText(blackName));
+    WName->SetText(NetworkText(whiteName));
     CommentatorName = "None";
     const bool shown = IsShown();
     if (shown) {

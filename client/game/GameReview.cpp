@@ -100,7 +100,10 @@ void TGameForm::ApplyReviewStep(const TReviewStepPacket& step)
         return;
     }
     if (Mode != ModeReview) {
-        GoToMove(m);
+        // A step of a review this window is not in (it opened before the login): a browsed
+        // board follows it, but the live board is the live game's, moved only by its moves
+        // (moved back, the next live move would be played at the wrong number).
+        if (Mode == ModeBrowse) GoToMove(m);
         return;
     }
     switch (step.Kind) {

@@ -108,13 +108,19 @@ TEST(ChatLineTest, NetworkTextCannotForgeSpansStylesOrLines)
     };
     for (const auto& c : cases) EXPECT_EQ(NetworkText(c.in), c.out);
     EXPECT_EQ(NetworkText("a\r\nb\x03", true), "a\r\nb ");
+    // Kept breaks of any form come out as CR LF, one each (the memo shows a lone LF).
+    EXPECT_EQ(NetworkText("a\nb\rc\n\rd\r\n\r\ne", true), "a\r\nb\r\nc\r\n\r\nd\r\n\r\ne");
     // Every code below 32 but the tab goes, on one line or on several (where only the
     // line breaks stay); 32 and above stay.
     for (int c = 0; c < 128; ++c) {
         const std::string in = std::string("<") + char(c) + ">";
         const bool kept = c >= 32 || c == '\t';
         EXPECT_EQ(NetworkText(in), kept ? in : "< >") << c;
-        EXPECT_EQ(NetworkText(in, true), kept || c == '\r' || c == '\n' ? in : "< >") << c;
+        EXPECT_EQ(NetworkText(in, true),
+            kept                         ? in
+                : c == '\r' || c == '\n' ? "<\r\n>"
+                                         : "< >")
+            << c;
     }
 
     // Through the whole line: the text and the names lose their key characters.

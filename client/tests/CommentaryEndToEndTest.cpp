@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/chat/ChatSpans.h"
 #include "client/chat/DisplayMemo.h"
 #include "client/forms/CasterDialog.h"
 #include "client/game/CommentaryPanel.h"
@@ -311,6 +312,30 @@ TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// The caster who is also a commentator, in the review the other commentator opened: a
+// click is a review step for both boards, never a move of the live game.
+TEST_F(TwoCommentators, ACasterCommentatorStepsTheSharedReview)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("caster01", "castercb", 6);
+    ASSERT_TRUE(g->IsCaster() && g->IsCommentator());
+    ConnectPeer();
+    Agree(6);
+    ASSERT_TRUE(PeerStep(6, 6, 0, 0, 0));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview && g->ServerReview; }, 5000));
+    ClickPoint(10, 10);
+    Agree(7);
+    EXPECT_EQ(painter->Stone(10, 10), GoBlack);
+    ClickPoint(1, 1, mbRight);
+    Agree(6);
+    EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"moves\": 6"), std::string::npos);
+    ASSERT_TRUE(PeerStep(6, 6, 0, 0, 5));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
+    Agree(6);
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 // The caster steps back and plays: the move carries the browsed count + 1, the moves
 // that waited are not drawn on the browsed board, and the echo replaces the later moves.
 TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
@@ -360,6 +385,95 @@ TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
     const std::string schedule = sim.Command(R"({"cmd": "expect", "code": 55060, "timeout": 5})");
     EXPECT_EQ(e2e::JsonInt(schedule, "event"), 1) << schedule;
     EXPECT_EQ(e2e::JsonInt(schedule, "move_count"), 6) << schedule;
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// A live note from the socket with forged span keys and a line break: the memo shows
+// its two lines with the keys as blanks, when it arrives and when it is listed again.
+TEST_F(CommentaryEndToEnd, ALiveNoteKeepsItsLinesAndForgesNoSpan)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("viewer01", "viewer01", 3);
+    ASSERT_TRUE(sim.Send(R"({"code": 55005, "slot": 0, "sender": {"user_no": 900, "kind": 2,)"
+                         R"( "name1": "caster01"}, "move": 3,)"
+                         R"( "text": "one\u0003\u0003\u0003x\u0004\u0004\u0004\ntwo"})"));
+    TSpanMemoU* memo = main->Games.Commentary->Memo;
+    auto shown = [&] {
+        std::string text;
+        int forged = 0;
+        for (int i = 0; i < MemoParagraphCount(memo); ++i) {
+            const std::string p = MemoParagraphUtf8(memo, i);
+            for (const TChatSpan& span : FindChatSpans(Utf8ToUtf16(p)))
+                if (span.Context != 0) ++forged;
+            for (char c : p)
+                if (static_cast<unsigned char>(c) >= 32) text += c;
+            text += '|';
+        }
+        return forged ? "forged" : text;
+    };
+    const std::string want = "[3] one   x   |two|";
+    ASSERT_TRUE(ui->RunUntil([&] { return shown() == want; }, 5000)) << shown();
+    ui->Click(main->Games.NavButtons[2]);
+    EXPECT_EQ(shown(), "");
+    ui->Click(main->Games.NavButtons[3]);
+    ASSERT_EQ(g->Mode, ModeLive);
+    EXPECT_EQ(shown(), want);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// A diagram arriving while the viewer browses: its link joins the memo only when it is
+// for the browsed move, the one whose notes are listed and whose diagrams a link opens.
+TEST_F(CommentaryEndToEnd, ADiagramLinkJoinsTheBrowsedMovesNotes)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("viewer01", "viewer01", 6);
+    ui->Click(main->Games.NavButtons[2]);
+    ui->Click(main->Games.NavButtons[2]);
+    ASSERT_EQ(g->Mode, ModeBrowse);
+    ASSERT_EQ(g->ShownMoveNumber(), 4);
+    auto diagramFor = [&](int move, const char* code) {
+        return sim.Send(std::string(R"({"code": 55000, "slot": 0, "sender": {"user_no": 900,)") +
+            R"( "kind": 2, "name1": "casterdb"}, "move": )" + std::to_string(move) +
+            R"(, "text": ")" + code + R"("})");
+    };
+    TSpanMemoU* memo = main->Games.Commentary->Memo;
+    ASSERT_TRUE(diagramFor(6, R"(AHABKK\\!AA\\!live)"));
+    ASSERT_TRUE(ui->RunUntil([&] { return main->Games.Slots[0].DiagramCount(6) == 1; }, 5000));
+    EXPECT_EQ(MemoParagraphCount(memo), 0);
+    ASSERT_TRUE(diagramFor(4, R"(AFABKK\\!AA\\!browsed)"));
+    ASSERT_TRUE(ui->RunUntil([&] { return MemoParagraphCount(memo) == 1; }, 5000));
+    EXPECT_EQ(MemoParagraphUtf8(memo, 0), KeptMemoLine("\x03\x03\x03reference 4-1\x04\x04\x04"));
+    ClickLink(0);
+    TCHelpForm* diagram = main->Games.Diagram;
+    ASSERT_TRUE(diagram && diagram->Showing());
+    EXPECT_EQ(diagram->Board().MoveCount(), 5);
+    EXPECT_EQ(diagram->Board().Stone(10, 10), GoBlack);
+    EXPECT_EQ(diagram->Memo->Lines()[0], "browsed");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// Steps of a shared review this commentator is not in (opened before it logged in)
+// leave its live board alone: the next live move lands on the whole game.
+TEST_F(CommentaryEndToEnd, AStrayReviewStepLeavesTheLiveBoard)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("lgreviewer", "castercb", 6);
+    ASSERT_TRUE(g->IsCommentator());
+    for (const char* step : {R"("first": 3, "move": 4, "x": 0, "y": 0, "kind": 2)",
+             R"("first": 3, "move": 2, "x": 0, "y": 0, "kind": 3)",
+             R"("first": 3, "move": 5, "x": 0, "y": 0, "kind": 5)"})
+        ASSERT_TRUE(
+            sim.Send(std::string(R"({"code": 53035, "slot": 0, "sender": {"user_no": 901,)") +
+                R"( "kind": 2, "name1": "other01", "name2": "castercb"}, )" + step + "}"));
+    ASSERT_TRUE(sim.Send(MoveMsg(7, kMoves[6][0], kMoves[6][1])));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 7; }, 5000))
+        << g->Board().MoveCount();
+    EXPECT_EQ(g->Mode, ModeLive);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(g->Board().Stone(kMoves[i][0], kMoves[i][1]), i % 2 ? GoWhite : GoBlack) << i;
+        EXPECT_EQ(painter->Stone(kMoves[i][0], kMoves[i][1]), i % 2 ? GoWhite : GoBlack) << i;
+    }
+    EXPECT_EQ(g->CheckGameConsistency(), "");
     EXPECT_TRUE(ui->Problems().empty());
 }
 

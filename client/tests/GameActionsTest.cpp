@@ -65,6 +65,12 @@ TEST(ClickRules, FirstRuleThatAppliesIsTaken)
         {B, true, false, false, false, true, 10, mbLeft, A::CasterMove},
         {L, true, false, false, false, false, 10, mbRight, A::CasterBack},
         {B, true, false, false, false, false, 10, mbMiddle, A::None},
+        // the caster who is also a commentator: marks first, and steps in the shared review
+        {L, true, true, false, false, true, 10, mbLeft, A::CasterMove},
+        {L, true, true, true, false, true, 10, mbLeft, A::ToggleMark},
+        {R, true, true, false, false, true, 10, mbLeft, A::ReviewStepAdd},
+        {R, true, true, false, false, false, 10, mbRight, A::ReviewStepBack},
+        {R, true, true, true, false, true, 10, mbLeft, A::ToggleMark},
     };
     for (const Case& c : cases) {
         TClickContext ctx;

@@ -254,12 +254,17 @@ namespace {
 // A note with a control byte thrice, as a span key is made, and a stop key after it.
 std::string ForgedNote(char b) { return std::string("a") + std::string(3, b) + "b\x04\x04\x04"; }
 
-// What the memo shows of it: one line, every control byte a blank but the tab.
+// What the memo shows of it: every control byte a blank but the tab and the line breaks
+// (a note keeps its lines, each break one).
 std::string ShownNote(char b)
 {
+    if (b == '\r' || b == '\n') return "a\r\n\r\n\r\nb   ";
     const char shown = b == '\t' ? b : ' ';
     return std::string("a") + std::string(3, shown) + "b   ";
 }
+
+// A commentator's line stays one line: its breaks are blanks too.
+std::string ShownLine(char b) { return ShownNote(b == '\r' || b == '\n' ? ' ' : b); }
 
 // The memo's paragraphs from `from` on as one text (CR LF between them), and whether a
 // span other than a notice's own was made in them.
@@ -349,7 +354,7 @@ TEST_F(NoteTexts, ControlBytesNeverReachTheMemo)
         form->Games.CommentaryReceived(
             Commentary(PacketCode::CommentatorLine, 0, 1, ForgedNote(char(b))));
         const MemoTail line = TailOf(Memo(), before);
-        EXPECT_EQ(Readable(line.Text), ShownNote(char(b)));
+        EXPECT_EQ(Readable(line.Text), ShownLine(char(b)));
         EXPECT_EQ(line.Spans, 0);
     }
     g->ServerReview = false;
@@ -366,7 +371,7 @@ TEST_F(NoteTexts, RecordCommentsAreShownCleaned)
     const std::string path = (home->Root / "forged.sgf").string();
     {
         std::ofstream f(path, std::ios::binary);
-        f << "(;GM[1]SZ[19]PB[b]PW[w]";
+        f << "(;GM[1]SZ[19]PB[b\x03\x03\x03]PW[w\x01]";
         for (int b = 1; b < 32; ++b)
             f << ";" << (b % 2 ? "B" : "W") << "[" << char('a' + (b - 1) % 19)
               << char('a' + (b - 1) / 19 * 2) << "]C[" << ForgedNote(char(b)) << "]";
@@ -385,8 +390,10 @@ TEST_F(NoteTexts, RecordCommentsAreShownCleaned)
         EXPECT_TRUE(shown.OnlyNoticeSpans);
         g->NavButtonClick(NavBack1);
     }
-    // Stored as read.
+    // Stored as read; the players' names are shown cleaned as a live game's are.
     EXPECT_EQ(form->Games.Slots[kFileSlot].Note(0).Text, "[1] " + ForgedNote('\x01'));
+    EXPECT_EQ(g->BName->Caption(), "b   ");
+    EXPECT_EQ(g->WName->Caption(), "w ");
 }
 
 // A record of 13 lines: its reference diagram, opened from its link, is on 13 lines.
