@@ -87,9 +87,14 @@ int main(int argc, char** argv)
         EventLoop::Main().AddTimer(1000, [&options] { WriteFormSnapshots(options.SnapshotDir); });
     Application()->Run();
     lastSnapshots();
-    if (!options.SnapshotDir.empty())
-        std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", lastShots,
+    if (!options.SnapshotDir.empty()) {
+        // What the folder holds: the view tour's pictures as well as the last ones.
+        int pictures = 0;
+        for (const auto& e : std::filesystem::directory_iterator(options.SnapshotDir, ec))
+            pictures += e.path().extension() == ".png";
+        std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", pictures,
             options.SnapshotDir.c_str(), shotError.empty() ? "" : ": ", shotError.c_str());
+    }
     FreeDialogForms();
     return 0;
 }
