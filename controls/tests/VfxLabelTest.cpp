@@ -410,4 +410,53 @@ TEST_F(LabelOnForm, ALinkTakesItsActiveColourOnPressAndALegacyOneGivesItBackOnRe
     }
 }
 
+TEST_F(LabelOnForm, OnlyALegacyLinkFollowsItsInactiveColourAndUnderlineAtOnce)
+{
+    form->SetColor(clWhite);
+    const TColor first = 0xC00000, later = 0x0000C0;
+    for (bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy);
+        auto* label = new TVfxSimpleLabel(form);
+        label->SetName(legacy ? "Legacy" : "Link");
+        if (legacy) {
+            TMemoryStream ms;
+            TWriter writer(ms);
+            writer.WritePropName("UseAsJump");
+            writer.WriteBoolean(true);
+            writer.WriteListEnd();
+            ms.SetPosition(0);
+            TReader reader(ms);
+            reader.ReadComponentData(*label);
+        }
+        label->SetParent(form);
+        label->SetBounds(10, 10, 200, 24);
+        label->Font().SetName("Arial");
+        label->Font().SetSize(14);
+        label->SetCaption("kestrun.example");
+        label->SetJumpUnderline(false);
+        label->SetInActiveColor(first);
+        label->SetJumpMode(jmInternet);
+        label->Font().SetStyle(label->Font().Style() & ~fsUnderline);
+        label->SetInActiveColor(later);
+        label->SetJumpUnderline(true);
+        form->Show();
+        a->Settle();
+        const TColor shown = legacy ? later : first;
+        EXPECT_EQ(label->Font().Color(), shown);
+        EXPECT_EQ((label->Font().Style() & fsUnderline) != 0, legacy);
+        TBitmap shot = a->Snapshot(form);
+        bool seen = false;
+        for (int y = label->Top(); y < label->BoundsRect().Bottom && !seen; ++y)
+            for (int x = label->Left(); x < label->BoundsRect().Right && !seen; ++x)
+                seen = shot.GetPixel(x, y) == ColorToRgbValue(shown);
+        EXPECT_TRUE(seen);
+        // Setting the mode again gives any link the colour and underline it holds.
+        label->SetJumpMode(jmNone);
+        label->SetJumpMode(jmInternet);
+        EXPECT_EQ(label->Font().Color(), later);
+        EXPECT_TRUE(label->Font().Style() & fsUnderline);
+        delete label;
+    }
+}
+
 }  // namespace
