@@ -326,18 +326,24 @@ TEST_F(LabelOnForm, AHiddenTwinklePhaseDrawsInTwinkleColorOrNothing)
     EXPECT_FALSE(has(clBlack));
 }
 
+// Loads the label from a form stream that holds only the legacy "UseAsJump".
+void ReadStoredUseAsJump(TVfxSimpleLabel& label, bool stored)
+{
+    TMemoryStream ms;
+    TWriter writer(ms);
+    writer.WritePropName("UseAsJump");
+    writer.WriteBoolean(stored);
+    writer.WriteListEnd();
+    ms.SetPosition(0);
+    TReader reader(ms);
+    reader.ReadComponentData(label);
+}
+
 TEST_F(LabelOnForm, AStoredUseAsJumpMakesALinkOnceLoaded)
 {
     for (bool stored : {true, false}) {
-        TMemoryStream ms;
-        TWriter writer(ms);
-        writer.WritePropName("UseAsJump");
-        writer.WriteBoolean(stored);
-        writer.WriteListEnd();
-        ms.SetPosition(0);
         TVfxSimpleLabel label(nullptr);
-        TReader reader(ms);
-        reader.ReadComponentData(label);
+        ReadStoredUseAsJump(label, stored);
         EXPECT_EQ(label.JumpMode(), stored ? jmInternet : jmNone);
         EXPECT_EQ(WritePropertiesToBytes(label), std::string(1, '\0')) << "never written";
     }
@@ -375,16 +381,7 @@ TEST_F(LabelOnForm, ALinkTakesItsActiveColourOnPressAndALegacyOneGivesItBackOnRe
         SCOPED_TRACE(n);
         auto* label = new TVfxSimpleLabel(form);
         label->SetName("Link" + std::to_string(n++));
-        if (c.legacy) {
-            TMemoryStream ms;
-            TWriter writer(ms);
-            writer.WritePropName("UseAsJump");
-            writer.WriteBoolean(true);
-            writer.WriteListEnd();
-            ms.SetPosition(0);
-            TReader reader(ms);
-            reader.ReadComponentData(*label);
-        }
+        if (c.legacy) ReadStoredUseAsJump(*label, true);
         label->SetParent(form);
         label->SetBounds(10, 10 + 30 * n, 200, 24);
         label->Font().SetName("Arial");
@@ -418,16 +415,7 @@ TEST_F(LabelOnForm, OnlyALegacyLinkFollowsItsInactiveColourAndUnderlineAtOnce)
         SCOPED_TRACE(legacy);
         auto* label = new TVfxSimpleLabel(form);
         label->SetName(legacy ? "Legacy" : "Link");
-        if (legacy) {
-            TMemoryStream ms;
-            TWriter writer(ms);
-            writer.WritePropName("UseAsJump");
-            writer.WriteBoolean(true);
-            writer.WriteListEnd();
-            ms.SetPosition(0);
-            TReader reader(ms);
-            reader.ReadComponentData(*label);
-        }
+        if (legacy) ReadStoredUseAsJump(*label, true);
         label->SetParent(form);
         label->SetBounds(10, 10, 200, 24);
         label->Font().SetName("Arial");
