@@ -129,8 +129,9 @@ void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs)
 TTimerWorkerSlot::~TTimerWorkerSlot()
 {
     Stop();
+    std::shared_ptr<TTimerWorker> last;  // freed unlocked
     std::lock_guard lock(mutex_);
-    retired_.reset();
+    last = std::move(retired_);
 }
 
 bool TTimerWorkerSlot::Running() const
