@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/loop/EventLoop.h"
 
@@ -23,6 +24,7 @@ void TTimerWorker::Start()
     // The worker takes the lock before its first tick: the thread handle is stored
     // before any handler can ask for it.
     std::lock_guard lock(shared_->mutex);
+    if (shared_->stop) return;
     liveThreads.fetch_add(1);
     thread_ = std::thread(Run, shared_, intervalMs_);
     id_ = thread_.get_id();
@@ -57,10 +59,10 @@ void TTimerWorker::Shared::Tick()
 
 void TTimerWorker::Stop()
 {
-    if (id_ == std::thread::id()) return;  // never started
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stop = true;
+        if (id_ == std::thread::id()) return;  // never started, and now never will
     }
     shared_->alive = false;
     shared_->wake.notify_all();
@@ -127,23 +129,46 @@ void TTimerWorker::Run(std::shared_ptr<Shared> shared, uint32_t intervalMs)
 TTimerWorkerSlot::~TTimerWorkerSlot()
 {
     Stop();
-    retired_.reset();
+    std::shared_ptr<TTimerWorker> last;  // freed unlocked
+    std::lock_guard lock(mutex_);
+    last = std::move(retired_);
+}
+
+bool TTimerWorkerSlot::Running() const
+{
+    std::lock_guard lock(mutex_);
+    return current_ != nullptr;
 }
 
 void TTimerWorkerSlot::Start(
     uint32_t intervalMs, TTimerWorker::Delivery delivery, std::function<void()> onTick)
 {
     Stop();
-    current_ = std::make_unique<TTimerWorker>(intervalMs, delivery, std::move(onTick));
-    current_->Start();
+    auto worker = std::make_shared<TTimerWorker>(intervalMs, delivery, std::move(onTick));
+    {
+        std::lock_guard lock(mutex_);
+        current_ = worker;
+    }
+    worker->Start();
 }
 
 void TTimerWorkerSlot::Stop()
 {
-    if (current_) {
-        current_->Stop();
-        retired_ = std::move(current_);  // the one retired before is waited for and freed
-    } else if (retired_) {
-        retired_->Stop();
+    for (;;) {
+        std::shared_ptr<TTimerWorker> worker;
+        {
+            std::lock_guard lock(mutex_);
+            worker = current_ ? current_ : retired_;
+        }
+        if (!worker) return;
+        worker->Stop();  // waits for a tick elsewhere, which may restart the timer
+        std::shared_ptr<TTimerWorker> freed;  // the one retired before, freed unlocked
+        {
+            std::lock_guard lock(mutex_);
+            if (current_ == worker) {
+                freed = std::exchange(retired_, std::move(current_));
+            }
+            if (!current_) return;
+        }
     }
 }

@@ -36,7 +36,8 @@ public:
     TTimerWorker& operator=(const TTimerWorker&) = delete;
 
     // Starts the thread; the first tick comes one interval later. The owner stores the
-    // worker first, so that a handler which stops it at once finds it.
+    // worker first, so that a handler which stops it at once finds it. A worker stopped
+    // before it started never starts.
     void Start();
     // Ends the ticks (see above); idempotent.
     void Stop();
@@ -78,7 +79,9 @@ private:
 // The worker a timer runs now and the one it stopped last. A handler that stopped its
 // own timer may still be running on that one: the timer's next stop (a property write,
 // or its destruction) from another thread waits for it, so that once a timer is freed
-// no handler of it runs anywhere.
+// no handler of it runs anywhere. A handler on the worker may stop or restart its timer
+// while another thread stops it: the slot's pointers are guarded, and a stop repeats
+// until no worker is current.
 class TTimerWorkerSlot {
 public:
     TTimerWorkerSlot() = default;
@@ -89,8 +92,9 @@ public:
     // Stops any worker, then starts one.
     void Start(uint32_t intervalMs, TTimerWorker::Delivery delivery, std::function<void()> onTick);
     void Stop();
-    bool Running() const { return current_ != nullptr; }
+    bool Running() const;
 
 private:
-    std::unique_ptr<TTimerWorker> current_, retired_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<TTimerWorker> current_, retired_;
 };

@@ -39,14 +39,16 @@ void TVfxSimpleLabel::SetInActiveColor(TColor value)
 {
     if (value == inActiveColor_) return;
     inActiveColor_ = value;
-    if (IsJump()) Font().SetColor(value);
+    // Only a label made a link by the legacy "UseAsJump" follows at once; any other link
+    // takes the colour when its mode is next set.
+    if (useAsJump_) Font().SetColor(value);
 }
 
 void TVfxSimpleLabel::SetJumpUnderline(bool value)
 {
     if (value == jumpUnderline_) return;
     jumpUnderline_ = value;
-    if (value && IsJump()) Font().SetStyle(Font().Style() | fsUnderline);
+    if (value && useAsJump_) Font().SetStyle(Font().Style() | fsUnderline);
 }
 
 std::string TVfxSimpleLabel::JumpTarget() const

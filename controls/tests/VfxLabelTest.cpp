@@ -326,18 +326,24 @@ TEST_F(LabelOnForm, AHiddenTwinklePhaseDrawsInTwinkleColorOrNothing)
     EXPECT_FALSE(has(clBlack));
 }
 
+// Loads the label from a form stream that holds only the legacy "UseAsJump".
+void ReadStoredUseAsJump(TVfxSimpleLabel& label, bool stored)
+{
+    TMemoryStream ms;
+    TWriter writer(ms);
+    writer.WritePropName("UseAsJump");
+    writer.WriteBoolean(stored);
+    writer.WriteListEnd();
+    ms.SetPosition(0);
+    TReader reader(ms);
+    reader.ReadComponentData(label);
+}
+
 TEST_F(LabelOnForm, AStoredUseAsJumpMakesALinkOnceLoaded)
 {
     for (bool stored : {true, false}) {
-        TMemoryStream ms;
-        TWriter writer(ms);
-        writer.WritePropName("UseAsJump");
-        writer.WriteBoolean(stored);
-        writer.WriteListEnd();
-        ms.SetPosition(0);
         TVfxSimpleLabel label(nullptr);
-        TReader reader(ms);
-        reader.ReadComponentData(label);
+        ReadStoredUseAsJump(label, stored);
         EXPECT_EQ(label.JumpMode(), stored ? jmInternet : jmNone);
         EXPECT_EQ(WritePropertiesToBytes(label), std::string(1, '\0')) << "never written";
     }
@@ -375,16 +381,7 @@ TEST_F(LabelOnForm, ALinkTakesItsActiveColourOnPressAndALegacyOneGivesItBackOnRe
         SCOPED_TRACE(n);
         auto* label = new TVfxSimpleLabel(form);
         label->SetName("Link" + std::to_string(n++));
-        if (c.legacy) {
-            TMemoryStream ms;
-            TWriter writer(ms);
-            writer.WritePropName("UseAsJump");
-            writer.WriteBoolean(true);
-            writer.WriteListEnd();
-            ms.SetPosition(0);
-            TReader reader(ms);
-            reader.ReadComponentData(*label);
-        }
+        if (c.legacy) ReadStoredUseAsJump(*label, true);
         label->SetParent(form);
         label->SetBounds(10, 10 + 30 * n, 200, 24);
         label->Font().SetName("Arial");
@@ -406,6 +403,46 @@ TEST_F(LabelOnForm, ALinkTakesItsActiveColourOnPressAndALegacyOneGivesItBackOnRe
         a->Release(label, at, c.button);
         EXPECT_EQ(label->Font().Color(), c.released);
         EXPECT_TRUE(shows(label, c.released));
+        delete label;
+    }
+}
+
+TEST_F(LabelOnForm, OnlyALegacyLinkFollowsItsInactiveColourAndUnderlineAtOnce)
+{
+    form->SetColor(clWhite);
+    const TColor first = 0xC00000, later = 0x0000C0;
+    for (bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy);
+        auto* label = new TVfxSimpleLabel(form);
+        label->SetName(legacy ? "Legacy" : "Link");
+        if (legacy) ReadStoredUseAsJump(*label, true);
+        label->SetParent(form);
+        label->SetBounds(10, 10, 200, 24);
+        label->Font().SetName("Arial");
+        label->Font().SetSize(14);
+        label->SetCaption("kestrun.example");
+        label->SetJumpUnderline(false);
+        label->SetInActiveColor(first);
+        label->SetJumpMode(jmInternet);
+        label->Font().SetStyle(label->Font().Style() & ~fsUnderline);
+        label->SetInActiveColor(later);
+        label->SetJumpUnderline(true);
+        form->Show();
+        a->Settle();
+        const TColor shown = legacy ? later : first;
+        EXPECT_EQ(label->Font().Color(), shown);
+        EXPECT_EQ((label->Font().Style() & fsUnderline) != 0, legacy);
+        TBitmap shot = a->Snapshot(form);
+        bool seen = false;
+        for (int y = label->Top(); y < label->BoundsRect().Bottom && !seen; ++y)
+            for (int x = label->Left(); x < label->BoundsRect().Right && !seen; ++x)
+                seen = shot.GetPixel(x, y) == ColorToRgbValue(shown);
+        EXPECT_TRUE(seen);
+        // Setting the mode again gives any link the colour and underline it holds.
+        label->SetJumpMode(jmNone);
+        label->SetJumpMode(jmInternet);
+        EXPECT_EQ(label->Font().Color(), later);
+        EXPECT_TRUE(label->Font().Style() & fsUnderline);
         delete label;
     }
 }

@@ -36,15 +36,12 @@ struct DirTreeTest : SetupTest {
     }
     TTreeNode* Find(TTreeNode* parent, const std::string& caption)
     {
-        for (TTreeNode* c = parent ? parent->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
-            if (c->Text() == caption) return c;
-        return nullptr;
+        return ChildNode(parent, caption);
     }
     TTreeNode* Drive() { return tree->Items().GetFirstNode()->GetFirstChild(); }
     void ClickNode(TTreeNode* node, TMouseButton button = mbLeft)
     {
-        const TRect r = tree->NodeRect(node, true);
-        ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}, button);
+        ui->ClickAt(tree, NodeCentre(tree, node), button);
     }
 };
 

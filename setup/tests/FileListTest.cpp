@@ -360,18 +360,13 @@ TEST_F(FileListTest, SendToAFolderPickedInTheBrowser)
         TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
         drive->Expand(false);
         ui->Settle();
-        TTreeNode* records = nullptr;
-        for (TTreeNode* c = drive->GetFirstChild(); c; c = c->GetNextSibling())
-            if (c->Text() == "records") records = c;
+        TTreeNode* records = ChildNode(drive, "records");
         ASSERT_NE(records, nullptr);
         records->Expand(false);
         ui->Settle();
-        TTreeNode* zeta = nullptr;
-        for (TTreeNode* c = records->GetFirstChild(); c; c = c->GetNextSibling())
-            if (c->Text() == "zeta") zeta = c;
+        TTreeNode* zeta = ChildNode(records, "zeta");
         ASSERT_NE(zeta, nullptr);
-        const TRect r = tree->NodeRect(zeta, true);
-        ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        ui->ClickAt(tree, NodeCentre(tree, zeta));
         ui->Click(ui->Find(browser, "OkBtn"));
     });
     ui->WhenModal([&](TCustomForm* box) {
@@ -418,8 +413,7 @@ TEST_F(FileListTest, TheTreeAndTheListFollowEachOther)
     list->SetDirTree(tree);
     tree->OpenPath((dir / "zeta").string());
     ui->Settle();
-    const TRect r = tree->NodeRect(tree->Selected(), true);
-    ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    ui->ClickAt(tree, NodeCentre(tree, tree->Selected()));
     EXPECT_EQ(list->Directory(), (dir / "zeta").string() + "/");
     list->SetFocus();
     list->Items().Item(0)->SetSelected(true);
@@ -449,12 +443,9 @@ TEST_F(FileListTest, ComboPicksAFolderFromItsDropDownTree)
         ASSERT_NE(drive, nullptr);
         drive->Expand(false);
         ui->Settle();
-        TTreeNode* records = nullptr;
-        for (TTreeNode* c = drive->GetFirstChild(); c; c = c->GetNextSibling())
-            if (c->Text() == "records") records = c;
+        TTreeNode* records = ChildNode(drive, "records");
         ASSERT_NE(records, nullptr);
-        const TRect r = tree->NodeRect(records, true);
-        const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        const TPoint p = NodeCentre(tree, records);
         ui->MoveTo(tree, p);
         EXPECT_EQ(tree->Selected(), records) << "the selection follows the pointer";
         ui->ClickAt(tree, p);
@@ -538,8 +529,7 @@ TEST_F(FileListTest, ACombosDropDownKeepsTheSharedTextsAndWarnsOnlyForRemovables
             TQfDirTreeView* tree = combo->DropTree();
             TTreeNode* drive = tree->Items().GetFirstNode()->GetFirstChild();
             for (int i = 0; i < index; ++i) drive = drive->GetNextSibling();
-            const TRect r = tree->NodeRect(drive, true);
-            const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+            const TPoint p = NodeCentre(tree, drive);
             ui->MoveTo(tree, p);
             ui->ClickAt(tree, p);
         });

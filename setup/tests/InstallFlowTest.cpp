@@ -48,15 +48,12 @@ struct InstallFlowTest : SetupTest {
     // Clicks a node's caption in the dialog's tree.
     void ClickNode(TTreeNode* node)
     {
-        const TRect r = DirForm->Directory->NodeRect(node, true);
-        ui->ClickAt(DirForm->Directory, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        ui->ClickAt(DirForm->Directory, NodeCentre(DirForm->Directory, node));
     }
 
     TTreeNode* Child(TTreeNode* parent, const std::string& caption)
     {
-        for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling())
-            if (c->Text() == caption) return c;
-        return nullptr;
+        return ChildNode(parent, caption);
     }
 
     // Picks `target` in the folder dialog with clicks: the drive, its expand button, the

@@ -110,8 +110,7 @@ struct PropertiesTest : SetupTest {
         ui->WhenModal([this](TCustomForm* menu) {
             ClickMenuItem(*ui, menu, tree->OwnPopup()->Items(), "ItemProperty");
         });
-        const TRect r = tree->NodeRect(tree->Selected(), true);
-        ui->ClickAt(tree, TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}, mbRight);
+        ui->ClickAt(tree, NodeCentre(tree, tree->Selected()), mbRight);
     }
     // A right click on a list item, then Properties.
     void ListProperties(const std::string& caption)

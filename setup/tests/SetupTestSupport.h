@@ -16,6 +16,7 @@
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
 #include "setup/Drives.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,21 @@ inline mode_t ModeOf(const fs::path& path)
 {
     struct stat st { };
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The child of `parent` (none for none) whose caption is `caption`; null when missing.
+inline TTreeNode* ChildNode(TTreeNode* parent, const std::string& caption)
+{
+    for (TTreeNode* c = parent ? parent->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
+        if (c->Text() == caption) return c;
+    return nullptr;
+}
+
+// The centre of a node's caption, where a user clicks it.
+inline TPoint NodeCentre(const TCustomTreeView* tree, const TTreeNode* node)
+{
+    const TRect r = tree->NodeRect(node, true);
+    return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
 // A scratch folder with HOME and the XDG folders inside it, and one drive: its "home".

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kRounds = 10;
 
+enum class Op { Stop, Free, Interval };
+
 // One timer of one kind, behind the operations the cases apply.
 struct Timer {
     virtual ~Timer() = default;
@@ -21,6 +23,8 @@ struct Timer {
     virtual void Stop() = 0;
     virtual void SetInterval(uint32_t ms) = 0;
     virtual bool OnWorker() const = 0;  // the handler runs on the worker thread
+    // Acts on the timer itself, not on this holder, which another thread may be freeing.
+    virtual std::function<void()> Acting(Op op) = 0;
 };
 
 template <class T> struct Base : Timer {
@@ -28,6 +32,12 @@ template <class T> struct Base : Timer {
     ~Base() override { delete timer; }
     void SetInterval(uint32_t ms) override { timer->SetInterval(ms); }
     void Stop() override { timer->SetEnabled(false); }
+    std::function<void()> Acting(Op op) override
+    {
+        T* t = timer;
+        if (op == Op::Stop) return [t] { t->SetEnabled(false); };
+        return [t] { t->SetInterval(3); };
+    }
 };
 
 struct TimerEx : Base<TTimerEx> {
@@ -74,7 +84,6 @@ const Kind kKinds[] = {
     {"TVfxHiTimer window", [] { return std::make_unique<HiTimer>(false, false); }, false},
 };
 
-enum class Op { Stop, Free, Interval };
 const Op kOps[] = {Op::Stop, Op::Free, Op::Interval};
 const char* Name(Op op) { return op == Op::Stop ? "stop" : op == Op::Free ? "free" : "interval"; }
 
@@ -259,3 +268,39 @@ TEST_F(StopFromAnywhere, FreeingWaitsForAHandlerThatStoppedItsOwnTimerAndStillRu
 }
 
 }  // namespace
+
+// The handler on the worker stops or slows its own timer while another thread frees it
+// at the same moment. (Two threads writing one property at once is left out: the
+// timer's properties are plain fields, changed by one thread at a time.)
+TEST_F(StopFromAnywhere, AHandlerStopsItsTimerWhileAnotherThreadFreesIt)
+{
+    for (const Kind& kind : kKinds) {
+        if (!kind.make()->OnWorker()) continue;
+        for (Op inside : {Op::Stop, Op::Interval}) {
+            SCOPED_TRACE(std::string(kind.name) + ", handler " + Name(inside));
+            for (int round = 0; round < kRounds; ++round) {
+                std::unique_ptr<Timer> t = kind.make();
+                std::atomic<int> ticks{0};
+                std::atomic<bool> entered{false}, go{false};
+                t->Start([&, act = t->Acting(inside)] {
+                    if (ticks.fetch_add(1) != 0) return;
+                    entered = true;
+                    while (!go) std::this_thread::yield();
+                    act();
+                });
+                Wait([&] { return entered.load(); });
+                std::atomic<bool> freed{false};
+                std::thread other([&] {
+                    go = true;
+                    t.reset();
+                    freed = true;
+                });
+                Wait([&] { return freed.load(); });
+                other.join();
+                const int after = ticks.load();
+                Settle();
+                EXPECT_EQ(ticks.load(), after) << "a tick after the timer was freed";
+            }
+        }
+    }
+}

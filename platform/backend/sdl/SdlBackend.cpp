@@ -221,7 +221,12 @@ public:
             break;
         }
     }
-    void Raise() override { SDL_RaiseWindow(w_); }
+    void Raise() override
+    {
+        SDL_RaiseWindow(w_);
+        // A window manager gives a raised window the keyboard; without one it is ours to do.
+        if (SdlWithoutWindowManager(w_)) SDL_SetWindowInputFocus(w_);
+    }
     void Present(const TBitmap& surface, const std::vector<TRect>& dirty,
         const TCaretOverlay& caret) override;
 

@@ -19,6 +19,7 @@ int SdlDisplayDescriptor(SDL_Window* window)
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(KESTRUN_HAVE_X11)
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 struct TDirectPresenter::State {
@@ -145,7 +146,29 @@ void TDirectPresenter::PutInverted(
 
 void TDirectPresenter::Flush() { XFlush(s_->display); }
 
+bool SdlWithoutWindowManager(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* d = info.info.x11.display;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+        &type, &format, &count, &after, &data);
+    const bool none = got != Success || type != XA_WINDOW || count == 0;
+    if (data) XFree(data);
+    return none;
+}
+
 #else
+
+bool SdlWithoutWindowManager(SDL_Window*) { return false; }
 
 struct TDirectPresenter::State { };
 std::unique_ptr<TDirectPresenter> TDirectPresenter::For(SDL_Window*) { return nullptr; }

@@ -12,6 +12,10 @@ struct SDL_Window;
 // -1 for a video driver without one.
 int SdlDisplayDescriptor(SDL_Window* window);
 
+// True on an X display without a window manager: nothing there hands the keyboard back to
+// a window raised after another (a menu) took it and went away.
+bool SdlWithoutWindowManager(SDL_Window* window);
+
 // How often, in milliseconds, events are pumped while waiting under such a driver.
 constexpr int kPumpIntervalMs = 10;
 

@@ -25,6 +25,7 @@
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -237,6 +238,34 @@ int main(int argc, char** argv)
     if (status != 0) return Fail("xdotool click failed");
     if (clicks != 1) return Fail("button clicks: " + std::to_string(clicks));
     if (label->Caption() != pasted) return Fail("label shows '" + label->Caption() + "'");
+    // A context menu takes the keyboard while open; once it closes, keys reach the edit
+    // again (no window manager runs here to hand the keyboard back).
+    auto* menu = new TPopupMenu(form);
+    auto* item = new TMenuItem(menu);
+    item->SetCaption("Item");
+    menu->Items()->Add(item);
+    edit->SetPopupMenu(menu);
+    edit->SetFocus();  // the button took it
+    edit->SetText("");
+    bool menuShown = false, menuClosed = false;
+    menu->OnPopup = [&](TObject*) { menuShown = true; };
+    menu->OnClose = [&](TObject*) { menuClosed = true; };
+    // The menu runs its own loop: one script opens it, waits (bounded) for it to hold the
+    // keyboard and closes it.
+    const std::string focus = "\"$(xdotool getwindowfocus 2>/dev/null)\"";
+    status = step({"main=" + focus + "; xdotool mousemove " + At(editAt) + " click 3; i=0; " +
+                          "while [ " + focus + " = \"$main\" ] && [ $i -lt 100 ]; do " +
+                          "sleep 0.05; i=$((i+1)); done; xdotool key Escape"},
+        [&] { return menuClosed; });
+    if (status != 0 || !menuShown || !menuClosed) return Fail("no context menu on a right click");
+    loop.RunUntil([] {
+        SDL_Window* w = SDL_GetKeyboardFocus();
+        return w && std::string(SDL_GetWindowTitle(w)) == "KestrunEndToEnd";
+    }, 5000);
+    status = step({"timeout 5 xdotool type 'k'"}, [&] { return edit->Text() == "k"; });
+    if (status != 0 || edit->Text() != "k")
+        return Fail("after the menu closed the edit holds '" + edit->Text() + "'");
+    edit->SetText(pasted);
 
     // The display must show the form's surface: compare a grid of points. The caret may
     // blink in the edit, so the edit's own rectangle is left out.
