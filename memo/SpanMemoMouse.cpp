@@ -59,7 +59,7 @@ void TSpanMemoU::TrackPointer(int x, int y)
     view_.hover = line >= LineCount() ? TextLength() : OffsetAtPoint(x, LineToY(line - topLine_));
     if (view_.buttonDown) return;
 
-    const bool inMargin = x < leftMargin_ - view_.hPos - 2;
+    const bool inMargin = MirroredX(x) < leftMargin_ - view_.hPos - 2;  // right to left, at the right
     if (inMargin && !HasOption(pmoNoLineSelection)) {
         view_.marginAnchor = LineStartOffset(topLine_ + YToLine(y));
         SetCursor(RightArrowCursor());

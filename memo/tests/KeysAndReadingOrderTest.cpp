@@ -226,6 +226,13 @@ TEST_F(Keys, RightToLeftBlockSelectionHoldsTheColumnsItShows)
     ui->KeyUp(VK_MENU);
     ASSERT_TRUE(memo->BlockSelected());
     EXPECT_EQ(memo->GetBlockText(), u"bc\r\nhi\r\n");
+
+    // The line-selection margin lies at the right, where the lines begin.
+    const int32_t y = PointOf(8).Y + mid;
+    ui->ClickAt(memo, {memo->ClientWidth() - 2, y});
+    EXPECT_EQ(memo->SelText(), u"ghijkl\r\n");
+    ui->ClickAt(memo, {2, y});
+    EXPECT_EQ(memo->SelLength(), 0);
 }
 
 // With pmoKeepColumnPos the caret stays where it stood when Delete takes the text from under
