@@ -209,7 +209,9 @@ void TSpanMemoU::MouseMove(TShiftState shift, int x, int y)
         const int32_t anchor = view_.dragAnchor;
         SetSelectionRaw(
             std::min(anchor, view_.hover), std::max(anchor, view_.hover), view_.hover < anchor);
-        if (blockActive_) {
+        if (!blockActive_ && view_.hover != view_.mouseDownOffset) {
+            extraColumns_ = 0;  // the virtual space of the press stays where it was
+        } else if (blockActive_) {
             // Past a line's end the block follows the pointer into virtual space.
             const TPoint p = OffsetToPoint(view_.hover);
             extraColumns_ = TakesVirtualSpace(view_.hover) ? ColumnsBetween(p.X, x) : 0;

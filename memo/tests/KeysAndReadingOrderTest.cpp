@@ -267,6 +267,14 @@ TEST_F(Keys, KeepColumnPosHoldsTheCaretInVirtualSpace)
         ui->ClickAt(memo, {past, end.Y + memo->DisplayLineHeight() / 2});
         EXPECT_EQ(memo->CaretOffset(), 6);
         EXPECT_EQ(memo->GetCaretColumn(), 11);
+        // Dragged from there onto the text, the caret leaves the virtual space.
+        const TPoint c = PointOf(2);
+        const int32_t further = mode == sbdLeftToRight ? past + 2 * sw : past - 2 * sw;
+        ui->Drag(memo, {further, end.Y + memo->DisplayLineHeight() / 2},
+            {c.X, c.Y + memo->DisplayLineHeight() / 2});
+        EXPECT_EQ(memo->SelText(), u"cxyz");
+        EXPECT_EQ(memo->GetCaretColumn(), 2);
+        EXPECT_EQ(memo->CaretPoint().X, c.X);
 
         // Without the option Delete leaves no virtual space.
         memo->SetOptions(keep & ~OptionBit(pmoKeepColumnPos));
