@@ -522,6 +522,9 @@ private:
     int32_t undoMaxSpace_ = 65536;
     int64_t undoSpace_ = 0;
     bool undoSuspended_ = false, insideUndoRedo_ = false, newUndoRecord_ = true;
+    // Set when an insert stored its inverse: undo and redo place the level from it, since
+    // trimming may free the oldest records meanwhile.
+    bool undoRecorded_ = false;
 
     // formatting
     int32_t updateCount_ = 0;
