@@ -522,6 +522,9 @@ private:
     int32_t undoMaxSpace_ = 65536;
     int64_t undoSpace_ = 0;
     bool undoSuspended_ = false, insideUndoRedo_ = false, newUndoRecord_ = true;
+    // Set when an insert stored its inverse: undo and redo place the level from it, since
+    // trimming may free the oldest records meanwhile.
+    bool undoRecorded_ = false;
 
     // formatting
     int32_t updateCount_ = 0;
@@ -604,8 +607,19 @@ private:
     // With pmoBackIndent, where Backspace at a line's indentation goes back to (the
     // indentation of the nearest line above with less); -1 when it does not apply.
     int32_t BackIndentStart(int32_t caret);
-    // The caret's column in space widths from the left margin (block selections).
-    int32_t BlockColumnOfCaret() const;
+    // The column in space widths from the left margin, counted in the reading direction,
+    // of a client x (block selections).
+    int32_t BlockColumnOfX(int32_t x) const;
+    // A client x moved by n columns of virtual space in the reading direction.
+    int32_t PastColumns(int32_t x, int32_t n) const;
+    // The whole columns of virtual space from x on to `target` (0 when target is not past x).
+    int32_t ColumnsBetween(int32_t x, int32_t target) const;
+    // Where the caret may stand in virtual space after the character: a paragraph's end or
+    // a tab.
+    bool TakesVirtualSpace(int32_t offset) const
+    {
+        return AtParagraphEnd(offset) || CharAt(offset) == kTab;
+    }
     bool AtParagraphEnd(int32_t offset) const
     {
         return CharAt(offset) == kCR || offset == TextLength();

@@ -322,6 +322,7 @@ void TSpanMemoU::RecordUndo(int32_t start, int32_t insertedLength, std::u16strin
     }
     undoSpace_ += undo_[undoLevel_].Space();
     ++undoLevel_;
+    undoRecorded_ = true;
     TrimUndoSpace();
 }
 
@@ -388,15 +389,17 @@ void TSpanMemoU::Undo()
     blockActive_ = false;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
-    int32_t level = --undoLevel_;
+    --undoLevel_;
+    undoRecorded_ = false;
     try {
         InsertText(rec.text, true);
     } catch (...) {
         insideUndoRedo_ = false;
         throw;
     }
-    // The insert stored the inverse at this level and went past it (unless it changed nothing).
-    if (undoLevel_ > level) --undoLevel_;
+    // The insert stored the inverse in the record's place and went past it (unless it changed
+    // nothing); the inverse is the next redo.
+    if (undoRecorded_) undoLevel_ = std::max(undoLevel_ - 1, 0);
     insideUndoRedo_ = false;
     newUndoRecord_ = true;
     if (rec.chained) {
@@ -416,14 +419,15 @@ void TSpanMemoU::Redo()
     blockActive_ = false;
     SetSelectionRaw(rec.start, rec.stop, true);
     insideUndoRedo_ = true;
-    int32_t level = undoLevel_;
+    undoRecorded_ = false;
     try {
         InsertText(rec.text, true);
     } catch (...) {
         insideUndoRedo_ = false;
         throw;
     }
-    if (undoLevel_ == level) ++undoLevel_;
+    // The inverse, when stored, lies just below the level already; else step over the record.
+    if (!undoRecorded_) ++undoLevel_;
     insideUndoRedo_ = false;
     newUndoRecord_ = true;
     if (chained) {

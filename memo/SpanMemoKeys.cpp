@@ -21,9 +21,19 @@ int32_t IndentOf(std::u16string_view t)
 }
 }  // namespace
 
-int32_t TSpanMemoU::BlockColumnOfCaret() const
+int32_t TSpanMemoU::BlockColumnOfX(int32_t x) const
 {
-    return std::max((view_.caretX + view_.hPos - leftMargin_) / SpaceWidth(), 0);
+    return std::max((MirroredX(x) + view_.hPos - leftMargin_) / SpaceWidth(), 0);
+}
+
+int32_t TSpanMemoU::PastColumns(int32_t x, int32_t n) const
+{
+    return x + (RightToLeft() ? -n : n) * SpaceWidth();
+}
+
+int32_t TSpanMemoU::ColumnsBetween(int32_t x, int32_t target) const
+{
+    return std::max((MirroredX(target) - MirroredX(x)) / SpaceWidth(), 0);
 }
 
 void TSpanMemoU::MoveCaretTo(int32_t offset, bool extend)
@@ -46,7 +56,7 @@ void TSpanMemoU::MoveVertically(int32_t targetLine, bool extend)
 {
     if (!extend) blockActive_ = false;
     if (view_.rememberedX == kNoRememberedX || (!wordWrap_ && !HasOption(pmoKeepColumnPos)))
-        view_.rememberedX = OffsetToPoint(CaretOffset()).X + extraColumns_ * SpaceWidth();
+        view_.rememberedX = PastColumns(OffsetToPoint(CaretOffset()).X, extraColumns_);
     FormatUpToLine(targetLine);
     targetLine = std::clamp(targetLine, 0, std::max(LineCount() - 1, 0));
     const int32_t p = ParagraphOfLine(targetLine);
@@ -56,9 +66,8 @@ void TSpanMemoU::MoveVertically(int32_t targetLine, bool extend)
     const int32_t target = ParagraphOffset(p) + r.start + col;
     extraColumns_ = 0;
     if (blockActive_ || HasOption(pmoKeepColumnPos)) {
-        const int32_t x = ColumnToX(p, col, k);
-        const bool atEnd = r.start + col >= paras_.Get(p)->Length();
-        if (atEnd && view_.rememberedX > x) extraColumns_ = (view_.rememberedX - x) / SpaceWidth();
+        if (TakesVirtualSpace(target))
+            extraColumns_ = ColumnsBetween(ColumnToX(p, col, k), view_.rememberedX);
     }
     const int32_t keep = view_.rememberedX;
     MoveCaretTo(target, extend);
@@ -158,7 +167,7 @@ void TSpanMemoU::KeyDown(uint16_t& key, TShiftState shift)
     if (arrow && alt && sh && HasOption(pmoBlockSelection) && !wordWrap_ && !blockActive_) {
         // Both columns at the caret's, its extra columns included.
         UpdateCaret(false);
-        blockLeft_ = blockRight_ = BlockColumnOfCaret();
+        blockLeft_ = blockRight_ = BlockColumnOfX(view_.caretX);
         blockActive_ = true;
     }
     switch (k) {
@@ -200,7 +209,7 @@ void TSpanMemoU::KeyDown(uint16_t& key, TShiftState shift)
     }
     UpdateCaret(false);
     if (blockActive_) {
-        blockRight_ = BlockColumnOfCaret();
+        blockRight_ = BlockColumnOfX(view_.caretX);
         Invalidate();
     }
     ScrollInView();
@@ -366,7 +375,12 @@ void TSpanMemoU::KeyDelete(uint16_t k, TShiftState shift)
             SetSelectionRaw(caret, std::min(o, TextLength()), false);
         }
     }
+    // Delete keeps the caret where it stood, in virtual space when the text went from under it.
+    const bool keepX = k == VK_DELETE && HasOption(pmoKeepColumnPos);
+    const int32_t x = keepX ? PastColumns(OffsetToPoint(caret).X, extraColumns_) : 0;
     InsertTextAt(u"");
+    if (keepX && TakesVirtualSpace(CaretOffset()))
+        extraColumns_ = ColumnsBetween(OffsetToPoint(CaretOffset()).X, x);
 }
 
 int32_t TSpanMemoU::BackIndentStart(int32_t caret)

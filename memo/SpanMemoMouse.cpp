@@ -59,7 +59,7 @@ void TSpanMemoU::TrackPointer(int x, int y)
     view_.hover = line >= LineCount() ? TextLength() : OffsetAtPoint(x, LineToY(line - topLine_));
     if (view_.buttonDown) return;
 
-    const bool inMargin = x < leftMargin_ - view_.hPos - 2;
+    const bool inMargin = MirroredX(x) < leftMargin_ - view_.hPos - 2;  // right to left, at the right
     if (inMargin && !HasOption(pmoNoLineSelection)) {
         view_.marginAnchor = LineStartOffset(topLine_ + YToLine(y));
         SetCursor(RightArrowCursor());
@@ -121,13 +121,14 @@ void TSpanMemoU::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         const int32_t anchor = selLength_ > 0 ? selEnd_ : selStart_;
         MoveCaretTo(target, (shift & ssShift) != 0);
         view_.dragAnchor = (shift & ssShift) ? anchor : target;
+        if (HasOption(pmoKeepColumnPos) && TakesVirtualSpace(target))
+            extraColumns_ = ColumnsBetween(OffsetToPoint(target).X, x);
         // After the move, which collapses any block: Alt starts a new one here.
         if ((shift & ssAlt) && HasOption(pmoBlockSelection) && !wordWrap_) blockActive_ = true;
     }
     UpdateCaret(false);
     if (blockActive_) {
-        const int32_t col = std::max((view_.caretX + view_.hPos - leftMargin_) / SpaceWidth(), 0);
-        blockLeft_ = blockRight_ = col;
+        blockLeft_ = blockRight_ = BlockColumnOfX(view_.caretX);
     }
     TCustomControl::MouseDown(button, shift, x, y);
     if (CanFocus() && !Focused()) SetFocus();
@@ -208,9 +209,13 @@ void TSpanMemoU::MouseMove(TShiftState shift, int x, int y)
         const int32_t anchor = view_.dragAnchor;
         SetSelectionRaw(
             std::min(anchor, view_.hover), std::max(anchor, view_.hover), view_.hover < anchor);
-        if (blockActive_) {
+        if (!blockActive_ && view_.hover != view_.mouseDownOffset) {
+            extraColumns_ = 0;  // the virtual space of the press stays where it was
+        } else if (blockActive_) {
+            // Past a line's end the block follows the pointer into virtual space.
             const TPoint p = OffsetToPoint(view_.hover);
-            blockRight_ = std::max((p.X + view_.hPos - leftMargin_) / SpaceWidth(), 0);
+            extraColumns_ = TakesVirtualSpace(view_.hover) ? ColumnsBetween(p.X, x) : 0;
+            blockRight_ = BlockColumnOfX(PastColumns(p.X, extraColumns_));
         }
     }
     if (oldA != selStart_ || oldB != selEnd_ || blockActive_) {

@@ -298,7 +298,7 @@ void TSpanMemoU::UpdateCaret(bool recreate)
     if (HandleAllocated()) {
         const int32_t c = CaretOffset();
         const TPoint p = OffsetToPoint(c);
-        view_.caretX = p.X + (RightToLeft() ? -1 : 1) * extraColumns_ * SpaceWidth();
+        view_.caretX = PastColumns(p.X, extraColumns_);
         view_.caretY = p.Y;
         if (wordWrap_) view_.caretX = std::min(view_.caretX, ClientWidth() - 1);
         if (Focused() && !displayOnly_) {

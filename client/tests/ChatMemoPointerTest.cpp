@@ -141,3 +141,24 @@ TEST_F(ChatMemoPointer, AfterAFontChangeTheThumbAtTheBottomShowsTheNewestLine)
     EXPECT_LE(y + memo->DisplayLineHeight(), memo->ClientHeight());
     EXPECT_EQ(memo->CheckInvariants(), "");
 }
+
+// A font change shows the text from its first line, as every font change of the memo does;
+// the next line that arrives brings the view back to the newest.
+TEST_F(ChatMemoPointer, AfterAFontChangeTheNextLineShowsTheNewest)
+{
+    TAutomation& ui = *automation;
+    chat->UserMenu->Popup(10, 10);
+    ASSERT_TRUE(chat->UserMenu->IsPopped());
+    ui.Click(ui.Find(chat->UserMenu->PopupForm(), "LFItem"));
+    ui.Settle();
+    EXPECT_EQ(memo->TopLine(), 0);
+    Arrive(1);
+    ui.Settle();
+    const int newest = memo->ParagraphCount() - 2;  // the last paragraph is the empty one
+    ASSERT_EQ(memo->Paragraph(newest + 1)->Length(), 0);
+    const int lastTextLine = memo->ParagraphFirstLine(newest + 1) - 1;
+    const int y = memo->LineToY(lastTextLine - memo->TopLine());
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + memo->DisplayLineHeight(), memo->ClientHeight());
+    EXPECT_NE(Utf16ToUtf8(memo->GetParagraphText(newest)).find("kim120"), std::string::npos);
+}

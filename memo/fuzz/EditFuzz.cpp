@@ -137,10 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 15: {
             static const TSpanMemoOption options[] = {pmoBackIndent, pmoAutoIndent,
                 pmoDiscardTrailingSpaces, pmoKeepColumnPos, pmoBlockSelection, pmoNoFineScroll,
-                pmoPutExtraSpaces};
+                pmoPutExtraSpaces, pmoWrapCaret};
+            constexpr int kOptions = sizeof options / sizeof options[0];
             const uint8_t pick = s.Byte();
-            if (pick < 7 * 32)
-                m->SetOptions(m->Options() ^ OptionBit(options[pick % 7]));
+            if (pick < kOptions * 28)
+                m->SetOptions(m->Options() ^ OptionBit(options[pick % kOptions]));
             else if (pick < 240)
                 m->SetOverwrite(!m->Overwrite());
             else

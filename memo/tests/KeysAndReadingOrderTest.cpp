@@ -190,3 +190,97 @@ TEST_F(Keys, AWrappedLineDrawsNoTrailingBlanksEvenBeforeACode)
     EXPECT_GT(yellowRight, 0);
     EXPECT_LT(yellowRight, wordEnd);
 }
+
+// Right to left a block is counted from the right margin, as the text reads: the keys, the
+// mouse and the painting agree on which characters it holds.
+TEST_F(Keys, RightToLeftBlockSelectionHoldsTheColumnsItShows)
+{
+    memo->SetWordWrap(false);
+    memo->Font().SetName("Courier New");
+    memo->SetBiDiMode(sbdRightToLeft);
+    Start(u"abcdef\r\nghijkl\r\nmnopqr", 1);
+    ui->PressKey(VK_LEFT, ssShift | ssAlt);  // Left reads forward in this order
+    ui->PressKey(VK_LEFT, ssShift | ssAlt);
+    ui->PressKey(VK_DOWN, ssShift | ssAlt);
+    ASSERT_TRUE(memo->BlockSelected());
+    EXPECT_EQ(memo->GetBlockText(), u"bc\r\nhi\r\n");
+    // Inverted over "bc", not over "a" nor "d".
+    TBitmap shot = ui->Snapshot(memo);
+    const uint32_t paper = ColorToRgbValue(memo->Color()) & 0xFFFFFF;
+    auto inverted = [&](int32_t a, int32_t b) {
+        const int x = (PointOf(a).X + PointOf(b).X) / 2;
+        return (shot.GetPixel(x, 1) & 0xFFFFFF) == (~paper & 0xFFFFFF);
+    };
+    EXPECT_TRUE(inverted(1, 2));
+    EXPECT_TRUE(inverted(2, 3));
+    EXPECT_FALSE(inverted(0, 1));
+    EXPECT_FALSE(inverted(3, 4));
+    ui->TypeText("X");
+    EXPECT_EQ(memo->Text(), u"aXdef\r\ngjkl\r\nmnopqr");
+
+    // Alt with the left button, from before "b" to after "i".
+    Start(u"abcdef\r\nghijkl\r\nmnopqr", 0);
+    const int32_t mid = memo->DisplayLineHeight() / 2;
+    ui->KeyDown(VK_MENU);
+    ui->Drag(memo, {PointOf(1).X, PointOf(1).Y + mid}, {PointOf(11).X, PointOf(11).Y + mid});
+    ui->KeyUp(VK_MENU);
+    ASSERT_TRUE(memo->BlockSelected());
+    EXPECT_EQ(memo->GetBlockText(), u"bc\r\nhi\r\n");
+
+    // The line-selection margin lies at the right, where the lines begin.
+    const int32_t y = PointOf(8).Y + mid;
+    ui->ClickAt(memo, {memo->ClientWidth() - 2, y});
+    EXPECT_EQ(memo->SelText(), u"ghijkl\r\n");
+    ui->ClickAt(memo, {2, y});
+    EXPECT_EQ(memo->SelLength(), 0);
+}
+
+// With pmoKeepColumnPos the caret stays where it stood when Delete takes the text from under
+// it, and a press past a line's end puts it there in virtual space.
+TEST_F(Keys, KeepColumnPosHoldsTheCaretInVirtualSpace)
+{
+    memo->SetWordWrap(false);
+    memo->Font().SetName("Courier New");
+    for (const TSpanBiDiMode mode : {sbdLeftToRight, sbdRightToLeft}) {
+        SCOPED_TRACE(mode);
+        memo->SetBiDiMode(mode);
+        const TSpanMemoOptions keep =
+            (memo->Options() | OptionBit(pmoKeepColumnPos)) & ~OptionBit(pmoWrapCaret);
+        memo->SetOptions(keep);
+        Start(u"abc\r\n\r\nxyz", 3);
+        for (int i = 0; i < 4; ++i) ui->PressKey(mode == sbdLeftToRight ? VK_RIGHT : VK_LEFT);
+        ASSERT_EQ(memo->GetCaretColumn(), 7);
+        const int32_t x = memo->CaretPoint().X;
+        ui->PressKey(VK_DELETE);  // joins the empty paragraph: the caret stays at the end
+        EXPECT_EQ(memo->Text(), u"abc\r\nxyz");
+        EXPECT_EQ(memo->CaretOffset(), 3);
+        EXPECT_EQ(memo->GetCaretColumn(), 7);
+        EXPECT_EQ(memo->CaretPoint().X, x);
+        ui->PressKey(VK_DELETE);  // joins "xyz": no virtual space before a character
+        EXPECT_EQ(memo->Text(), u"abcxyz");
+        EXPECT_EQ(memo->GetCaretColumn(), 3);
+
+        // A press five spaces past the end of "abcxyz".
+        const int32_t sw = memo->SpaceWidth();
+        const TPoint end = PointOf(6);
+        const int32_t past = mode == sbdLeftToRight ? end.X + 5 * sw + 1 : end.X - 5 * sw - 1;
+        ui->ClickAt(memo, {past, end.Y + memo->DisplayLineHeight() / 2});
+        EXPECT_EQ(memo->CaretOffset(), 6);
+        EXPECT_EQ(memo->GetCaretColumn(), 11);
+        // Dragged from there onto the text, the caret leaves the virtual space.
+        const TPoint c = PointOf(2);
+        const int32_t further = mode == sbdLeftToRight ? past + 2 * sw : past - 2 * sw;
+        ui->Drag(memo, {further, end.Y + memo->DisplayLineHeight() / 2},
+            {c.X, c.Y + memo->DisplayLineHeight() / 2});
+        EXPECT_EQ(memo->SelText(), u"cxyz");
+        EXPECT_EQ(memo->GetCaretColumn(), 2);
+        EXPECT_EQ(memo->CaretPoint().X, c.X);
+
+        // Without the option Delete leaves no virtual space.
+        memo->SetOptions(keep & ~OptionBit(pmoKeepColumnPos));
+        Start(u"abc\r\n\r\nxyz", 3);
+        ui->PressKey(VK_DELETE);
+        EXPECT_EQ(memo->GetCaretColumn(), 3);
+        memo->SetOptions(memo->Options() | OptionBit(pmoWrapCaret));
+    }
+}

@@ -140,3 +140,40 @@ TEST_F(UndoRedo, UndoAfterAnAltPressBlockTakesBackTheEditNotTheBlock)
     memo->Redo();
     EXPECT_EQ(memo->Text(), u"alpha\r\nbetaX");
 }
+
+// When an undo or a redo stores an inverse larger than its record and the space limit frees
+// the oldest record meanwhile, the level still stands between the undo and the redo records.
+TEST_F(UndoRedo, TrimmingDuringUndoOrRedoKeepsTheLevel)
+{
+    memo->InsertTextAt(u"abcd");  // 13 units of undo space
+    memo->SetSelStart(0);
+    memo->SetSelLength(1);
+    memo->InsertTextAt(u"WXYZWXYZ");  // 14; its inverse takes 21
+    memo->SetUndoMaxSpace(30);
+    memo->Undo();  // frees "abcd"'s record
+    EXPECT_EQ(memo->Text(), u"abcd");
+    EXPECT_EQ(memo->CheckInvariants(), "");
+    memo->Undo();  // nothing is left to undo
+    EXPECT_EQ(memo->Text(), u"abcd");
+    memo->Redo();
+    EXPECT_EQ(memo->Text(), u"WXYZWXYZbcd");
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), u"abcd");
+
+    memo->Clear();
+    memo->SetUndoMaxSpace(1 << 20);
+    memo->InsertTextAt(u"abcd");  // 13
+    memo->SetSelStart(0);
+    memo->SetSelLength(1);
+    memo->InsertTextAt(u"");  // 14; its inverse 13
+    memo->Undo();
+    memo->SetUndoMaxSpace(26);
+    memo->Redo();  // stores 14 again: "abcd"'s record goes
+    EXPECT_EQ(memo->Text(), u"bcd");
+    EXPECT_EQ(memo->CheckInvariants(), "");
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), u"abcd");
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), u"abcd");
+    EXPECT_EQ(memo->CheckInvariants(), "");
+}
