@@ -107,8 +107,14 @@ int main(int argc, char** argv)
         size_t next = end + 1;
         while (next < typed.size() && (uint8_t(typed[next]) & 0xC0) == 0x80) ++next;
         const std::string prefix = typed.substr(0, next);
-        if (!Step("timeout 10 xdotool type '" + typed.substr(end, next - end) + "'",
-                [&] { return lobby->Edit->Text() == prefix; }))
+        const std::string before = lobby->Edit->Text();
+        // A remapped keycode whose mapping is restored before the X server hands it out
+        // never arrives at all: such a character is typed again, never one that arrived.
+        bool typedIt = false;
+        for (int attempt = 0; attempt < 3 && !typedIt && lobby->Edit->Text() == before; ++attempt)
+            typedIt = Step("timeout 10 xdotool type '" + typed.substr(end, next - end) + "'",
+                [&] { return lobby->Edit->Text() == prefix; });
+        if (!typedIt)
             return Fail("after typing the chat line holds '" + lobby->Edit->Text() + "'");
         end = next;
     }
