@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/app/Settings.h"
@@ -74,11 +75,11 @@ int main(int argc, char** argv)
 
     // Headless with a snapshot folder: pictures of the shown windows once a second, and
     // the last ones before a request to end closes them.
-    int lastShots = -1;
+    bool lastTaken = false;
     std::string shotError;
-    auto lastSnapshots = [&options, &lastShots, &shotError] {
-        if (!options.SnapshotDir.empty() && lastShots < 0)
-            lastShots = WriteFormSnapshots(options.SnapshotDir, &shotError);
+    auto lastSnapshots = [&options, &lastTaken, &shotError] {
+        if (options.SnapshotDir.empty() || std::exchange(lastTaken, true)) return;
+        WriteFormSnapshots(options.SnapshotDir, &shotError);
     };
     Application()->EndOnStopRequests(lastSnapshots);
     TMainForm* mainForm = CreateClientForms(options.RecordArgs);
