@@ -383,6 +383,99 @@ TEST_F(FileListTest, SendToAFolderPickedInTheBrowser)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// What a folder holds, links not followed: each entry's path, kind and contents.
+std::string Listing(const fs::path& folder)
+{
+    std::vector<std::string> lines;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const fs::path rel = fs::relative(e.path(), folder);
+        if (e.is_symlink())
+            lines.push_back(rel.string() + " -> " + fs::read_symlink(e.path()).string());
+        else if (e.is_directory())
+            lines.push_back(rel.string() + "/");
+        else
+            lines.push_back(rel.string() + " = " + ReadFile(e.path()));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// Paste (after Ctrl+C or Ctrl+X) and Send To, Any Folder, onto a name that is taken in the
+// target folder: the taken entry is neither entered nor followed, the user is told which
+// item, and nothing moves, neither in the target, nor outside it, nor at the source.
+TEST_F(FileListTest, PasteAndSendToNeverEnterOrFollowATakenName)
+{
+    TAutomation automation;
+    Build(automation);
+    enum TWay { kCopy, kCut, kSendTo };
+    struct Case {
+        const char* what;
+        const char* item;   // in the source folder: "a.txt" a file, "docs" a folder
+        const char* taken;  // what holds that name in the target folder
+    } cases[] = {
+        {"file onto a file", "a.txt", "file"},
+        {"folder onto a folder", "docs", "folder"},
+        {"folder onto a link to a folder", "docs", "link to a folder"},
+        {"file onto a link to a folder", "a.txt", "link to a folder"},
+        {"file onto a dangling link", "a.txt", "dangling link"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (TWay way : {kCopy, kCut, kSendTo}) {
+            SCOPED_TRACE(std::string(c.what) +
+                (way == kCopy ? ", copy" : way == kCut ? ", cut" : ", send to"));
+            const fs::path base = home / ("case" + std::to_string(n++));
+            const fs::path from = base / "from", to = base / "to", outside = base / "outside";
+            WriteFile(from / "a.txt", "new");
+            WriteFile(from / "docs" / "in.txt", "in");
+            WriteFile(to / "keep.txt", "keep");
+            fs::create_directories(outside);
+            const std::string taken = c.taken;
+            if (taken == "file")
+                WriteFile(to / c.item, "old");
+            else if (taken == "folder")
+                WriteFile(to / c.item / "keep.txt", "kept");
+            else if (taken == "link to a folder")
+                fs::create_directory_symlink(outside, to / c.item);
+            else
+                fs::create_symlink(base / "nowhere", to / c.item);
+            const std::string sourceBefore = Listing(from), targetBefore = Listing(to);
+
+            list->SetDirectory(from.string());
+            Select({c.item});
+            const size_t boxesBefore = ui->MessageBoxLog().size();
+            ui->AnswerMessageBoxes({IDOK, IDOK});
+            if (way == kSendTo) {
+                ui->WhenModal([&](TCustomForm* menu) {
+                    ClickMenuItem(*ui, menu, list->OwnPopup()->Items(), "SubMenuSend");
+                });
+                ui->WhenModal([&](TCustomForm* submenu) {
+                    ClickMenuItem(*ui, submenu, list->OwnPopup()->SendToMenu(), "Send_To0");
+                });
+                ui->WhenModal([&](TCustomForm*) { ui->TypeText(to.string() + "\r"); });
+                const TRect r = list->ItemRect(Item(c.item));
+                ui->ClickAt(list, TPoint{r.Left + 20, (r.Top + r.Bottom) / 2}, mbRight);
+                ui->Settle();
+            } else {
+                ui->PressKey(way == kCut ? 'X' : 'C', ssCtrl);
+                list->SetDirectory(to.string());
+                list->SetFocus();
+                ui->PressKey('V', ssCtrl);
+            }
+            const std::vector<std::string> boxes(
+                ui->MessageBoxLog().begin() + static_cast<long>(boxesBefore),
+                ui->MessageBoxLog().end());
+            EXPECT_EQ(boxes, std::vector<std::string>{"\"" + std::string(c.item) + "\" already exists !"});
+            EXPECT_EQ(Listing(from), sourceBefore);
+            EXPECT_EQ(Listing(to), targetBefore);
+            EXPECT_TRUE(fs::is_empty(outside));
+            EXPECT_TRUE(ui->Problems().empty());
+        }
+    }
+}
+
 TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)
 {
     TAutomation automation;
