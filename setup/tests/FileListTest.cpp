@@ -3,6 +3,8 @@
 #include "SetupTestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
@@ -339,6 +341,39 @@ TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
     EXPECT_EQ(Clipboard()->AsText(), "흑 백") << "the clipboard keeps what it had";
     EXPECT_FALSE(send("chart.wmf"));
     EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+
+    // A pipe or a device named like a text file is refused at once with the same message,
+    // never waited on. A writer that comes by now and then frees a reader that waits on the
+    // pipe and leaves a mark, so a wait shows as a failure here, not as a hung test.
+    const fs::path pipe = dir / "pipe.txt", waited = root / "waited";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir / "null.txt");
+    list->Reload();
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        for (int i = 0; i < 1000; ++i) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(::open(waited.c_str(), O_WRONLY | O_CREAT, 0644));
+                ::close(fd);
+            }
+            ::usleep(10000);
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    for (const char* name : {"pipe.txt", "null.txt"}) {
+        SCOPED_TRACE(name);
+        const size_t boxes = ui->MessageBoxLog().size();
+        ui->AnswerMessageBoxes({IDOK});
+        ASSERT_TRUE(send(name));
+        ASSERT_EQ(ui->MessageBoxLog().size(), boxes + 1);
+        EXPECT_EQ(ui->MessageBoxLog().back(), "ERROR - Can't copy file " + (dir / name).string());
+        EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_FALSE(fs::exists(waited)) << "the pipe was waited on";
     EXPECT_TRUE(ui->Problems().empty());
 }
 
