@@ -445,6 +445,7 @@ TEST_F(FileListTest, PasteAndSendToNeverEnterOrFollowATakenName)
     TAutomation automation;
     Build(automation);
     enum TWay { kCopy, kCut, kSendTo };
+    const char* const kWayNames[] = {", copy", ", cut", ", send to"};
     struct Case {
         const char* what;
         const char* item;   // in the source folder: "a.txt" a file, "docs" a folder
@@ -459,8 +460,7 @@ TEST_F(FileListTest, PasteAndSendToNeverEnterOrFollowATakenName)
     int n = 0;
     for (const Case& c : cases) {
         for (TWay way : {kCopy, kCut, kSendTo}) {
-            SCOPED_TRACE(std::string(c.what) +
-                (way == kCopy ? ", copy" : way == kCut ? ", cut" : ", send to"));
+            SCOPED_TRACE(std::string(c.what) + kWayNames[way]);
             const fs::path base = home / ("case" + std::to_string(n++));
             const fs::path from = base / "from", to = base / "to", outside = base / "outside";
             WriteFile(from / "a.txt", "new");
@@ -502,7 +502,8 @@ TEST_F(FileListTest, PasteAndSendToNeverEnterOrFollowATakenName)
             const std::vector<std::string> boxes(
                 ui->MessageBoxLog().begin() + static_cast<long>(boxesBefore),
                 ui->MessageBoxLog().end());
-            EXPECT_EQ(boxes, std::vector<std::string>{"\"" + std::string(c.item) + "\" already exists !"});
+            EXPECT_EQ(boxes,
+                std::vector<std::string>{"\"" + std::string(c.item) + "\" already exists !"});
             EXPECT_EQ(Listing(from), sourceBefore);
             EXPECT_EQ(Listing(to), targetBefore);
             EXPECT_TRUE(fs::is_empty(outside));
