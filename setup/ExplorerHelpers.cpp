@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
+
 #include <filesystem>
 
 #include "platform/core/DateTime.h"
@@ -107,11 +109,20 @@ bool CheckDriveReady(const std::string& path, bool warn)
     return false;
 }
 
+namespace {
+
+void AlreadyExistsBox(const std::string& path)
+{
+    ErrorBox("\"" + NameOf(path) + "\" " + ExplorerTexts().AlreadyExists);
+}
+
+}  // namespace
+
 bool CheckNameExists(const std::string& path)
 {
     struct stat st { };
     if (::lstat(path.c_str(), &st) != 0) return false;
-    ErrorBox("\"" + NameOf(path) + "\" " + ExplorerTexts().AlreadyExists);
+    AlreadyExistsBox(path);
     return true;
 }
 
@@ -187,7 +198,11 @@ TFileOpResult ShellFileOperation(TFileOperation operation, const std::vector<std
         }
     }
     TFileOpResult r = ::ShellFileOperation(operation, from, to);
-    if (!r.Ok && !quiet && !r.Error.empty()) ErrorBox(r.Error);
+    if (r.Ok || quiet) return r;
+    if (r.Code == EEXIST && !r.Target.empty())
+        AlreadyExistsBox(r.Target);
+    else if (!r.Error.empty())
+        ErrorBox(r.Error);
     return r;
 }
 

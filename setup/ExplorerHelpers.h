@@ -65,8 +65,9 @@ void ShowProperties(const std::string& path);
 bool ShellExecuteOpen(const std::string& operation, const std::string& fileName,
     const std::string& parameters, const std::string& directory);
 
-// The components' file operation on the platform: never replaces an entry, never puts a
-// folder into itself, deletes to the trash. On failure shows the reason (unless quiet).
+// The components' file operation on the platform: never replaces, enters or follows an
+// entry that is in the way, never puts a folder into itself, deletes to the trash. On
+// failure shows the reason (unless quiet): a name in the way as the AlreadyExists error.
 TFileOpResult ShellFileOperation(TFileOperation operation, const std::vector<std::string>& from,
     const std::string& to, bool quiet = false);
 // True when `inner` is `outer` or lies below it (both resolved).

@@ -93,7 +93,7 @@ public:
             if (auto me = weak.lock()) me->Pump();
         });
         timer_ = EventLoop::Main().AddTimer(kReplyTimeoutMs, [weak] {
-            if (auto me = weak.lock()) me->Finish(TPropertiesOutcome::Failed);
+            if (auto me = weak.lock()) me->Finish(me->NotAnswered());
         });
         Pump();
     }
@@ -104,7 +104,10 @@ private:
         auto* me = static_cast<TBusRequest*>(data);
         const sd_bus_error* e = sd_bus_message_get_error(reply);
         me->replied_ = true;
-        me->outcome_ = e ? OutcomeOfError(e->name) : TPropertiesOutcome::Shown;
+        // Before the connection was up, the error is the library's own: nobody answered.
+        me->outcome_ = !e ? TPropertiesOutcome::Shown
+            : me->ready_  ? OutcomeOfError(e->name)
+                          : TPropertiesOutcome::NoFileManager;
         return 0;
     }
 
@@ -117,12 +120,19 @@ private:
         return events;
     }
 
+    // A failure to connect or to authenticate means no file manager can answer.
+    TPropertiesOutcome NotAnswered() const
+    {
+        return ready_ ? TPropertiesOutcome::Failed : TPropertiesOutcome::NoFileManager;
+    }
+
     void Pump()
     {
         int r = 0;
-        while (!replied_ && (r = sd_bus_process(bus_, nullptr)) > 0) { }
+        while (!replied_ && (r = sd_bus_process(bus_, nullptr)) > 0)
+            if (sd_bus_is_ready(bus_) > 0) ready_ = true;
         if (replied_) return Finish(outcome_);
-        if (r < 0) return Finish(TPropertiesOutcome::Failed);
+        if (r < 0) return Finish(NotAnswered());
         EventLoop::Main().SetFdEvents(watch_, Events());
     }
 
@@ -143,6 +153,7 @@ private:
     std::shared_ptr<TBusRequest> self_;
     int watch_ = 0, timer_ = 0;
     bool replied_ = false, finished_ = false;
+    bool ready_ = false;  // the connection was up (connected, authenticated, greeted)
     TPropertiesOutcome outcome_ = TPropertiesOutcome::Failed;
 };
 

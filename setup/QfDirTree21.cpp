@@ -147,7 +147,7 @@ void TQfDirTree21::KeyUp(uint16_t& key, TShiftState shift)
     TCustomTreeView::KeyUp(key, shift);
     if (key >= VK_LEFT && key <= VK_DOWN) {
         if (TTreeNode* node = Selected()) SelectionMoved(node);
-    } else if (key == VK_F5) {
+    } else if (key == VK_F5 && !walking_) {
         const std::string path = selectedPath_;
         ReLoad();
         OpenPath(path);
@@ -172,7 +172,7 @@ void TQfDirTree21::OpenPath(const std::string& path)
 
 bool TQfDirTree21::CanEdit(TTreeNode* node)
 {
-    if (!node->Parent() || node->Level() < 2 || ReadOnly()) return false;
+    if (!node->Parent() || node->Level() < 2 || ReadOnly() || walking_) return false;
     return TCustomTreeView::CanEdit(node);
 }
 

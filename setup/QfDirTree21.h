@@ -58,6 +58,8 @@ public:
     void MarkForPaste(TPasteOperation operation);
     bool PasteFolder();
     bool PastePending() const { return pasteOperation_ != TPasteOperation::None; }
+    // Input runs while Tree Size walks; meanwhile the tree runs no command that changes it.
+    bool Walking() const { return walking_; }
     void ShowTreeSize();
     void ShowFolderContents();
 
@@ -90,6 +92,7 @@ private:
     TLanguage language_ = lnSysDefault;
     bool popUpMenuEnabled_ = false;
     bool justCreated_ = false;
+    bool walking_ = false;  // a Tree Size walk is running
     TPasteOperation pasteOperation_ = TPasteOperation::None;
     std::string pasteSource_;
     std::string about_ = "TQfDirTree21 2.8";

@@ -26,15 +26,25 @@ std::string& ContentsPath()
 void TQfDirTree21::ShowTreeSize()
 {
     TTreeNode* node = Selected();
-    if (!node || node->Level() == 0) return;
+    if (walking_ || !node || node->Level() == 0) return;
+    // Input runs during the walk and may free any node: what the box needs is taken now.
     const std::string path = GetPathFromNode(node);
+    const bool isDrive = node->Level() == 1;
     TTreeSizeResult size;
     {
-        const TCursor saved = Screen()->Cursor();
-        Screen()->SetCursor(crHourGlass);
+        THourGlass wait;
         // Escape stops a long walk; the loop keeps the window answering meanwhile.
         bool stop = false;
-        auto previous = OnKeyDown;
+        struct TWalk {
+            TQfDirTree21& tree;
+            decltype(OnKeyDown) previous;
+            ~TWalk()
+            {
+                tree.OnKeyDown = std::move(previous);
+                tree.walking_ = false;
+            }
+        } walk{*this, OnKeyDown};
+        walking_ = true;
         OnKeyDown = [&stop](TObject*, uint16_t& key, TShiftState) {
             if (key == VK_ESCAPE) stop = true;
         };
@@ -42,13 +52,10 @@ void TQfDirTree21::ShowTreeSize()
             Application()->ProcessMessages();
             return stop;
         });
-        OnKeyDown = previous;
-        Screen()->SetCursor(saved);
     }
     if (size.Cancelled) return;
-    Application()->MessageBox(
-        TreeSizeMessage(path, node->Level() == 1, static_cast<double>(size.Bytes)), "Information",
-        MB_OK | MB_ICONINFORMATION);
+    Application()->MessageBox(TreeSizeMessage(path, isDrive, static_cast<double>(size.Bytes)),
+        "Information", MB_OK | MB_ICONINFORMATION);
 }
 
 void TQfDirTree21::ShowFolderContents()

@@ -51,7 +51,7 @@ void TQfDirTree21PopUp::Build(TLanguage language)
 
 void TQfDirTree21PopUp::UpdateStates()
 {
-    TTreeNode* node = tree_ ? tree_->Selected() : nullptr;
+    TTreeNode* node = tree_ && !tree_->Walking() ? tree_->Selected() : nullptr;
     const int level = node ? node->Level() : -1;
     for (int i = 0; i < Items()->Count(); ++i) {
         TMenuItem* item = Items()->Items(i);
@@ -91,7 +91,7 @@ void TQfDirTree21PopUp::Popup(int x, int y)
 
 void TQfDirTree21PopUp::RunCommand(int tag)
 {
-    if (!tree_) return;
+    if (!tree_ || tree_->Walking()) return;
     switch (tag) {
     case 1:
         tree_->AddNewNode(tree_->Selected(), "");

@@ -202,7 +202,7 @@ void TQfFilelistView28::Paste()
     const std::vector<std::string> paths = clipboard_;
     for (const std::string& path : paths) {
         const TFileOpResult r = qf::ShellFileOperation(
-            clipboardMove_ ? FO_MOVE : FO_COPY, {path}, qf::JoinPath(directory_, qf::NameOf(path)));
+            clipboardMove_ ? FO_MOVE : FO_COPY, {path}, qf::AddSlash(directory_));
         if (!r.Ok) break;
     }
     Reload();
@@ -237,8 +237,8 @@ void TQfFilelistView28::SendToFolder(const std::string& folder)
 {
     if (!EnterFolder() || folder.empty()) return;
     for (TListItem* item : SelectedEntries()) {
-        const TFileOpResult r = qf::ShellFileOperation(
-            FO_COPY, {PathOf(item)}, qf::JoinPath(folder, qf::NameOf(PathOf(item))));
+        const TFileOpResult r =
+            qf::ShellFileOperation(FO_COPY, {PathOf(item)}, qf::AddSlash(folder));
         if (!r.Ok) break;
     }
 }

@@ -97,11 +97,23 @@ void RemoveStaleTemporaries(const std::string& path)
 bool ReadFileToString(const std::string& path, std::string& data, size_t maxBytes)
 {
     data.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Opening a pipe waits for a writer and opening a device may act on it: only a regular
+    // file is opened, and without blocking in case another kind took its place meanwhile.
+    auto notRegular = [](const struct stat& st) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    };
     struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return notRegular(st);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int e = errno;
         ::close(fd);
+        if (known) return notRegular(st);
+        errno = e;
         return false;
     }
     char buf[8192];

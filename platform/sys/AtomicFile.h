@@ -15,5 +15,6 @@ bool WriteFileAtomically(const std::string& path, std::string_view data,
 void RemoveStaleTemporaries(const std::string& path);
 
 // The whole content of a regular file, or false when it cannot be read; files larger
-// than maxBytes are refused.
+// than maxBytes are refused. Anything else (a pipe, a device, a folder) is refused without
+// being waited on (errno EINVAL, EISDIR for a folder).
 bool ReadFileToString(const std::string& path, std::string& data, size_t maxBytes = 64u << 20);

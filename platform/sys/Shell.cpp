@@ -293,22 +293,30 @@ TFileOpResult ShellFileOperation(
         result.Error = "No files given";
         return result;
     }
-    if ((operation == FO_RENAME ||
-            ((operation == FO_COPY || operation == FO_MOVE) && !IsDirectory(to))) &&
-        from.size() != 1) {
-        result.Error = "Several files need a destination folder";
-        return result;
-    }
     if (operation != FO_DELETE && to.empty()) {
         result.Error = "No destination given";
         return result;
     }
+    const bool copyOrMove = operation == FO_COPY || operation == FO_MOVE;
+    const bool intoFolder = copyOrMove && (to.back() == '/' || from.size() > 1);
+    if (operation == FO_RENAME && from.size() != 1) {
+        result.Error = "Several files need a destination folder";
+        return result;
+    }
+    if (intoFolder && !IsDirectory(to)) {
+        result.Error = "\"" + to + "\" is not a folder";
+        result.Code = ENOTDIR;
+        return result;
+    }
     for (const auto& source : from) {
         TShellResult r;
+        std::string target;
         switch (operation) {
         case FO_COPY:
         case FO_MOVE: {
-            const std::string target = IsDirectory(to) ? JoinPath(to, BaseName(source)) : to;
+            // An explicit target is the item's own new path: whatever holds that name (a
+            // folder, a link to one) is refused below, never gone into.
+            target = intoFolder ? JoinPath(to, BaseName(source)) : to;
             if (Absolute(target) == Absolute(source)) {
                 r = Failed(EINVAL, "\"" + source + "\" is already there");
                 break;
@@ -325,8 +333,7 @@ TFileOpResult ShellFileOperation(
             r = MoveToTrash(source);
             break;
         case FO_RENAME: {
-            const std::string target =
-                to.find('/') == std::string::npos ? JoinPath(ParentOf(source), to) : to;
+            target = to.find('/') == std::string::npos ? JoinPath(ParentOf(source), to) : to;
             r = RenameNoReplace(source, target);
             break;
         }
@@ -336,6 +343,8 @@ TFileOpResult ShellFileOperation(
         }
         if (!r.Ok) {
             result.Error = r.Message;
+            result.Code = r.Error;
+            result.Target = target;
             result.Aborted = !result.Done.empty();
             return result;
         }

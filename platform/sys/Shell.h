@@ -34,13 +34,17 @@ struct TFileOpResult {
     bool Ok = false;
     bool Aborted = false;  // stopped after a failure; Done lists what was done
     std::string Error;
+    int Code = 0;                   // errno of the failure (EEXIST: the target is taken)
+    std::string Target;             // where the item that failed was to go
     std::vector<std::string> Done;  // sources handled, in order
 };
 
 // Runs one operation on every source in turn, stopping at the first failure:
-//  - FO_COPY / FO_MOVE: into `to` when it is an existing folder (each source keeps its
-//    name), else (one source only) to the path `to`; folders are copied recursively; a
-//    move across file systems copies, then removes the source only after a whole copy;
+//  - FO_COPY / FO_MOVE: into the folder `to` when `to` ends in '/' or several sources are
+//    given (each source keeps its name), else the one source becomes the path `to`. A
+//    target that is taken by any entry, a link too, is refused (EEXIST): never entered,
+//    never followed. Folders are copied recursively; a move across file systems copies,
+//    then removes the source only after a whole copy;
 //  - FO_DELETE: to the trash (see MoveToTrash); `to` is not used;
 //  - FO_RENAME: one source to the path `to` (a bare name stays in the same folder).
 TFileOpResult ShellFileOperation(

@@ -309,6 +309,89 @@ TEST_F(DirTreeTest, FolderContentsPicksAFileAndTreeSizeSumsTheFolder)
     EXPECT_NE(ui->MessageBoxLog()[0].find("3 Bytes"), std::string::npos) << ui->MessageBoxLog()[0];
 }
 
+// Tree Size of a large folder, with input that arrives during the walk: the walk is
+// chosen from the menu and the keys or clicks are queued behind that choice. F5, the
+// menu's commands and another Tree Size leave the tree alone until the walk is done; the
+// box then names the folder walked. Escape stops the walk without a box.
+TEST_F(DirTreeTest, InputDuringATreeSizeWalkLeavesTheTreeAlone)
+{
+    TAutomation automation;
+    Build(automation);
+    HeadlessBackend& backend = ui->Backend();
+    auto key = [&](uint16_t vk) {
+        backend.Key(vk, true);
+        backend.Key(vk, false);
+    };
+    auto rightClick = [&](TTreeNode* node) {
+        const TPoint p = tree->ClientToScreen(NodeCentre(tree, node));
+        backend.MouseMove(p);
+        backend.MouseButton(p, mbRight, true);
+        backend.MouseButton(p, mbRight, false);
+    };
+    struct Case {
+        const char* what;
+        uint16_t key;          // pressed during the walk, or 0
+        const char* menuItem;  // else clicked in the menu of a right click during the walk
+        bool box;
+    } cases[] = {
+        {"F5", VK_F5, nullptr, true},
+        {"Delete Folder", 0, "DelNode", true},
+        {"New Folder", 0, "AddNode", true},
+        {"another Tree Size", 0, "GetTreeSize", true},
+        {"Escape", VK_ESCAPE, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home / "plain" / "big");
+        for (int i = 0; i < 600; ++i)
+            WriteFile(home / "plain" / "big" / ("f" + std::to_string(i)), "x");
+        tree->ReLoad();
+        tree->OpenPath((home / "plain" / "big").string());
+        tree->SetFocus();
+        ui->Settle();
+        TTreeNode* big = tree->Selected();
+        ASSERT_NE(big, nullptr);
+        // A folder the tree has not seen yet: only a reload would show it.
+        fs::create_directories(home / "plain" / "unseen");
+        const size_t boxesBefore = ui->MessageBoxLog().size();
+        ui->AnswerMessageBoxes({IDYES, IDYES, IDYES});
+        bool menuItemEnabled = false;
+        ui->WhenModal([&](TCustomForm* menu) {
+            ClickMenuItem(*ui, menu, tree->OwnPopup()->Items(), "GetTreeSize");
+            if (c.key) key(c.key);
+            if (c.menuItem) rightClick(big);
+        });
+        if (c.menuItem)
+            ui->WhenModal([&](TCustomForm* menu) {
+                const TMenuItem* items = tree->OwnPopup()->Items();
+                for (int i = 0; i < items->Count(); ++i)
+                    if (items->Items(i)->Name() == c.menuItem)
+                        menuItemEnabled = items->Items(i)->Enabled();
+                ClickMenuItem(*ui, menu, items, c.menuItem);
+                // A disabled item keeps the menu open; a click outside closes it.
+                if (!menuItemEnabled) ui->ClickAt(menu->Controls(0), TPoint{-30, -30});
+            });
+        ClickNode(big, mbRight);
+        ui->Settle();
+        EXPECT_FALSE(menuItemEnabled);
+        const std::vector<std::string> boxes(
+            ui->MessageBoxLog().begin() + static_cast<long>(boxesBefore),
+            ui->MessageBoxLog().end());
+        EXPECT_EQ(boxes.size(), c.box ? 1u : 0u);
+        if (c.box && boxes.size() == 1) {
+            EXPECT_NE(boxes[0].find("Folder \"big\""), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find("600 Bytes"), std::string::npos) << boxes[0];
+        }
+        EXPECT_TRUE(fs::is_directory(home / "plain" / "big"));
+        EXPECT_FALSE(fs::exists(home / "plain" / "big" / "New Folder"));
+        EXPECT_EQ(Find(Find(Drive(), "plain"), "unseen"), nullptr) << "no reload meanwhile";
+        EXPECT_EQ(tree->Selected(), big);
+        EXPECT_EQ(tree->CheckConsistency(), "");
+        EXPECT_TRUE(ui->Problems().empty());
+        fs::remove(home / "plain" / "unseen");
+    }
+}
+
 TEST_F(DirTreeTest, F5ReloadsAndAVanishedFolderIsReported)
 {
     TAutomation automation;

@@ -3,6 +3,8 @@
 #include "SetupTestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
@@ -339,6 +341,39 @@ TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
     EXPECT_EQ(Clipboard()->AsText(), "흑 백") << "the clipboard keeps what it had";
     EXPECT_FALSE(send("chart.wmf"));
     EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+
+    // A pipe or a device named like a text file is refused at once with the same message,
+    // never waited on. A writer that comes by now and then frees a reader that waits on the
+    // pipe and leaves a mark, so a wait shows as a failure here, not as a hung test.
+    const fs::path pipe = dir / "pipe.txt", waited = root / "waited";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir / "null.txt");
+    list->Reload();
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        for (int i = 0; i < 1000; ++i) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(::open(waited.c_str(), O_WRONLY | O_CREAT, 0644));
+                ::close(fd);
+            }
+            ::usleep(10000);
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    for (const char* name : {"pipe.txt", "null.txt"}) {
+        SCOPED_TRACE(name);
+        const size_t boxes = ui->MessageBoxLog().size();
+        ui->AnswerMessageBoxes({IDOK});
+        ASSERT_TRUE(send(name));
+        ASSERT_EQ(ui->MessageBoxLog().size(), boxes + 1);
+        EXPECT_EQ(ui->MessageBoxLog().back(), "ERROR - Can't copy file " + (dir / name).string());
+        EXPECT_EQ(Clipboard()->AsText(), "흑 백");
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_FALSE(fs::exists(waited)) << "the pipe was waited on";
     EXPECT_TRUE(ui->Problems().empty());
 }
 
@@ -381,6 +416,100 @@ TEST_F(FileListTest, SendToAFolderPickedInTheBrowser)
     ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
     EXPECT_EQ(ui->MessageBoxLog()[0], "읽기전용입니다") << "the texts are still the list's";
     EXPECT_TRUE(ui->Problems().empty());
+}
+
+// What a folder holds, links not followed: each entry's path, kind and contents.
+std::string Listing(const fs::path& folder)
+{
+    std::vector<std::string> lines;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const fs::path rel = fs::relative(e.path(), folder);
+        if (e.is_symlink())
+            lines.push_back(rel.string() + " -> " + fs::read_symlink(e.path()).string());
+        else if (e.is_directory())
+            lines.push_back(rel.string() + "/");
+        else
+            lines.push_back(rel.string() + " = " + ReadFile(e.path()));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// Paste (after Ctrl+C or Ctrl+X) and Send To, Any Folder, onto a name that is taken in the
+// target folder: the taken entry is neither entered nor followed, the user is told which
+// item, and nothing moves, neither in the target, nor outside it, nor at the source.
+TEST_F(FileListTest, PasteAndSendToNeverEnterOrFollowATakenName)
+{
+    TAutomation automation;
+    Build(automation);
+    enum TWay { kCopy, kCut, kSendTo };
+    const char* const kWayNames[] = {", copy", ", cut", ", send to"};
+    struct Case {
+        const char* what;
+        const char* item;   // in the source folder: "a.txt" a file, "docs" a folder
+        const char* taken;  // what holds that name in the target folder
+    } cases[] = {
+        {"file onto a file", "a.txt", "file"},
+        {"folder onto a folder", "docs", "folder"},
+        {"folder onto a link to a folder", "docs", "link to a folder"},
+        {"file onto a link to a folder", "a.txt", "link to a folder"},
+        {"file onto a dangling link", "a.txt", "dangling link"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (TWay way : {kCopy, kCut, kSendTo}) {
+            SCOPED_TRACE(std::string(c.what) + kWayNames[way]);
+            const fs::path base = home / ("case" + std::to_string(n++));
+            const fs::path from = base / "from", to = base / "to", outside = base / "outside";
+            WriteFile(from / "a.txt", "new");
+            WriteFile(from / "docs" / "in.txt", "in");
+            WriteFile(to / "keep.txt", "keep");
+            fs::create_directories(outside);
+            const std::string taken = c.taken;
+            if (taken == "file")
+                WriteFile(to / c.item, "old");
+            else if (taken == "folder")
+                WriteFile(to / c.item / "keep.txt", "kept");
+            else if (taken == "link to a folder")
+                fs::create_directory_symlink(outside, to / c.item);
+            else
+                fs::create_symlink(base / "nowhere", to / c.item);
+            const std::string sourceBefore = Listing(from), targetBefore = Listing(to);
+
+            list->SetDirectory(from.string());
+            Select({c.item});
+            const size_t boxesBefore = ui->MessageBoxLog().size();
+            ui->AnswerMessageBoxes({IDOK, IDOK});
+            if (way == kSendTo) {
+                ui->WhenModal([&](TCustomForm* menu) {
+                    ClickMenuItem(*ui, menu, list->OwnPopup()->Items(), "SubMenuSend");
+                });
+                ui->WhenModal([&](TCustomForm* submenu) {
+                    ClickMenuItem(*ui, submenu, list->OwnPopup()->SendToMenu(), "Send_To0");
+                });
+                ui->WhenModal([&](TCustomForm*) { ui->TypeText(to.string() + "\r"); });
+                const TRect r = list->ItemRect(Item(c.item));
+                ui->ClickAt(list, TPoint{r.Left + 20, (r.Top + r.Bottom) / 2}, mbRight);
+                ui->Settle();
+            } else {
+                ui->PressKey(way == kCut ? 'X' : 'C', ssCtrl);
+                list->SetDirectory(to.string());
+                list->SetFocus();
+                ui->PressKey('V', ssCtrl);
+            }
+            const std::vector<std::string> boxes(
+                ui->MessageBoxLog().begin() + static_cast<long>(boxesBefore),
+                ui->MessageBoxLog().end());
+            EXPECT_EQ(boxes,
+                std::vector<std::string>{"\"" + std::string(c.item) + "\" already exists !"});
+            EXPECT_EQ(Listing(from), sourceBefore);
+            EXPECT_EQ(Listing(to), targetBefore);
+            EXPECT_TRUE(fs::is_empty(outside));
+            EXPECT_TRUE(ui->Problems().empty());
+        }
+    }
 }
 
 TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)

@@ -3,9 +3,13 @@
 // then the menu item.
 #include "SetupTestSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include "setup/QfDirTree21.h"
@@ -162,6 +166,16 @@ TEST_F(PropertiesTest, FailuresSayWhatTheComponentsSay)
     };
     const std::string noApp =
         "There is no application associated with the given filename extension.";
+    // A loopback port held but not listened on: a connection to it is refused.
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    const int refusingPort = ntohs(at.sin_port);
+    int listener = -1;
     const Case cases[] = {
         {"the file manager refuses", [&] { StartFileManager("fail"); }, [&] { TreeProperties(); },
             nullptr},
@@ -172,6 +186,28 @@ TEST_F(PropertiesTest, FailuresSayWhatTheComponentsSay)
                     ("unix:path=" + (root / "none").string()).c_str(), 1);
             },
             [&] { TreeProperties(); }, noApp.c_str()},
+        {"a bus address that refuses",
+            [&] {
+                ::setenv("DBUS_SESSION_BUS_ADDRESS",
+                    ("tcp:host=127.0.0.1,port=" + std::to_string(refusingPort)).c_str(), 1);
+            },
+            [&] { ListProperties("a b.sgf"); }, noApp.c_str()},
+        {"a bus that hangs up before it answers",
+            [&] {
+                listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un un{};
+                un.sun_family = AF_UNIX;
+                const std::string path = (root / "silent").string();
+                path.copy(un.sun_path, sizeof un.sun_path - 1);
+                ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&un), sizeof un), 0);
+                ASSERT_EQ(::listen(listener, 4), 0);
+                ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+            },
+            [&] {
+                TreeProperties();  // connected, waiting for the greeting that never comes
+                ::close(listener);
+            },
+            noApp.c_str()},
         {"the item is gone", [&] { StartFileManager("ok"); },
             [&] {
                 fs::remove(dir / "a b.sgf");
@@ -211,6 +247,7 @@ TEST_F(PropertiesTest, FailuresSayWhatTheComponentsSay)
         form = nullptr;
         ResetApplicationForTests();
     }
+    ::close(held);
 }
 
 }  // namespace

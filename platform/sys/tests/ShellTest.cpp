@@ -59,11 +59,55 @@ TEST_F(ShellTest, NothingIsReplacedSilently)
     EXPECT_EQ(Slurp(P("b.txt")), "b");
 }
 
+// One source and a target path without a trailing '/': the path is the item's own, so an
+// entry there (a folder, a link to one, a dangling link) is refused, never entered nor
+// followed; with the trailing '/' the same folder is the one to go into.
+TEST_F(ShellTest, AnExplicitTargetIsNeverEnteredNorFollowed)
+{
+    Spit(P("src/docs/in.txt"), "in");
+    Spit(P("src/a.txt"), "a");
+    Spit(P("dest/docs/keep.txt"), "keep");
+    fs::create_directories(P("outside"));
+    fs::create_directory_symlink(P("outside"), P("dest/linked"));
+    fs::create_symlink(P("nowhere"), P("dest/dangling"));
+    const struct {
+        TFileOperation op;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {FO_COPY, "src/docs", "dest/docs"},
+        {FO_MOVE, "src/docs", "dest/docs"},
+        {FO_COPY, "src/docs", "dest/linked"},
+        {FO_MOVE, "src/docs", "dest/linked"},
+        {FO_COPY, "src/a.txt", "dest/linked"},
+        {FO_MOVE, "src/a.txt", "dest/dangling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        const TFileOpResult r = ShellFileOperation(c.op, {P(c.from)}, P(c.to));
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Code, EEXIST);
+        EXPECT_EQ(r.Target, P(c.to));
+    }
+    EXPECT_EQ(Slurp(P("src/docs/in.txt")), "in");
+    EXPECT_EQ(Slurp(P("src/a.txt")), "a");
+    EXPECT_FALSE(fs::exists(P("dest/docs/docs")));
+    EXPECT_TRUE(fs::is_empty(P("outside")));
+    EXPECT_FALSE(fs::exists(P("nowhere")));
+
+    const TFileOpResult into = ShellFileOperation(FO_COPY, {P("src/docs")}, P("dest/linked/"));
+    ASSERT_TRUE(into.Ok) << into.Error;
+    EXPECT_EQ(Slurp(P("outside/docs/in.txt")), "in") << "a folder named as such is gone into";
+    const TFileOpResult notAFolder = ShellFileOperation(FO_COPY, {P("src/a.txt")}, P("src/a.txt/"));
+    EXPECT_FALSE(notAFolder.Ok);
+    EXPECT_EQ(notAFolder.Code, ENOTDIR);
+}
+
 TEST_F(ShellTest, MoveAndRename)
 {
     Spit(P("folder/x.txt"), "x");
     fs::create_directories(P("dest"));
-    ASSERT_TRUE(ShellFileOperation(FO_MOVE, {P("folder")}, P("dest")).Ok);
+    ASSERT_TRUE(ShellFileOperation(FO_MOVE, {P("folder")}, P("dest") + "/").Ok);
     EXPECT_FALSE(fs::exists(P("folder")));
     EXPECT_EQ(Slurp(P("dest/folder/x.txt")), "x");
     ASSERT_TRUE(ShellFileOperation(FO_RENAME, {P("dest/folder")}, "새 폴더").Ok);
