@@ -276,13 +276,21 @@ void TGameForm::PlayNetworkMove(int x, int y)
         board_->PlayMove(x, y);
 }
 
+void TGameForm::LandNetworkMove(int32_t n, int x, int y)
+{
+    TakeBackTo(n);
+    // The caster steps back without browsing: the moves stepped back are still the game's.
+    while (board_->MoveCount() < n - 1)
+        if (!board_->Redo()) break;
+    PlayNetworkMove(x, y);
+}
+
 void TGameForm::ApplyServerMove(const TMovePacket& move)
 {
     if (move.MoveNumber == 0) return;
     LocalReview = false;
     if (IsShown()) host_->ClearCommentary();
-    TakeBackTo(move.MoveNumber);
-    PlayNetworkMove(move.X, move.Y);
+    LandNetworkMove(move.MoveNumber, move.X, move.Y);
     ShowClock(move.MoveNumber % 2 ? 0 : 1, move.ClockWord);
     LiveMoves = board_->MoveCount();
     FollowClockSide();
@@ -296,8 +304,7 @@ void TGameForm::ApplyQueuedMoves()
     for (int i = 0; i < s->QueueCount(); ++i) {
         const TMovePacket& m = s->QueuedMove(i);
         if (m.MoveNumber == 0) continue;
-        TakeBackTo(m.MoveNumber);
-        PlayNetworkMove(m.X, m.Y);
+        LandNetworkMove(m.MoveNumber, m.X, m.Y);
     }
     s->ClearQueue();
     VarBP->SetColor(kVarBusyColour);
@@ -651,6 +658,7 @@ void TGameForm::PushEntry(uint8_t mode, const TGoBoardState& snapshot)
     TModeStackEntry& e = (*stack_)[size_t(stackDepth_++)];
     e.Mode = Mode;
     e.MoveCount = board_->MoveCount();
+    e.LineEnd = board_->GetLineEnd();
     e.State = snapshot;
     Mode = mode;
     if (mode == ModeReview) {
@@ -685,6 +693,9 @@ void TGameForm::RestoreModeState(const TModeStackEntry& entry)
     }
     Muted = false;
     board_->RestoreState(snap, true, true);
+    // The snapshot holds the moves a caster stepped back from: the next live move is
+    // played on top of them.
+    board_->SetLineEnd(std::max(snap.MoveCount, entry.LineEnd));
 }
 
 void TGameForm::LeaveMode()

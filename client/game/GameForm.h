@@ -51,6 +51,7 @@ enum TNavTag : int {
 struct TModeStackEntry {
     uint8_t Mode = ModeLive;  // the mode to return to
     int32_t MoveCount = 0;    // the move count at push time
+    int32_t LineEnd = 0;      // the board's line end at push time (a caster may stand below it)
     TGoBoardState State;      // the board at push time
 };
 
@@ -255,6 +256,9 @@ private:
     void TakeBackTo(int32_t n);
     // Plays one move from the network (x 0, y 0: a pass; points off the board skipped).
     void PlayNetworkMove(int x, int y);
+    // Plays the game's move n: later moves are taken back, and a board stepped back below
+    // it goes forward along its line first, so the move lands as move n.
+    void LandNetworkMove(int32_t n, int x, int y);
     void RestoreModeState(const TModeStackEntry& entry);
     // PushMode's own part: the entry, the mode, the look and the board.
     void PushEntry(uint8_t mode, const TGoBoardState& snapshot);

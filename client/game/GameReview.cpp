@@ -154,8 +154,7 @@ void TGameForm::ReachMove(int32_t n)
         for (int i = 0; i < s->QueueCount(); ++i) {
             const TMovePacket& q = s->QueuedMove(i);
             if (q.MoveNumber == 0) continue;
-            TakeBackTo(q.MoveNumber);
-            PlayNetworkMove(q.X, q.Y);
+            LandNetworkMove(q.MoveNumber, q.X, q.Y);
         }
         Muted = false;
     }

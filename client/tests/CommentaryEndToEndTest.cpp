@@ -336,6 +336,73 @@ TEST_F(TwoCommentators, ACasterCommentatorStepsTheSharedReview)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// The caster clicks and steps back (right clicks) before the server's echo: the echo
+// lands as the move it is numbered, on top of the moves stepped back, so the board is the
+// server's game and the next click follows its count. The second client shows what the
+// server relayed.
+TEST_F(TwoCommentators, ACasterWhoStepsBackBeforeTheEchoKeepsTheGame)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("caster01", "casterab", 6);
+    ASSERT_TRUE(g->IsCaster() && !g->IsCommentator());
+    ConnectPeer();
+    Agree(6);
+    ASSERT_NE(sim.Command(R"({"cmd": "echo_delay", "seconds": 1.0})").find("true"), std::string::npos);
+    const struct {
+        int backs, x, y;
+    } cases[] = {{1, 10, 10}, {2, 11, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("stepped back " + std::to_string(c.backs));
+        const int count = g->Board().MoveCount();
+        ClickPoint(c.x, c.y);
+        for (int i = 0; i < c.backs; ++i) ClickPoint(1, 1, mbRight);
+        ASSERT_EQ(g->Mode, ModeLive);
+        ASSERT_EQ(g->Board().MoveCount(), count - c.backs);
+        const std::string sent = sim.Command(R"({"cmd": "expect", "code": 55015, "timeout": 5})");
+        EXPECT_EQ(e2e::JsonInt(sent, "move"), count + 1) << sent;
+        Agree(count + 1);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(painter->Stone(c.x, c.y), count % 2 ? GoWhite : GoBlack);
+        EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"moves\": " + std::to_string(count + 1)),
+            std::string::npos);
+    }
+    sim.Command(R"({"cmd": "echo_delay", "seconds": 0})");
+    ClickPoint(12, 12);
+    ui->RunFor(100);
+    EXPECT_EQ(e2e::JsonInt(sim.Command(R"({"cmd": "expect", "code": 55015, "timeout": 5})"), "move"), 9);
+    Agree(9);
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// A caster who is also a commentator steps back, and a shared review opens and ends
+// meanwhile with a live move queued: the board returns to where it stood, with its line,
+// and the queued move lands as the move it is numbered.
+TEST_F(TwoCommentators, AQueuedMoveLandsOnTheCastersSteppedBackLine)
+{
+    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    Start("caster01", "castercb", 6);
+    ASSERT_TRUE(g->IsCaster() && g->IsCommentator());
+    ConnectPeer();
+    Agree(6);
+    ClickPoint(1, 1, mbRight);
+    ClickPoint(1, 1, mbRight);
+    ASSERT_EQ(g->Mode, ModeLive);
+    ASSERT_EQ(g->Board().MoveCount(), 4);
+    ASSERT_TRUE(PeerStep(6, 6, 0, 0, 0));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview && g->ServerReview; }, 5000));
+    Live(7);
+    ASSERT_TRUE(ui->RunUntil([&] { return Slot().QueueCount() == 1; }, 5000));
+    StepsAgree({{6, 7, 10, 10, 1, 7}});
+    ASSERT_TRUE(PeerStep(6, 7, 0, 0, 5));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
+    Agree(7);
+    EXPECT_EQ(g->Board().Stone(kMoves[6][0], kMoves[6][1]), GoBlack);
+    EXPECT_EQ(g->Board().Stone(10, 10), GoEmpty);
+    EXPECT_EQ(g->CheckGameConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 // The caster steps back and plays: the move carries the browsed count + 1, the moves
 // that waited are not drawn on the browsed board, and the echo replaces the later moves.
 TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)

@@ -91,6 +91,9 @@ class Game:
             return
         line_end = r["first"] + len(r["moves"])
         if kind <= 2 and m == r["at"] + 1:
+            if r["at"] < r["first"]:
+                # Played on below its first move: the review branches from there.
+                r["first"], r["moves"] = r["at"], []
             del r["moves"][r["at"] - r["first"]:]
             r["moves"].append((step["x"], step["y"]))
             r["at"] = m
@@ -103,7 +106,8 @@ class Game:
         """52030 for a commentator who joins an open review: its base and the moves shown."""
         r = self.review
         shown = r["moves"][:max(0, r["at"] - r["first"])]
-        return {"code": 52030, "slot": slot, "show": r["first"],
+        # A review stepped back below its first move shows the game's move it stands at.
+        return {"code": 52030, "slot": slot, "show": min(r["first"], r["at"]),
                 "items": [(x, y, 0) for x, y in shown]}
 
     def clock_word(self, side):

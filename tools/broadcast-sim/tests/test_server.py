@@ -199,6 +199,43 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         self.assertIsNone(self.sim.games[0].review)
         self.assertFalse((await self.sim.control({"cmd": "peer_board", "user_no": 99}))["ok"])
 
+    async def test_a_review_played_on_below_its_first_move_branches_there(self):
+        caster = await self.client("zavizozo", "castinga")
+        caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
+        live = [(4, 4), (16, 16), (4, 16)]
+        for n, (x, y) in enumerate(live, start=1):
+            caster.send({"code": 55015, "slot": 0, "move": n, "x": x, "y": y, "clock": 60})
+            await caster.expect(55015, skip="any")
+        peer = (await self.sim.control({"cmd": "connect", "name_a": "lgpeer0001",
+                                        "name_b": "castinca"}))["user_no"]
+        opened = [(3, 0, 0, 0), (4, 10, 10, 1)]
+        back_below = [(3, 0, 0, 2), (2, 0, 0, 2), (3, 11, 11, 1)]
+        # (steps after the review opened at 3, what a joining commentator is sent, the board)
+        cases = [
+            (back_below[:2], (2, []), live[:2]),
+            (back_below, (2, [(11, 11)]), live[:2] + [(11, 11)]),
+            ([(1, 0, 0, 3), (2, 11, 11, 1)], (1, [(11, 11)]), live[:1] + [(11, 11)]),
+            (back_below + [(4, 12, 12, 1), (2, 0, 0, 3), (4, 0, 0, 3)],
+             (2, [(11, 11), (12, 12)]), live[:2] + [(11, 11), (12, 12)]),
+        ]
+        for i, (steps, (show, items), board) in enumerate(cases):
+            with self.subTest(case=i):
+                for move, x, y, kind in opened + steps:
+                    await self.sim.control({"cmd": "peer_send", "user_no": peer, "msg": {
+                        "code": 53035, "slot": 0, "first": 3, "move": move, "x": x, "y": y,
+                        "kind": kind}})
+                await asyncio.sleep(0.05)
+                seen = await self.sim.control({"cmd": "peer_board", "user_no": peer})
+                self.assertEqual(seen["moves"], board)
+                joiner = await self.client("lgjoin%04d" % i, "castinca")
+                snapshot = await joiner.expect(52030, skip="any")
+                self.assertEqual((snapshot["show"], snapshot["items"]),
+                                 (show, [(x, y, 0) for x, y in items]))
+                await self.sim.control({"cmd": "peer_send", "user_no": peer, "msg": {
+                    "code": 53035, "slot": 0, "first": 3, "move": 3, "kind": 5}})
+                await asyncio.sleep(0.05)
+                self.assertIsNone(self.sim.games[0].review)
+
     async def test_echoes_can_come_late(self):
         caster = await self.client("zavizozo", "castinga")
         caster.send({"code": 55010, "caster": caster.tag, "slot": 0, "clock_running": 1})
