@@ -5,22 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -140,56 +137,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// A web host on loopback that accepts every connection, reads the request and never
-// answers.
-class MuteHost {
-public:
-    MuteHost()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd_, 8) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            port_ = ntohs(addr.sin_port);
-    }
-    ~MuteHost()
-    {
-        for (int c : accepted_) ::close(c);
-        ::close(fd_);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-    // The request line of the next request, or "" when none came within timeoutMs.
-    std::string NextRequest(int timeoutMs)
-    {
-        const auto start = Clock::now();
-        auto left = [&] { return int(std::max<long long>(0, timeoutMs - MsSince(start))); };
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, left()) <= 0) return {};
-        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) return {};
-        accepted_.push_back(c);
-        std::string request;
-        char buf[512];
-        while (request.find("\r\n") == std::string::npos) {
-            pollfd q{c, POLLIN, 0};
-            if (::poll(&q, 1, left()) <= 0) break;
-            const ssize_t n = ::read(c, buf, sizeof buf);
-            if (n <= 0) break;
-            request.append(buf, size_t(n));
-        }
-        return request.substr(0, request.find("\r\n"));
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::vector<int> accepted_;
-};
-
 // Sleeps into the first tenth of the next second of the wall clock.
 void WaitForTheStartOfASecond()
 {
@@ -252,7 +199,7 @@ TEST(ClientProcess, ARequestToEndStopsAWaitingFetch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MuteHost host;
+        e2e::TMuteHost host;
         ClientProcess client;
         std::vector<std::string> args = {"--headless"};
         if (c.recordOpen)

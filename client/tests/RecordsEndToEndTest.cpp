@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -130,36 +126,11 @@ protected:
     TMainForm* Main = nullptr;
 };
 
-// A loopback listener standing for the web host: it must never see a connection.
-class SilentHost {
-public:
-    SilentHost()
-    {
-        Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(Fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(Fd, 4) == 0 &&
-            ::getsockname(Fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            Port = ntohs(addr.sin_port);
-    }
-    ~SilentHost() { ::close(Fd); }
-    bool WasContacted() const
-    {
-        const int c = ::accept(Fd, nullptr, nullptr);
-        if (c >= 0) ::close(c);
-        return c >= 0;
-    }
-    int Fd = -1;
-    int Port = 0;
-};
-
 TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
 {
-    SilentHost host;
+    e2e::TMuteHost host;  // it must never see a connection
     ASSERT_GT(host.Port, 0);
-    ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(host.Port)).c_str(), 1);
+    ::setenv("KESTRUN_WEB_HOST", host.Url().c_str(), 1);
     // An unquoted path with a blank arrives as two arguments.
     const std::string path = Root + "/records/castle game.sgf";
     fs::copy_file(SharedGame("1861-castle-game-cp949.sgf"), path);
@@ -194,8 +165,7 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
         return true;
     };
     Main->VeskImgClick(Main->VeskImg);
-    EXPECT_EQ(
-        opened, std::vector<std::string>{"http://127.0.0.1:" + std::to_string(host.Port) + "/"});
+    EXPECT_EQ(opened, std::vector<std::string>{host.Url() + "/"});
     EXPECT_FALSE(host.WasContacted());
 
     const std::string shots = std::string(KESTRUN_BINARY_DIR) + "/records-e2e";
@@ -206,8 +176,8 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
 
 TEST_F(RecordsEndToEndTest, UnreadableCommandLineRecordShowsTheNoticeAndNoLogin)
 {
-    SilentHost host;
-    ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(host.Port)).c_str(), 1);
+    e2e::TMuteHost host;
+    ::setenv("KESTRUN_WEB_HOST", host.Url().c_str(), 1);
     const std::string path = Root + "/records/broken.sgf";
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
