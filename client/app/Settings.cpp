@@ -328,14 +328,38 @@ bool TVeskStatus::RegisterSgfFileType(const std::string& program)
     return true;
 }
 
+namespace {
+
+std::unique_ptr<TVeskStatus>& OlderStore()
+{
+    static std::unique_ptr<TVeskStatus> store;
+    return store;
+}
+
+std::unique_ptr<TVeskStatus>& LiveStore()
+{
+    static std::unique_ptr<TVeskStatus> store;
+    return store;
+}
+
+}  // namespace
+
 TVeskStatus& LiniUnit()
 {
-    static TVeskStatus store(TVeskStore::Older);
-    return store;
+    auto& store = OlderStore();
+    if (!store) store = std::make_unique<TVeskStatus>(TVeskStore::Older);
+    return *store;
 }
 
 TVeskStatus& LiniInfo()
 {
-    static TVeskStatus store(TVeskStore::Live);
-    return store;
+    auto& store = LiveStore();
+    if (!store) store = std::make_unique<TVeskStatus>(TVeskStore::Live);
+    return *store;
+}
+
+void ResetSettingsStoresForTests()
+{
+    LiveStore().reset();
+    OlderStore().reset();
 }

@@ -131,3 +131,6 @@ TVeskStatus& LiniUnit();
 // the stores are first used. Unset (test programs), no association is written.
 void SetClientProgramPath(const std::string& program);
 TVeskStatus& LiniInfo();
+// Tests only: frees both stores, so that the next use reads the settings of the home the
+// environment names now (a test's own), as a freshly started program does.
+void ResetSettingsStoresForTests();

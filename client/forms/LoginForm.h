@@ -51,7 +51,7 @@ private:
     int32_t serverIndex_ = 1;
 };
 
-// The derived login names: NameA "lg" and 8 random lower-case letters (random(26)
+// The derived login names: NameA "lg" and 8 random lower-case letters (random26
 // gives 0 to 25); NameB the nickname padded with blanks to 8 bytes, then "lg".
 std::string MakeLoginId(int (*random26)());
 std::string MakeNickField(const std::string& nickname);

@@ -1,12 +1,12 @@
 #include "client/forms/MainForm.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "client/app/Diagnostics.h"
+#include "client/app/RandomText.h"
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
@@ -56,7 +56,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate(TObject*)
 {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Randomize();
     loginPending_ = false;
     formReady_ = false;
     fileOpen_ = false;

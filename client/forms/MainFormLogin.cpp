@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "client/app/Diagnostics.h"
+#include "client/app/RandomText.h"
 #include "client/app/RankText.h"
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr const char* kCasterId = "zavizozo";
 constexpr const char* kStaffPrefix = "vevoder";
 constexpr const char* kNotInService = "The livecast is not in service now.";
-
-int Random26() { return std::rand() % 26; }
 
 bool IsStaffId(const std::string& id)
 {
@@ -44,6 +43,7 @@ void TMainForm::StartLogin()
     if (!std::getenv("KESTRUN_WEB_HOST"))
         ReportCause("KESTRUN_WEB_HOST is not set; using " + WebHostBase());
     HttpResult fetched = HttpGet(url, options);
+    if (fetched.Stopped) return;  // the program is ending: no notice, no dialog
     ServerList = ParseServerList(fetched.Ok() ? fetched.Body : std::string());
     if (!ServerList.InService()) {
         ReportCause("server list from " + url + ": " +
@@ -78,7 +78,7 @@ void TMainForm::StartLogin()
     settings.LoadSave(kLoginInfoSection, kSettingsWrite, false);
 
     TFixed10 nameA{}, nameB{};
-    StrToField10(MakeLoginId(Random26), nameA);
+    StrToField10(MakeLoginId(RandomLetterIndex), nameA);
     StrToField10(MakeNickField(nickname), nameB);
     SQLMain->SetCredentials(nameA, nameB);
 }

@@ -1,11 +1,11 @@
 #include "client/forms/MainRecords.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "client/app/BrowserOpen.h"
 #include "client/app/Diagnostics.h"
+#include "client/app/RandomText.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
 #include "client/game/GameForm.h"
@@ -21,9 +21,9 @@ constexpr int kFileTab = kFileSlot + 1;  // " View5"
 
 // Eight random capitals, repeated to the field's end: no login name is ever equal, so
 // the viewer of a record is neither its caster nor a commentator.
-void FillWithRandomLetters(TFixed10& field, const char (&letters)[8])
+void FillWithRandomLetters(TFixed10& field, const std::string& letters)
 {
-    for (size_t i = 0; i < field.size(); ++i) field[i] = letters[i % 8];
+    for (size_t i = 0; i < field.size(); ++i) field[i] = letters[i % letters.size()];
 }
 
 }  // namespace
@@ -40,8 +40,7 @@ bool TMainRecords::LoadGameRecord(const std::string& path)
     recordError_.clear();
 
     TGameSlot& slot = host_.FileSlot();
-    char letters[8];
-    for (char& c : letters) c = char('A' + std::rand() % 26);
+    const std::string letters = RandomLetters(8, 'A');
     FillWithRandomLetters(slot.CasterTag.Name1, letters);
     FillWithRandomLetters(slot.CasterTag.Name2, letters);
     FillWithRandomLetters(slot.CommentatorNameC, letters);
@@ -80,6 +79,7 @@ bool TMainRecords::FetchGameRecord(int32_t number)
     fs::remove(path, ec);
     const std::string url = WebHostUrl(kRecordDirectory + std::to_string(number) + ".sgf");
     const HttpResult got = HttpGetToFile(url, path, "\r\n");
+    if (got.Stopped) return false;  // the program is ending: no notice
     bool ok = false;
     if (!got.Ok()) {
         recordError_ = got.Error;

@@ -92,7 +92,7 @@ struct CommentaryEndToEnd : LiveIntegration {
 
 TEST_F(CommentaryEndToEnd, CommentatorsReviewThroughTheEcho)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("lgreviewer", "castercb", 6);
     ASSERT_TRUE(g->IsCommentator());
     ui->Click(g->VarBtn);
@@ -225,7 +225,7 @@ struct TwoCommentators : CommentaryEndToEnd {
 
 TEST_F(TwoCommentators, ABrowsingCommentatorFollowsTheSharedReview)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("lgreviewer", "castercb", 6);
     ASSERT_TRUE(g->IsCommentator());
     ConnectPeer();
@@ -278,7 +278,7 @@ TEST_F(TwoCommentators, ABrowsingCommentatorFollowsTheSharedReview)
 // from the other; the move is played once, on the return to live.
 TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("lgreviewer", "castercb", 6);
     ConnectPeer();
     Agree(6);
@@ -316,7 +316,7 @@ TEST_F(TwoCommentators, AReviewBeyondTheBrowsedLineTakesTheQueuedMoves)
 // click is a review step for both boards, never a move of the live game.
 TEST_F(TwoCommentators, ACasterCommentatorStepsTheSharedReview)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("caster01", "castercb", 6);
     ASSERT_TRUE(g->IsCaster() && g->IsCommentator());
     ConnectPeer();
@@ -407,7 +407,7 @@ TEST_F(TwoCommentators, AQueuedMoveLandsOnTheCastersSteppedBackLine)
 // that waited are not drawn on the browsed board, and the echo replaces the later moves.
 TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("caster01", "casterab", 6);
     ASSERT_TRUE(g->IsCaster());
     ui->Click(main->Games.NavButtons[2]);
@@ -459,7 +459,7 @@ TEST_F(CommentaryEndToEnd, CasterPlaysFromABrowsedPosition)
 // its two lines with the keys as blanks, when it arrives and when it is listed again.
 TEST_F(CommentaryEndToEnd, ALiveNoteKeepsItsLinesAndForgesNoSpan)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("viewer01", "viewer01", 3);
     ASSERT_TRUE(sim.Send(R"({"code": 55005, "slot": 0, "sender": {"user_no": 900, "kind": 2,)"
                          R"( "name1": "caster01"}, "move": 3,)"
@@ -492,7 +492,7 @@ TEST_F(CommentaryEndToEnd, ALiveNoteKeepsItsLinesAndForgesNoSpan)
 // for the browsed move, the one whose notes are listed and whose diagrams a link opens.
 TEST_F(CommentaryEndToEnd, ADiagramLinkJoinsTheBrowsedMovesNotes)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("viewer01", "viewer01", 6);
     ui->Click(main->Games.NavButtons[2]);
     ui->Click(main->Games.NavButtons[2]);
@@ -523,7 +523,7 @@ TEST_F(CommentaryEndToEnd, ADiagramLinkJoinsTheBrowsedMovesNotes)
 // leave its live board alone: the next live move lands on the whole game.
 TEST_F(CommentaryEndToEnd, AStrayReviewStepLeavesTheLiveBoard)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("lgreviewer", "castercb", 6);
     ASSERT_TRUE(g->IsCommentator());
     for (const char* step : {R"("first": 3, "move": 4, "x": 0, "y": 0, "kind": 2)",
@@ -546,7 +546,7 @@ TEST_F(CommentaryEndToEnd, AStrayReviewStepLeavesTheLiveBoard)
 
 TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("lgmarker01", "castercb", 4);
     THTxtForm* panel = main->Games.Commentary;
     ASSERT_TRUE(panel->pMark->Visible());
@@ -580,7 +580,7 @@ TEST_F(CommentaryEndToEnd, MarksAreSharedAndClearedByTheMarkButton)
 
 TEST_F(CommentaryEndToEnd, DiagramCommentatorComposesAndAViewerOpensIt)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("casterdb", "dcomment", 8);
     ASSERT_TRUE(g->IsDiagramCommentator());
     TCHelpForm* diagram = main->Games.Diagram;
@@ -684,10 +684,10 @@ TEvalCounts GtpCounts(const std::vector<std::array<int, 2>>& moves)
 
 TEST_F(CommentaryEndToEnd, EvaluationAgreesWithTheGtpEstimate)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
-    if (!std::filesystem::exists(
-            std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp"))
-        GTEST_SKIP() << "goboard-gtp is not built";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(
+        std::filesystem::exists(std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp"))
+        << "goboard-gtp is not built";
     Start("lgviewer01", "viewer", 12);
     TSEvalForm* popup = main->Games.Evaluation;
     ui->Click(main->Games.ToolButtons[0]);
@@ -722,7 +722,7 @@ TEST_F(CommentaryEndToEnd, EvaluationAgreesWithTheGtpEstimate)
 
 TEST_F(CommentaryEndToEnd, CasterRunsABroadcastThroughTheDialog)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     LiveGVar().PresetNameA = "zavizozo";
     LiveGVar().PresetNameB = "castinga";
     LogIn();

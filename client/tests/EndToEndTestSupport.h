@@ -1,6 +1,7 @@
 #pragma once
 // The broadcast simulator as a child process for end-to-end runs of the client: its
-// session, web and control ports, and its JSON-lines control channel.
+// session, web and control ports, and its JSON-lines control channel; and a web host that
+// never answers.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -58,6 +59,67 @@ inline std::string ReadLine(int fd, int timeoutMs)
         line += c;
     }
 }
+
+// A web host on loopback that takes connections and never answers: a fetch from it waits
+// for its timeout. It keeps what it accepted open until it goes.
+class TMuteHost {
+public:
+    TMuteHost()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(fd_, 8) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+            Port = ntohs(addr.sin_port);
+    }
+    ~TMuteHost()
+    {
+        for (int c : accepted_) close(c);
+        close(fd_);
+    }
+    TMuteHost(const TMuteHost&) = delete;
+    TMuteHost& operator=(const TMuteHost&) = delete;
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port); }
+
+    // Whether anyone has connected (a request waits), without waiting.
+    bool WasContacted() { return Accept(0) >= 0; }
+
+    // The request line of the next request, or "" when none came within timeoutMs.
+    std::string NextRequest(int timeoutMs)
+    {
+        const int c = Accept(timeoutMs);
+        if (c < 0) return {};
+        std::string request;
+        char buf[512];
+        while (request.find("\r\n") == std::string::npos) {
+            pollfd p{c, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) break;
+            const ssize_t n = read(c, buf, sizeof buf);
+            if (n <= 0) break;
+            request.append(buf, size_t(n));
+        }
+        return request.substr(0, request.find("\r\n"));
+    }
+
+    int Port = 0;
+
+private:
+    int Accept(int timeoutMs)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return -1;
+        const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c >= 0) accepted_.push_back(c);
+        return c;
+    }
+
+    int fd_ = -1;
+    std::vector<int> accepted_;
+};
 
 class TSimulator {
 public:

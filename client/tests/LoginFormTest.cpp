@@ -1,12 +1,15 @@
 // The login: the dialog's nickname rules and keys, the derived names, the login steps
 // with the server entries, the session's start and end, the acceptance, the user list,
 // the statistics and the socket errors.
+#include "client/app/RandomText.h"
 #include "client/forms/LoginForm.h"
 #include "client/tests/MainFormTestSupport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <set>
 
 namespace {
 
@@ -54,6 +57,21 @@ TEST(LoginNames, LoginIdIsLgAndEightLetters)
     // A generator that strays outside 0 to 25 still gives letters.
     EXPECT_EQ(MakeLoginId([] { return -1; }), "lgzzzzzzzz");
     EXPECT_EQ(MakeLoginId([] { return 27; }), "lgbbbbbbbb");
+}
+
+// The client's random letters: only the 26 of the asked case, each of them drawn.
+TEST(LoginNames, RandomLettersAreDrawnFromAllTwentySixOfTheirCase)
+{
+    for (char first : {'a', 'A'}) {
+        SCOPED_TRACE(first);
+        const std::string letters = RandomLetters(2600, first);
+        ASSERT_EQ(letters.size(), 2600u);
+        std::set<char> seen(letters.begin(), letters.end());
+        EXPECT_EQ(seen.size(), 26u);
+        EXPECT_EQ(*seen.begin(), first);
+        EXPECT_EQ(*seen.rbegin(), first + 25);
+    }
+    EXPECT_EQ(RandomLetters(0, 'a'), "");
 }
 
 TEST(LoginNames, NicknameFieldIsPaddedToEightBytesThenLg)

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
@@ -48,6 +49,8 @@ struct TTempHome {
         setenv("XDG_RUNTIME_DIR", (Root / "run").c_str(), 1);
         OldCwd = std::filesystem::current_path();
         std::filesystem::current_path(Root);
+        // The settings of an earlier home in this process are not this one's.
+        ResetSettingsStoresForTests();
     }
     ~TTempHome()
     {

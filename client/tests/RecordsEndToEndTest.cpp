@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,7 +16,10 @@
 #include <vector>
 
 #include "board/GoBoard.h"
+#include "client/app/SessionVariables.h"
+#include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
+#include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/game/GameControls.h"
@@ -29,6 +28,8 @@
 #include "client/records/RecordReader.h"
 #include "client/tests/EndToEndTestSupport.h"
 #include "platform/backend/Automation.h"
+#include "platform/backend/Headless.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
 
@@ -56,25 +57,32 @@ protected:
         ::setenv("XDG_DATA_HOME", (Root + "/data").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (Root + "/run").c_str(), 1);
         fs::current_path(Root + "/work");
+        // A fresh program in this home, whatever ran before in this process.
+        ResetApplicationForTests();
+        UseHeadlessBackend().Reset();
+        EventLoop::Main().SetClock(nullptr);  // real peers: the steady clock
+        ResetSettingsStoresForTests();
+        LiveGVar().Clear();
+        SetShowNotifyHandler({});
+        ShowNotify("", 0);  // no notice left over from an earlier test
     }
 
     void TearDown() override
     {
-        // The main window stays to the end of the process, as in the program: freeing it
-        // belongs to the application's shutdown, not to this test.
         Main = nullptr;
+        FreeDialogForms();
+        ResetApplicationForTests();
+        LiveGVar().Clear();
+        ::unsetenv("KESTRUN_WEB_HOST");
         std::error_code ec;
         fs::current_path("/", ec);
         fs::remove_all(Root, ec);
     }
 
     // The program block as main() runs it, with the record arguments given.
-    // A program has one main window: a second test in the same process cannot start one
-    // (CTest runs every test in a process of its own).
-    bool CanStartClient() const { return MainForm() == nullptr; }
-
     void StartClient(const std::vector<std::string>& args)
     {
+        ASSERT_EQ(MainForm(), nullptr) << "a main window is left over from an earlier test";
         InitializeClientUnits();
         Main = CreateClientForms(args);
         ASSERT_NE(Main, nullptr);
@@ -118,41 +126,15 @@ protected:
     TMainForm* Main = nullptr;
 };
 
-// A loopback listener standing for the web host: it must never see a connection.
-class SilentHost {
-public:
-    SilentHost()
-    {
-        Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(Fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(Fd, 4) == 0 &&
-            ::getsockname(Fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            Port = ntohs(addr.sin_port);
-    }
-    ~SilentHost() { ::close(Fd); }
-    bool WasContacted() const
-    {
-        const int c = ::accept(Fd, nullptr, nullptr);
-        if (c >= 0) ::close(c);
-        return c >= 0;
-    }
-    int Fd = -1;
-    int Port = 0;
-};
-
 TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
 {
-    if (!CanStartClient()) GTEST_SKIP() << "a main window exists already in this process";
-    SilentHost host;
+    e2e::TMuteHost host;  // it must never see a connection
     ASSERT_GT(host.Port, 0);
-    ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(host.Port)).c_str(), 1);
+    ::setenv("KESTRUN_WEB_HOST", host.Url().c_str(), 1);
     // An unquoted path with a blank arrives as two arguments.
     const std::string path = Root + "/records/castle game.sgf";
     fs::copy_file(SharedGame("1861-castle-game-cp949.sgf"), path);
-    StartClient({Root + "/records/castle", "game.sgf"});
+    ASSERT_NO_FATAL_FAILURE(StartClient({Root + "/records/castle", "game.sgf"}));
     ASSERT_TRUE(Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000));
 
     TGameForm* game = FileSlotWindow();
@@ -183,8 +165,7 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
         return true;
     };
     Main->VeskImgClick(Main->VeskImg);
-    EXPECT_EQ(
-        opened, std::vector<std::string>{"http://127.0.0.1:" + std::to_string(host.Port) + "/"});
+    EXPECT_EQ(opened, std::vector<std::string>{host.Url() + "/"});
     EXPECT_FALSE(host.WasContacted());
 
     const std::string shots = std::string(KESTRUN_BINARY_DIR) + "/records-e2e";
@@ -195,16 +176,15 @@ TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
 
 TEST_F(RecordsEndToEndTest, UnreadableCommandLineRecordShowsTheNoticeAndNoLogin)
 {
-    if (!CanStartClient()) GTEST_SKIP() << "a main window exists already in this process";
-    SilentHost host;
-    ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(host.Port)).c_str(), 1);
+    e2e::TMuteHost host;
+    ::setenv("KESTRUN_WEB_HOST", host.Url().c_str(), 1);
     const std::string path = Root + "/records/broken.sgf";
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fputs("(;B pd;W[dp])", f);
         std::fclose(f);
     }
-    StartClient({path});
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
     EXPECT_TRUE(Ui.RunUntil([] { return LastNotice().Text == "해당 기보가 없습니다."; }, 5000))
         << LastNotice().Text;
     ASSERT_TRUE(WaitForClockTicks(2));
@@ -215,12 +195,11 @@ TEST_F(RecordsEndToEndTest, UnreadableCommandLineRecordShowsTheNoticeAndNoLogin)
 
 TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt)
 {
-    if (!CanStartClient()) GTEST_SKIP() << "a main window exists already in this process";
     e2e::TSimulator sim;
     ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
     ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
     // A record from the command line first: the fetched one replaces it.
-    StartClient({SharedGame("1976-meijin-game1.sgf")});
+    ASSERT_NO_FATAL_FAILURE(StartClient({SharedGame("1976-meijin-game1.sgf")}));
     ASSERT_TRUE(Ui.RunUntil(
         [&] { return FileSlotWindow() && FileSlotWindow()->Board().MoveCount() == 177; }, 5000));
     ASSERT_NE(Main->RecordEndpoint(), nullptr) << "the record request endpoint is not listening";

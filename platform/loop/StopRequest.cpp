@@ -1,6 +1,7 @@
 #include "platform/loop/StopRequest.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,15 @@ void RequestStop()
     else
         EventLoop::Main().Quit();
 }
+
+bool StopPending()
+{
+    if (stopPipe[0] < 0) return false;
+    pollfd p{stopPipe[0], POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+int StopPendingFd() { return stopPipe[0]; }
 
 void WatchStopSignals()
 {

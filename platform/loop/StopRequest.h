@@ -12,3 +12,10 @@ void SetStopRequestHandler(std::function<void()> handler);
 void WatchStopSignals();
 // The request itself, on the loop thread (a backend's quit event calls it).
 void RequestStop();
+
+// A stop signal that the loop has not handed to the handler yet. A wait that blocks the
+// loop thread (a synchronous transfer) watches StopPendingFd() and gives up as soon as
+// StopPending() holds, so that the program ends at once instead of after the wait.
+bool StopPending();
+// Readable exactly while a stop is pending; -1 before WatchStopSignals.
+int StopPendingFd();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/loop/StopRequest.h"
 #include "platform/net/SocketErrors.h"
 
 namespace {
@@ -71,6 +72,42 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// curl_easy_perform, except that the wait also wakes for a request to end the program,
+// which stops the transfer at once (stopped set).
+CURLcode Perform(CURL* c, bool& stopped)
+{
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(
+        curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            CURLMsg* done = curl_multi_info_read(multi.get(), &left);
+            rc = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_RECV_ERROR;
+            break;
+        }
+        if (StopPending()) {
+            stopped = true;
+            break;
+        }
+        curl_waitfd stop{StopPendingFd(), CURL_WAIT_POLLIN, 0};
+        const unsigned extra = stop.fd >= 0 ? 1 : 0;
+        if (curl_multi_poll(multi.get(), extra ? &stop : nullptr, extra, 1000, nullptr) !=
+            CURLM_OK) {
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), c);
+    return rc;
+}
+
 // Runs the GET, handing the body to sink; fills Status and Error (never Body).
 HttpResult Fetch(const std::string& url, const HttpOptions& options,
     std::function<bool(const char*, size_t)> sink)
@@ -110,9 +147,13 @@ HttpResult Fetch(const std::string& url, const HttpOptions& options,
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    CURLcode rc = curl_easy_perform(c);
+    bool stopped = false;
+    CURLcode rc = Perform(c, stopped);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.Status);
-    if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    if (stopped) {
+        result.Stopped = true;
+        result.Error = "Stopped: the program is ending";
+    } else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         result.Error = "Body larger than " + std::to_string(options.MaxBodyBytes) + " bytes";
     } else if (t.sinkFailed) {
         result.Error = "Cannot store the body";

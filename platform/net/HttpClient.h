@@ -1,8 +1,9 @@
 #pragma once
 // The synchronous HTTP GET the client uses for the server list and game records. It
-// blocks its caller, bounded by a connect and a total timeout. Every failure (no
-// answer, a status other than 2xx, a body cut short or too large) gives an empty body,
-// which is how the callers recognise a failed fetch.
+// blocks its caller, bounded by a connect and a total timeout, and gives up at once when
+// a request to end the program arrives meanwhile (StopRequest.h). Every failure (no
+// answer, a status other than 2xx, a body cut short or too large, a stop) gives an empty
+// body, which is how the callers recognise a failed fetch.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ struct HttpResult {
     long Status = 0;    // the HTTP status; 0 when no answer came
     std::string Body;   // empty unless the fetch succeeded with a 2xx status
     std::string Error;  // why the fetch failed; empty on success
+    bool Stopped = false;  // given up for a request to end the program: nothing to report
     bool Ok() const { return Error.empty(); }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/loop/StopRequest.h"
 
+#include <poll.h>
+
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,32 @@ TEST(StopRequest, SignalsReachTheHandlerOnTheLoop)
     SetStopRequestHandler({});
     RequestStop();
     EXPECT_TRUE(loop.Terminated());
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    loop.ResetForTests();
+}
+
+// A signal stays pending, and its descriptor readable, until the loop hands it to the
+// handler: a wait that blocks the loop meanwhile can see it and give up.
+TEST(StopRequest, ASignalIsPendingUntilTheLoopHandlesIt)
+{
+    EventLoop& loop = EventLoop::Main();
+    loop.ResetForTests();
+    int asked = 0;
+    SetStopRequestHandler([&] { ++asked; });
+    WatchStopSignals();
+    ASSERT_GE(StopPendingFd(), 0);
+    EXPECT_FALSE(StopPending());
+    std::raise(SIGTERM);
+    EXPECT_TRUE(StopPending());
+    pollfd p{StopPendingFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 1);
+    EXPECT_TRUE(StopPending()) << "looking does not take the request";
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(loop.RunUntil([&] { return asked == 1; }, 2000));
+    EXPECT_FALSE(StopPending());
+
+    SetStopRequestHandler({});
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
     loop.ResetForTests();

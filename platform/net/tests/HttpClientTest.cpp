@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/loop/EventLoop.h"
+#include "platform/loop/StopRequest.h"
 #include "platform/net/tests/LoopbackPeer.h"
 
 namespace {
@@ -263,6 +266,57 @@ TEST(HttpGetToFile, WritesTheWholeBodyAndTrailerOrLeavesTheFileAlone)
 
     r = HttpGetToFile(server.Url("/chunked"), (dir.path / "no-such-dir" / "x.sgf").string());
     EXPECT_FALSE(r.Ok());
+}
+
+// A request to end the program (a stop signal the loop has not handled yet) stops a
+// transfer that waits on a mute host at once, not at its timeout, whether it comes during
+// the wait or before it; a file to be written is left as it was. Once the loop has
+// handed the request on, transfers run as before.
+TEST(HttpGet, ARequestToEndStopsAWaitingTransferAtOnce)
+{
+    netpeer::Listener mute;  // the kernel accepts; nobody answers
+    const std::string url = "http://127.0.0.1:" + std::to_string(mute.Port()) + "/";
+    HttpOptions options;
+    options.ConnectTimeoutMs = 30000;
+    options.TotalTimeoutMs = 30000;
+    EventLoop& loop = EventLoop::Main();
+    loop.ResetForTests();
+    int asked = 0;
+    SetStopRequestHandler([&] { ++asked; });
+    WatchStopSignals();
+
+    std::thread outside([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(::getpid(), SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    HttpResult r = HttpGet(url, options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    outside.join();
+    EXPECT_TRUE(r.Stopped) << r.Error;
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.Body, "");
+    EXPECT_LT(took, std::chrono::seconds(10));
+
+    TempDir dir;
+    const fs::path file = dir.path / "livetemp.sgf";
+    std::ofstream(file) << "older";
+    r = HttpGetToFile(url, file.string(), "\r\n", options);
+    EXPECT_TRUE(r.Stopped) << r.Error;
+    EXPECT_EQ(ReadFile(file), "older");
+    EXPECT_EQ(dir.Entries(), 1u);
+    EXPECT_EQ(asked, 0) << "the request waits for the loop";
+
+    ASSERT_TRUE(loop.RunUntil([&] { return asked == 1; }, 2000));
+    CannedHttpServer server(CannedSite());
+    r = HttpGet(server.Url("/live/progress.txt"));
+    EXPECT_FALSE(r.Stopped);
+    EXPECT_EQ(r.Body, kList) << r.Error;
+
+    SetStopRequestHandler({});
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    loop.ResetForTests();
 }
 
 TEST(WebHost, BaseComesFromTheEnvironmentOrTheDefault)
