@@ -342,7 +342,7 @@ TEST_F(TwoCommentators, ACasterCommentatorStepsTheSharedReview)
 // server relayed.
 TEST_F(TwoCommentators, ACasterWhoStepsBackBeforeTheEchoKeepsTheGame)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("caster01", "casterab", 6);
     ASSERT_TRUE(g->IsCaster() && !g->IsCommentator());
     ConnectPeer();
@@ -380,7 +380,7 @@ TEST_F(TwoCommentators, ACasterWhoStepsBackBeforeTheEchoKeepsTheGame)
 // and the queued move lands as the move it is numbered.
 TEST_F(TwoCommentators, AQueuedMoveLandsOnTheCastersSteppedBackLine)
 {
-    if (!sim.Start()) GTEST_SKIP() << "the simulator could not be started (python3 missing?)";
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
     Start("caster01", "castercb", 6);
     ASSERT_TRUE(g->IsCaster() && g->IsCommentator());
     ConnectPeer();

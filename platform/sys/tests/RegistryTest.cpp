@@ -281,16 +281,43 @@ TEST(Registry, CorruptFilesReadWhatTheyCanAndNeverCrash)
     }
 }
 
-TEST(Registry, UnreadableFileIsNeverOverwritten)
+// 0: the write was refused and the settings kept; else what went wrong.
+int WriteOverUnreadableFile()
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempHome home;
     TRegIniFile ini(kLiveKey);
     ini.WriteString("Login Info", "myname", "kim");
+    // Settings this process has not seen (edited by hand), then unreadable.
+    Spit(LiveFile(), "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"lee, by hand\"\n");
     chmod(LiveFile().c_str(), 0);
-    EXPECT_THROW(ini.WriteString("Login Info", "mypass", "pw"), ERegistryException);
+    int outcome = 1;  // written over
+    try {
+        ini.WriteString("Login Info", "mypass", "pw");
+    } catch (const ERegistryException&) {
+        outcome = 0;
+    }
     chmod(LiveFile().c_str(), 0600);
-    EXPECT_EQ(TRegIniFile(kLiveKey).ReadString("Login Info", "myname", ""), "kim");
+    if (TRegIniFile(kLiveKey).ReadString("Login Info", "myname", "") != "lee, by hand") outcome = 2;
+    return outcome;
+}
+
+TEST(Registry, UnreadableFileIsNeverOverwritten)
+{
+    if (geteuid() != 0) {
+        EXPECT_EQ(WriteOverUnreadableFile(), 0);
+        return;
+    }
+    // Root reads every file: the store is tried as the unprivileged user it serves.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        _exit(WriteOverUnreadableFile());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written over, 2: settings lost, 3: no user to try as";
 }
 
 TEST(Registry, AFileTooLargeToReadIsNeverOverwritten)
