@@ -50,18 +50,28 @@ struct ViewState : MemoFormTest {
 
 TEST_F(ViewState, PointerPositionsFollowEditsAndAPressReadsWhatIsUnderIt)
 {
-    AddLines(0, 60);
-    memo->ScrollToLine(memo->LineCount() - memo->VisibleLines() + 1);
-    ui->Settle();
-    const TPoint margin{2, memo->ClientHeight() - 6};
-    ui->MoveTo(memo, margin);
-    Trim(30);  // the line under the pointer is gone, and so are half the lines
-    ui->Settle();
-    ui->PressInPlace(memo, margin);
-    const std::string under = LineAt(margin.Y);
-    ui->Release(memo, margin);
-    EXPECT_EQ(Utf16ToUtf8(memo->SelText()).substr(0, under.size()), under);
-    EXPECT_EQ(memo->CheckInvariants(), "");
+    // The pointer rests on a line of text, in the margin and on the text; then the lines
+    // above it go, the top line with them, and other text comes under the pointer.
+    for (const int x : {2, 40}) {
+        memo->Clear();
+        AddLines(0, 60);
+        memo->ScrollToLine(10);
+        ui->Settle();
+        const TPoint at{x, memo->DisplayLineHeight() * 3 + 4};
+        ui->MoveTo(memo, at);
+        const std::string before = LineAt(at.Y);
+        Trim(12);
+        ui->Settle();
+        const std::string under = LineAt(at.Y);
+        ASSERT_NE(under, before);
+        ui->PressInPlace(memo, at);
+        if (x == 2)
+            EXPECT_EQ(Utf16ToUtf8(memo->SelText()).substr(0, under.size()), under);
+        else
+            EXPECT_EQ(LineAt(memo->OffsetToPoint(memo->CaretOffset()).Y), under);
+        ui->Release(memo, at);
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
 
     // Held in the margin while the text shrinks, then dragged: the anchor moved with its
     // text, or to the edit's place when its text went.
