@@ -11,6 +11,7 @@
 #include "platform/backend/Automation.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Color.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScrollBars.h"
@@ -102,21 +103,26 @@ TEST_F(ViewState, PointerPositionsFollowEditsAndAPressReadsWhatIsUnderIt)
 
 TEST_F(ViewState, BackgroundFormattingUpdatesTheBarAndKeepsTheTopLine)
 {
+    AddLines(0, 3000, " alpha beta gamma delta epsilon zeta eta theta iota kappa lambda");
+    const int32_t before = memo->LineCount();
     memo->SetUpdateMode(umBackground);
     memo->SetSliceBudgetMs(1);
-    AddLines(0, 400, " alpha beta gamma delta epsilon zeta eta theta iota");
-    ASSERT_TRUE(ui->RunUntil([&] { return memo->BackgroundLast() < 0; }));
-    // A larger font wraps every line anew in the background, from the top.
+    // A larger font wraps every line anew in the background, from the top, into more lines.
     memo->Font().SetHeight(-18);
     EXPECT_EQ(memo->TopLine(), 0);
     EXPECT_EQ(memo->VerticalPosition(), 0);
+    EventLoop::Main().RunOnce(0);  // one slice
     ASSERT_GE(memo->BackgroundLast(), 0);
-    // Part way, the view moved down: formatting above it must keep its text on top.
-    ui->RunFor(5);
+    // Part way, the view moved down and text in it was edited: the slices after that
+    // format above and below the view, which keeps its paragraph on top.
     memo->ScrollToLine(memo->LineCount() / 2);
-    const std::string top = Utf16ToUtf8(memo->GetLineText(memo->TopLine()));
+    const int32_t top = memo->ParagraphOfLine(memo->TopLine());
+    memo->SetSelStart(memo->ParagraphOffset(top + 2));
+    memo->SetSelText(u"words that wrap their paragraph anew ");
+    ASSERT_GE(memo->BackgroundLast(), 0);
     ASSERT_TRUE(ui->RunUntil([&] { return memo->BackgroundLast() < 0 && !memo->SlicePending(); }));
-    EXPECT_EQ(Utf16ToUtf8(memo->GetLineText(memo->TopLine())), top);
+    ASSERT_GT(memo->LineCount(), before + 1000);
+    EXPECT_EQ(memo->ParagraphOfLine(memo->TopLine()), top);
     // The bar's range is the whole text's, so its far end shows the last line.
     const SCROLLINFO si = Bar();
     const int32_t lh = memo->DisplayLineHeight(), unit = memo->VerticalUnit();
