@@ -69,20 +69,30 @@ struct ChatMemoPointer : UiTest {
 
 }  // namespace
 
-TEST_F(ChatMemoPointer, APressInTheMarginAfterATrimSelectsTheLineUnderThePointer)
+TEST_F(ChatMemoPointer, APressAfterATrimTakesTheLineUnderThePointer)
 {
     TAutomation& ui = *automation;
-    // The pointer rests in the left margin on the last line shown; then the chat trims.
-    const TPoint margin{2, memo->ClientHeight() - 4};
-    ui.MoveTo(memo, margin);
-    Arrive(8);
-    ui.Settle();
-    ASSERT_LE(memo->Lines().Count(), 102);
-    ui.PressInPlace(memo, margin);
-    const std::string under = LineUnder(margin);
-    ui.Release(memo, margin);
-    EXPECT_EQ(Utf16ToUtf8(memo->SelText()).substr(0, under.size()), under);
-    EXPECT_EQ(memo->CheckInvariants(), "");
+    // The pointer rests on a line of text, in the left margin and on the text; then the chat
+    // trims, and the newest lines push other text under the pointer.
+    for (const int x : {2, 60}) {
+        const TPoint at{x, memo->ClientHeight() / 2};
+        ui.MoveTo(memo, at);
+        const std::string before = LineUnder(at);
+        const std::string oldest = memo->Lines().Get(0);
+        Arrive(26);
+        ui.Settle();
+        ASSERT_NE(memo->Lines().Get(0), oldest);  // trimmed
+        const std::string under = LineUnder(at);
+        ASSERT_NE(under, before);
+        ASSERT_NE(under, "");
+        ui.PressInPlace(memo, at);
+        if (x == 2)
+            EXPECT_EQ(Utf16ToUtf8(memo->SelText()).substr(0, under.size()), under);
+        else
+            EXPECT_EQ(LineUnder(memo->OffsetToPoint(memo->CaretOffset())), under);
+        ui.Release(memo, at);
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
     EXPECT_TRUE(ui.Problems().empty());
 }
 

@@ -1,8 +1,10 @@
-// Reads bytes as a script of edits on a memo with keys and keywords: selections, inserts
-// of short texts, undo, redo, width and option changes, loads and line access, the editing
-// keys with their modifiers (block selection by Shift+Alt with arrows among them), typed
-// characters and pointer presses, moves and releases. Every invariant must hold after each
-// step.
+// Reads bytes as a script of edits on a memo with keys and keywords, on a shown form:
+// selections, inserts of short texts, undo, redo, width and option changes, loads and line
+// access, the editing keys with their modifiers (block selection by Shift+Alt with arrows
+// among them), typed characters, pointer presses, moves, releases and double clicks, and
+// the view (update modes, scroll bars, scrolling, the font). The loop runs once after
+// every step (a background slice, due timers, painting). Every invariant must hold after
+// each step.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "memo/fuzz/FuzzMemo.h"
 #include "platform/core/TextCodec.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -160,6 +163,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SetCurrentModifierState(0);
             break;
         }
+        case 11:
+            switch (s.Small(8)) {
+            case 0:
+                m->SetUpdateMode(static_cast<TUpdateMode>(s.Small(3)));
+                break;
+            case 1:
+                m->SetScrollBars(static_cast<TScrollStyle>(s.Small(4)));
+                break;
+            case 2:
+            case 3: {
+                // Line, page, thumb and end codes, the thumb anywhere.
+                const WPARAM code = s.Small(9), thumb = s.Byte() * 4;
+                m->Perform(s.Small(2) ? WM_VSCROLL : WM_HSCROLL, code | (thumb << 16), 0);
+                break;
+            }
+            case 4: {
+                const int16_t delta = static_cast<int16_t>((s.Small(9) - 4) * 60);
+                m->Perform(
+                    WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16, 0);
+                break;
+            }
+            case 5:
+                m->Font().SetHeight(-(8 + s.Small(16)));
+                break;
+            case 6: {
+                const int x = s.Small(120) - 10, y = s.Small(140) - 20;
+                m->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON,
+                    static_cast<LPARAM>(
+                        (static_cast<uint32_t>(y) << 16) | (static_cast<uint16_t>(x))));
+                break;
+            }
+            default:
+                // The loop until what is queued is done: slices, the bars, painting.
+                EventLoop::Main().ProcessPending();
+                break;
+            }
+            break;
         default: {
             const int32_t a = s.Small(len + 1), l = s.Small(9), c1 = s.Small(6), c2 = s.Small(6);
             const bool empty = s.Small(2);
@@ -170,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         }
+        EventLoop::Main().RunOnce(0);
         Require(m->CheckInvariants());
         Require(m->CheckKeyRuns());
     }

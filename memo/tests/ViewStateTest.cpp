@@ -11,6 +11,7 @@
 #include "platform/backend/Automation.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/Color.h"
+#include "platform/loop/EventLoop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScrollBars.h"
@@ -50,18 +51,28 @@ struct ViewState : MemoFormTest {
 
 TEST_F(ViewState, PointerPositionsFollowEditsAndAPressReadsWhatIsUnderIt)
 {
-    AddLines(0, 60);
-    memo->ScrollToLine(memo->LineCount() - memo->VisibleLines() + 1);
-    ui->Settle();
-    const TPoint margin{2, memo->ClientHeight() - 6};
-    ui->MoveTo(memo, margin);
-    Trim(30);  // the line under the pointer is gone, and so are half the lines
-    ui->Settle();
-    ui->PressInPlace(memo, margin);
-    const std::string under = LineAt(margin.Y);
-    ui->Release(memo, margin);
-    EXPECT_EQ(Utf16ToUtf8(memo->SelText()).substr(0, under.size()), under);
-    EXPECT_EQ(memo->CheckInvariants(), "");
+    // The pointer rests on a line of text, in the margin and on the text; then the lines
+    // above it go, the top line with them, and other text comes under the pointer.
+    for (const int x : {2, 40}) {
+        memo->Clear();
+        AddLines(0, 60);
+        memo->ScrollToLine(10);
+        ui->Settle();
+        const TPoint at{x, memo->DisplayLineHeight() * 3 + 4};
+        ui->MoveTo(memo, at);
+        const std::string before = LineAt(at.Y);
+        Trim(12);
+        ui->Settle();
+        const std::string under = LineAt(at.Y);
+        ASSERT_NE(under, before);
+        ui->PressInPlace(memo, at);
+        if (x == 2)
+            EXPECT_EQ(Utf16ToUtf8(memo->SelText()).substr(0, under.size()), under);
+        else
+            EXPECT_EQ(LineAt(memo->OffsetToPoint(memo->CaretOffset()).Y), under);
+        ui->Release(memo, at);
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
 
     // Held in the margin while the text shrinks, then dragged: the anchor moved with its
     // text, or to the edit's place when its text went.
@@ -92,21 +103,26 @@ TEST_F(ViewState, PointerPositionsFollowEditsAndAPressReadsWhatIsUnderIt)
 
 TEST_F(ViewState, BackgroundFormattingUpdatesTheBarAndKeepsTheTopLine)
 {
+    AddLines(0, 3000, " alpha beta gamma delta epsilon zeta eta theta iota kappa lambda");
+    const int32_t before = memo->LineCount();
     memo->SetUpdateMode(umBackground);
     memo->SetSliceBudgetMs(1);
-    AddLines(0, 400, " alpha beta gamma delta epsilon zeta eta theta iota");
-    ASSERT_TRUE(ui->RunUntil([&] { return memo->BackgroundLast() < 0; }));
-    // A larger font wraps every line anew in the background, from the top.
+    // A larger font wraps every line anew in the background, from the top, into more lines.
     memo->Font().SetHeight(-18);
     EXPECT_EQ(memo->TopLine(), 0);
     EXPECT_EQ(memo->VerticalPosition(), 0);
+    EventLoop::Main().RunOnce(0);  // one slice
     ASSERT_GE(memo->BackgroundLast(), 0);
-    // Part way, the view moved down: formatting above it must keep its text on top.
-    ui->RunFor(5);
+    // Part way, the view moved down and text in it was edited: the slices after that
+    // format above and below the view, which keeps its paragraph on top.
     memo->ScrollToLine(memo->LineCount() / 2);
-    const std::string top = Utf16ToUtf8(memo->GetLineText(memo->TopLine()));
+    const int32_t top = memo->ParagraphOfLine(memo->TopLine());
+    memo->SetSelStart(memo->ParagraphOffset(top + 2));
+    memo->SetSelText(u"words that wrap their paragraph anew ");
+    ASSERT_GE(memo->BackgroundLast(), 0);
     ASSERT_TRUE(ui->RunUntil([&] { return memo->BackgroundLast() < 0 && !memo->SlicePending(); }));
-    EXPECT_EQ(Utf16ToUtf8(memo->GetLineText(memo->TopLine())), top);
+    ASSERT_GT(memo->LineCount(), before + 1000);
+    EXPECT_EQ(memo->ParagraphOfLine(memo->TopLine()), top);
     // The bar's range is the whole text's, so its far end shows the last line.
     const SCROLLINFO si = Bar();
     const int32_t lh = memo->DisplayLineHeight(), unit = memo->VerticalUnit();
