@@ -201,7 +201,7 @@ std::string GnuGoProgram()
     return FindProgram("gnugo");
 }
 
-// GNU Go's position after a GTP script (one command a line), or nothing when GNU Go did
+// GNU Go's position after a GTP script (one command a line); false when GNU Go did
 // not answer it.
 bool AskGnuGo(const std::string& folder, const std::string& script, TGtpPosition& position)
 {
