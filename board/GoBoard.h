@@ -123,6 +123,7 @@ public:
 
     // --- text codes ----------------------------------------------------------------------
     // ";B[pd]" for each move from..to (clamped to the stored moves); empty when to < from.
+    // Here and in MovesToText a move has the colour it was played in.
     std::string MovesToSGF(int32_t from, int32_t to) const;
     // "PM" + number code + colour + x y y x letters + CR LF for each move 1..move count.
     std::string MovesToText() const;

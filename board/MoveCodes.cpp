@@ -39,9 +39,16 @@ char CoordToSgfLetter(int32_t c) { return static_cast<char>(96 + c); }
 
 namespace {
 
-// Colour of move n in the text forms: by its number, White first in a handicap game.
-char MoveColourLetter(int32_t n, int32_t handicapCount)
+// Colour of move n in the text forms: the colour it was played in. A record that holds
+// none (a state made by hand) falls back to its number, White first in a handicap game.
+char MoveColourLetter(const TMoveRecord& m, int32_t n, int32_t handicapCount)
 {
+    if (m.Colour == GoBlack) {
+        return 'B';
+    }
+    if (m.Colour == GoWhite) {
+        return 'W';
+    }
     const bool odd = (n % 2) != 0;
     if (handicapCount < 2) {
         return odd ? 'B' : 'W';
@@ -75,7 +82,7 @@ std::string TGoBoard::MovesToSGF(int32_t from, int32_t to) const
     for (int32_t n = from; n <= to; ++n) {
         const TMoveRecord& m = FMoves[n];
         s += ';';
-        s += MoveColourLetter(n, FHandicapCount);
+        s += MoveColourLetter(m, n, FHandicapCount);
         s += '[';
         s += CoordToSgfLetter(m.X);
         s += CoordToSgfLetter(m.Y);
@@ -92,7 +99,7 @@ std::string TGoBoard::MovesToText() const
         const TMoveRecord& m = FMoves[n];
         s += "PM";
         s += EncodeNum2(n);
-        s += MoveColourLetter(n, FHandicapCount);
+        s += MoveColourLetter(m, n, FHandicapCount);
         s += Letter(m.X);
         s += Letter(m.Y);
         s += Letter(m.Y);

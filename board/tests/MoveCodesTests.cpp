@@ -62,6 +62,24 @@ TEST(MoveCodes, MoveListsOfAnEvenGame)
     EXPECT_EQ(b->MovesToText(), "PMABBQEEQ\r\nPMACWAAAA\r\n");
 }
 
+TEST(MoveCodes, MovesAreWrittenInTheColoursPlayed)
+{
+    // White first without a handicap (a record that begins so), and a handicap count
+    // whose stones are set but whose turn was given back to Black.
+    auto white = EmptyBoard(19);
+    white->SwapTurn();
+    white->PlayMove(16, 4);
+    white->PlayMove(4, 16);
+    EXPECT_EQ(white->MovesToSGF(1, 2), ";W[pd];B[dp]");
+    EXPECT_EQ(white->MovesToText(), "PMABWQEEQ\r\nPMACBEQQE\r\n");
+    auto black = EmptyBoard(19);
+    black->SetHandicap(2);
+    black->SwapTurn();
+    black->PlayMove(10, 10);
+    EXPECT_EQ(black->MovesToSGF(1, 1), ";B[jj]");
+    EXPECT_EQ(black->MovesToText(), "PMABBKKKK\r\n");
+}
+
 TEST(MoveCodes, VariationAfterTheFirstNumberedMove)
 {
     auto b = EmptyBoard(19);

@@ -1,7 +1,7 @@
 // Fuzz target for the game-record reader and the diagram variation parser. Whatever the
 // input, the record read holds only moves on the board or passes and notes within the
 // capacities; playing it keeps the board consistent; and the record the client would
-// save from it reads back with the same moves and notes.
+// save from it reads back with the same moves and notes and plays to the same position.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(back.Ok);
     Check(int32_t(back.Record.Moves.size()) == board->MoveCount());
     Check(back.Record.Notes.size() == notes.size());
+    // And it plays back to the same position, move for move in the same colours.
+    auto replay = std::make_unique<TGoBoard>(GoModeNormal, *state, TBoardNumbering{});
+    Check(PlayRecordMoves(back.Record, *replay) == board->MoveCount());
+    Check(replay->Stones() == board->Stones());
+    for (int32_t n = 1; n <= board->MoveCount(); ++n)
+        Check(replay->MoveRecord(n).Colour == board->MoveRecord(n).Colour);
     (void)GameRecordToTxt(*board, info, notes, rec.Date);
     return 0;
 }

@@ -20,7 +20,8 @@ struct TRecordMove {
 constexpr uint16_t RecordNoteComment = 1;
 constexpr uint16_t RecordNoteDiagram = 2;
 
-// A comment or a reference diagram, kept with the number of moves played before it.
+// A comment or a reference diagram, kept with the number of moves up to it: a comment
+// counts its own node's move, a diagram the moves before it.
 struct TRecordNote {
     std::string Text;  // a comment's line, or a diagram's code
     int32_t MoveNumber = 0;
@@ -49,11 +50,11 @@ struct TGameRecord {
     std::string Result;             // RE
     int32_t Size = kRecordMaxSize;  // SZ: lines of the board, 2 to 19
     int32_t Handicap = 0;           // HA, as written (0 when absent)
-    // The side to move first: PL when given, else White after Black's setup stones of
-    // a handicap game, else Black.
+    // The side to move first: the first move's colour; without moves PL when given,
+    // else White after Black's setup stones of a handicap game, else Black.
     uint8_t FirstColour = 0;
     std::vector<TRecordStone> Setup;  // the root's AB and AW, in the order read
-    std::vector<TRecordMove> Moves;
+    std::vector<TRecordMove> Moves;   // alternating from FirstColour (passes fill the gaps)
     std::vector<TRecordNote> Notes;
     // Moves and notes beyond the capacities below were not kept.
     int32_t DroppedMoves = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "board/GoBoard.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-// A record move as a wire move item (x 0 a pass), the form the game window plays.
-TWireMove WireMove(const TRecordMove& m)
+// A board's move as a wire move item (x 0 a pass), the form the game window plays.
+TWireMove WireMove(const TMoveRecord& m)
 {
     TWireMove w;
     w.X = uint8_t(m.X);
@@ -37,15 +38,22 @@ int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot)
 
 void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form)
 {
+    // The record is played on a board of its own first: the window plays a move list in
+    // turn from the setup's side, and the board's moves are that list, with every move
+    // in its record colour and refused ones standing as passes.
+    auto state = std::make_unique<TGoBoardState>();  // too large for the stack
+    InitBoardState(record.Size, *state);
+    auto played = std::make_unique<TGoBoard>(GoModeNormal, *state, TBoardNumbering{});
+    const size_t total = size_t(PlayRecordMoves(record, *played));
     // A move list message carries at most kMaxPacketMoves moves; a longer record goes
     // to the window in several lists, played one after the other.
-    const size_t total = record.Moves.size();
     size_t done = 0;
     bool first = true;
     do {
         TMoveListPacket list;
         const size_t n = std::min(total - done, kMaxPacketMoves);
-        for (size_t i = 0; i < n; ++i) list.Moves[i] = WireMove(record.Moves[done + i]);
+        for (size_t i = 0; i < n; ++i)
+            list.Moves[i] = WireMove(played->MoveRecord(int32_t(done + i + 1)));
         list.Count = uint16_t(n);
         list.DeclaredCount = uint16_t(n);
         if (first)
@@ -77,7 +85,6 @@ TRecordGameInfo GameInfoForRecord(const TGameForm& form, const TGameInfoRecord& 
     r.White = FixedToStr(info.Info.WhiteName);
     r.Commentator = FixedToStr(info.Info.Commentator);
     r.Caster = FixedToStr(info.Info.Caster);
-    r.Handicap = form.Handicap;
     r.OpenByte30 = form.OpenByte30;
     r.Komi = form.Komi;
     r.BaseTime = form.BaseTime;

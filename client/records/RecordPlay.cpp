@@ -36,7 +36,7 @@ void PlaceRecordSetup(const TGameRecord& record, TGoBoard& board)
     if (variant >= 0) {
         board.SetHandicap(int32_t(record.Setup.size()), uint8_t(variant));
     } else if (record.Setup.empty() && record.Handicap >= 2) {
-        board.SetHandicap(record.Handicap);  // HA alone: the stones are the usual ones
+        board.SetHandicap(record.Handicap, kRecordHandicapVariant);  // HA alone
     } else {
         for (const TRecordStone& s : record.Setup)
             board.SetupStone(s.X, s.Y, s.Colour == 0 ? GoBlack : GoWhite);
@@ -49,10 +49,10 @@ int32_t PlayRecordMoves(const TGameRecord& record, TGoBoard& board)
 {
     PlaceRecordSetup(record, board);
     for (const TRecordMove& m : record.Moves) {
-        if (m.IsPass())
-            board.Pass();
-        else if (board.OnBoard(m.X, m.Y))
-            board.PlayMove(m.X, m.Y);
+        if (board.SideToMove() != (m.Colour == 0 ? GoBlack : GoWhite) && !board.Pass()) break;
+        const int32_t before = board.MoveCount();
+        if (!m.IsPass() && board.OnBoard(m.X, m.Y)) board.PlayMove(m.X, m.Y);
+        if (board.MoveCount() == before && !board.Pass()) break;
     }
     return board.MoveCount();
 }

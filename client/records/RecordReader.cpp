@@ -231,39 +231,96 @@ private:
     std::string comment_;
 };
 
-bool IsUtf8Charset(std::string_view ca)
+enum class TCharset { Undeclared, Utf8, Cp949, Latin1 };
+
+// A CA value: upper case, without the blanks, hyphens and underscores that its spellings
+// differ in ("utf8", "EUC_KR", "ISO 8859-1").
+TCharset CharsetOf(std::string_view ca)
 {
-    std::string up;
+    std::string key;
     for (char c : ca)
-        if (!IsSpace(c)) up += char(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return up == "UTF-8" || up == "UTF8";
+        if (!IsSpace(c) && c != '-' && c != '_') key += char(IsLower(c) ? c - 32 : c);
+    if (key == "UTF8") return TCharset::Utf8;
+    for (std::string_view k : {"EUCKR", "CSEUCKR", "CP949", "MS949", "UHC", "WINDOWS949",
+             "XWINDOWS949", "KSC5601", "KSC56011987", "KSC56011989", "KOREAN"})
+        if (key == k) return TCharset::Cp949;
+    for (std::string_view k :
+        {"ISO88591", "ISO88591:1987", "LATIN1", "L1", "ISOIR100", "CP819", "IBM819", "CSISOLATIN1"})
+        if (key == k) return TCharset::Latin1;
+    return TCharset::Undeclared;
+}
+
+// Every byte is the code point of its value.
+std::string Latin1ToUtf8(std::string_view latin1)
+{
+    std::string out;
+    out.reserve(latin1.size());
+    for (char c : latin1) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += char(0xC0 | (b >> 6));
+            out += char(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+// An undeclared record is code page 949, as this client writes it, unless the whole file
+// is UTF-8 with characters beyond ASCII: Korean in code page 949 is almost never valid
+// UTF-8, so such a file was written as UTF-8.
+TCharset UndeclaredCharset(std::string_view bytes)
+{
+    const bool beyondAscii =
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    return beyondAscii && IsValidUtf8(bytes) ? TCharset::Utf8 : TCharset::Cp949;
+}
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Only white space (after a byte-order mark) may come before the game tree: a file that
+// opens with other text is no record, whatever brackets it holds.
+std::string StartError(std::string_view bytes)
+{
+    size_t p = bytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+    while (p < bytes.size() && IsSpace(bytes[p])) ++p;
+    if (p >= bytes.size()) return "no game tree";
+    if (bytes[p] != '(') return "text before the game tree";
+    return {};
 }
 
 class TRecordParser {
 public:
-    explicit TRecordParser(std::string_view bytes) : tokens_(bytes) { }
+    explicit TRecordParser(std::string_view bytes) : bytes_(bytes), tokens_(bytes) { }
 
     TRecordReadResult Run()
     {
         TRecordReadResult result;
+        result.Error = StartError(bytes_);
+        if (!result.Error.empty()) return result;
         bool sawTree = false;
         for (;;) {
             const TSgfTokenizer::TKind kind = tokens_.Next();
             if (kind == TSgfTokenizer::TKind::End) break;
             if (kind == TSgfTokenizer::TKind::Malformed) {
-                // Text before the game tree is not part of the record.
+                // Text after the first game tree is not part of the record.
                 if (AtTop()) continue;
                 result.Error = "a property name is not followed by a value";
                 return result;
             }
             switch (kind) {
             case TSgfTokenizer::TKind::Open:
+                EndNode();
                 Open(sawTree);
                 break;
             case TSgfTokenizer::TKind::Close:
+                EndNode();
                 Close();
                 break;
             case TSgfTokenizer::TKind::Node:
+                EndNode();
+                if (Top() == TLevelKind::Main && !mainFinished_) sawNode_ = true;
                 break;
             case TSgfTokenizer::TKind::Property:
                 Property();
@@ -272,8 +329,9 @@ public:
                 break;
             }
         }
-        if (!sawTree) {
-            result.Error = "no game tree";
+        EndNode();
+        if (!sawNode_) {
+            result.Error = "the game tree holds no node";
             return result;
         }
         if (sizeError_) {
@@ -358,8 +416,9 @@ private:
             diagrams_.back().Property(tokens_.Name, tokens_.Values);
             return;
         }
-        // Text before the game tree, skipped variations, the rest of a finished line.
+        // Skipped variations, the rest of a finished line.
         if (top != TLevelKind::Main || mainFinished_) return;
+        sawNode_ = true;  // the dialect's root is properties without ";"
         const std::string& name = tokens_.Name;
         const std::string value = tokens_.Values.empty() ? std::string() : tokens_.Values.front();
         if (name == "B" || name == "W") {
@@ -384,7 +443,11 @@ private:
             if (!value.empty() && (value[0] == 'W' || value[0] == 'w')) playerToMove_ = 1;
             if (!value.empty() && (value[0] == 'B' || value[0] == 'b')) playerToMove_ = 0;
         } else if (name == "C") {
-            AddNote("[" + std::to_string(MovesRead()) + "] " + value, RecordNoteComment);
+            // Properties of a node have no order: the comment waits for the node's move.
+            if (record_.Notes.size() + nodeComments_.size() >= size_t(kRecordMaxNotes))
+                ++record_.DroppedNotes;
+            else
+                nodeComments_.push_back(value);
         } else if (name == "TE" || name == "GN" || name == "GD" || name == "GH") {
             record_.Title += value;
         } else if (name == "RD" || name == "DT") {
@@ -398,7 +461,7 @@ private:
         } else if (name == "RE") {
             record_.Result = value;
         } else if (name == "CA") {
-            utf8_ = IsUtf8Charset(value);
+            charset_ = CharsetOf(value);
         }
     }
 
@@ -440,15 +503,34 @@ private:
         }
     }
 
+    // A move in the colour the record gives it. Where one side moves twice, the other
+    // passes in between, so that the move list alternates as the board plays it.
     void AddMove(std::string_view value, uint8_t colour)
     {
         int32_t x, y;
         if (ParseMoveValue(value, x, y, size_) == TMoveValue::Invalid) return;
+        if (lastColour_ == colour) KeepMove({0, 0, uint8_t(1 - colour)});
+        KeepMove({x, y, colour});
+        lastColour_ = colour;
+    }
+
+    void KeepMove(const TRecordMove& move)
+    {
         if (int32_t(record_.Moves.size()) >= kRecordMaxMoves) {
             ++record_.DroppedMoves;
             return;
         }
-        record_.Moves.push_back({x, y, colour});
+        record_.Moves.push_back(move);
+    }
+
+    // The node's comments, numbered by the moves read up to and with its own move.
+    void EndNode()
+    {
+        std::string prefix = "[";
+        prefix += std::to_string(MovesRead());
+        prefix += "] ";
+        for (const std::string& c : nodeComments_) AddNote(prefix + c, RecordNoteComment);
+        nodeComments_.clear();
     }
 
     void AddNote(std::string text, uint16_t type)
@@ -463,11 +545,19 @@ private:
     // Texts were collected as bytes; the charset is known only once the root is read.
     void Decode()
     {
-        auto decode = [this](std::string& s) {
-            if (utf8_) {
+        const TCharset charset =
+            charset_ == TCharset::Undeclared ? UndeclaredCharset(bytes_) : charset_;
+        auto decode = [charset](std::string& s) {
+            switch (charset) {
+            case TCharset::Utf8:
                 if (!IsValidUtf8(s)) s = Utf16ToUtf8(Utf8ToUtf16(s));
-            } else {
+                break;
+            case TCharset::Latin1:
+                s = Latin1ToUtf8(s);
+                break;
+            default:
                 s = Cp949ToUtf8(s);
+                break;
             }
         };
         for (std::string* s : {&record_.Title, &record_.Date, &record_.Place, &record_.Black,
@@ -476,11 +566,12 @@ private:
         for (TRecordNote& n : record_.Notes) decode(n.Text);
     }
 
-    TSgfTokenizer tokens_;
-    // PL when given; else the side after the setup: White once Black has handicap
-    // stones and White none, as a handicap game begins.
+    // The first move's own colour; without moves PL when given, else the side after the
+    // setup: White once Black has handicap stones and White none, as a handicap game
+    // begins.
     uint8_t FirstColour() const
     {
+        if (!record_.Moves.empty()) return record_.Moves.front().Colour;
         if (playerToMove_ >= 0) return uint8_t(playerToMove_);
         const bool black = std::any_of(record_.Setup.begin(), record_.Setup.end(),
             [](const TRecordStone& s) { return s.Colour == 0; });
@@ -490,6 +581,8 @@ private:
         return 0;
     }
 
+    std::string_view bytes_;
+    TSgfTokenizer tokens_;
     int32_t size_ = GoMaxSize;
     // Position + 1 in record_.Setup of the stone set at each point; 0 for none.
     std::array<std::array<uint16_t, GoMaxSize>, GoMaxSize> setupAt_{};
@@ -501,7 +594,10 @@ private:
     std::vector<TDiagramBuilder> diagrams_;  // the open diagram, at most one
     size_t skipDepth_ = 0;
     TGameRecord record_;
-    bool utf8_ = false;
+    TCharset charset_ = TCharset::Undeclared;
+    bool sawNode_ = false;                   // the first game tree holds a node
+    int lastColour_ = -1;                    // of the last move read
+    std::vector<std::string> nodeComments_;  // of the node being read
 };
 
 }  // namespace

@@ -3,14 +3,18 @@
 // standard SGF as other programs write it, into a TGameRecord.
 //
 // What is read: the first game tree's main line (the first variation at each branch);
-// B and W as moves; TE, GN, GD and GH as the title, RD and DT as the date, PC, PB, PW
-// and RE; C as a comment note "[n] text" of the n moves read before it; a variation
+// B and W as moves, each in its own colour (where one side moves twice a pass of the
+// other side is put in between, so that the list alternates); TE, GN, GD and GH as the
+// title, RD and DT as the date, PC, PB, PW and RE; C as a comment note "[n] text" of its
+// node, n counting the moves read up to and with the node's own move; a variation
 // opened by the dialect's RN property as a reference-diagram note holding its diagram
 // code. Other properties and other variations are skipped. Property names are read
 // whole, so a root property such as PB is never taken for a move.
 //
-// Texts are code page 949 unless the record declares CA[UTF-8]; "\" escapes the next
-// character in every value and ")" or "]" inside a value end nothing.
+// Texts are code page 949 unless the record declares CA (UTF-8; EUC-KR or CP949;
+// ISO-8859-1 and their usual aliases) or, declaring none, is UTF-8 as a whole with
+// characters beyond ASCII. "\" escapes the next character in every value and ")" or "]"
+// inside a value end nothing.
 
 #include <string>
 #include <string_view>
@@ -27,8 +31,10 @@ struct TRecordReadResult {
 // Files larger than this are not records.
 constexpr size_t kRecordMaxFileBytes = 16u << 20;
 
-// Reads a record from its bytes. Fails only for text that holds no game tree or a
-// property name not followed by a value; a record cut short keeps what came before.
+// Reads a record from its bytes. Fails for text other than white space (after a UTF-8
+// byte-order mark) before the first "(", a first game tree without a node, a property
+// name not followed by a value and a size beyond 2 to 19 lines; a record cut short
+// keeps what came before.
 TRecordReadResult ReadGameRecord(std::string_view bytes);
 TRecordReadResult ReadGameRecordFile(const std::string& path);
 

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "board/GoBoard.h"
+#include "board/Handicap.h"
 #include "board/MoveCodes.h"
+#include "client/records/RecordPlay.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/AtomicFile.h"
 
@@ -43,6 +45,74 @@ bool DiagramLetterToSgf(char c, char& sgf)
     if (v < 0 || v > kDiagramBoardSize) return false;
     sgf = CoordToSgfLetter(v);
     return true;
+}
+
+// The position before the first move: the stones set up (handicap stones or a record's
+// root) and the side to move.
+struct TOpening {
+    TStoneGrid Stones{};
+    uint8_t SideToMove = GoBlack;
+};
+
+TOpening OpeningOf(const TGoBoard& board)
+{
+    auto state = std::make_unique<TGoBoardState>();  // too large for the stack
+    board.SaveState(*state);
+    auto copy = std::make_unique<TGoBoard>(board.Mode(), *state, board.GetNumbering());
+    while (copy->MoveCount() > 0 && copy->Undo()) { }
+    return {copy->Stones(), copy->SideToMove()};
+}
+
+// HA alone reads back as these stones: nothing else needs writing.
+bool IsHandicapOpening(const TOpening& opening, const TGoBoard& board)
+{
+    TStoneGrid expected{};
+    for (const TBoardPoint& p :
+        HandicapPoints(board.BoardSize(), board.HandicapCount(), kRecordHandicapVariant))
+        expected[size_t(p.Y)][size_t(p.X)] = GoBlack;
+    return opening.Stones == expected;
+}
+
+// AB, AW and PL for a position set up other than by HA; nothing for a handicap's.
+std::string SetupProperties(const TGoBoard& board)
+{
+    const TOpening opening = OpeningOf(board);
+    if (IsHandicapOpening(opening, board)) return {};
+    std::string out;
+    for (const uint8_t colour : {GoBlack, GoWhite}) {
+        std::string points;
+        for (int32_t y = 1; y <= board.BoardSize(); ++y) {
+            for (int32_t x = 1; x <= board.BoardSize(); ++x) {
+                if (opening.Stones[size_t(y)][size_t(x)] != colour) continue;
+                points += '[';
+                points += CoordToSgfLetter(x);
+                points += CoordToSgfLetter(y);
+                points += ']';
+            }
+        }
+        if (points.empty()) continue;
+        out += colour == GoBlack ? "AB" : "AW";
+        out += points;
+        out += kCrLf;
+    }
+    out += opening.SideToMove == GoBlack ? "PL[B]" : "PL[W]";
+    out += kCrLf;
+    return out;
+}
+
+bool IsStoneColour(uint8_t c) { return c == GoBlack || c == GoWhite; }
+
+// The side to move after move n (from 0) of the board's line: moves alternate, so it is
+// the side of move n + 1 and not the side of move n.
+uint8_t SideAfterMove(const TGoBoard& board, int32_t n)
+{
+    if (board.MoveCount() == n) return board.SideToMove();
+    const TMoveRecord& last = board.MoveRecord(n);
+    if (n >= 1 && IsStoneColour(last.Colour)) return OtherColor(last.Colour);
+    const TMoveRecord& next = board.MoveRecord(n + 1);
+    if (next.X >= 0 && IsStoneColour(next.Colour)) return next.Colour;
+    // No colour stored (a state made by hand): by the number, White first in a handicap game.
+    return ((n + 1) % 2 != 0) == (board.HandicapCount() < 2) ? GoBlack : GoWhite;
 }
 
 // The board's moves up to its line end, whatever move is shown.
@@ -89,13 +159,16 @@ std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board)
     const int32_t count = std::clamp(DecodeNum2(code.substr(2, 2)), 0, int32_t(moves.size() / 2));
 
     std::string out = "PT[" + std::to_string(start) + "]" + board.MovesToSGF(1, start - 1);
+    // The variation goes on from the main line's position before its start.
+    uint8_t side = SideAfterMove(board, start - 1);
     for (int32_t j = 0; j < count; ++j) {
         char x, y;
         if (!DiagramLetterToSgf(moves[size_t(2 * j)], x) ||
             !DiagramLetterToSgf(moves[size_t(2 * j + 1)], y))
             continue;
         if ((x == '`') != (y == '`')) continue;  // half a pass is no point
-        out += (start + j) % 2 != 0 ? ";B[" : ";W[";
+        out += side == GoBlack ? ";B[" : ";W[";
+        side = OtherColor(side);
         out += x;
         out += y;
         out += ']';
@@ -147,7 +220,7 @@ std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
     line(info.Caster);
     line(date);
     line(std::to_string(board.BoardSize()));
-    line(std::to_string(info.Handicap));
+    line(std::to_string(board.HandicapCount()));
     line(std::to_string(info.OpenByte30));
     line(std::to_string(info.Komi));
     line(std::to_string(board.GetLineEnd()));
@@ -181,11 +254,12 @@ std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
     property("TM", std::to_string(info.BaseTime));
     property("LT", std::to_string(info.ByoyomiSeconds));
     property("LC", std::to_string(info.ByoyomiCount));
-    property("HA", std::to_string(info.Handicap));
+    property("HA", std::to_string(board.HandicapCount()));
     property("KO", std::to_string(info.Komi) + ".5");
     property("RD", date);
     // Live games are on 19 lines and written as always; another size must be said.
     if (board.BoardSize() != 19) property("SZ", std::to_string(board.BoardSize()));
+    out += SetupProperties(board);
     // Notes kept before the first move belong to the root node.
     AppendNotesOfMove(out, board, notes, 0);
     for (int32_t i = 1; i <= board.GetLineEnd(); ++i) {

@@ -2,6 +2,10 @@
 // The game-record writer: the Txt record and the client's SGF dialect of one game, from
 // the game window's board (its moves up to the line end) and the slot's notes.
 //
+// The position is the board's: HA is its handicap count, stones set up otherwise than
+// as HA alone places them are written as AB and AW with PL in the root, and every move
+// (a diagram's too) has the colour it was played in.
+//
 // Both files are code page 949 with CR LF line ends. In the SGF dialect every comment
 // is a C property of its move's node and every reference diagram a variation opened by
 // RN, holding PT[start], the main line before the start and the variation's moves,
@@ -28,7 +32,6 @@ struct TRecordGameInfo {
     std::string White;
     std::string Commentator;
     std::string Caster;
-    int32_t Handicap = 0;
     int32_t OpenByte30 = 0;
     int32_t Komi = 0;  // whole points; the SGF writes the half point
     uint32_t BaseTime = 0;

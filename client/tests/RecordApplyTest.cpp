@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "client/records/RecordReader.h"
 #include "client/session/FixedFields.h"
 #include "client/tests/GameTestHost.h"
+#include "client/tests/RecordGoldenSupport.h"
 #include "platform/backend/Headless.h"
 #include "platform/sys/Locale.h"
 #include "platform/loop/EventLoop.h"
@@ -25,14 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct RecordApplyTest : ::testing::Test {
     std::unique_ptr<TGameTestHost> host;
@@ -210,6 +205,173 @@ TEST_F(RecordApplyTest, AHandicapRecordFromAnotherProgramKeepsItsColours)
     EXPECT_EQ(form->Board().Stone(4, 16), GoBlack);
     EXPECT_EQ(form->Board().Stone(17, 17), GoWhite);
     EXPECT_EQ(form->Board().CheckConsistency(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// What the reader and the game window make of a record, as text: header, setup, moves
+// and notes as read, then the window's moves with their colours and its final stones.
+std::string DescribeOpened(const TGameRecord& r, const TGoBoard& shown)
+{
+    std::ostringstream s;
+    s << "title " << r.Title << "\ndate " << r.Date << "\nplace " << r.Place << "\nblack "
+      << r.Black << "\nwhite " << r.White << "\nresult " << r.Result << "\nsize " << r.Size
+      << " handicap " << r.Handicap << " first " << int(r.FirstColour) << "\nsetup";
+    for (const TRecordStone& st : r.Setup) s << ' ' << "BW"[st.Colour] << st.X << ',' << st.Y;
+    s << "\nmoves";
+    for (const TRecordMove& m : r.Moves) s << ' ' << "BW"[m.Colour] << m.X << ',' << m.Y;
+    s << "\ndropped " << r.DroppedMoves << ' ' << r.DroppedNotes << '\n';
+    for (const TRecordNote& n : r.Notes)
+        s << "note " << n.MoveNumber << ' ' << n.Type << ' ' << n.Text << '\n';
+    s << "window " << shown.MoveCount() << " moves, handicap " << shown.HandicapCount() << '\n';
+    for (int32_t i = 1; i <= shown.MoveCount(); ++i) {
+        const TMoveRecord& m = shown.MoveRecord(i);
+        s << (m.Colour == GoBlack ? 'B' : 'W') << m.X << ',' << m.Y << ' ';
+    }
+    s << '\n';
+    for (int y = 1; y <= shown.BoardSize(); ++y) {
+        for (int x = 1; x <= shown.BoardSize(); ++x) s << ".XO"[shown.Stone(x, y)];
+        s << '\n';
+    }
+    return s.str();
+}
+
+// Live games as a caster saves them: the game window's board after the game's opening
+// and its moves, the slot's notes; the files, and how they open again, are what they
+// always were.
+TEST_F(RecordApplyTest, OwnRecordsAreWrittenAndOpenAsTheyAlwaysWere)
+{
+    struct Game {
+        const char* Name;
+        uint8_t Handicap;
+        std::vector<std::pair<int, int>> Moves;  // 0, 0 a pass
+    };
+    const Game games[] = {
+        {"even", 0,
+            {{16, 4}, {4, 16}, {0, 0}, {16, 16}, {4, 4}, {17, 6}, {6, 17}, {3, 14}, {2, 2}, {3, 2},
+                {2, 3}, {1, 2}, {3, 3}}},
+        {"handicap2", 2, {{16, 3}, {14, 3}, {17, 5}, {3, 4}, {10, 10}}},
+        {"handicap3", 3, {{17, 16}, {16, 17}, {3, 16}, {0, 0}, {4, 3}, {5, 3}}},
+        {"handicap9", 9, {{3, 3}, {3, 4}, {4, 3}}},
+    };
+    for (const Game& g : games) {
+        SCOPED_TRACE(g.Name);
+        TGameOpenPacket open;
+        open.Slot = 1;
+        open.Handicap = g.Handicap;
+        open.Komi = g.Handicap ? 0 : 6;
+        open.MainTime = 3600;
+        open.ByoyomiSeconds = 30;
+        open.ByoyomiCount = 3;
+        form->ResetView();
+        form->StartGame(1, open);
+        for (const auto& [x, y] : g.Moves) {
+            const int32_t before = form->Board().MoveCount();
+            if (x == 0)
+                form->Board().Pass();
+            else
+                form->Board().PlayMove(x, y);
+            ASSERT_EQ(form->Board().MoveCount(), before + 1) << x << "," << y;
+        }
+        TGameSlot& slot = host->slots[1];
+        slot.ClearNotes();
+        slot.AddNote("[0] 대국 전 [해설]", 0, NoteComment);
+        slot.AddNote("[1] 첫 수 ] \\ 괄호", 1, NoteComment);
+        slot.AddNote("ADABKK\\!ABDDXC\\!참고도", 3, NoteDiagram);
+        slot.AddNote("[3] after the diagram", 3, NoteComment);
+        TGameInfoRecord info;
+        StrToFixed80("제1회 케스트런배 결승", info.Info.Title);
+        StrToFixed20("이세돌", info.Info.BlackName);
+        StrToFixed20("조훈현", info.Info.WhiteName);
+        const TRecordGameInfo gameInfo = GameInfoForRecord(*form, info);
+        const std::string sgf = RecordFileBytes(
+            GameRecordToSGF(form->Board(), gameInfo, SlotNotes(slot), "2026-12-12"));
+        ExpectRecordGolden("own/" + std::string(g.Name) + ".SGF", sgf);
+        ExpectRecordGolden("own/" + std::string(g.Name) + ".Txt",
+            RecordFileBytes(
+                GameRecordToTxt(form->Board(), gameInfo, SlotNotes(slot), "2026-12-12")));
+
+        // Opened from the golden file, as a user opens a saved record.
+        const TRecordReadResult r =
+            ReadGameRecordFile(RecordGoldenPath("own/" + std::string(g.Name) + ".SGF"));
+        ASSERT_TRUE(r.Ok) << r.Error;
+        ShowRecordInGameForm(r.Record, *form);
+        ExpectRecordGolden(
+            "own/" + std::string(g.Name) + ".opened", DescribeOpened(r.Record, form->Board()));
+    }
+}
+
+// The records the client has always opened (the shared games, GNU Go's self-play games
+// and the writer's golden) open exactly as before.
+TEST_F(RecordApplyTest, FixtureRecordsOpenAsTheyAlwaysDid)
+{
+    std::vector<fs::path> paths = {RecordGoldenPath("scripted.SGF")};
+    for (const char* folder :
+        {KESTRUN_SHARED_DATA "/games", KESTRUN_SOURCE_DIR "/tools/gnugo-games/games"}) {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".sgf") paths.push_back(e.path());
+    }
+    std::sort(paths.begin(), paths.end(),
+        [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    std::string all;
+    for (const fs::path& p : paths) {
+        const TRecordReadResult r = ReadGameRecordFile(p.string());
+        ASSERT_TRUE(r.Ok) << p << ": " << r.Error;
+        ShowRecordInGameForm(r.Record, *form);
+        // A digest keeps the golden small; a difference names its file.
+        uint64_t digest = 14695981039346656037ull;
+        for (const char c : DescribeOpened(r.Record, form->Board()))
+            digest = (digest ^ uint8_t(c)) * 1099511628211ull;
+        all += p.filename().string() + ": " + std::to_string(r.Record.Moves.size()) + " moves, " +
+            std::to_string(r.Record.Notes.size()) + " notes, " + r.Record.Black + " - " +
+            r.Record.White + ", " + std::to_string(digest) + "\n";
+    }
+    ExpectRecordGolden("own/fixtures.opened", all);
+}
+
+}  // namespace
+
+namespace {
+
+// A record shown in View5 and saved from there reads back to the position shown.
+TEST_F(RecordApplyTest, ARecordSavedFromView5ReadsBackToItsPosition)
+{
+    const char* records[] = {
+        "(;HA[3];W[qd];B[oc];W[pp])",
+        "(;GM[1]SZ[19]AB[dd][pp][jj]AW[dp][pd];W[qn];B[nq];W[qq])",
+        "(;W[pd];B[dp];W[dd];B[pp])",
+        "(;B[pd];W[dp];B[nc];B[jj];W[jd])",
+        "(;B[dd];W[dd];B[pp];W[dp])",
+        "(;SZ[13]AB[dd]AW[jj]PL[W])",
+        "(;HA[3]AB[pd][dp][dd];W[qq];B[dq])",
+    };
+    fs::create_directory(dir + "/live");
+    for (const char* text : records) {
+        SCOPED_TRACE(text);
+        const TRecordReadResult r = ReadGameRecord(text);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        TGameSlot& slot = host->slots[kFileSlot];
+        PutRecordNotes(r.Record, slot);
+        ShowRecordInGameForm(r.Record, *form);
+        TGoBoardState shown;
+        form->Board().SaveState(shown);
+
+        const TSaveRecordResult saved =
+            SaveGameRecord(*form, slot, TGameInfoRecord{}, dir + "/live", 2);
+        ASSERT_TRUE(saved.Ok) << saved.Error;
+        const TRecordReadResult back = ReadGameRecordFile(saved.SgfPath);
+        ASSERT_TRUE(back.Ok) << back.Error;
+        ShowRecordInGameForm(back.Record, *form);
+        const TGoBoard& again = form->Board();
+        EXPECT_EQ(again.Stones(), shown.Stones);
+        EXPECT_EQ(again.MoveCount(), shown.MoveCount);
+        EXPECT_EQ(again.HandicapCount(), shown.HandicapCount);
+        EXPECT_EQ(again.SideToMove(), shown.SideToMove);
+        for (int32_t n = 1; n <= shown.MoveCount; ++n)
+            EXPECT_EQ(again.MoveRecord(n), shown.Moves[size_t(n)]) << "move " << n;
+    }
 }
 
 }  // namespace

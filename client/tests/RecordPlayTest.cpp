@@ -66,4 +66,49 @@ TEST(RecordPlayTest, RootSetupIsPlacedAndColoursFollowIt)
     }
 }
 
+// Every move in the colour the record gives it, whatever came before: the board's
+// moves alternate, with a pass where one side moved twice or a move was refused.
+TEST(RecordPlayTest, EveryMoveInItsOwnColour)
+{
+    struct Case {
+        const char* Text;
+        const char* Moves;  // the board's moves: colour and point ("-" a pass)
+    };
+    const Case cases[] = {
+        {"(;AB[dd][pp]AW[dp][pd];W[qn];B[nq];W[qq])", "Wqn Bnq Wqq"},
+        {"(;W[pd];B[dp];W[dd])", "Wpd Bdp Wdd"},
+        {"(;B[pd];W[dp];B[nc];B[jj];W[jd])", "Bpd Wdp Bnc W- Bjj Wjd"},
+        {"(;B[dd];W[dd];B[pp];W[dp])", "Bdd W- Bpp Wdp"},
+        {"(;B[dd];W[dd];W[dp];B[pp])", "Bdd W- B- Wdp Bpp"},
+        {"(;SZ[9]HA[2];W[ee];B[ff])", "Wee Bff"},
+        {"(;HA[2]AB[dd][pp];B[jj];W[qd])", "Bjj Wqd"},
+        {"(;B[pd];W[];B[dp])", "Bpd W- Bdp"},
+    };
+    for (const Case& c : cases) {
+        const TGameRecord r = Read(c.Text);
+        auto board = BoardFor(r);
+        PlayRecordMoves(r, *board);
+        std::string moves;
+        for (int32_t n = 1; n <= board->MoveCount(); ++n) {
+            const TMoveRecord& m = board->MoveRecord(n);
+            moves += moves.empty() ? "" : " ";
+            moves += m.Colour == GoBlack ? 'B' : 'W';
+            if (m.X == 0) {
+                moves += '-';
+            } else {
+                moves += char('a' + m.X - 1);
+                moves += char('a' + m.Y - 1);
+            }
+        }
+        EXPECT_EQ(moves, c.Moves) << c.Text;
+        EXPECT_EQ(board->CheckConsistency(), "") << c.Text;
+    }
+    // A record made by hand that does not alternate is played in its colours too.
+    TGameRecord twice;
+    twice.Moves = {{16, 4, 0}, {4, 16, 0}};
+    auto board = BoardFor(twice);
+    EXPECT_EQ(PlayRecordMoves(twice, *board), 3);
+    EXPECT_EQ(board->Stone(4, 16), GoBlack);
+}
+
 }  // namespace

@@ -48,7 +48,8 @@ TEST(RecordReaderTest, MovesTable)
         {"nested first variations", "(;B[aa](;W[bb](;B[cc])(;B[dd]))(;W[ee]))",
             {B(1, 1), W(2, 2), B(3, 3)}},
         {"only the first game of a collection", "(;B[aa])(;B[bb])", {B(1, 1)}},
-        {"text before the tree", "Go record of 1846\r\n(;B[aa])", {B(1, 1)}},
+        {"blank lines before the tree", "\r\n\r\n \t(;B[aa])", {B(1, 1)}},
+        {"a byte-order mark before the tree", "\xEF\xBB\xBF\r\n(;B[aa])", {B(1, 1)}},
         {"white space between values and names", "( ; B [pd] ;\tW\r\n[dp] )", {B(16, 4), W(4, 16)}},
         {"long names of older records", "(;PlayerBlack[x];B[aa])", {B(1, 1)}},
         {"cut short inside a value", "(;B[pd];W[dp", {B(16, 4)}},
@@ -57,6 +58,13 @@ TEST(RecordReaderTest, MovesTable)
         {"diagram moves are not main line", "(;B[aa](RN[1]PT[2];B[aa];W[bb]);W[cc])",
             {B(1, 1), W(3, 3)}},
         {"setup stones are no moves", "(;AB[dd][pp];W[pd])", {W(16, 4)}},
+        // Each move keeps the colour the record gives it.
+        {"White first", "(;W[pd];B[dp];W[pp])", {W(16, 4), B(4, 16), W(16, 16)}},
+        {"one colour twice: the other passes between", "(;B[pd];W[dp];B[nc];B[jj];W[jd])",
+            {B(16, 4), W(4, 16), B(14, 3), W(0, 0), B(10, 10), W(10, 4)}},
+        {"a pass twice", "(;B[pd];W[];W[])", {B(16, 4), W(0, 0), B(0, 0), W(0, 0)}},
+        {"an occupied point is still read", "(;B[dd];W[dd];B[pp];W[dp])",
+            {B(4, 4), W(4, 4), B(16, 16), W(4, 16)}},
     };
     for (const TMovesCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -72,6 +80,15 @@ TEST(RecordReaderTest, FailuresTable)
         {"plain text", "this is not a record"},
         {"malformed property name", "(;B pd)"},
         {"digit after a name", "(;PB1[x])"},
+        // A file that is no record, whatever brackets it holds.
+        {"text before the tree", "Go record of 1846\r\n(;B[aa])"},
+        {"notes with a bracket", "Meeting notes (draft)\r\n- B[pd] later\r\n"},
+        {"a web page", "<!DOCTYPE html>\r\n<html><body>(;B[aa])</body></html>"},
+        {"a byte-order mark before text", "\xEF\xBB\xBFnotes (;B[aa])"},
+        {"a game tree without a node", "()"},
+        {"blanks only in the tree", "( \r\n )(;B[aa])"},
+        {"words in the tree", "(hello)"},
+        {"white space only", " \r\n\t"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -113,6 +130,33 @@ TEST(RecordReaderTest, Charsets)
     // The charset counts wherever the root names it.
     EXPECT_EQ(ReadOk("(;PB[" + korean + "]CA[UTF-8])").Black, korean);
     EXPECT_EQ(ReadOk("(;CA[EUC-KR]PB[" + Utf8ToCp949(korean) + "])").Black, korean);
+    // Declared or not, a record's texts come out as written.
+    const std::string cpKorean = Utf8ToCp949(korean);
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::string Black;
+    };
+    const Case cases[] = {
+        {"this client's own record: code page 949, undeclared",
+            "(\r\nTE[]\r\nPB[" + cpKorean + "]\r\n;B[pd]C[" + Utf8ToCp949("해설") + "])", korean},
+        {"EUC-KR declared", "(;CA[EUC-KR]PB[" + cpKorean + "])", korean},
+        {"CP949 declared", "(;CA[cp949]PB[" + cpKorean + "])", korean},
+        {"an alias of EUC-KR", "(;CA[ks_c_5601-1987]PB[" + cpKorean + "])", korean},
+        {"UTF-8 declared", "(;CA[UTF-8]PB[" + korean + "])", korean},
+        {"UTF-8 undeclared", "(;PB[" + korean + "]C[해설];B[pd])", korean},
+        {"UTF-8 undeclared after a byte-order mark", "\xEF\xBB\xBF(;PB[" + korean + "])", korean},
+        {"UTF-8 under a charset not known", "(;CA[x-unknown]PB[" + korean + "])", korean},
+        {"Latin-1 declared", "(;CA[ISO-8859-1]PB[M\xfcller])", "M\u00fcller"},
+        {"an alias of Latin-1", "(;CA[latin1]PB[Jos\xe9 \xc5ngstr\xf6m])",
+            "Jos\u00e9 \u00c5ngstr\u00f6m"},
+        {"another alias of Latin-1", "(;CA[ISO_8859-1:1987]PB[\xe9])", "\u00e9"},
+        {"ASCII undeclared", "(;PB[Lee Sedol])", "Lee Sedol"},
+        // Code page 949 that is not UTF-8 as a whole stays code page 949.
+        {"mixed undeclared", "(;PB[" + cpKorean + "]PW[" + korean + "])", korean},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadOk(c.Text).Black, c.Black) << c.Name;
+    EXPECT_EQ(ReadOk(cases[5].Text).Notes.at(0).Text, "[0] 해설");  // comments too
     // Bytes that are no UTF-8 in a UTF-8 record become replacement characters.
     EXPECT_EQ(ReadOk("(;CA[UTF-8]PB[a\xff"
                      "b])")
@@ -132,6 +176,31 @@ TEST(RecordReaderTest, CommentNotes)
         {"[4] b", 4, RecordNoteComment},
     };
     EXPECT_EQ(r.Notes, expected);
+}
+
+TEST(RecordReaderTest, ACommentBelongsToItsNodesMove)
+{
+    struct Case {
+        const char* Text;
+        std::vector<TRecordNote> Notes;
+    };
+    const Case cases[] = {
+        // Properties of a node have no order: the comment is W[dd]'s either way.
+        {"(;B[pd];C[about this move]W[dd];B[pp])", {{"[2] about this move", 2, 1}}},
+        {"(;B[pd];W[dd]C[about this move];B[pp])", {{"[2] about this move", 2, 1}}},
+        {"(;C[before the first]B[pd])", {{"[1] before the first", 1, 1}}},
+        // A node without a move keeps the moves before it.
+        {"(;B[pd];C[a node of its own];W[dd])", {{"[1] a node of its own", 1, 1}}},
+        {"(;C[root]GM[1];B[pd])", {{"[0] root", 0, 1}}},
+        // Where a pass is put in for the other side, the comment is the node's own move's.
+        {"(;B[pd];C[again]B[dd])", {{"[3] again", 3, 1}}},
+        // Comments keep their order among the diagrams of the same move.
+        {"(;B[pd]C[first](RN[1]PT[2];B[pd];W[jj])C[second];W[dd])",
+            {{"[1] first", 1, 1}, {"ACABKK\\!AA\\!", 1, 2}, {"[1] second", 1, 1}}},
+        // A record cut short in a node keeps the node's comment.
+        {"(;B[pd];C[cut]W[dd", {{"[1] cut", 1, 1}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadOk(c.Text).Notes, c.Notes) << c.Text;
 }
 
 TEST(RecordReaderTest, EscapesTable)
@@ -257,7 +326,8 @@ TEST(RecordReaderTest, BoardSizeBoundsTheMoves)
     };
     const Case cases[] = {
         {"(;SZ[13];B[la];W[ma];B[mb])", 13, {B(12, 1), W(13, 1), B(13, 2)}},
-        {"(;SZ[9];B[ee];W[jj];B[ii])", 9, {B(5, 5), B(9, 9)}},  // j is off a 9-line board
+        // j is off a 9-line board: White's move is none, so White passes.
+        {"(;SZ[9];B[ee];W[jj];B[ii])", 9, {B(5, 5), W(0, 0), B(9, 9)}},
         {"(;SZ[19];B[ss])", 19, {B(19, 19)}},
         {"(;SZ[2];B[bb])", 2, {B(2, 2)}},
         {"(;SZ[abc];B[ss])", 19, {B(19, 19)}},  // no number: no size
@@ -290,6 +360,14 @@ TEST(RecordReaderTest, RootSetupStonesHandicapAndSideToMove)
         {"(;AB[dd]AB[pp];W[qd])", {b1, b2}, 0, 1},
         {"(;AB[dd][pp]AW[jj];B[qd])", {b1, b2, w1}, 0, 0},
         {"(;AB[dd][pp]PL[B];B[qd])", {b1, b2}, 0, 0},
+        // The first move's own colour decides, whatever the setup or PL suggest.
+        {"(;AB[dd][pp]AW[jj];W[qd])", {b1, b2, w1}, 0, 1},
+        {"(;AB[dd][pp]PL[W];B[qd])", {b1, b2}, 0, 0},
+        {"(;W[qd];B[dd])", {}, 0, 1},
+        // Without moves: PL, else the setup's usual side.
+        {"(;AB[dd][pp]AW[jj]PL[W])", {b1, b2, w1}, 0, 1},
+        {"(;AB[dd][pp]AW[jj])", {b1, b2, w1}, 0, 0},
+        {"(;AB[dd][pp])", {b1, b2}, 0, 1},
         {"(;PL[W];W[qd])", {}, 0, 1},
         {"(;HA[3];W[qd])", {}, 3, 1},   // stones left to the board's placement
         {"(;B[qd];AB[dd])", {}, 0, 0},  // setup after play began is not the root's

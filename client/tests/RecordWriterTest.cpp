@@ -19,6 +19,7 @@
 #include "client/records/RecordApply.h"
 #include "client/records/RecordReader.h"
 #include "client/records/RecordWriter.h"
+#include "client/tests/RecordGoldenSupport.h"
 #include "platform/core/TextCodec.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,6 @@ struct TScriptedGame {
         Info.White = "조훈현";
         Info.Commentator = "해설자";
         Info.Caster = "caster01";
-        Info.Handicap = 0;
         Info.OpenByte30 = 1;
         Info.Komi = 6;
         Info.BaseTime = 10800;
@@ -81,31 +81,6 @@ struct TScriptedGame {
         };
     }
 };
-
-std::string GoldenPath(const std::string& name)
-{
-    return std::string(KESTRUN_SOURCE_DIR) + "/client/tests/golden/records/" + name;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Compares with the golden file; KESTRUN_UPDATE_GOLDEN=1 rewrites it instead.
-void ExpectGolden(const std::string& name, const std::string& bytes)
-{
-    const std::string path = GoldenPath(name);
-    if (const char* update = std::getenv("KESTRUN_UPDATE_GOLDEN");
-        update && std::string(update) == "1") {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    EXPECT_EQ(ReadBytes(path), bytes) << name;
-}
 
 class TTempDir {
 public:
@@ -126,14 +101,14 @@ public:
 TEST(RecordWriterTest, GoldenTxtRecord)
 {
     TScriptedGame g;
-    ExpectGolden(
+    ExpectRecordGolden(
         "scripted.Txt", RecordFileBytes(GameRecordToTxt(*g.Board, g.Info, g.Notes, g.Date)));
 }
 
 TEST(RecordWriterTest, GoldenSgfRecord)
 {
     TScriptedGame g;
-    ExpectGolden(
+    ExpectRecordGolden(
         "scripted.SGF", RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date)));
 }
 
@@ -280,8 +255,8 @@ TEST(RecordWriterTest, SaveWritesBothFilesAndReplacesThem)
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.TxtPath, liveWithDash + "/20261212_22.Txt");
     EXPECT_EQ(r.SgfPath, current.Path + "/20261212_22.SGF");
-    EXPECT_EQ(ReadBytes(r.TxtPath), ReadBytes(GoldenPath("scripted.Txt")));
-    EXPECT_EQ(ReadBytes(r.SgfPath), ReadBytes(GoldenPath("scripted.SGF")));
+    EXPECT_EQ(ReadBytes(r.TxtPath), ReadBytes(RecordGoldenPath("scripted.Txt")));
+    EXPECT_EQ(ReadBytes(r.SgfPath), ReadBytes(RecordGoldenPath("scripted.SGF")));
 
     // The same day and slot again: both files are replaced.
     Play(*g.Board, {"qq"});
@@ -341,6 +316,79 @@ TEST(RecordWriterTest, AGameOfAnotherSizeIsWrittenWithItsSize)
     EXPECT_NE(GameRecordToTxt(board, {}, {}, "d").find("\r\nGI13\r\n"), std::string::npos);
     // On 19 lines nothing changes.
     EXPECT_EQ(GameRecordToSGF(*EmptyBoard(), {}, {}, "d").find("SZ["), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What a board holds is what is written: each move in the colour it was played in, HA
+// from the board's handicap, and a position set up otherwise as AB and AW with the side
+// to move; reading the text back gives the same board.
+TEST(RecordWriterTest, TheBoardsPositionIsWrittenAsPlayed)
+{
+    struct Case {
+        const char* Record;
+        std::vector<std::string> Written;  // pieces of the SGF, in order
+        const char* TxtMoves;              // the Txt record's first move line
+    };
+    const Case cases[] = {
+        {"(;W[pd];B[dp];W[dd])", {"HA[0]", "RD[d]\r\n;W[pd];B[dp];W[dd])"}, "PMABWQEEQ"},
+        {"(;HA[3];W[qd];B[oc])", {"HA[3]", "RD[d]\r\n;W[qd];B[oc])"}, "PMABWREER"},
+        {"(;AB[dd][pp]AW[dp][pd];W[qn];B[nq])",
+            {"HA[0]", "RD[d]\r\nAB[dd][pp]\r\nAW[pd][dp]\r\nPL[W]\r\n;W[qn];B[nq])"}, "PMABWROOR"},
+        // GNU Go's three stones: not what HA alone stands for here, so they are listed.
+        {"(;HA[3]AB[pd][dp][dd];W[qq])", {"HA[3]", "RD[d]\r\nAB[dd][pd][dp]\r\nPL[W]\r\n;W[qq])"},
+            "PMABWRRRR"},
+        {"(;SZ[9]AB[cc]AW[gg]PL[W])", {"HA[0]", "SZ[9]\r\nAB[cc]\r\nAW[gg]\r\nPL[W]\r\n)"},
+            "GI0\r\n"},
+        {"(;B[pd];B[dd];W[dd];B[pp])", {";B[pd];W[``];B[dd];W[``];B[pp])"}, "PMABBQEEQ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Record);
+        const TRecordReadResult read = ReadGameRecord(c.Record);
+        ASSERT_TRUE(read.Ok) << read.Error;
+        TGoBoardState state;
+        InitBoardState(read.Record.Size, state);
+        TGoBoard board(GoModeNormal, state, TBoardNumbering{});
+        PlayRecordMoves(read.Record, board);
+        const std::string sgf = GameRecordToSGF(board, {}, {}, "d");
+        size_t at = 0;
+        for (const std::string& piece : c.Written) {
+            const size_t found = sgf.find(piece, at);
+            ASSERT_NE(found, std::string::npos) << piece << " in " << sgf;
+            at = found + piece.size();
+        }
+        const std::string txt = GameRecordToTxt(board, {}, {}, "d");
+        EXPECT_NE(txt.find(c.TxtMoves), std::string::npos) << txt;
+
+        const TRecordReadResult back = ReadGameRecord(sgf);
+        ASSERT_TRUE(back.Ok) << back.Error;
+        TGoBoard replay(GoModeNormal, state, TBoardNumbering{});
+        ASSERT_EQ(PlayRecordMoves(back.Record, replay), board.MoveCount());
+        EXPECT_EQ(replay.Stones(), board.Stones());
+        EXPECT_EQ(replay.HandicapCount(), board.HandicapCount());
+        EXPECT_EQ(replay.SideToMove(), board.SideToMove());
+        for (int32_t n = 1; n <= board.MoveCount(); ++n)
+            EXPECT_EQ(replay.MoveRecord(n), board.MoveRecord(n)) << n;
+    }
+}
+
+// A diagram goes on from its start in the colours of the game it was made on.
+TEST(RecordWriterTest, ADiagramIsColouredFromItsStart)
+{
+    TGoBoardState state;
+    InitBoardState(19, state);
+    TGoBoard board(GoModeNormal, state, TBoardNumbering{});
+    board.SwapTurn();  // White first
+    Play(board, {"pd", "dp"});
+    EXPECT_EQ(RefDiagramToSGF("ADACKKLL\\!AA\\!c", board), "PT[3];W[pd];B[dp];W[jj];B[kk]C[c]");
+    EXPECT_EQ(RefDiagramToSGF("ACABKK\\!AA\\!c", board), "PT[2];W[pd];B[jj]C[c]");
+    EXPECT_EQ(RefDiagramToSGF("ABABKK\\!AA\\!c", board), "PT[1];W[jj]C[c]");
+    ASSERT_TRUE(board.Undo());
+    ASSERT_TRUE(board.Undo());
+    // Taken back to the start, the stored line still tells the colours.
+    EXPECT_EQ(RefDiagramToSGF("ADABKK\\!AA\\!c", board), "PT[3];W[pd];B[dp];W[jj]C[c]");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // End to end on the headless backend: a record named on the command line opens in View5
 // with its final position and no network request; message 3026 through the record
 // request endpoint fetches a record from the broadcast simulator's web host and opens it.
+// Records as other programs write them open with GNU Go's position, their texts in
+// their encodings and each comment at its move; a file that is no record opens nothing;
+// a record saved from View5 reads back to the position shown.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +11,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,19 +27,25 @@
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
+#include "client/chat/DisplayMemo.h"
 #include "client/forms/Dialogs.h"
+#include "client/game/CommentaryPanel.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/game/GameControls.h"
 #include "client/game/GameForm.h"
+#include "client/records/RecordApply.h"
 #include "client/records/RecordPlay.h"
 #include "client/records/RecordReader.h"
 #include "client/tests/EndToEndTestSupport.h"
+#include "client/tests/RecordGoldenSupport.h"
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
+#include "platform/core/TextCodec.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
+#include "platform/sys/Process.h"
 
 namespace fs = std::filesystem;
 
@@ -121,10 +135,111 @@ protected:
         return board;
     }
 
+    // Asks the record request endpoint for record `number`, running the loop meanwhile.
+    RecordRequestResult Request(int32_t number)
+    {
+        RecordRequestResult result = RecordRequestResult::Failed;
+        std::atomic<bool> answered{false};
+        const std::string socketPath = Main->RecordEndpoint()->Path();
+        std::thread asker([&] {
+            result = SendRecordRequest(number, socketPath);
+            answered = true;
+        });
+        // The endpoint answers on this thread's loop, so the loop runs while the asker waits.
+        Ui.RunUntil([&] { return answered.load(); }, 5000);
+        asker.join();
+        return result;
+    }
+
+    // The commentary panel's lines, one per paragraph.
+    std::string Commentary() const
+    {
+        const TSpanMemoU* memo = Main->Games.Commentary->Memo;
+        std::string text;
+        for (int i = 0; i < MemoParagraphCount(memo); ++i)
+            text += MemoParagraphUtf8(memo, i) + "\n";
+        return text;
+    }
+
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
     std::string Root;
     TAutomation Ui;
     TMainForm* Main = nullptr;
 };
+
+std::string OwnGolden(const std::string& name)
+{
+    return ReadBytes(RecordGoldenPath("own/" + name));
+}
+
+// A position as GTP names it: the vertices of each colour.
+struct TGtpPosition {
+    std::set<std::string> Black, White;
+    bool operator==(const TGtpPosition&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TGtpPosition& p)
+{
+    os << "black";
+    for (const std::string& v : p.Black) os << ' ' << v;
+    os << ", white";
+    for (const std::string& v : p.White) os << ' ' << v;
+    return os;
+}
+
+TGtpPosition PositionOf(const TGoBoard& board)
+{
+    static constexpr char kColumns[] = "ABCDEFGHJKLMNOPQRST";
+    TGtpPosition p;
+    for (int y = 1; y <= board.BoardSize(); ++y)
+        for (int x = 1; x <= board.BoardSize(); ++x) {
+            const std::string v = kColumns[x - 1] + std::to_string(board.BoardSize() - y + 1);
+            if (board.Stone(x, y) == GoBlack) p.Black.insert(v);
+            if (board.Stone(x, y) == GoWhite) p.White.insert(v);
+        }
+    return p;
+}
+
+std::string GnuGoProgram()
+{
+    if (::access("/usr/games/gnugo", X_OK) == 0) return "/usr/games/gnugo";
+    return FindProgram("gnugo");
+}
+
+// GNU Go's position after a GTP script (one command a line); false when GNU Go did
+// not answer it.
+bool AskGnuGo(const std::string& folder, const std::string& script, TGtpPosition& position)
+{
+    const std::string commands = folder + "/gnugo.gtp";
+    std::ofstream(commands) << script << "list_stones black\nlist_stones white\nquit\n";
+    const std::string line = GnuGoProgram() + " --mode gtp --quiet < '" + commands + "'";
+    std::FILE* out = ::popen(line.c_str(), "r");
+    if (!out) return false;
+    std::string answer;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) answer.append(buffer, n);
+    if (::pclose(out) != 0) return false;
+    // Answers are "= ..." or "? ..." blocks ended by a blank line; the last three are the
+    // two lists and quit's.
+    std::vector<std::string> blocks;
+    for (size_t at = 0, end; at < answer.size(); at = end + 2) {
+        end = answer.find("\n\n", at);
+        if (end == std::string::npos) end = answer.size();
+        blocks.push_back(answer.substr(at, end - at));
+    }
+    if (blocks.size() < 3) return false;
+    auto vertices = [](const std::string& block, std::set<std::string>& into) {
+        std::istringstream words(block.substr(1));
+        for (std::string v; words >> v;) into.insert(v);
+        return block.starts_with("=");
+    };
+    return vertices(blocks[blocks.size() - 3], position.Black) &&
+        vertices(blocks[blocks.size() - 2], position.White);
+}
 
 TEST_F(RecordsEndToEndTest, CommandLineRecordOpensInView5WithoutNetwork)
 {
@@ -206,20 +321,7 @@ TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt)
 
     // The simulator numbers the records of the games folder from 1 in name order:
     // record 2 is the castle game in code page 949.
-    auto request = [&](int32_t number) {
-        RecordRequestResult result = RecordRequestResult::Failed;
-        std::atomic<bool> answered{false};
-        const std::string socketPath = Main->RecordEndpoint()->Path();
-        std::thread asker([&] {
-            result = SendRecordRequest(number, socketPath);
-            answered = true;
-        });
-        // The endpoint answers on this thread's loop, so the loop runs while the asker waits.
-        Ui.RunUntil([&] { return answered.load(); }, 5000);
-        asker.join();
-        return result;
-    };
-    ASSERT_EQ(request(2), RecordRequestResult::Accepted);
+    ASSERT_EQ(Request(2), RecordRequestResult::Accepted);
     ASSERT_TRUE(Ui.RunUntil([&] { return FileSlotWindow()->Board().MoveCount() == 142; }, 10000));
     EXPECT_EQ(FileSlotWindow()->BName->Text(), "하야시 유비");
     EXPECT_EQ(Main->ShownTab(), kFileSlot + 1);
@@ -230,9 +332,248 @@ TEST_F(RecordsEndToEndTest, Message3026FetchesARecordFromTheWebHostAndOpensIt)
 
     // A number the web host does not know: the notice, and the shown record stays.
     ShowNotify("", 0);
-    ASSERT_EQ(request(999), RecordRequestResult::Accepted);
+    ASSERT_EQ(Request(999), RecordRequestResult::Accepted);
     ASSERT_TRUE(Ui.RunUntil([&] { return LastNotice().Text == "해당 기보가 없습니다."; }, 10000));
     EXPECT_EQ(FileSlotWindow()->Board().MoveCount(), 142);
 }
+
+}  // namespace
+
+namespace {
+
+// A record as another program (or this client) wrote it, and how GNU Go is given it:
+// by its own reader (loadsgf), or by GTP commands where GNU Go's reader stops short.
+struct TGnuGoCase {
+    const char* Name;
+    std::string Record;
+    std::string Gtp;  // empty: loadsgf
+    int32_t Moves;    // the board's moves in View5
+};
+
+void PrintTo(const TGnuGoCase& c, std::ostream* os) { *os << c.Name; }
+
+class ForeignRecordsEndToEnd : public RecordsEndToEndTest,
+                               public ::testing::WithParamInterface<TGnuGoCase> { };
+
+// `kestrun record.sgf`: the board View5 holds is GNU Go's position of the record.
+TEST_P(ForeignRecordsEndToEnd, View5ShowsGnuGosPosition)
+{
+    ASSERT_FALSE(GnuGoProgram().empty()) << "GNU Go is not installed (scripts/setup installs it)";
+    const TGnuGoCase& c = GetParam();
+    const std::string path = Root + "/records/record.sgf";
+    WriteFile(path, c.Record);
+    TGtpPosition gnugo;
+    ASSERT_TRUE(AskGnuGo(Root, c.Gtp.empty() ? "loadsgf " + path + "\n" : c.Gtp, gnugo));
+
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    ASSERT_TRUE(Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000));
+    const TGoBoard& board = FileSlotWindow()->Board();
+    EXPECT_EQ(PositionOf(board), gnugo);
+    EXPECT_EQ(board.MoveCount(), c.Moves);
+    EXPECT_EQ(board.CheckConsistency(), "");
+    EXPECT_FALSE(Main->LoginPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ForeignRecordsEndToEnd,
+    ::testing::Values(
+        TGnuGoCase{"SetupWithWhiteFirst",
+            "(;GM[1]FF[4]SZ[19]AB[dd][pp][jj]AW[dp][pd];W[qn];B[nq];W[qq];B[pq];W[qp])", "", 5},
+        TGnuGoCase{
+            "WhiteFirstWithoutSetup", "(;GM[1]FF[4]SZ[19];W[pd];B[dp];W[pp];B[dd];W[fc])", "", 5},
+        // A pass left out: the board puts one in between.
+        TGnuGoCase{"OneColourMovesTwice", "(;GM[1]FF[4]SZ[19];B[pd];W[dp];B[nc];B[jj];W[jd];B[pp])",
+            "", 7},
+        // GNU Go's reader stops at the refused move; played move by move it refuses that
+        // one and plays on.
+        TGnuGoCase{"AMoveOntoAnOccupiedPoint", "(;GM[1]FF[4]SZ[19];B[dd];W[dd];B[pp];W[dp])",
+            "play black D16\nplay white D16\nplay black Q4\nplay white D4\n", 4},
+        TGnuGoCase{"HandicapByHaAlone", "(;GM[1]FF[4]SZ[19]HA[4];W[qj];B[oc];W[dj])", "", 3},
+        TGnuGoCase{"NineLinesWithACapture",
+            "(;GM[1]FF[4]SZ[9]AB[cc][dc]AW[cd][dd];W[bc];B[ee];W[cb];B[ge];W[db];B[gg];W[ec])", "",
+            7},
+        // This client's own handicap record, which GNU Go's reader cannot read.
+        TGnuGoCase{"OwnHandicapRecord", OwnGolden("handicap2.SGF"),
+            "fixed_handicap 2\nplay white Q17\nplay black O17\nplay white R15\n"
+            "play black C16\nplay white K10\n",
+            5}),
+    [](const ::testing::TestParamInfo<TGnuGoCase>& info) { return info.param.Name; });
+
+// A record's names in the encoding it was written in, opened from the command line.
+struct TEncodingCase {
+    const char* Name;
+    std::string Record;
+    const char* Black;
+    const char* White;
+};
+
+void PrintTo(const TEncodingCase& c, std::ostream* os) { *os << c.Name; }
+
+class EncodedRecordsEndToEnd : public RecordsEndToEndTest,
+                               public ::testing::WithParamInterface<TEncodingCase> { };
+
+TEST_P(EncodedRecordsEndToEnd, View5ShowsTheNamesAsWritten)
+{
+    const TEncodingCase& c = GetParam();
+    const std::string path = Root + "/records/record.sgf";
+    WriteFile(path, c.Record);
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    ASSERT_TRUE(Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000));
+    EXPECT_EQ(FileSlotWindow()->BName->Text(), c.Black);
+    EXPECT_EQ(FileSlotWindow()->WName->Text(), c.White);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, EncodedRecordsEndToEnd,
+    ::testing::Values(
+        // This client's own record: code page 949 without CA.
+        TEncodingCase{"OwnCp949", OwnGolden("even.SGF"), "이세돌", "조훈현"},
+        TEncodingCase{"EucKrDeclared",
+            "(;CA[EUC-KR]PB[" + Utf8ToCp949("혼인보 슈사쿠") + "]PW[" + Utf8ToCp949("하야시 유비") +
+                "];B[pd])",
+            "혼인보 슈사쿠", "하야시 유비"},
+        TEncodingCase{"Utf8Declared", "(;CA[UTF-8]PB[혼인보 슈사쿠]PW[하야시 유비];B[pd])",
+            "혼인보 슈사쿠", "하야시 유비"},
+        TEncodingCase{"Utf8Undeclared", "(;GM[1]FF[4]PB[혼인보 슈사쿠]PW[하야시 유비];B[pd])",
+            "혼인보 슈사쿠", "하야시 유비"},
+        TEncodingCase{"Latin1Declared",
+            "(;CA[ISO-8859-1]PB[M\xfcller]PW[Jos\xe9 \xc5ngstr\xf6m];B[pd])", "Müller",
+            "José Ångström"}),
+    [](const ::testing::TestParamInfo<TEncodingCase>& info) { return info.param.Name; });
+
+// A comment in the node of a move, before the move, is shown at that move.
+TEST_F(RecordsEndToEndTest, ACommentIsShownAtItsNodesMove)
+{
+    const std::string path = Root + "/records/record.sgf";
+    WriteFile(path, "(;GM[1]FF[4]CA[UTF-8];B[pd]C[Black's corner];C[about this move]W[dd])");
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    ASSERT_TRUE(Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000));
+    ASSERT_EQ(FileSlotWindow()->Board().MoveCount(), 2);
+    EXPECT_NE(Commentary().find("about this move"), std::string::npos) << Commentary();
+    EXPECT_EQ(Commentary().find("Black's corner"), std::string::npos) << Commentary();
+
+    Ui.Click(Main->Games.NavButtons[2]);  // one move back
+    ASSERT_EQ(FileSlotWindow()->Board().MoveCount(), 1);
+    EXPECT_NE(Commentary().find("Black's corner"), std::string::npos) << Commentary();
+    EXPECT_EQ(Commentary().find("about this move"), std::string::npos) << Commentary();
+    EXPECT_TRUE(Ui.Problems().empty());
+}
+
+// A file's bytes, named for the table.
+struct TNamedFile {
+    const char* Name;
+    std::string Bytes;
+};
+
+void PrintTo(const TNamedFile& c, std::ostream* os) { *os << c.Name; }
+
+std::string NameOf(const ::testing::TestParamInfo<TNamedFile>& info) { return info.param.Name; }
+
+// A file that is no record opens nothing: the notice, the lobby, and no login.
+class NoRecordEndToEnd : public RecordsEndToEndTest,
+                         public ::testing::WithParamInterface<TNamedFile> { };
+
+TEST_P(NoRecordEndToEnd, NothingOpensAndNoLoginFollows)
+{
+    e2e::TMuteHost host;
+    ::setenv("KESTRUN_WEB_HOST", host.Url().c_str(), 1);
+    const std::string path = Root + "/records/notes.txt";
+    WriteFile(path, GetParam().Bytes);
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    EXPECT_TRUE(Ui.RunUntil([] { return LastNotice().Text == "해당 기보가 없습니다."; }, 5000))
+        << LastNotice().Text;
+    ASSERT_TRUE(WaitForClockTicks(2));
+    EXPECT_EQ(Main->ShownTab(), 0);
+    EXPECT_FALSE(Main->CtrlBtn[kFileSlot + 1]->Visible());
+    EXPECT_FALSE(Main->LoginPending());
+    EXPECT_FALSE(host.WasContacted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NoRecordEndToEnd,
+    ::testing::Values(TNamedFile{"NotesWithABracket",
+                          "Meeting notes (draft)\r\n- review the opening B[pd] later\r\n"},
+        TNamedFile{"AWebPage", "<!DOCTYPE html>\r\n<html><body><p>(;B[pd])</p></body></html>\r\n"},
+        TNamedFile{"AnEmptyGameTree", "\xEF\xBB\xBF\r\n()\r\n"}),
+    NameOf);
+
+// Message 3026 meets the same reader: a page that is no record opens nothing, and a
+// record from another program opens with its position, names and comments.
+TEST_F(RecordsEndToEndTest, Message3026OpensForeignRecordsAndRefusesPages)
+{
+    ASSERT_FALSE(GnuGoProgram().empty()) << "GNU Go is not installed (scripts/setup installs it)";
+    const std::string served = Root + "/served";
+    fs::create_directories(served);
+    WriteFile(served + "/1-page.sgf",
+        "<html><head><title>Not found (404)</title></head><body>No such record</body></html>");
+    const std::string foreign =
+        "(;GM[1]FF[4]SZ[19]PB[혼인보 슈사쿠]PW[하야시 유비]AB[dd][pp][jj]AW[dp][pd]"
+        ";C[백의 첫 수]W[qn];B[nq];B[qq];W[pq])";
+    WriteFile(served + "/2-foreign.sgf", foreign);
+    TGtpPosition gnugo;
+    ASSERT_TRUE(AskGnuGo(Root, "loadsgf " + served + "/2-foreign.sgf\n", gnugo));
+
+    e2e::TSimulator sim;
+    ASSERT_TRUE(sim.Start({"--script", "--games", served})) << "the simulator could not be started";
+    ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(sim.WebPort)).c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartClient({SharedGame("1976-meijin-game1.sgf")}));
+    ASSERT_TRUE(Ui.RunUntil(
+        [&] { return FileSlotWindow() && FileSlotWindow()->Board().MoveCount() == 177; }, 5000));
+    ASSERT_NE(Main->RecordEndpoint(), nullptr) << "the record request endpoint is not listening";
+
+    ShowNotify("", 0);
+    ASSERT_EQ(Request(1), RecordRequestResult::Accepted);
+    ASSERT_TRUE(Ui.RunUntil([&] { return LastNotice().Text == "해당 기보가 없습니다."; }, 10000));
+    EXPECT_EQ(FileSlotWindow()->Board().MoveCount(), 177);
+    EXPECT_EQ(FileSlotWindow()->BName->Text(), "Otake Hideo");
+
+    ASSERT_EQ(Request(2), RecordRequestResult::Accepted);
+    ASSERT_TRUE(Ui.RunUntil([&] { return FileSlotWindow()->Board().MoveCount() == 5; }, 10000));
+    EXPECT_EQ(PositionOf(FileSlotWindow()->Board()), gnugo);
+    EXPECT_EQ(FileSlotWindow()->BName->Text(), "혼인보 슈사쿠");
+    EXPECT_EQ(FileSlotWindow()->WName->Text(), "하야시 유비");
+    Ui.Click(Main->Games.NavButtons[1]);  // five moves back: the first move
+    ASSERT_EQ(FileSlotWindow()->Board().MoveCount(), 0);
+    Ui.Click(Main->Games.NavButtons[3]);  // one move on
+    ASSERT_EQ(FileSlotWindow()->Board().MoveCount(), 1);
+    EXPECT_NE(Commentary().find("백의 첫 수"), std::string::npos) << Commentary();
+}
+
+// A caster saves the record View5 shows; opened again, it is the same board.
+class SavedRecordsEndToEnd : public RecordsEndToEndTest,
+                             public ::testing::WithParamInterface<TNamedFile> { };
+
+TEST_P(SavedRecordsEndToEnd, ARecordSavedFromView5OpensAgainAsShown)
+{
+    const std::string path = Root + "/records/record.sgf";
+    WriteFile(path, GetParam().Bytes);
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    ASSERT_TRUE(Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000));
+    auto shown = std::make_unique<TGoBoardState>();
+    FileSlotWindow()->Board().SaveState(*shown);
+
+    // The caster's button stands for a caster's login; the tool bar's save button.
+    Main->CastBtn->Show();
+    if (!Main->Games.LiveFolder().empty()) fs::create_directories(Main->Games.LiveFolder());
+    Ui.Click(Main->Games.ToolButtons[2]);
+    EXPECT_NE(LastNotice().Text, kRecordSaveFailedNotice);
+    std::string saved;
+    for (const auto& e : fs::directory_iterator(fs::current_path()))
+        if (e.path().extension() == ".SGF") saved = e.path().string();
+    ASSERT_FALSE(saved.empty()) << "no record saved in " << fs::current_path();
+
+    ASSERT_TRUE(Main->Records.LoadGameRecord(saved)) << Main->Records.RecordError();
+    const TGoBoard& again = FileSlotWindow()->Board();
+    EXPECT_EQ(again.Stones(), shown->Stones);
+    EXPECT_EQ(again.HandicapCount(), shown->HandicapCount);
+    ASSERT_EQ(again.MoveCount(), shown->MoveCount);
+    for (int32_t n = 1; n <= shown->MoveCount; ++n)
+        EXPECT_EQ(again.MoveRecord(n), shown->Moves[size_t(n)]) << "move " << n;
+    for (const std::string& p : Ui.Problems()) ADD_FAILURE() << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SavedRecordsEndToEnd,
+    ::testing::Values(TNamedFile{"HandicapByHaAlone", "(;GM[1]FF[4]SZ[19]HA[3];W[qd];B[oc];W[pp])"},
+        TNamedFile{
+            "SetupWithWhiteFirst", "(;GM[1]FF[4]SZ[19]AB[dd][pp][jj]AW[dp][pd];W[qn];B[nq];W[qq])"},
+        TNamedFile{"OneColourMovesTwice", "(;GM[1]FF[4]SZ[13];W[dd];B[jj];B[jd])"}),
+    NameOf);
 
 }  // namespace
