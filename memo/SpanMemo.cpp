@@ -77,14 +77,8 @@ void TSpanMemoU::FontChanged(bool reformat)
     if (fontMeasurer_) measurer_ = std::make_unique<TFontMeasurer>(Font(), altFont_);
     chunk_ = ChunkLimit(measurer_ ? measurer_->MaxCharWidth() : 4);
     if (reformat) ResetFormatting();
-    view_.vPos = view_.hPos = 0;
-    topLine_ = 0;
+    ViewToOrigin();
     if (!HandleAllocated()) return;
-    UpdateVScrollBar();
-    UpdateHScrollBar();
-    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) SetScrollPos(Handle(), SB_VERT, 0, true);
-    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)
-        SetScrollPos(Handle(), SB_HORZ, 0, true);
     Invalidate();
     FireEvent(OnVScroll, this);
     UpdateCaret(true);
@@ -175,6 +169,7 @@ void TSpanMemoU::ResetToEmpty()
     lineStore_.Reset();
     lineStore_.AddToSize(0, 1);
     ResetSelectionState();
+    ViewToOrigin();
     lastParsed_ = -1;
     formattedPrefix_ = 0;
     matchHint_ = MatchHint{};
@@ -185,7 +180,6 @@ void TSpanMemoU::ResetToEmpty()
     changedLastPara_ = -1;
     widest_ = 0;
     widestPara_ = -1;
-    topLine_ = 0;
     DropUpperCopy();
     ResetNavigatorCaches();
     for (auto* n : navigators_) n->SetOffset(0);

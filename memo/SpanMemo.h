@@ -636,6 +636,13 @@ private:
     void TrackPointer(int x, int y);
     int32_t LineStartOffset(int32_t line);
     void FinishViewUpdate();
+    // Both positions and the top line to 0, the bars with them.
+    void ViewToOrigin();
+    // Formats the paragraphs above display line `line` until they hold a page of lines.
+    void FormatPageAbove(int32_t line);
+    // Formats the paragraphs after line `line`'s, up to lastPara, until a page of lines
+    // from `line` on is laid out.
+    void FormatPageBelow(int32_t line, int32_t lastPara);
     int32_t LineOfOffset(int32_t offset);
     int32_t TextAreaLeft(const TLineRecord& r, int32_t lineInPara, int32_t para);
     // A left-to-right client x as shown in the reading order.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "memo/SpanMemo.h"
 #include "memo/tests/MemoTestSupport.h"
@@ -458,3 +459,78 @@ TEST_F(ViewTest, StylesTabsKoreanAndWavyUnderlineLookAsKept)
 }
 
 }  // namespace
+
+// A paste of many wrapping paragraphs while the rest of the text formats in the background:
+// once formatting ends the caret is on screen, with fine and with whole-line scrolling.
+TEST_F(ViewTest, APasteFormattedInTheBackgroundLeavesTheCaretInView)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "paragraph " + std::to_string(i) + " has words enough to wrap in the memo\r\n";
+    for (const bool wholeLines : {false, true}) {
+        SCOPED_TRACE(wholeLines);
+        memo->Clear();
+        memo->SetUpdateMode(umBackground);
+        memo->SetOptions(wholeLines ? memo->Options() | OptionBit(pmoNoFineScroll)
+                                    : memo->Options() & ~OptionBit(pmoNoFineScroll));
+        Clipboard()->SetAsText(text);
+        memo->SetFocus();
+        ui->PressKey('V', ssCtrl);
+        ASSERT_TRUE(ui->RunUntil([&] { return memo->BackgroundLast() < 0 && !memo->SlicePending(); }));
+        ui->Settle();
+        ASSERT_GT(memo->LineCount(), 80);  // each paragraph wrapped
+        const int32_t lh = memo->DisplayLineHeight();
+        const TPoint caret = memo->CaretPoint();
+        EXPECT_GE(caret.Y, 0);
+        EXPECT_LE(caret.Y + lh, memo->ClientHeight());
+        EXPECT_EQ(caret.Y, memo->LineToY(memo->GetSelLine() - memo->TopLine()));
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
+}
+
+// Every way of putting a whole text in starts the view at its origin: positions, top line,
+// bar and caret agree, whatever the view showed before.
+TEST_F(ViewTest, AWholeNewTextShowsItsFirstLine)
+{
+    const std::string many = [] {
+        std::string s;
+        for (int i = 0; i < 80; ++i) s += "line " + std::to_string(i) + "\r\n";
+        return s;
+    }();
+    struct Case {
+        const char* name;
+        std::function<void(TSpanMemoU&)> load;
+    };
+    const std::vector<Case> cases = {
+        {"Clear", [](TSpanMemoU& m) { m.Clear(); }},
+        {"SetTextBuf", [](TSpanMemoU& m) { m.SetTextBuf(u"new\r\ntext"); }},
+        {"Lines.Text", [](TSpanMemoU& m) { m.Lines().SetText("new\r\ntext"); }},
+        {"StaticFormat", [](TSpanMemoU& m) { m.SetStaticFormat(false); }},
+        {"LoadSnapshot", [](TSpanMemoU& m) {
+             TMemoryStream ms;
+             m.SaveSnapshot(ms);
+             ms.SetPosition(0);
+             m.LoadSnapshot(ms, true);
+         }},
+    };
+    memo->SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->SetStaticFormat(true);
+        memo->SetWordWrap(false);
+        memo->Lines().SetText(many + std::string(300, 'w'));
+        ui->PressKey(VK_END, ssCtrl);  // the view at the far end, scrolled right
+        ui->Settle();
+        ASSERT_GT(memo->TopLine(), 0);
+        ASSERT_GT(memo->HorizontalPosition(), 0);
+        c.load(*memo);
+        ui->Settle();
+        EXPECT_EQ(memo->TopLine(), 0);
+        EXPECT_EQ(memo->VerticalPosition(), 0);
+        EXPECT_EQ(memo->HorizontalPosition(), 0);
+        EXPECT_EQ(GetScrollPos(memo->Handle(), SB_VERT), 0);
+        EXPECT_EQ(memo->CaretPoint().Y, 0);
+        EXPECT_EQ(memo->CaretPoint().X, memo->LeftMargin());
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
+}
