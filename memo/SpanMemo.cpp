@@ -54,7 +54,10 @@ void TSpanMemoU::SetScrollBars(TScrollStyle v)
 void TSpanMemoU::SetJustified(bool v)
 {
     if (v == justified_) return;
+    ScrollToX(0);
     justified_ = v;
+    if (!HandleAllocated()) return;
+    UpdateCaret(false);
     Invalidate();
 }
 
@@ -345,28 +348,43 @@ void TSpanMemoU::SetTabStops(int32_t v)
     v = std::max(v, 1);
     if (v == tabStops_) return;
     tabStops_ = v;
-    ResetFormatting();
+    Reformat();
 }
 
 void TSpanMemoU::SetLeftMargin(int32_t v)
 {
     if (v == leftMargin_) return;
     leftMargin_ = v;
-    ResetFormatting();
+    Reformat();
 }
 
 void TSpanMemoU::SetRightMargin(int32_t v)
 {
     if (v == rightMargin_) return;
     rightMargin_ = v;
-    ResetFormatting();
+    Reformat();
 }
 
 void TSpanMemoU::SetAlignment(TAlignment v)
 {
     if (v == alignment_) return;
+    ScrollToX(0);
     alignment_ = v;
-    ResetFormatting();
+    // Without word wrap a centred or right-aligned line breaks at the client width.
+    if (!wordWrap_) {
+        Reformat();
+    } else if (HandleAllocated()) {
+        UpdateCaret(false);
+        Invalidate();
+    }
+}
+
+void TSpanMemoU::Reformat()
+{
+    if (HandleAllocated())
+        RefreshAll();
+    else
+        ResetFormatting();
 }
 
 void TSpanMemoU::SetUpdateMode(TUpdateMode v)

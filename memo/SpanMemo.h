@@ -492,6 +492,11 @@ private:
     void AfterWholeTextChange(int32_t oldLineCount);
     void PasteBlock(std::u16string_view text);
     void SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart);
+    // An empty selection at min(offset, TextLength): no block, no virtual spaces, no
+    // remembered column, a new undo record next; the caret is not updated.
+    void CollapseSelection(int32_t offset);
+    // Reformats with a window (RefreshAll), else only resets the formatting.
+    void Reformat();
     // An empty selection at 0, no block, no virtual spaces, no remembered column, and the
     // pointer's positions at 0.
     void ResetSelectionState();

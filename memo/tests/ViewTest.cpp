@@ -534,3 +534,107 @@ TEST_F(ViewTest, AWholeNewTextShowsItsFirstLine)
         EXPECT_EQ(memo->CheckInvariants(), "");
     }
 }
+
+// Moves of the caret by the program place the system caret at its text and report the
+// move once, not again at the next caret update.
+TEST_F(ViewTest, ProgramCaretMovesPlaceTheCaretAndReportOnce)
+{
+    memo->InsertTextAt(u"first line of text\r\nsecond line\r\nthird");
+    memo->SetFocus();
+    ui->Settle();
+    int moves = 0;
+    memo->OnSelMove = [&](TObject*) { ++moves; };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        int32_t caret;
+    };
+    const std::vector<Case> cases = {
+        {"SetSelStart", [&] { memo->SetSelStart(20); }, 20},
+        {"SetCaretColumn", [&] { memo->SetCaretColumn(3); }, 23},
+        {"SelectParagraph", [&] { memo->SelectParagraph(2); }, 33},
+        {"SetSelLine", [&] { memo->SetSelLine(0); }, 0},
+        {"SetCaretColumn keeping a selection",
+            [&] {
+                memo->SetSelLength(4);
+                memo->SetCaretColumn(7);
+            },
+            7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moves = 0;
+        c.move();
+        ASSERT_EQ(memo->CaretOffset(), c.caret);
+        const TPoint at = memo->OffsetToPoint(c.caret);
+        TPoint shown;
+        ASSERT_TRUE(GetCaretPos(shown));
+        EXPECT_EQ(shown.X, at.X);
+        EXPECT_EQ(shown.Y, at.Y);
+        EXPECT_EQ(moves, 1);
+        memo->UpdateCaret();
+        EXPECT_EQ(moves, 1);
+    }
+    EXPECT_EQ(memo->SelLength(), 4);
+}
+
+// Changing how lines are placed moves the caret with its text and repaints at once; the
+// horizontal position goes back to 0.
+TEST_F(ViewTest, LayoutPropertiesMoveTheCaretAndRepaint)
+{
+    struct Case {
+        const char* name;
+        bool wrap;
+        std::function<void(TSpanMemoU&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"Alignment, wrapping", true, [](TSpanMemoU& m) { m.SetAlignment(taRightJustify); }},
+        {"Alignment, not wrapping", false, [](TSpanMemoU& m) { m.SetAlignment(taCenter); }},
+        {"Justified", true, [](TSpanMemoU& m) { m.SetJustified(true); }},
+        {"Justified, not wrapping", false, [](TSpanMemoU& m) { m.SetJustified(true); }},
+        {"TabStops", true, [](TSpanMemoU& m) { m.SetTabStops(2); }},
+        {"LeftMargin", true, [](TSpanMemoU& m) { m.SetLeftMargin(40); }},
+        {"RightMargin", true, [](TSpanMemoU& m) { m.SetRightMargin(60); }},
+    };
+    auto same = [](const TBitmap& a, const TBitmap& b) {
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+        return true;
+    };
+    memo->SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->SetAlignment(taLeftJustify);
+        memo->SetJustified(false);
+        memo->SetTabStops(8);
+        memo->SetLeftMargin(8);
+        memo->SetRightMargin(8);
+        memo->SetWordWrap(c.wrap);
+        memo->Clear();
+        memo->InsertTextAt(u"a\tfew words that wrap over the width of the memo, and then some "
+                           u"more words and a lot more of them, to be sure that the caret "
+                           u"stands on a line that is neither the first nor the last of "
+                           u"its paragraph, which goes on for a while longer\r\nend");
+        // The caret inside a word on a middle line, past the width when not wrapping.
+        memo->SetSelStart(109);
+        ui->PressKey(VK_RIGHT);
+        ui->Settle();
+        ASSERT_EQ(memo->HorizontalPosition() > 0, !c.wrap);
+        const TPoint before = memo->CaretPoint();
+        c.change(*memo);
+        EXPECT_EQ(memo->HorizontalPosition(), 0);
+        const TPoint at = memo->OffsetToPoint(110);
+        TPoint shown;
+        ASSERT_TRUE(GetCaretPos(shown));
+        EXPECT_EQ(shown.X, at.X);
+        EXPECT_EQ(shown.Y, at.Y);
+        EXPECT_NE(before.X, at.X);  // the text under the caret moved
+        ui->Settle();
+        const TBitmap shownPicture = ui->Snapshot(memo);
+        memo->Invalidate();
+        ui->Settle();
+        EXPECT_TRUE(same(shownPicture, ui->Snapshot(memo)));
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
+}
