@@ -446,9 +446,21 @@ private:
     void InsertText(std::u16string text, bool styleCodeInsert);
     void DeleteBlockColumns();
     void RecordUndo(int32_t start, int32_t insertedLength, std::u16string replaced);
-    void TrimUndoSpace();
-    void FreeNewestRedo();
-    void FreeOldest();
+    // Undo records in groups: a record and the chained records right above it, which
+    // undo and redo apply together and trimming frees together.
+    int32_t UndoGroupStart(int32_t i) const;
+    int32_t UndoGroupEnd(int32_t i) const;
+    // While the space exceeds UndoMaxSpace: frees the newest groups at or above `keep`
+    // (at least the level), then the oldest groups.
+    void TrimUndoSpace(int32_t keep);
+    void FreeUndoFrom(int32_t i);
+    void FreeOldestGroup();
+    // Frees the records from i on with the rest of record i's group; clears the undo when
+    // that group begins below `keep`.
+    void FreeUndoGroupsFrom(int32_t i, int32_t keep);
+    // One undo or redo with the records chained to it, without trimming.
+    void UndoStep();
+    void RedoStep();
     // styleNeutral: the change leaves the code style after it as it was.
     void ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t ob,
         const std::vector<std::u16string>& pieces, bool styleNeutral);
