@@ -557,6 +557,8 @@ private:
     int32_t widest_ = 0, widestPara_ = -1;
     // Every paragraph before this one is formatted, so line numbers up to it are final.
     int32_t formattedPrefix_ = 0;
+    // Whether every paragraph before p is formatted; moves the known prefix on.
+    bool FormattedBefore(int32_t p);
     void NoteUnformatted(int32_t i)
     {
         formattedPrefix_ = std::min(formattedPrefix_, std::max(i, 0));
@@ -655,8 +657,9 @@ private:
     void FinishViewUpdate();
     // Both positions and the top line to 0, the bars with them.
     void ViewToOrigin();
-    // Formats the paragraphs above display line `line` until they hold a page of lines.
-    void FormatPageAbove(int32_t line);
+    // Formats the paragraphs above display line `line` until they hold a page of lines;
+    // true when any was formatted.
+    bool FormatPageAbove(int32_t line);
     // Formats the paragraphs after line `line`'s, up to lastPara, until a page of lines
     // from `line` on is laid out.
     void FormatPageBelow(int32_t line, int32_t lastPara);

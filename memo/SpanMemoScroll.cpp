@@ -124,9 +124,10 @@ void TSpanMemoU::ScrollInView()
     if (int64_t{line} * lh < y) {
         FormatPageBelow(line, ParagraphOfLine(topLine_));
     } else if (int64_t{line} * lh + lh > int64_t{y} + clientH) {
-        FormatPageAbove(line);
-        line = LineOfOffset(caret);
-        y = view_.vPos;  // lines gained above the view moved it
+        if (FormatPageAbove(line)) {
+            line = LineOfOffset(caret);
+            y = view_.vPos;  // lines gained above the view moved it
+        }
     }
     const int64_t top = int64_t{line} * lh;
     if (top < y) {
@@ -159,23 +160,32 @@ void TSpanMemoU::ScrollInView()
     UpdateCaret(false);
 }
 
-void TSpanMemoU::FormatPageAbove(int32_t line)
+bool TSpanMemoU::FormatPageAbove(int32_t line)
 {
     const int32_t p = ParagraphOfLine(line);
+    if (FormattedBefore(p)) return false;
+    const int32_t page = VisibleLines();
     int32_t lines = line - ParagraphFirstLine(p);
-    for (int32_t q = p - 1; q >= 0 && lines < VisibleLines(); --q) {
-        if (!paras_.Get(q)->formatted) FormatRange(q, q, false);
-        lines += paras_.Get(q)->LineCount();
+    bool formatted = false;
+    for (int32_t q = p - 1; q >= 0 && lines < page; --q) {
+        TParagraph* Q = paras_.Get(q);
+        if (!Q->formatted) {
+            FormatRange(q, q, false);
+            formatted = true;
+        }
+        lines += Q->LineCount();
     }
+    return formatted;
 }
 
 void TSpanMemoU::FormatPageBelow(int32_t line, int32_t lastPara)
 {
-    const int32_t p = ParagraphOfLine(line);
+    const int32_t p = ParagraphOfLine(line), page = VisibleLines();
     int32_t lines = ParagraphFirstLine(p) + paras_.Get(p)->LineCount() - line;
-    for (int32_t q = p + 1; q <= lastPara && lines < VisibleLines(); ++q) {
-        if (!paras_.Get(q)->formatted) FormatRange(q, q, false);
-        lines += paras_.Get(q)->LineCount();
+    for (int32_t q = p + 1; q <= lastPara && lines < page; ++q) {
+        TParagraph* Q = paras_.Get(q);
+        if (!Q->formatted) FormatRange(q, q, false);
+        lines += Q->LineCount();
     }
 }
 
