@@ -21,7 +21,8 @@ TSpanMemoU::TSpanMemoU(TComponent* owner) : TCustomControl(owner)
     paraView_ = std::make_unique<TSpanParaStrings>(this);
     UseFontMeasurer();
     altFont_.OnChange = [this] {
-        if (fontMeasurer_) UseFontMeasurer();
+        if (fontMeasurer_) measurer_ = std::make_unique<TFontMeasurer>(Font(), altFont_);
+        Reformat();
     };
     keys_.OnChange = [this] { ReApplyKeys(); };
     keywords_.OnChange = [this] { ReApplyKeys(); };

@@ -595,6 +595,7 @@ TEST_F(ViewTest, LayoutPropertiesMoveTheCaretAndRepaint)
         {"TabStops", true, [](TSpanMemoU& m) { m.SetTabStops(2); }},
         {"LeftMargin", true, [](TSpanMemoU& m) { m.SetLeftMargin(40); }},
         {"RightMargin", true, [](TSpanMemoU& m) { m.SetRightMargin(60); }},
+        {"AltFont", true, [](TSpanMemoU& m) { m.AltFont().SetHeight(-30); }},
     };
     auto same = [](const TBitmap& a, const TBitmap& b) {
         for (int y = 0; y < a.Height(); ++y)
@@ -612,24 +613,25 @@ TEST_F(ViewTest, LayoutPropertiesMoveTheCaretAndRepaint)
         memo->SetRightMargin(8);
         memo->SetWordWrap(c.wrap);
         memo->Clear();
-        memo->InsertTextAt(u"a\tfew words that wrap over the width of the memo, and then some "
+        memo->AltFont().SetHeight(-12);
+        memo->InsertTextAt(u"a\t\x04" u"few\x04 words that wrap over the width of the memo, and then some "
                            u"more words and a lot more of them, to be sure that the caret "
                            u"stands on a line that is neither the first nor the last of "
                            u"its paragraph, which goes on for a while longer\r\nend");
         // The caret inside a word on a middle line, past the width when not wrapping.
-        memo->SetSelStart(109);
+        memo->SetSelStart(111);
         ui->PressKey(VK_RIGHT);
         ui->Settle();
         ASSERT_EQ(memo->HorizontalPosition() > 0, !c.wrap);
         const TPoint before = memo->CaretPoint();
         c.change(*memo);
         EXPECT_EQ(memo->HorizontalPosition(), 0);
-        const TPoint at = memo->OffsetToPoint(110);
+        const TPoint at = memo->OffsetToPoint(112);
         TPoint shown;
         ASSERT_TRUE(GetCaretPos(shown));
         EXPECT_EQ(shown.X, at.X);
         EXPECT_EQ(shown.Y, at.Y);
-        EXPECT_NE(before.X, at.X);  // the text under the caret moved
+        EXPECT_TRUE(before.X != at.X || before.Y != at.Y);  // the text under the caret moved
         ui->Settle();
         const TBitmap shownPicture = ui->Snapshot(memo);
         memo->Invalidate();
