@@ -557,11 +557,16 @@ void TSpanMemoU::FormatRange(int32_t first, int32_t last, bool force)
     }
 }
 
+bool TSpanMemoU::FormattedBefore(int32_t p)
+{
+    while (formattedPrefix_ < p && paras_.Get(formattedPrefix_)->formatted) ++formattedPrefix_;
+    return formattedPrefix_ >= p;
+}
+
 void TSpanMemoU::FormatUpToLine(int32_t line)
 {
     // Line numbers below a paragraph are final once every paragraph before it is formatted.
-    while (formattedPrefix_ < ParagraphCount() && paras_.Get(formattedPrefix_)->formatted)
-        ++formattedPrefix_;
+    FormattedBefore(ParagraphCount());
     for (int32_t i = formattedPrefix_; i < ParagraphCount(); ++i) {
         if (line < ParagraphFirstLine(i)) return;
         if (!paras_.Get(i)->formatted) {

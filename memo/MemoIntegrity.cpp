@@ -83,5 +83,10 @@ std::string TSpanMemoU::CheckInvariants() const
     }
     if (space != undoSpace_) return "undo space";
     if (undoLevel_ > 0 && undo_[undoLevel_ - 1].stop > len) return "undo record past the text";
+    // A chain is undone and redone whole: it has its first record and lies on one side of
+    // the level.
+    if (!undo_.empty() && undo_.front().chained) return "undo chain without its start";
+    if (undoLevel_ < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_].chained)
+        return "undo chain across the level";
     return {};
 }

@@ -21,7 +21,8 @@ TSpanMemoU::TSpanMemoU(TComponent* owner) : TCustomControl(owner)
     paraView_ = std::make_unique<TSpanParaStrings>(this);
     UseFontMeasurer();
     altFont_.OnChange = [this] {
-        if (fontMeasurer_) UseFontMeasurer();
+        if (fontMeasurer_) measurer_ = std::make_unique<TFontMeasurer>(Font(), altFont_);
+        Reformat();
     };
     keys_.OnChange = [this] { ReApplyKeys(); };
     keywords_.OnChange = [this] { ReApplyKeys(); };
@@ -54,7 +55,10 @@ void TSpanMemoU::SetScrollBars(TScrollStyle v)
 void TSpanMemoU::SetJustified(bool v)
 {
     if (v == justified_) return;
+    ScrollToX(0);
     justified_ = v;
+    if (!HandleAllocated()) return;
+    UpdateCaret(false);
     Invalidate();
 }
 
@@ -77,14 +81,8 @@ void TSpanMemoU::FontChanged(bool reformat)
     if (fontMeasurer_) measurer_ = std::make_unique<TFontMeasurer>(Font(), altFont_);
     chunk_ = ChunkLimit(measurer_ ? measurer_->MaxCharWidth() : 4);
     if (reformat) ResetFormatting();
-    view_.vPos = view_.hPos = 0;
-    topLine_ = 0;
+    ViewToOrigin();
     if (!HandleAllocated()) return;
-    UpdateVScrollBar();
-    UpdateHScrollBar();
-    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) SetScrollPos(Handle(), SB_VERT, 0, true);
-    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)
-        SetScrollPos(Handle(), SB_HORZ, 0, true);
     Invalidate();
     FireEvent(OnVScroll, this);
     UpdateCaret(true);
@@ -175,6 +173,7 @@ void TSpanMemoU::ResetToEmpty()
     lineStore_.Reset();
     lineStore_.AddToSize(0, 1);
     ResetSelectionState();
+    ViewToOrigin();
     lastParsed_ = -1;
     formattedPrefix_ = 0;
     matchHint_ = MatchHint{};
@@ -185,7 +184,6 @@ void TSpanMemoU::ResetToEmpty()
     changedLastPara_ = -1;
     widest_ = 0;
     widestPara_ = -1;
-    topLine_ = 0;
     DropUpperCopy();
     ResetNavigatorCaches();
     for (auto* n : navigators_) n->SetOffset(0);
@@ -351,28 +349,43 @@ void TSpanMemoU::SetTabStops(int32_t v)
     v = std::max(v, 1);
     if (v == tabStops_) return;
     tabStops_ = v;
-    ResetFormatting();
+    Reformat();
 }
 
 void TSpanMemoU::SetLeftMargin(int32_t v)
 {
     if (v == leftMargin_) return;
     leftMargin_ = v;
-    ResetFormatting();
+    Reformat();
 }
 
 void TSpanMemoU::SetRightMargin(int32_t v)
 {
     if (v == rightMargin_) return;
     rightMargin_ = v;
-    ResetFormatting();
+    Reformat();
 }
 
 void TSpanMemoU::SetAlignment(TAlignment v)
 {
     if (v == alignment_) return;
+    ScrollToX(0);
     alignment_ = v;
-    ResetFormatting();
+    // Without word wrap a centred or right-aligned line breaks at the client width.
+    if (!wordWrap_) {
+        Reformat();
+    } else if (HandleAllocated()) {
+        UpdateCaret(false);
+        Invalidate();
+    }
+}
+
+void TSpanMemoU::Reformat()
+{
+    if (HandleAllocated())
+        RefreshAll();
+    else
+        ResetFormatting();
 }
 
 void TSpanMemoU::SetUpdateMode(TUpdateMode v)

@@ -446,9 +446,21 @@ private:
     void InsertText(std::u16string text, bool styleCodeInsert);
     void DeleteBlockColumns();
     void RecordUndo(int32_t start, int32_t insertedLength, std::u16string replaced);
-    void TrimUndoSpace();
-    void FreeNewestRedo();
-    void FreeOldest();
+    // Undo records in groups: a record and the chained records right above it, which
+    // undo and redo apply together and trimming frees together.
+    int32_t UndoGroupStart(int32_t i) const;
+    int32_t UndoGroupEnd(int32_t i) const;
+    // While the space exceeds UndoMaxSpace: frees the newest groups at or above `keep`
+    // (at least the level), then the oldest groups.
+    void TrimUndoSpace(int32_t keep);
+    void FreeUndoFrom(int32_t i);
+    void FreeOldestGroup();
+    // Frees the records from i on with the rest of record i's group; clears the undo when
+    // that group begins below `keep`.
+    void FreeUndoGroupsFrom(int32_t i, int32_t keep);
+    // One undo or redo with the records chained to it, without trimming.
+    void UndoStep();
+    void RedoStep();
     // styleNeutral: the change leaves the code style after it as it was.
     void ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t ob,
         const std::vector<std::u16string>& pieces, bool styleNeutral);
@@ -492,6 +504,11 @@ private:
     void AfterWholeTextChange(int32_t oldLineCount);
     void PasteBlock(std::u16string_view text);
     void SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart);
+    // An empty selection at min(offset, TextLength): no block, no virtual spaces, no
+    // remembered column, a new undo record next; the caret is not updated.
+    void CollapseSelection(int32_t offset);
+    // Reformats with a window (RefreshAll), else only resets the formatting.
+    void Reformat();
     // An empty selection at 0, no block, no virtual spaces, no remembered column, and the
     // pointer's positions at 0.
     void ResetSelectionState();
@@ -540,6 +557,8 @@ private:
     int32_t widest_ = 0, widestPara_ = -1;
     // Every paragraph before this one is formatted, so line numbers up to it are final.
     int32_t formattedPrefix_ = 0;
+    // Whether every paragraph before p is formatted; moves the known prefix on.
+    bool FormattedBefore(int32_t p);
     void NoteUnformatted(int32_t i)
     {
         formattedPrefix_ = std::min(formattedPrefix_, std::max(i, 0));
@@ -636,6 +655,14 @@ private:
     void TrackPointer(int x, int y);
     int32_t LineStartOffset(int32_t line);
     void FinishViewUpdate();
+    // Both positions and the top line to 0, the bars with them.
+    void ViewToOrigin();
+    // Formats the paragraphs above display line `line` until they hold a page of lines;
+    // true when any was formatted.
+    bool FormatPageAbove(int32_t line);
+    // Formats the paragraphs after line `line`'s, up to lastPara, until a page of lines
+    // from `line` on is laid out.
+    void FormatPageBelow(int32_t line, int32_t lastPara);
     int32_t LineOfOffset(int32_t offset);
     int32_t TextAreaLeft(const TLineRecord& r, int32_t lineInPara, int32_t para);
     // A left-to-right client x as shown in the reading order.

@@ -301,7 +301,7 @@ void TSpanMemoU::ReplaceParagraphs(int32_t pa, int32_t oa, int32_t pb, int32_t o
 void TSpanMemoU::RecordUndo(int32_t start, int32_t insertedLength, std::u16string replaced)
 {
     if (undoSuspended_) return;
-    if (!insideUndoRedo_) FreeNewestRedo();
+    if (!insideUndoRedo_) FreeUndoFrom(undoLevel_);  // the redo records
     bool makeNew = !replaced.empty() || undoLevel_ == 0 || insideUndoRedo_ || newUndoRecord_;
     if (!makeNew) {
         const TUndoRecord& last = undo_[undoLevel_ - 1];
@@ -323,35 +323,57 @@ void TSpanMemoU::RecordUndo(int32_t start, int32_t insertedLength, std::u16strin
     undoSpace_ += undo_[undoLevel_].Space();
     ++undoLevel_;
     undoRecorded_ = true;
-    TrimUndoSpace();
+    // Undo and redo trim once their whole chain is done: a chain is never half applied.
+    if (!insideUndoRedo_) TrimUndoSpace(undoLevel_);
 }
 
-void TSpanMemoU::FreeNewestRedo()
+int32_t TSpanMemoU::UndoGroupStart(int32_t i) const
 {
-    while (static_cast<int32_t>(undo_.size()) > undoLevel_) {
+    while (i > 0 && undo_[i].chained) --i;
+    return i;
+}
+
+int32_t TSpanMemoU::UndoGroupEnd(int32_t i) const
+{
+    const int32_t n = static_cast<int32_t>(undo_.size());
+    ++i;
+    while (i < n && undo_[i].chained) ++i;
+    return i;
+}
+
+void TSpanMemoU::FreeUndoFrom(int32_t i)
+{
+    while (static_cast<int32_t>(undo_.size()) > i) {
         undoSpace_ -= undo_.back().Space();
         undo_.pop_back();
     }
 }
 
-void TSpanMemoU::FreeOldest()
+void TSpanMemoU::FreeOldestGroup()
 {
     if (undo_.empty()) return;
-    undoSpace_ -= undo_.front().Space();
-    undo_.pop_front();
-    if (undoLevel_ > 0) --undoLevel_;
+    for (int32_t n = UndoGroupEnd(0); n > 0; --n) {
+        undoSpace_ -= undo_.front().Space();
+        undo_.pop_front();
+        if (undoLevel_ > 0) --undoLevel_;
+    }
 }
 
-void TSpanMemoU::TrimUndoSpace()
+void TSpanMemoU::FreeUndoGroupsFrom(int32_t i, int32_t keep)
 {
-    while (undoSpace_ > undoMaxSpace_ && !undo_.empty()) {
-        if (static_cast<int32_t>(undo_.size()) > undoLevel_) {
-            undoSpace_ -= undo_.back().Space();
-            undo_.pop_back();
-        } else {
-            FreeOldest();
-        }
-    }
+    const int32_t start = UndoGroupStart(i);
+    if (start < keep)
+        ClearUndo();  // a chain across the level: rather nothing than half of it
+    else
+        FreeUndoFrom(start);
+}
+
+void TSpanMemoU::TrimUndoSpace(int32_t keep)
+{
+    keep = std::max(keep, undoLevel_);
+    while (undoSpace_ > undoMaxSpace_ && static_cast<int32_t>(undo_.size()) > keep)
+        FreeUndoGroupsFrom(static_cast<int32_t>(undo_.size()) - 1, keep);
+    while (undoSpace_ > undoMaxSpace_ && !undo_.empty()) FreeOldestGroup();
 }
 
 void TSpanMemoU::ClearUndo()
@@ -366,24 +388,31 @@ void TSpanMemoU::SetUndoMaxLevel(int32_t value)
 {
     if (value > kMaxUndoLevel) throw EListError("Undo set too high");
     value = std::max(value, 0);
-    int32_t from = std::max(undoLevel_, value);
-    while (static_cast<int32_t>(undo_.size()) > from) {
-        undoSpace_ -= undo_.back().Space();
-        undo_.pop_back();
-    }
-    while (undoLevel_ > value && !undo_.empty()) FreeOldest();
+    const int32_t from = std::max(undoLevel_, value);
+    if (from < static_cast<int32_t>(undo_.size())) FreeUndoGroupsFrom(from, undoLevel_);
+    while (undoLevel_ > value && !undo_.empty()) FreeOldestGroup();
     undoMaxLevel_ = value;
 }
 
 void TSpanMemoU::SetUndoMaxSpace(int32_t value)
 {
     undoMaxSpace_ = std::max(value, 0);
-    TrimUndoSpace();
+    TrimUndoSpace(undoLevel_);
 }
 
 void TSpanMemoU::Undo()
 {
     if (readOnly_ || displayOnly_ || undoLevel_ == 0) return;
+    // The inverses take the undone records' places below this level; the redo records
+    // above them go first when the space runs out, as they would one record at a time.
+    const int32_t top = undoLevel_;
+    UndoStep();
+    TrimUndoSpace(top);
+}
+
+void TSpanMemoU::UndoStep()
+{
+    if (undoLevel_ == 0) return;
     TUndoRecord rec = undo_[undoLevel_ - 1];
     // The record's range is what changes: a column block selected meanwhile is not.
     blockActive_ = false;
@@ -403,7 +432,7 @@ void TSpanMemoU::Undo()
     insideUndoRedo_ = false;
     newUndoRecord_ = true;
     if (rec.chained) {
-        Undo();
+        UndoStep();
         if (undoLevel_ + 1 < static_cast<int32_t>(undo_.size()))
             undo_[undoLevel_ + 1].chained = true;
     }
@@ -412,6 +441,13 @@ void TSpanMemoU::Undo()
 void TSpanMemoU::Redo()
 {
     if (readOnly_ || displayOnly_ || undoLevel_ >= static_cast<int32_t>(undo_.size())) return;
+    RedoStep();
+    TrimUndoSpace(undoLevel_);
+}
+
+void TSpanMemoU::RedoStep()
+{
+    if (undoLevel_ >= static_cast<int32_t>(undo_.size())) return;
     TUndoRecord rec = undo_[undoLevel_];
     bool chained =
         undoLevel_ + 1 < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_ + 1].chained;
@@ -431,7 +467,7 @@ void TSpanMemoU::Redo()
     insideUndoRedo_ = false;
     newUndoRecord_ = true;
     if (chained) {
-        Redo();
+        RedoStep();
         // The chain's flag lives on its upper record, as the first undo reads it.
         if (undoLevel_ >= 2) undo_[undoLevel_ - 1].chained = true;
     }

@@ -160,11 +160,11 @@ void TSpanMemoU::AfterWholeTextChange(int32_t oldLineCount)
     lastParsed_ = -1;
     widest_ = 0;
     widestPara_ = -1;
-    topLine_ = 0;
     ResetNavigatorCaches();
     for (auto* n : navigators_) n->SetOffset(0);
     FireEvent(OnParse, this, 0, TextLength());
     --updateCount_;
+    ViewToOrigin();
     if (updateCount_ > 0) {
         // Inside an update: the end-of-update formats everything.
         ClearChangedRange();
@@ -175,6 +175,7 @@ void TSpanMemoU::AfterWholeTextChange(int32_t oldLineCount)
         ClearChangedRange();
         ResetFormatting();
         Invalidate();
+        UpdateCaret(false);
     }
     FireEvent(OnProgress, this);
     Change();
@@ -345,11 +346,12 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     formattedPrefix_ = reformat ? 0 : ParagraphCount();
     widest_ = widest;
     widestPara_ = -1;
-    topLine_ = 0;
     bgNext_ = 0;
     bgLast_ = -1;
     ResetNavigatorCaches();
     for (auto* nav : navigators_) nav->SetOffset(0);
     if (reformat) ResetFormatting();
+    ViewToOrigin();
     Invalidate();
+    UpdateCaret(false);
 }

@@ -298,20 +298,30 @@ void TSpanMemoU::FinishDrag(TShiftState shift)
         const int32_t a = selStart_, b = selEnd_;
         BeginUpdate();
         int32_t at = drop;
+        bool removalRecorded = false;
         if (!copy) {
             // The removal may leave closing codes behind: the drop point moves by what
             // the text actually lost.
             const int32_t before = TextLength();
             SetSelectionRaw(a, b, false);
+            undoRecorded_ = false;
             InsertTextAt(u"");
+            removalRecorded = undoRecorded_;
             if (drop > b) at += TextLength() - before;
         }
         SetSelectionRaw(at, at, false);
         newUndoRecord_ = true;
         const int32_t beforeInsert = TextLength();
+        undoRecorded_ = false;
         InsertTextAt(text);
-        // One undo takes back the whole move.
-        if (!copy && undoLevel_ >= 2) undo_[undoLevel_ - 1].chained = true;
+        // One undo takes back the whole move and nothing else: its two records are chained,
+        // and when storing the second trimmed the first away, neither is kept.
+        if (removalRecorded && undoRecorded_) {
+            if (undoLevel_ >= 2)
+                undo_[undoLevel_ - 1].chained = true;
+            else
+                ClearUndo();
+        }
         SetSelectionRaw(at, at + TextLength() - beforeInsert, true);
         EndUpdate();
         Invalidate();

@@ -94,6 +94,18 @@ void TSpanMemoU::ScrollTo(int32_t y, int32_t x)
     }
 }
 
+void TSpanMemoU::ViewToOrigin()
+{
+    view_.vPos = view_.hPos = 0;
+    topLine_ = 0;
+    if (!HandleAllocated()) return;
+    UpdateVScrollBar();
+    UpdateHScrollBar();
+    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) SetScrollPos(Handle(), SB_VERT, 0, true);
+    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)
+        SetScrollPos(Handle(), SB_HORZ, 0, true);
+}
+
 void TSpanMemoU::ScrollInView()
 {
     if (updateCount_ > 0) {
@@ -103,11 +115,21 @@ void TSpanMemoU::ScrollInView()
     view_.scrollPending = false;
     if (!HandleAllocated()) return;
     const int32_t caret = CaretOffset();
-    const int32_t line = LineOfOffset(caret);
+    int32_t line = LineOfOffset(caret);  // formats the caret's paragraph
     const int32_t lh = DisplayLineHeight();
     const int32_t clientH = ClientHeight();
-    int64_t top = int64_t{line} * lh;
     int32_t y = view_.vPos;
+    // The page the view will show is laid out first: paragraphs formatted later lie
+    // outside it and cannot move the caret's line within it.
+    if (int64_t{line} * lh < y) {
+        FormatPageBelow(line, ParagraphOfLine(topLine_));
+    } else if (int64_t{line} * lh + lh > int64_t{y} + clientH) {
+        if (FormatPageAbove(line)) {
+            line = LineOfOffset(caret);
+            y = view_.vPos;  // lines gained above the view moved it
+        }
+    }
+    const int64_t top = int64_t{line} * lh;
     if (top < y) {
         y = static_cast<int32_t>(top);  // above the view or on a partly hidden top line
     } else if (top + lh > int64_t{y} + clientH) {
@@ -136,6 +158,35 @@ void TSpanMemoU::ScrollInView()
     }
     ScrollTo(y, x);
     UpdateCaret(false);
+}
+
+bool TSpanMemoU::FormatPageAbove(int32_t line)
+{
+    const int32_t p = ParagraphOfLine(line);
+    if (FormattedBefore(p)) return false;
+    const int32_t page = VisibleLines();
+    int32_t lines = line - ParagraphFirstLine(p);
+    bool formatted = false;
+    for (int32_t q = p - 1; q >= 0 && lines < page; --q) {
+        TParagraph* Q = paras_.Get(q);
+        if (!Q->formatted) {
+            FormatRange(q, q, false);
+            formatted = true;
+        }
+        lines += Q->LineCount();
+    }
+    return formatted;
+}
+
+void TSpanMemoU::FormatPageBelow(int32_t line, int32_t lastPara)
+{
+    const int32_t p = ParagraphOfLine(line), page = VisibleLines();
+    int32_t lines = ParagraphFirstLine(p) + paras_.Get(p)->LineCount() - line;
+    for (int32_t q = p + 1; q <= lastPara && lines < page; ++q) {
+        TParagraph* Q = paras_.Get(q);
+        if (!Q->formatted) FormatRange(q, q, false);
+        lines += Q->LineCount();
+    }
 }
 
 void TSpanMemoU::FinishViewUpdate()

@@ -24,15 +24,19 @@ void TSpanMemoU::SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart)
     selLength_ = start == end ? 0 : (caretAtStart ? end - start : start - end);
 }
 
-void TSpanMemoU::SetSelStart(int32_t offset)
+void TSpanMemoU::CollapseSelection(int32_t offset)
 {
-    int32_t old = CaretOffset();
     SetSelectionRaw(std::max(offset, 0), -1, false);
     blockActive_ = false;
     extraColumns_ = 0;
     view_.rememberedX = kNoRememberedX;
     newUndoRecord_ = true;
-    if (old != CaretOffset()) FireEvent(OnSelMove, this);
+}
+
+void TSpanMemoU::SetSelStart(int32_t offset)
+{
+    CollapseSelection(offset);
+    UpdateCaret(false);
 }
 
 void TSpanMemoU::SetSelLength(int32_t n)
@@ -88,11 +92,11 @@ void TSpanMemoU::SelectParagraph(int32_t i)
 
 void TSpanMemoU::SetCaretColumn(int32_t column)
 {
-    int32_t len = selLength_;
+    const int32_t len = selLength_;
     scratch_->SetOffset(CaretOffset());
-    int32_t at = scratch_->SetColumn(std::max(column, 0));
-    SetSelStart(at);
+    CollapseSelection(scratch_->SetColumn(std::max(column, 0)));
     if (len != 0) SetSelLength(len);
+    UpdateCaret(false);
 }
 
 int32_t TSpanMemoU::GetCaretColumn()

@@ -177,3 +177,88 @@ TEST_F(UndoRedo, TrimmingDuringUndoOrRedoKeepsTheLevel)
     EXPECT_EQ(memo->Text(), u"abcd");
     EXPECT_EQ(memo->CheckInvariants(), "");
 }
+
+// A drag move is two undo records. Trimming by the undo space or level, whenever it falls,
+// keeps both or neither, so the moved word is never lost or doubled.
+TEST_F(UndoRedo, ADragMoveIsUndoneAndRedoneWholeOrNotAtAll)
+{
+    struct Step {
+        char op;  // 'U' Ctrl+Z, 'R' Ctrl+Shift+Z, 'T' a character typed at the start,
+                  // 'S' UndoMaxSpace = value, 'L' UndoMaxLevel = value
+        int32_t value = 0;
+    };
+    struct MoveCase {
+        const char* name;
+        int32_t space;  // UndoMaxSpace during the move
+        std::vector<Step> steps;
+    };
+    const std::vector<MoveCase> cases = {
+        {"storing the insertion trims the removal", 25, {{'U'}, {'R'}, {'U'}, {'R'}}},
+        {"a later edit trims the removal", 40, {{'T'}, {'U'}, {'U'}, {'R'}, {'R'}, {'U'}, {'U'}}},
+        {"the undo's own inverse trims the removal", 33, {{'U'}, {'R'}, {'U'}, {'R'}, {'U'}}},
+        {"the space is lowered between undo and redo", 65536,
+            {{'U'}, {'S', 31}, {'R'}, {'U'}, {'R'}}},
+        {"the level is lowered after the move", 65536, {{'L', 1}, {'U'}, {'R'}}},
+        {"the level is lowered between undo and redo", 65536, {{'U'}, {'L', 1}, {'R'}, {'U'}}},
+    };
+    const std::u16string before = u"alpha beta gamma", moved = u"alpha gammabeta ";
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->Clear();
+        memo->SetUndoMaxLevel(256);
+        memo->SetUndoMaxSpace(65536);
+        memo->InsertTextAt(before);
+        memo->ClearUndo();
+        memo->SetUndoMaxSpace(c.space);
+        memo->SetFocus();
+        // A click far from the last press, so that the drag's press is no double click.
+        ui->ClickAt(memo, {memo->ClientWidth() / 2, memo->ClientHeight() - 10});
+        memo->SetSelStart(6);
+        memo->SetSelLength(5);  // "beta "
+        const TPoint to = PointOf(16);
+        ui->Drag(memo, Inside(7), {to.X, to.Y + memo->DisplayLineHeight() / 2});
+        ASSERT_EQ(memo->Text(), moved);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& s = c.steps[i];
+            switch (s.op) {
+            case 'U': ui->PressKey('Z', ssCtrl); break;
+            case 'R': ui->PressKey('Z', ssCtrl | ssShift); break;
+            case 'T':
+                ui->PressKey(VK_HOME, ssCtrl);
+                ui->TypeText("x");
+                break;
+            case 'S': memo->SetUndoMaxSpace(s.value); break;
+            case 'L': memo->SetUndoMaxLevel(s.value); break;
+            }
+            std::u16string text = memo->Text();
+            std::erase(text, u'x');
+            EXPECT_TRUE(text == before || text == moved) << Utf16ToUtf8(memo->Text());
+            EXPECT_EQ(memo->CheckInvariants(), "");
+        }
+    }
+}
+
+// A program edit while the button is held over the selection collapses it: the release
+// moves nothing, and undo takes back the edit alone, not the typing before it.
+TEST_F(UndoRedo, AReleaseAfterAProgramEditCollapsedTheSelectionChainsNoUndo)
+{
+    memo->SetFocus();
+    ui->TypeText("hello there");
+    memo->SetSelStart(0);
+    memo->SetSelLength(5);
+    const TPoint from = Inside(1), to = PointOf(8);
+    ui->Press(memo, from);
+    memo->Lines().Add("news");  // as a chat line arriving
+    ui->MoveTo(memo, to);
+    ui->Release(memo, to);
+    ASSERT_EQ(memo->Text(), u"hello there\r\nnews");
+    ui->PressKey('Z', ssCtrl);
+    EXPECT_EQ(memo->Text(), u"hello there");
+    ui->PressKey('Z', ssCtrl);
+    EXPECT_EQ(memo->Text(), u"");
+    ui->PressKey('Z', ssCtrl | ssShift);
+    ui->PressKey('Z', ssCtrl | ssShift);
+    EXPECT_EQ(memo->Text(), u"hello there\r\nnews");
+    EXPECT_EQ(memo->CheckInvariants(), "");
+}

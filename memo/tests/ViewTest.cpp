@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "memo/SpanMemo.h"
 #include "memo/tests/MemoTestSupport.h"
@@ -458,3 +459,184 @@ TEST_F(ViewTest, StylesTabsKoreanAndWavyUnderlineLookAsKept)
 }
 
 }  // namespace
+
+// A paste of many wrapping paragraphs while the rest of the text formats in the background:
+// once formatting ends the caret is on screen, with fine and with whole-line scrolling.
+TEST_F(ViewTest, APasteFormattedInTheBackgroundLeavesTheCaretInView)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "paragraph " + std::to_string(i) + " has words enough to wrap in the memo\r\n";
+    for (const bool wholeLines : {false, true}) {
+        SCOPED_TRACE(wholeLines);
+        memo->Clear();
+        memo->SetUpdateMode(umBackground);
+        memo->SetOptions(wholeLines ? memo->Options() | OptionBit(pmoNoFineScroll)
+                                    : memo->Options() & ~OptionBit(pmoNoFineScroll));
+        Clipboard()->SetAsText(text);
+        memo->SetFocus();
+        ui->PressKey('V', ssCtrl);
+        ASSERT_TRUE(ui->RunUntil([&] { return memo->BackgroundLast() < 0 && !memo->SlicePending(); }));
+        ui->Settle();
+        ASSERT_GT(memo->LineCount(), 80);  // each paragraph wrapped
+        const int32_t lh = memo->DisplayLineHeight();
+        const TPoint caret = memo->CaretPoint();
+        EXPECT_GE(caret.Y, 0);
+        EXPECT_LE(caret.Y + lh, memo->ClientHeight());
+        EXPECT_EQ(caret.Y, memo->LineToY(memo->GetSelLine() - memo->TopLine()));
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
+}
+
+// Every way of putting a whole text in starts the view at its origin: positions, top line,
+// bar and caret agree, whatever the view showed before.
+TEST_F(ViewTest, AWholeNewTextShowsItsFirstLine)
+{
+    const std::string many = [] {
+        std::string s;
+        for (int i = 0; i < 80; ++i) s += "line " + std::to_string(i) + "\r\n";
+        return s;
+    }();
+    struct Case {
+        const char* name;
+        std::function<void(TSpanMemoU&)> load;
+    };
+    const std::vector<Case> cases = {
+        {"Clear", [](TSpanMemoU& m) { m.Clear(); }},
+        {"SetTextBuf", [](TSpanMemoU& m) { m.SetTextBuf(u"new\r\ntext"); }},
+        {"Lines.Text", [](TSpanMemoU& m) { m.Lines().SetText("new\r\ntext"); }},
+        {"StaticFormat", [](TSpanMemoU& m) { m.SetStaticFormat(false); }},
+        {"LoadSnapshot", [](TSpanMemoU& m) {
+             TMemoryStream ms;
+             m.SaveSnapshot(ms);
+             ms.SetPosition(0);
+             m.LoadSnapshot(ms, true);
+         }},
+    };
+    memo->SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->SetStaticFormat(true);
+        memo->SetWordWrap(false);
+        memo->Lines().SetText(many + std::string(300, 'w'));
+        ui->PressKey(VK_END, ssCtrl);  // the view at the far end, scrolled right
+        ui->Settle();
+        ASSERT_GT(memo->TopLine(), 0);
+        ASSERT_GT(memo->HorizontalPosition(), 0);
+        c.load(*memo);
+        ui->Settle();
+        EXPECT_EQ(memo->TopLine(), 0);
+        EXPECT_EQ(memo->VerticalPosition(), 0);
+        EXPECT_EQ(memo->HorizontalPosition(), 0);
+        EXPECT_EQ(GetScrollPos(memo->Handle(), SB_VERT), 0);
+        EXPECT_EQ(memo->CaretPoint().Y, 0);
+        EXPECT_EQ(memo->CaretPoint().X, memo->LeftMargin());
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
+}
+
+// Moves of the caret by the program place the system caret at its text and report the
+// move once, not again at the next caret update.
+TEST_F(ViewTest, ProgramCaretMovesPlaceTheCaretAndReportOnce)
+{
+    memo->InsertTextAt(u"first line of text\r\nsecond line\r\nthird");
+    memo->SetFocus();
+    ui->Settle();
+    int moves = 0;
+    memo->OnSelMove = [&](TObject*) { ++moves; };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        int32_t caret;
+    };
+    const std::vector<Case> cases = {
+        {"SetSelStart", [&] { memo->SetSelStart(20); }, 20},
+        {"SetCaretColumn", [&] { memo->SetCaretColumn(3); }, 23},
+        {"SelectParagraph", [&] { memo->SelectParagraph(2); }, 33},
+        {"SetSelLine", [&] { memo->SetSelLine(0); }, 0},
+        {"SetCaretColumn keeping a selection",
+            [&] {
+                memo->SetSelLength(4);
+                memo->SetCaretColumn(7);
+            },
+            7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moves = 0;
+        c.move();
+        ASSERT_EQ(memo->CaretOffset(), c.caret);
+        const TPoint at = memo->OffsetToPoint(c.caret);
+        TPoint shown;
+        ASSERT_TRUE(GetCaretPos(shown));
+        EXPECT_EQ(shown.X, at.X);
+        EXPECT_EQ(shown.Y, at.Y);
+        EXPECT_EQ(moves, 1);
+        memo->UpdateCaret();
+        EXPECT_EQ(moves, 1);
+    }
+    EXPECT_EQ(memo->SelLength(), 4);
+}
+
+// Changing how lines are placed moves the caret with its text and repaints at once; the
+// horizontal position goes back to 0.
+TEST_F(ViewTest, LayoutPropertiesMoveTheCaretAndRepaint)
+{
+    struct Case {
+        const char* name;
+        bool wrap;
+        std::function<void(TSpanMemoU&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"Alignment, wrapping", true, [](TSpanMemoU& m) { m.SetAlignment(taRightJustify); }},
+        {"Alignment, not wrapping", false, [](TSpanMemoU& m) { m.SetAlignment(taCenter); }},
+        {"Justified", true, [](TSpanMemoU& m) { m.SetJustified(true); }},
+        {"Justified, not wrapping", false, [](TSpanMemoU& m) { m.SetJustified(true); }},
+        {"TabStops", true, [](TSpanMemoU& m) { m.SetTabStops(2); }},
+        {"LeftMargin", true, [](TSpanMemoU& m) { m.SetLeftMargin(40); }},
+        {"RightMargin", true, [](TSpanMemoU& m) { m.SetRightMargin(60); }},
+        {"AltFont", true, [](TSpanMemoU& m) { m.AltFont().SetHeight(-30); }},
+    };
+    auto same = [](const TBitmap& a, const TBitmap& b) {
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+        return true;
+    };
+    memo->SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->SetAlignment(taLeftJustify);
+        memo->SetJustified(false);
+        memo->SetTabStops(8);
+        memo->SetLeftMargin(8);
+        memo->SetRightMargin(8);
+        memo->SetWordWrap(c.wrap);
+        memo->Clear();
+        memo->AltFont().SetHeight(-12);
+        memo->InsertTextAt(u"a\t\x04" u"few\x04 words that wrap over the width of the memo, and then some "
+                           u"more words and a lot more of them, to be sure that the caret "
+                           u"stands on a line that is neither the first nor the last of "
+                           u"its paragraph, which goes on for a while longer\r\nend");
+        // The caret inside a word on a middle line, past the width when not wrapping.
+        memo->SetSelStart(111);
+        ui->PressKey(VK_RIGHT);
+        ui->Settle();
+        ASSERT_EQ(memo->HorizontalPosition() > 0, !c.wrap);
+        const TPoint before = memo->CaretPoint();
+        c.change(*memo);
+        EXPECT_EQ(memo->HorizontalPosition(), 0);
+        const TPoint at = memo->OffsetToPoint(112);
+        TPoint shown;
+        ASSERT_TRUE(GetCaretPos(shown));
+        EXPECT_EQ(shown.X, at.X);
+        EXPECT_EQ(shown.Y, at.Y);
+        EXPECT_TRUE(before.X != at.X || before.Y != at.Y);  // the text under the caret moved
+        ui->Settle();
+        const TBitmap shownPicture = ui->Snapshot(memo);
+        memo->Invalidate();
+        ui->Settle();
+        EXPECT_TRUE(same(shownPicture, ui->Snapshot(memo)));
+        EXPECT_EQ(memo->CheckInvariants(), "");
+    }
+}
