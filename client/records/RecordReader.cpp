@@ -268,13 +268,21 @@ std::string Latin1ToUtf8(std::string_view latin1)
 }
 
 // An undeclared record is code page 949, as this client writes it, unless the whole file
-// is UTF-8 with characters beyond ASCII: Korean in code page 949 is almost never valid
-// UTF-8, so such a file was written as UTF-8.
+// is UTF-8 with characters beyond ASCII. Some Hangul syllables in code page 949 happen to
+// be two-byte UTF-8 sequences too ("홍창호"), while Korean in UTF-8 always takes three
+// bytes: a file whose only such characters are two-byte ones stays code page 949 when it
+// reads as code page 949.
 TCharset UndeclaredCharset(std::string_view bytes)
 {
     const bool beyondAscii =
         std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    return beyondAscii && IsValidUtf8(bytes) ? TCharset::Utf8 : TCharset::Cp949;
+    if (!beyondAscii || !IsValidUtf8(bytes)) return TCharset::Cp949;
+    const bool longSequence = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+    if (longSequence) return TCharset::Utf8;
+    const std::u16string asCp949 = Cp949ToUtf16(bytes);
+    return asCp949.find(kReplacementChar) == std::u16string::npos ? TCharset::Cp949
+                                                                  : TCharset::Utf8;
 }
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";

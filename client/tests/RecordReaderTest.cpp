@@ -154,6 +154,10 @@ TEST(RecordReaderTest, Charsets)
         {"ASCII undeclared", "(;PB[Lee Sedol])", "Lee Sedol"},
         // Code page 949 that is not UTF-8 as a whole stays code page 949.
         {"mixed undeclared", "(;PB[" + cpKorean + "]PW[" + korean + "])", korean},
+        // Syllables whose code page 949 bytes are also two-byte UTF-8 sequences.
+        {"this client's own record with a name that reads as UTF-8 too",
+            "(;PB[" + Utf8ToCp949("홍창호") + "];B[pd])", "홍창호"},
+        {"UTF-8 undeclared, two-byte letters only", "(;PB[Дмитрий])", "Дмитрий"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadOk(c.Text).Black, c.Black) << c.Name;
     EXPECT_EQ(ReadOk(cases[5].Text).Notes.at(0).Text, "[0] 해설");  // comments too
