@@ -1,12 +1,14 @@
 #include "platform/sys/Paths.h"
 
+#include "platform/sys/AtomicFile.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -20,7 +22,10 @@ std::string AbsoluteEnv(const char* name)
 // The value of XDG_DESKTOP_DIR in user-dirs.dirs: "$HOME/Desktop" or an absolute path.
 std::string UserDirsDesktop()
 {
-    std::ifstream in(XdgConfigHome() + "/user-dirs.dirs");
+    // Read as the regular file it should be: a pipe in its place is never waited on.
+    std::string text;
+    if (!ReadFileToString(XdgConfigHome() + "/user-dirs.dirs", text)) return {};
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const std::string key = "XDG_DESKTOP_DIR=";
