@@ -68,7 +68,7 @@ std::optional<pid_t> LeftoverOwner(std::string_view name)
 {
     if (name.size() < 2 || name[0] != '.') return std::nullopt;
     std::string_view s = name;
-    // The atomic write's own temporary of a copy: "..<name>.copy-P-N.tmp-P-M".
+    // What earlier copies wrote through an atomic write: "..<name>.copy-P-N.tmp-P-M".
     if (std::string_view rest = s; CutPidSuffix(rest) && rest.ends_with(".tmp"))
         s = rest.substr(0, rest.size() - 4);
     std::string_view rest = s;

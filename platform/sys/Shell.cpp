@@ -1,20 +1,22 @@
 #include "platform/sys/Shell.h"
 
 #include "platform/core/StrUtils.h"
-#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Mounts.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +49,13 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder itself, not a link to one.
+bool IsRealDirectory(const std::string& path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string BaseName(std::string path)
 {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -67,6 +76,20 @@ std::string Absolute(const std::string& path)
     std::error_code ec;
     const fs::path p = fs::absolute(path, ec);
     return ec ? path : p.lexically_normal().string();
+}
+
+// The absolute path with the links on the way to it resolved; its last name is kept, so a
+// link stands for itself (unless a trailing '/' names what it points to).
+std::string Resolved(const std::string& path)
+{
+    const std::string absolute = Absolute(path);
+    std::error_code ec;
+    if (absolute.size() > 1 && absolute.back() == '/') {
+        const fs::path whole = fs::weakly_canonical(absolute, ec);
+        return ec ? absolute : whole.string();
+    }
+    const fs::path parent = fs::weakly_canonical(ParentOf(absolute), ec);
+    return ec ? absolute : JoinPath(parent.string(), BaseName(absolute));
 }
 
 // Percent-encodes a path for a .trashinfo file (RFC 2396 escaping, '/' kept).
@@ -145,19 +168,141 @@ TShellResult TrashInto(
     return Failed(EEXIST, "No free name in the trash for \"" + path + "\"");
 }
 
+// Copies `size` bytes of a file through a buffer of fixed size, so that memory stays the
+// same whatever the size. Only the data is copied: the holes of a sparse file stay holes
+// (the size is set at the end). 0, or the errno of the failure.
+int CopyContents(int in, int out, off_t size)
+{
+    constexpr size_t kChunk = 1 << 20;
+    std::vector<char> buffer(kChunk);
+    off_t at = 0;
+    while (at < size) {
+        off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) break;  // nothing but a hole up to the end
+            if (errno != EINVAL) return errno;
+            data = at;  // a file system that does not tell holes: all of it is data
+        }
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0) hole = size;
+        for (at = data; at < hole;) {
+            const size_t want = static_cast<size_t>(std::min<off_t>(hole - at, kChunk));
+            const ssize_t n = ::pread(in, buffer.data(), want, at);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) break;  // shorter than it was
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w =
+                    ::pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), at + done);
+                if (w < 0) {
+                    if (errno == EINTR) continue;
+                    return errno;
+                }
+                done += w;
+            }
+            at += n;
+        }
+        if (at < hole) break;
+    }
+    return ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
+// Removes an entry and all it holds without following links. A folder of ours that we
+// may not write (a read-only one) is made writable first, or what it holds could not go.
+int RemoveTree(const std::string& path)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid())
+        ::chmod(path.c_str(), (st.st_mode | S_IRWXU) & 07777);
+    std::vector<std::string> names;
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return errno;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : names)
+        if (const int e = RemoveTree(JoinPath(path, name))) return e;
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+// A link is copied as the link it is, whatever it points to (or if it points nowhere).
+TShellResult CopyLink(const std::string& from, const std::string& to)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+        if (n < 0) return Failed(errno, "Cannot read the link \"" + from + "\"");
+        if (static_cast<size_t>(n) < target.size()) {
+            target.resize(static_cast<size_t>(n));
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    if (::symlink(target.c_str(), to.c_str()) != 0)
+        return Failed(errno, "Cannot copy \"" + from + "\" to \"" + to + "\"");
+    return Ok();
+}
+
+// A folder made by a copy, with the mode it gets once everything is in it.
+struct TMadeFolder {
+    std::string Path;
+    mode_t Mode;
+};
+
+TShellResult CopyEntry(
+    const std::string& from, const std::string& to, std::vector<TMadeFolder>& made);
+
+// Each folder is made writable and filled; its own mode comes after (see CopyTree).
+TShellResult CopyFolder(
+    const std::string& from, const std::string& to, mode_t mode, std::vector<TMadeFolder>& made)
+{
+    if (::mkdir(to.c_str(), S_IRWXU) != 0)
+        return Failed(errno, "Cannot copy \"" + from + "\" to \"" + to + "\"");
+    made.push_back({to, mode});
+    std::vector<std::string> names;
+    DIR* d = ::opendir(from.c_str());
+    if (!d) return Failed(errno, "Cannot read \"" + from + "\"");
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : names) {
+        TShellResult r = CopyEntry(JoinPath(from, name), JoinPath(to, name), made);
+        if (!r.Ok) return r;
+    }
+    return Ok();
+}
+
+// One rule for every entry, at the top or inside a folder: a link as a link, a file with
+// its mode, a folder with all it holds.
+TShellResult CopyEntry(
+    const std::string& from, const std::string& to, std::vector<TMadeFolder>& made)
+{
+    struct stat st { };
+    if (::lstat(from.c_str(), &st) != 0) return Failed(errno, "Cannot copy \"" + from + "\"");
+    if (S_ISLNK(st.st_mode)) return CopyLink(from, to);
+    if (S_ISDIR(st.st_mode)) return CopyFolder(from, to, st.st_mode & 07777, made);
+    if (S_ISREG(st.st_mode)) return CopyFile(from, to, true);
+    return Failed(ENOTSUP, "\"" + from + "\" is neither a file, a folder nor a link");
+}
+
 TShellResult CopyTree(const std::string& from, const std::string& to)
 {
     if (Exists(to)) return Failed(EEXIST, "\"" + to + "\" already exists");
-    std::error_code ec;
-    if (IsDirectory(from)) {
-        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-        if (ec) {
-            fs::remove_all(to);
-            return Failed(ec.value(), "Cannot copy \"" + from + "\" to \"" + to + "\"");
-        }
-        return Ok();
-    }
-    return CopyFile(from, to, true);
+    std::vector<TMadeFolder> made;
+    TShellResult r = CopyEntry(from, to, made);
+    // A read-only folder could not be filled once it had its mode: the modes come last,
+    // inner folders before the folders that hold them.
+    for (auto it = made.rbegin(); r.Ok && it != made.rend(); ++it)
+        if (::chmod(it->Path.c_str(), it->Mode) != 0)
+            r = Failed(errno, "Cannot copy the mode of \"" + from + "\" to \"" + it->Path + "\"");
+    if (!r.Ok && !made.empty()) RemoveTree(to);
+    return r;
 }
 
 TShellResult MoveOne(const std::string& from, const std::string& to)
@@ -165,12 +310,7 @@ TShellResult MoveOne(const std::string& from, const std::string& to)
     if (Exists(to)) return Failed(EEXIST, "\"" + to + "\" already exists");
     TShellResult r = RenameNoReplace(from, to);
     if (r.Ok || r.Error != EXDEV) return r;
-    r = CopyTree(from, to);
-    if (!r.Ok) return r;
-    std::error_code ec;
-    fs::remove_all(from, ec);
-    if (ec) return Failed(ec.value(), "Copied, but cannot remove \"" + from + "\"");
-    return Ok();
+    return MoveAcrossFileSystems(from, to);
 }
 
 }  // namespace
@@ -240,32 +380,53 @@ TShellResult CopyFile(const std::string& source, const std::string& destination,
     if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == st.st_dev &&
         dst.st_ino == st.st_ino)
         return Failed(EINVAL, "\"" + source + "\" cannot be copied onto itself");
-    std::string data;
-    if (!ReadFileToString(source, data, static_cast<size_t>(-1) / 2))
-        return Failed(errno, "Cannot read \"" + source + "\"");
-    // Written whole beside the destination first, so a failed copy never leaves half a file.
+    // Not blocking, in case something other than the file took its name meanwhile.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return Failed(errno, "Cannot read \"" + source + "\"");
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return Failed(EINVAL, "\"" + source + "\" is not a file");
+    }
+    // Written beside the destination first, so a failed copy never leaves half a file.
     static int counter = 0;
     const std::string temp = JoinPath(ParentOf(destination),
         std::string(".").append(BaseName(destination)).append(".copy-") +
             std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::string error;
-    if (!WriteFileAtomically(temp, data, &error, st.st_mode & 0777)) {
-        TShellResult r;
-        r.Error = errno ? errno : EIO;
-        r.Message = error;
-        return r;
+    const int out =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return Failed(e, "Cannot write \"" + destination + "\"");
     }
-    ::chmod(temp.c_str(), st.st_mode & 07777);
+    const int error = CopyContents(in, out, st.st_size);
+    const bool written = error == 0 && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    const int e = error ? error : errno;
+    ::close(in);
+    ::close(out);
+    if (!written) {
+        ::unlink(temp.c_str());
+        return Failed(e, "Cannot copy \"" + source + "\" to \"" + destination + "\"");
+    }
     if (failIfExists) {
         TShellResult r = RenameNoReplace(temp, destination);
         if (!r.Ok) ::unlink(temp.c_str());
         return r;
     }
     if (::rename(temp.c_str(), destination.c_str()) != 0) {
-        const int e = errno;
+        const int re = errno;
         ::unlink(temp.c_str());
-        return Failed(e, "Cannot write \"" + destination + "\"");
+        return Failed(re, "Cannot write \"" + destination + "\"");
     }
+    return Ok();
+}
+
+TShellResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
+{
+    TShellResult r = CopyTree(from, to);
+    if (!r.Ok) return r;
+    if (const int e = RemoveTree(from))
+        return Failed(e, "Copied, but cannot remove \"" + from + "\"");
     return Ok();
 }
 
@@ -317,12 +478,14 @@ TFileOpResult ShellFileOperation(
             // An explicit target is the item's own new path: whatever holds that name (a
             // folder, a link to one) is refused below, never gone into.
             target = intoFolder ? JoinPath(to, BaseName(source)) : to;
-            if (Absolute(target) == Absolute(source)) {
+            // Compared where they really are, so that no link on the way hides either.
+            const std::string whereTo = Resolved(target), whereFrom = Resolved(source);
+            if (whereTo == whereFrom) {
                 r = Failed(EINVAL, "\"" + source + "\" is already there");
                 break;
             }
-            if (IsDirectory(source) &&
-                (Absolute(target) + "/").rfind(Absolute(source) + "/", 0) == 0) {
+            // A link goes as a link: only a folder itself could end up inside itself.
+            if (IsRealDirectory(source) && (whereTo + "/").rfind(whereFrom + "/", 0) == 0) {
                 r = Failed(EINVAL, "\"" + source + "\" cannot go into itself");
                 break;
             }

@@ -43,8 +43,10 @@ struct TFileOpResult {
 //  - FO_COPY / FO_MOVE: into the folder `to` when `to` ends in '/' or several sources are
 //    given (each source keeps its name), else the one source becomes the path `to`. A
 //    target that is taken by any entry, a link too, is refused (EEXIST): never entered,
-//    never followed. Folders are copied recursively; a move across file systems copies,
-//    then removes the source only after a whole copy;
+//    never followed. Folders are copied recursively, each filled before it gets the
+//    source's mode (so read-only folders copy too); a link, to a file, to a folder or
+//    dangling, is copied as a link. A move across file systems copies, then removes the
+//    source only after a whole copy;
 //  - FO_DELETE: to the trash (see MoveToTrash); `to` is not used;
 //  - FO_RENAME: one source to the path `to` (a bare name stays in the same folder).
 TFileOpResult ShellFileOperation(
@@ -54,9 +56,14 @@ TFileOpResult ShellFileOperation(
 // file system, else the trash at the top of its own file system; never deletes outright.
 TShellResult MoveToTrash(const std::string& path);
 
-// Copies one regular file; an existing destination is replaced unless failIfExists.
-// The copy is written beside the destination and renamed into place.
+// Copies one regular file with its mode; an existing destination is replaced unless
+// failIfExists. The copy is written beside the destination, piece by piece (memory stays
+// bounded, holes of a sparse file stay holes), and renamed into place once whole.
 TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists);
+
+// What a move does where a rename cannot cross file systems: copies the entry whole (as
+// ShellFileOperation copies), then removes the source; a failed copy leaves the source.
+TShellResult MoveAcrossFileSystems(const std::string& from, const std::string& to);
 
 // Renames without replacing an existing entry.
 TShellResult RenameNoReplace(const std::string& from, const std::string& to);

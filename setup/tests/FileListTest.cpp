@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/BmpCodec.h"
+#include "platform/sys/tests/ChildRun.h"
+#include "platform/sys/tests/TreeListing.h"
 #include "platform/ui/Clipboard.h"
 #include "setup/QfDirTree21.h"
 #include "setup/QfDirTree21PopUp.h"
@@ -18,6 +21,31 @@
 #include "setup/RtfText.h"
 
 namespace {
+
+// A writer that comes by a pipe now and then: a reader that waits on the pipe is freed,
+// and the writer leaves `mark`, so a wait shows as a failure, not as a hung test.
+pid_t StartPipeVisitor(const fs::path& pipe, const fs::path& mark)
+{
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        for (int i = 0; i < 1000; ++i) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(::open(mark.c_str(), O_WRONLY | O_CREAT, 0644));
+                ::close(fd);
+            }
+            ::usleep(10000);
+        }
+        ::_exit(0);
+    }
+    return writer;
+}
+
+void StopPipeVisitor(pid_t writer)
+{
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+}
 
 struct FileListTest : SetupTest {
     TAutomation* ui = nullptr;
@@ -343,24 +371,12 @@ TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
     EXPECT_EQ(Clipboard()->AsText(), "흑 백");
 
     // A pipe or a device named like a text file is refused at once with the same message,
-    // never waited on. A writer that comes by now and then frees a reader that waits on the
-    // pipe and leaves a mark, so a wait shows as a failure here, not as a hung test.
+    // never waited on.
     const fs::path pipe = dir / "pipe.txt", waited = root / "waited";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     fs::create_symlink("/dev/null", dir / "null.txt");
     list->Reload();
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        for (int i = 0; i < 1000; ++i) {
-            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(::open(waited.c_str(), O_WRONLY | O_CREAT, 0644));
-                ::close(fd);
-            }
-            ::usleep(10000);
-        }
-        ::_exit(0);
-    }
+    const pid_t writer = StartPipeVisitor(pipe, waited);
     ASSERT_GT(writer, 0);
     for (const char* name : {"pipe.txt", "null.txt"}) {
         SCOPED_TRACE(name);
@@ -371,9 +387,36 @@ TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
         EXPECT_EQ(ui->MessageBoxLog().back(), "ERROR - Can't copy file " + (dir / name).string());
         EXPECT_EQ(Clipboard()->AsText(), "흑 백");
     }
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
+    StopPipeVisitor(writer);
     EXPECT_FALSE(fs::exists(waited)) << "the pipe was waited on";
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// Send To, DeskTop as ShortCut, with a pipe where the desktop's user-dirs.dirs should be:
+// the pipe is never waited on, and the shortcut goes to the default desktop folder.
+TEST_F(FileListTest, SendToDesktopNeverWaitsOnAPipeForTheDesktopFolder)
+{
+    TAutomation automation;
+    Build(automation);
+    const fs::path pipe = root / "config" / "user-dirs.dirs", waited = root / "waited";
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const pid_t writer = StartPipeVisitor(pipe, waited);
+    ASSERT_GT(writer, 0);
+    Select({"a.sgf"});
+    ui->WhenModal([&](TCustomForm* menu) {
+        ClickMenuItem(*ui, menu, list->OwnPopup()->Items(), "SubMenuSend");
+    });
+    ui->WhenModal([&](TCustomForm* submenu) {
+        ClickMenuItem(*ui, submenu, list->OwnPopup()->SendToMenu(), "Send_To3");
+    });
+    const TRect r = list->ItemRect(Item("a.sgf"));
+    ui->ClickAt(list, TPoint{r.Left + 20, (r.Top + r.Bottom) / 2}, mbRight);
+    ui->Settle();
+    StopPipeVisitor(writer);
+    EXPECT_FALSE(fs::exists(waited)) << "the pipe was waited on";
+    EXPECT_EQ(fs::read_symlink(home / "Desktop" / "a.sgf"), dir / "a.sgf");
+    EXPECT_TRUE(ui->MessageBoxLog().empty());
     EXPECT_TRUE(ui->Problems().empty());
 }
 
@@ -418,25 +461,6 @@ TEST_F(FileListTest, SendToAFolderPickedInTheBrowser)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
-// What a folder holds, links not followed: each entry's path, kind and contents.
-std::string Listing(const fs::path& folder)
-{
-    std::vector<std::string> lines;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const fs::path rel = fs::relative(e.path(), folder);
-        if (e.is_symlink())
-            lines.push_back(rel.string() + " -> " + fs::read_symlink(e.path()).string());
-        else if (e.is_directory())
-            lines.push_back(rel.string() + "/");
-        else
-            lines.push_back(rel.string() + " = " + ReadFile(e.path()));
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-}
-
 // Paste (after Ctrl+C or Ctrl+X) and Send To, Any Folder, onto a name that is taken in the
 // target folder: the taken entry is neither entered nor followed, the user is told which
 // item, and nothing moves, neither in the target, nor outside it, nor at the source.
@@ -476,7 +500,7 @@ TEST_F(FileListTest, PasteAndSendToNeverEnterOrFollowATakenName)
                 fs::create_directory_symlink(outside, to / c.item);
             else
                 fs::create_symlink(base / "nowhere", to / c.item);
-            const std::string sourceBefore = Listing(from), targetBefore = Listing(to);
+            const std::string sourceBefore = TreeListing(from), targetBefore = TreeListing(to);
 
             list->SetDirectory(from.string());
             Select({c.item});
@@ -504,12 +528,133 @@ TEST_F(FileListTest, PasteAndSendToNeverEnterOrFollowATakenName)
                 ui->MessageBoxLog().end());
             EXPECT_EQ(boxes,
                 std::vector<std::string>{"\"" + std::string(c.item) + "\" already exists !"});
-            EXPECT_EQ(Listing(from), sourceBefore);
-            EXPECT_EQ(Listing(to), targetBefore);
+            EXPECT_EQ(TreeListing(from), sourceBefore);
+            EXPECT_EQ(TreeListing(to), targetBefore);
             EXPECT_TRUE(fs::is_empty(outside));
             EXPECT_TRUE(ui->Problems().empty());
         }
     }
+}
+
+// The list shown over `folder` on a form of its own, for a test part in a child process.
+struct ChildList {
+    TAutomation ui;
+    TForm* form = TestForm(560, 400);
+    TQfFilelistView28* list = Place<TQfFilelistView28>(form, "List", alClient);
+    explicit ChildList(const fs::path& folder)
+    {
+        form->Show();
+        list->SetDirectory(folder.string());
+        ui.Settle();
+        list->SetFocus();
+    }
+    // Ctrl+A and Ctrl+C (or Ctrl+X) here, then Ctrl+V in `target`.
+    void CopyAllTo(const fs::path& target, bool cut = false)
+    {
+        ui.PressKey('A', ssCtrl);
+        ui.PressKey(cut ? 'X' : 'C', ssCtrl);
+        const std::string back = list->Directory();
+        list->SetDirectory(target.string());
+        ui.PressKey('V', ssCtrl);
+        list->SetDirectory(back);
+    }
+    // What the user saw that a copy should not show: boxes, and problems of the driving.
+    std::string Complaints()
+    {
+        std::string out;
+        for (const std::string& box : ui.MessageBoxLog()) out += "box: " + box + "\n";
+        for (const std::string& p : ui.Problems()) out += "problem: " + p + "\n";
+        return out;
+    }
+};
+
+// As an ordinary user: Ctrl+C and Ctrl+V copy a read-only folder (holding a read-only
+// file, a read-only folder and links) and links of all three kinds (to a file, to a
+// folder, dangling); Ctrl+X and Ctrl+V move them to another file system. Each arrives as
+// it was, a link as a link, and nothing asks or complains.
+TEST_F(FileListTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
+{
+    const fs::path from = home / "from", to = home / "to";
+    WriteFile(from / "ro" / "file.txt", "read only", 0444);
+    WriteFile(from / "ro" / "sub" / "deep.txt", "deep");
+    fs::create_symlink("file.txt", from / "ro" / "to file");
+    fs::create_symlink("sub", from / "ro" / "to folder");
+    fs::create_symlink("nowhere", from / "ro" / "dangling");
+    fs::create_symlink("ro/file.txt", from / "link to a file");
+    fs::create_directory_symlink(from / "ro" / "sub", from / "link to a folder");
+    fs::create_symlink("missing", from / "dangling link");
+    fs::create_directories(to);
+    ::chmod((from / "ro" / "sub").c_str(), 0555);
+    ::chmod((from / "ro").c_str(), 0555);
+    const std::string before = TreeListing(from);
+    // Where no second file system can be had, the move is left to the shell operation's
+    // own test, which then tries the copy-then-remove step directly.
+    const std::string other = ScratchOnAnotherFileSystem(root.string());
+    GiveToOrdinaryUser(root);
+    if (!other.empty()) GiveToOrdinaryUser(other);
+    const TChildRun run = RunInChild(
+        [&] {
+            ChildList child(from);
+            child.CopyAllTo(to);
+            if (!other.empty()) child.CopyAllTo(other, true);
+            return child.Complaints();
+        },
+        true);
+    EXPECT_EQ(run.Report, "");
+    EXPECT_EQ(TreeListing(to), before);
+    if (!other.empty()) {
+        EXPECT_EQ(TreeListing(other), before);
+        EXPECT_TRUE(fs::is_empty(from)) << TreeListing(from);
+        MakeFoldersWritable(other);
+        fs::remove_all(other);
+    }
+    MakeFoldersWritable(root);
+}
+
+// Ctrl+C and Ctrl+V of a sparse file of 2 GiB: the copy is whole, keeps its mode and its
+// holes, and the list's process needs little memory for it.
+TEST_F(FileListTest, ALargeSparseFileIsPastedInLittleMemory)
+{
+    const fs::path from = home / "from", to = home / "to";
+    fs::create_directories(from);
+    fs::create_directories(to);
+    const off_t size = (off_t(2) << 30) + 3;
+    {
+        const int fd = ::open((from / "game.iso").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ASSERT_EQ(::pwrite(fd, "end", 3, size - 3), 3);
+        ASSERT_EQ(::pwrite(fd, "start", 5, 0), 5);
+        ::close(fd);
+        ::chmod((from / "game.iso").c_str(), 0604);
+    }
+    const TChildRun run = RunInChild([&] {
+        ChildList child(from);
+        const long before = ResidentKb();
+        child.CopyAllTo(to);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::string report = child.Complaints();
+        if (usage.ru_maxrss - before > 64 * 1024)
+            report += "the paste took " + std::to_string(usage.ru_maxrss - before) + " KB";
+        return report;
+    });
+    EXPECT_EQ(run.Report, "");
+    struct stat st { };
+    ASSERT_EQ(::stat((to / "game.iso").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, size);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_LT(st.st_blocks * 512, 16 << 20) << "the holes became data";
+    char head[5] = {}, tail[3] = {}, middle[4] = {1, 1, 1, 1};
+    const int fd = ::open((to / "game.iso").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pread(fd, head, 5, 0), 5);
+    EXPECT_EQ(::pread(fd, tail, 3, size - 3), 3);
+    EXPECT_EQ(::pread(fd, middle, 4, size / 2), 4);
+    ::close(fd);
+    EXPECT_EQ(std::string(head, 5), "start");
+    EXPECT_EQ(std::string(tail, 3), "end");
+    EXPECT_EQ(std::string(middle, 4), std::string(4, '\0'));
 }
 
 TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)

@@ -1,14 +1,21 @@
 #include "platform/sys/Shell.h"
 
+#include "ChildRun.h"
 #include "TempHome.h"
+#include "TreeListing.h"
 #include "platform/sys/Paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -121,6 +128,7 @@ TEST_F(ShellTest, RefusedOperations)
     Spit(P("folder/x.txt"), "x");
     Spit(P("a"), "a");
     Spit(P("b"), "b");
+    fs::create_directory_symlink(P("folder"), P("alias"));
     struct Case {
         const char* name;
         TFileOperation op;
@@ -129,6 +137,7 @@ TEST_F(ShellTest, RefusedOperations)
     } cases[] = {
         {"folder into itself", FO_COPY, {P("folder")}, P("folder")},
         {"folder below itself", FO_MOVE, {P("folder")}, P("folder/inner")},
+        {"folder below itself through a link", FO_COPY, {P("folder")}, P("alias/inner")},
         {"copy onto itself", FO_COPY, {P("a")}, P("a")},
         {"two sources, no folder", FO_COPY, {P("a"), P("b")}, P("nowhere")},
         {"no sources", FO_COPY, {}, dir},
@@ -143,7 +152,10 @@ TEST_F(ShellTest, RefusedOperations)
         EXPECT_FALSE(r.Ok);
         EXPECT_FALSE(r.Error.empty());
     }
+    EXPECT_EQ(ShellFileOperation(FO_COPY, {P("folder")}, P("alias/inner")).Code, EINVAL)
+        << "refused before anything is copied";
     EXPECT_EQ(Slurp(P("folder/x.txt")), "x");
+    EXPECT_FALSE(fs::exists(P("folder/inner")));
     EXPECT_EQ(Slurp(P("a")), "a");
 }
 
@@ -184,6 +196,158 @@ TEST_F(ShellTest, CopyFileReplacesOnlyWhenAllowed)
     EXPECT_FALSE(CopyFile(P("src"), P("no/such/dir/x"), false).Ok);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string()[0] == '.', false) << "temporary left: " << e.path();
+}
+
+// What an ordinary user copies and moves: a read-only folder (filled, then given its
+// mode) with a read-only file, a read-only subfolder and links in it, and links of the
+// three kinds at the top (to a file, to a folder, dangling). Every link arrives as the
+// link it is, for a copy and for a move across file systems, inside a folder or not.
+TEST_F(ShellTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
+{
+    const std::string src = P("src"), dest = P("dest");
+    Spit(src + "/ro/file.txt", "read only");
+    Spit(src + "/ro/sub/deep.txt", "deep");
+    fs::create_symlink("file.txt", src + "/ro/to file");
+    fs::create_symlink("sub", src + "/ro/to folder");
+    fs::create_symlink("nowhere", src + "/ro/dangling");
+    fs::create_symlink("ro/file.txt", src + "/link to a file");
+    fs::create_directory_symlink(src + "/ro/sub", src + "/link to a folder");
+    fs::create_symlink("missing", src + "/dangling link");
+    fs::create_directories(dest);
+    chmod((src + "/ro/file.txt").c_str(), 0444);
+    chmod((src + "/ro/sub").c_str(), 0555);
+    chmod((src + "/ro").c_str(), 0555);
+    const std::vector<std::string> items = {
+        src + "/ro", src + "/link to a file", src + "/link to a folder", src + "/dangling link"};
+    const std::string before = TreeListing(src);
+    std::string other = ScratchOnAnotherFileSystem(home.Root());
+    const bool seam = other.empty();
+    if (seam) {
+        // No second file system to be had: the move's copy-then-remove step is tried
+        // directly, as a rename that fails with EXDEV would run it.
+        other = P("other");
+        fs::create_directories(other);
+    }
+    GiveToOrdinaryUser(home.Root());
+    GiveToOrdinaryUser(other);
+
+    const TChildRun run = RunInChild(
+        [&]() -> std::string {
+            const TFileOpResult copy = ShellFileOperation(FO_COPY, items, dest);
+            if (!copy.Ok) return "copy: " + copy.Error;
+            // A taken name is refused, links included, also a dangling one.
+            const TFileOpResult again = ShellFileOperation(FO_COPY, {src + "/dangling link"}, dest);
+            if (again.Ok || again.Code != EEXIST) return "copied onto a taken name";
+            if (!seam) {
+                const TFileOpResult move = ShellFileOperation(FO_MOVE, items, other + "/");
+                return move.Ok ? "" : "move: " + move.Error;
+            }
+            for (const std::string& item : items) {
+                const TShellResult r = MoveAcrossFileSystems(
+                    item, JoinPath(other, fs::path(item).filename().string()));
+                if (!r.Ok) return "move: " + r.Message;
+            }
+            return "";
+        },
+        true);
+    EXPECT_EQ(run.Report, "");
+    EXPECT_EQ(TreeListing(dest), before);
+    EXPECT_EQ(TreeListing(other), before);
+    EXPECT_TRUE(fs::is_empty(src)) << "moved: " << TreeListing(src);
+    EXPECT_EQ(TreeListing(dest).find("/."), std::string::npos) << "no temporary left";
+    MakeFoldersWritable(home.Root());
+    MakeFoldersWritable(other);
+    std::error_code ec;
+    if (!seam) fs::remove_all(other, ec);
+}
+
+// The data extents of a file (SEEK_DATA / SEEK_HOLE): where its bytes are kept.
+std::vector<std::pair<off_t, off_t>> DataExtents(const std::string& path)
+{
+    std::vector<std::pair<off_t, off_t>> extents;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return extents;
+    for (off_t at = 0;;) {
+        const off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0) break;
+        const off_t hole = lseek(fd, data, SEEK_HOLE);
+        extents.emplace_back(data, hole);
+        at = hole;
+    }
+    close(fd);
+    return extents;
+}
+
+// Both files hold the same bytes: only where either keeps data can they differ.
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    auto extents = DataExtents(a);
+    const auto more = DataExtents(b);
+    extents.insert(extents.end(), more.begin(), more.end());
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    for (auto [at, end] : extents) {
+        while (at < end) {
+            const auto n = static_cast<std::streamsize>(std::min<off_t>(end - at, ba.size()));
+            fa.seekg(at);
+            fb.seekg(at);
+            fa.read(ba.data(), n);
+            fb.read(bb.data(), n);
+            if (fa.gcount() != fb.gcount() ||
+                !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin()))
+                return false;
+            if (fa.gcount() == 0) break;
+            at += fa.gcount();
+        }
+    }
+    return true;
+}
+
+// A sparse file of more than 2 GiB: the copy holds the same bytes, keeps the holes and
+// the mode, and the copying process never needs more than a little memory; a copy that
+// fails half way (here: a file size limit) leaves nothing behind.
+TEST_F(ShellTest, ALargeSparseFileCopiesInLittleMemoryAndStaysSparse)
+{
+    const std::string big = P("big.dat");
+    const off_t size = (off_t(2) << 30) + 12345;
+    {
+        const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0640);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        const std::string mark = "a mark";
+        for (const off_t at : {off_t(0), off_t(1) << 30, size - off_t(mark.size())})
+            ASSERT_EQ(pwrite(fd, mark.data(), mark.size(), at), static_cast<ssize_t>(mark.size()));
+        close(fd);
+        chmod(big.c_str(), 0640);
+    }
+    struct stat source { };
+    ASSERT_EQ(stat(big.c_str(), &source), 0);
+    ASSERT_LT(source.st_blocks * 512, 1 << 20) << "the test file itself is sparse";
+
+    const long before = ResidentKb();
+    const TChildRun run = RunInChild([&]() -> std::string {
+        const TFileOpResult r = ShellFileOperation(FO_COPY, {big}, P("copy.dat"));
+        return r.Ok ? "" : r.Error;
+    });
+    ASSERT_EQ(run.Report, "");
+    EXPECT_LT(run.PeakKb - before, 64 * 1024) << "peak " << run.PeakKb << " KB, before " << before;
+    struct stat copy { };
+    ASSERT_EQ(stat(P("copy.dat").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_size, size);
+    EXPECT_EQ(copy.st_mode & 07777, 0640u);
+    EXPECT_LT(copy.st_blocks * 512, 16 << 20) << "the holes became data";
+    EXPECT_TRUE(SameBytes(big, P("copy.dat")));
+
+    const TChildRun limited = RunInChild([&]() -> std::string {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{off_t(1) << 30, off_t(1) << 30};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return ShellFileOperation(FO_COPY, {big}, P("limited.dat")).Ok ? "copied" : "";
+    });
+    EXPECT_EQ(limited.Report, "");
+    EXPECT_FALSE(fs::exists(P("limited.dat")));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
 }
 
 TEST_F(ShellTest, OpenUsesXdgOpenAndReportsAFailureToStart)

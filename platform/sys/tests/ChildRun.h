@@ -1,0 +1,136 @@
+#pragma once
+// Runs part of a test in a forked child: as an ordinary user (tests run as root in CI, and
+// root may write into a read-only folder), or to measure what the part costs (its peak
+// resident memory). The part reports "" when it did all it meant to, else what went wrong.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+// The user an unprivileged part runs as when the test runs as root ("nobody").
+inline constexpr uid_t kOrdinaryUid = 65534;
+inline constexpr gid_t kOrdinaryGid = 65534;
+
+struct TChildRun {
+    std::string Report;  // "" when the part did all it meant to
+    long PeakKb = 0;     // the child's peak resident memory
+};
+
+// As root: hands a tree (links themselves, not what they point to) to the ordinary user,
+// so that a part run as that user owns it. Does nothing for anyone else.
+inline void GiveToOrdinaryUser(const std::filesystem::path& root)
+{
+    if (::geteuid() != 0) return;
+    ::lchown(root.c_str(), kOrdinaryUid, kOrdinaryGid);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, ec))) return;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        ::lchown(it->path().c_str(), kOrdinaryUid, kOrdinaryGid);
+}
+
+// Runs `part` in a child and waits for it. With asOrdinaryUser, a root test process lets
+// the child become the ordinary user first (other users are ordinary already).
+inline TChildRun RunInChild(const std::function<std::string()>& part, bool asOrdinaryUser = false)
+{
+    TChildRun run;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        run.Report = "no pipe";
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string report;
+        if (asOrdinaryUser && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryGid) != 0 ||
+                ::setuid(kOrdinaryUid) != 0)) {
+            report = "cannot become the ordinary user";
+        } else {
+            try {
+                report = part();
+            } catch (const std::exception& e) {
+                report = std::string("exception: ") + e.what();
+            }
+        }
+        for (size_t done = 0; done < report.size();) {
+            const ssize_t n = ::write(fds[1], report.data() + done, report.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        run.Report = "no child";
+        return run;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        run.Report.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        run.Report += " (the child ended with status " + std::to_string(status) + ")";
+    run.PeakKb = usage.ru_maxrss;
+    return run;
+}
+
+// This process's resident memory now, in kilobytes (0 when unknown).
+inline long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// A new scratch folder on another file system than `besides` (for moves that cannot be
+// renames), writable by the ordinary user; "" when there is none. /dev/shm is a memory
+// file system of its own on most machines.
+inline std::string ScratchOnAnotherFileSystem(const std::string& besides)
+{
+    struct stat here { };
+    if (::stat(besides.c_str(), &here) != 0) return {};
+    for (const char* folder : {"/dev/shm", "/run/shm", "/var/tmp", "/tmp"}) {
+        struct stat there { };
+        if (::stat(folder, &there) != 0 || there.st_dev == here.st_dev ||
+            ::access(folder, W_OK) != 0)
+            continue;
+        std::string pattern = std::string(folder) + "/kestrun-other-XXXXXX";
+        if (!::mkdtemp(pattern.data())) continue;
+        ::chmod(pattern.c_str(), 0777);  // the ordinary user writes here too
+        return pattern;
+    }
+    return {};
+}
+
+// Gives the owner write access to every folder of a tree again, so that a test's scratch
+// folder can go even when it holds read-only folders and the test runs as a user.
+inline void MakeFoldersWritable(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(root, ec)))
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+}
