@@ -23,6 +23,7 @@ TQfDirTree21::TQfDirTree21(TComponent* owner) : TCustomTreeView(owner), nodes_(*
 
 TQfDirTree21::~TQfDirTree21()
 {
+    *alive_ = false;
     SetPopupMenu(nullptr);  // the menu goes before the control's own parts
     Items().Clear();
     if (popup_) popup_->SetTree(nullptr);

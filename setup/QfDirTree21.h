@@ -93,6 +93,7 @@ private:
     bool popUpMenuEnabled_ = false;
     bool justCreated_ = false;
     bool walking_ = false;  // a Tree Size walk is running
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // cleared when freed
     TPasteOperation pasteOperation_ = TPasteOperation::None;
     std::string pasteSource_;
     std::string about_ = "TQfDirTree21 2.8";

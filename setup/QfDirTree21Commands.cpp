@@ -33,25 +33,31 @@ void TQfDirTree21::ShowTreeSize()
     TTreeSizeResult size;
     {
         THourGlass wait;
-        // Escape stops a long walk; the loop keeps the window answering meanwhile.
+        // Escape stops a long walk; the loop keeps the window answering meanwhile. The
+        // loop may also free the tree (its form closes and is freed): the walk then stops
+        // and nothing of the tree is touched again.
         bool stop = false;
+        const std::shared_ptr<bool> alive = alive_;
         struct TWalk {
             TQfDirTree21& tree;
+            std::shared_ptr<bool> alive;
             decltype(OnKeyDown) previous;
             ~TWalk()
             {
+                if (!*alive) return;
                 tree.OnKeyDown = std::move(previous);
                 tree.walking_ = false;
             }
-        } walk{*this, OnKeyDown};
+        } walk{*this, alive, OnKeyDown};
         walking_ = true;
         OnKeyDown = [&stop](TObject*, uint16_t& key, TShiftState) {
             if (key == VK_ESCAPE) stop = true;
         };
-        size = TreeSize(path, [&stop] {
+        size = TreeSize(path, [&stop, &alive] {
             Application()->ProcessMessages();
-            return stop;
+            return stop || !*alive;
         });
+        if (!*alive) return;
     }
     if (size.Cancelled) return;
     Application()->MessageBox(TreeSizeMessage(path, isDrive, static_cast<double>(size.Bytes)),

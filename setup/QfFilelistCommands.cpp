@@ -117,7 +117,7 @@ void TQfFilelistView28::ViewSelected()
 void TQfFilelistView28::RenameSelected()
 {
     TListItem* item = Selected();
-    if (!item) return;
+    if (!item || TreeWalking()) return;
     const auto kind = EntryOf(item).Kind;
     if (kind != TFileEntry::TKind::File && kind != TFileEntry::TKind::Dir) {
         qf::StopBeep();
@@ -133,7 +133,7 @@ void TQfFilelistView28::RenameSelected()
 
 bool TQfFilelistView28::CanEdit(TListItem* item)
 {
-    if (ReadOnly()) return false;
+    if (ReadOnly() || TreeWalking()) return false;
     const auto kind = EntryOf(item).Kind;
     if (kind != TFileEntry::TKind::File && kind != TFileEntry::TKind::Dir) return false;
     editPath_ = PathOf(item);
@@ -172,7 +172,7 @@ void TQfFilelistView28::Edit(TListItem* item, std::string text, bool cancelled)
 
 void TQfFilelistView28::DeleteSelected()
 {
-    if (!EnterFolder()) return;
+    if (TreeWalking() || !EnterFolder()) return;
     std::vector<std::string> paths;
     for (TListItem* item : SelectedEntries()) paths.push_back(PathOf(item));
     if (paths.empty() || !qf::ConfirmTrash(paths)) return;
@@ -194,7 +194,7 @@ void TQfFilelistView28::CutOrCopy(bool cut)
 
 void TQfFilelistView28::Paste()
 {
-    if (!EnterFolder()) return;
+    if (TreeWalking() || !EnterFolder()) return;
     if (clipboard_.empty()) {
         qf::WarningBox(ExplorerTexts().NoFileSelected);
         return;
@@ -212,7 +212,7 @@ void TQfFilelistView28::Paste()
 
 void TQfFilelistView28::NewFolder()
 {
-    if (InDrivesView()) return;
+    if (InDrivesView() || TreeWalking()) return;
     const std::string base = qf::JoinPath(directory_, ExplorerTexts().NewFolderName);
     std::string path = base;
     for (int n = 2; Exists(path); ++n) path = base + "(" + std::to_string(n) + ")";

@@ -121,6 +121,8 @@ TQfFilelistView28::~TQfFilelistView28()
 
 bool TQfFilelistView28::InDrivesView() const { return SameText(directory_, kDrivesPath); }
 
+bool TQfFilelistView28::TreeWalking() const { return dirTree_ && dirTree_->Walking(); }
+
 void TQfFilelistView28::Notification(TComponent* component, TOperation operation)
 {
     TCustomListView::Notification(component, operation);

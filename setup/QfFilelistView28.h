@@ -97,6 +97,9 @@ public:
     TQfFilelistView28PopUp* OwnPopup() const { return popup_.get(); }
     const std::string& About() const { return about_; }
     bool InDrivesView() const;
+    // The attached tree runs a Tree Size walk: meanwhile the list changes no folder (new,
+    // delete, rename, paste), as the tree itself does not.
+    bool TreeWalking() const;
 
     // The date and time patterns in force.
     const std::string& DatePattern() const { return datePattern_; }

@@ -91,6 +91,7 @@ void TQfFilelistView28PopUp::UpdateStates()
     if (!list_) return;
     const bool any = !list_->SelectedEntries().empty();
     const bool one = list_->SelectedEntries().size() == 1;
+    const bool walking = list_->TreeWalking();
     TListItem* item = list_->Selected();
     const std::string ext = item ? UpperCase(qf::ExtensionOf(TQfFilelistView28::PathOf(item))) : "";
     const bool viewable = item &&
@@ -110,20 +111,22 @@ void TQfFilelistView28PopUp::UpdateStates()
         case 3:
         case 4:
         case 5:
-        case 8:
             m->SetEnabled(any);
             break;
         case 6:
-            m->SetEnabled(!list_->ClipboardEmpty());
+            m->SetEnabled(!list_->ClipboardEmpty() && !walking);
             break;
         case 7:
-            m->SetEnabled(one);
+            m->SetEnabled(one && !walking);
+            break;
+        case 8:
+            m->SetEnabled(any && !walking);
             break;
         case 9:
             m->SetEnabled(item != nullptr);
             break;
         case 10:
-            m->SetEnabled(!list_->InDrivesView());
+            m->SetEnabled(!list_->InDrivesView() && !walking);
             break;
         default:
             break;

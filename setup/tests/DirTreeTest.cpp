@@ -43,6 +43,36 @@ struct DirTreeTest : SetupTest {
     {
         ui->ClickAt(tree, NodeCentre(tree, node), button);
     }
+    // Tree Size of `node` from its menu, with `during` queuing input behind that choice;
+    // when that input opens a menu of `items`, `item` is clicked there (`enabled` tells
+    // whether it could be). The boxes shown from then on.
+    std::vector<std::string> TreeSizeWhile(TTreeNode* node, const std::function<void()>& during,
+        const TMenuItem* items = nullptr, const char* item = nullptr, bool* enabled = nullptr)
+    {
+        const size_t before = ui->MessageBoxLog().size();
+        ui->WhenModal([&](TCustomForm* menu) {
+            ClickMenuItem(*ui, menu, tree->OwnPopup()->Items(), "GetTreeSize");
+            during();
+        });
+        if (item)
+            ui->WhenModal([=, this](TCustomForm* menu) {
+                *enabled = ClickMenuItemOrLeave(menu, items, item);
+            });
+        ClickNode(node, mbRight);
+        ui->Settle();
+        return {ui->MessageBoxLog().begin() + static_cast<long>(before), ui->MessageBoxLog().end()};
+    }
+    // In an open menu, clicks an item and tells whether it was enabled. A disabled item
+    // keeps the menu open; a click outside then closes it.
+    bool ClickMenuItemOrLeave(TCustomForm* menu, const TMenuItem* items, const std::string& name)
+    {
+        bool enabled = false;
+        for (int i = 0; i < items->Count(); ++i)
+            if (items->Items(i)->Name() == name) enabled = items->Items(i)->Enabled();
+        ClickMenuItem(*ui, menu, items, name);
+        if (!enabled) ui->ClickAt(menu->Controls(0), TPoint{-30, -30});
+        return enabled;
+    }
 };
 
 TEST_F(DirTreeTest, FillsLazilyAndGivesPaths)
@@ -353,30 +383,16 @@ TEST_F(DirTreeTest, InputDuringATreeSizeWalkLeavesTheTreeAlone)
         ASSERT_NE(big, nullptr);
         // A folder the tree has not seen yet: only a reload would show it.
         fs::create_directories(home / "plain" / "unseen");
-        const size_t boxesBefore = ui->MessageBoxLog().size();
         ui->AnswerMessageBoxes({IDYES, IDYES, IDYES});
         bool menuItemEnabled = false;
-        ui->WhenModal([&](TCustomForm* menu) {
-            ClickMenuItem(*ui, menu, tree->OwnPopup()->Items(), "GetTreeSize");
-            if (c.key) key(c.key);
-            if (c.menuItem) rightClick(big);
-        });
-        if (c.menuItem)
-            ui->WhenModal([&](TCustomForm* menu) {
-                const TMenuItem* items = tree->OwnPopup()->Items();
-                for (int i = 0; i < items->Count(); ++i)
-                    if (items->Items(i)->Name() == c.menuItem)
-                        menuItemEnabled = items->Items(i)->Enabled();
-                ClickMenuItem(*ui, menu, items, c.menuItem);
-                // A disabled item keeps the menu open; a click outside closes it.
-                if (!menuItemEnabled) ui->ClickAt(menu->Controls(0), TPoint{-30, -30});
-            });
-        ClickNode(big, mbRight);
-        ui->Settle();
+        const std::vector<std::string> boxes = TreeSizeWhile(
+            big,
+            [&] {
+                if (c.key) key(c.key);
+                if (c.menuItem) rightClick(big);
+            },
+            tree->OwnPopup()->Items(), c.menuItem, &menuItemEnabled);
         EXPECT_FALSE(menuItemEnabled);
-        const std::vector<std::string> boxes(
-            ui->MessageBoxLog().begin() + static_cast<long>(boxesBefore),
-            ui->MessageBoxLog().end());
         EXPECT_EQ(boxes.size(), c.box ? 1u : 0u);
         if (c.box && boxes.size() == 1) {
             EXPECT_NE(boxes[0].find("Folder \"big\""), std::string::npos) << boxes[0];
@@ -390,6 +406,135 @@ TEST_F(DirTreeTest, InputDuringATreeSizeWalkLeavesTheTreeAlone)
         EXPECT_TRUE(ui->Problems().empty());
         fs::remove(home / "plain" / "unseen");
     }
+}
+
+// The tree's form closes while Tree Size walks, and its OnClose frees it: the form and
+// the tree go while the walk runs the loop. The walk stops, no box comes, and nothing of
+// the freed tree is touched afterwards (the ASan build watches).
+TEST_F(DirTreeTest, ATreeSizeWalkStopsWhenItsFormIsFreed)
+{
+    TAutomation automation;
+    Build(automation);
+    for (int i = 0; i < 600; ++i)
+        WriteFile(home / "plain" / "big" / ("f" + std::to_string(i)), "x");
+    tree->ReLoad();
+    tree->OpenPath((home / "plain" / "big").string());
+    ui->Settle();
+    bool freed = false;
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    form->OnDestroy = [&freed](TObject*) { freed = true; };
+    auto* window = static_cast<HeadlessWindow*>(form->Window());
+    ui->AnswerMessageBoxes({IDOK});
+    ui->WhenModal([&](TCustomForm* menu) {
+        ClickMenuItem(*ui, menu, tree->OwnPopup()->Items(), "GetTreeSize");
+        ui->Backend().CloseRequest(window);  // arrives during the walk
+    });
+    ClickNode(tree->Selected(), mbRight);
+    ui->Settle();
+    EXPECT_TRUE(freed);
+    form = nullptr;
+    tree = nullptr;
+    EXPECT_TRUE(ui->MessageBoxLog().empty()) << ui->MessageBoxLog()[0];
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// A file list attached to the tree while Tree Size walks: its keys and menu items that
+// would make, delete, rename or paste folders (and reload the tree) do nothing until the
+// walk is done, as the tree's own do not. Afterwards they work again.
+TEST_F(DirTreeTest, AnAttachedFileListChangesNoFolderDuringATreeSizeWalk)
+{
+    TAutomation automation;
+    Build(automation);
+    for (int i = 0; i < 600; ++i)
+        WriteFile(home / "plain" / "big" / ("f" + std::to_string(i)), "x");
+    WriteFile(home / "plain" / "big" / "sub" / "in.txt", "in");
+    tree->SetAlign(alLeft);
+    tree->SetWidth(200);
+    auto* list = Place<TQfFilelistView28>(form, "List", alClient);
+    list->SetDirTree(tree);
+    tree->ReLoad();
+    tree->OpenPath((home / "plain" / "big").string());
+    list->SetDirectory((home / "plain" / "big").string());
+    ui->Settle();
+    TTreeNode* big = tree->Selected();
+    ASSERT_NE(big, nullptr);
+    HeadlessBackend& backend = ui->Backend();
+    auto selectSub = [&] {
+        for (int i = 0; i < list->Items().Count(); ++i) {
+            TListItem* item = list->Items().Item(i);
+            item->SetSelected(item->Caption() == "sub");
+            if (item->Caption() == "sub") list->SetItemFocused(item);
+        }
+    };
+    // A click on the list's "sub", queued: it selects the item and focuses the list.
+    auto clickSub = [&](TMouseButton button) {
+        for (int i = 0; i < list->Items().Count(); ++i) {
+            if (list->Items().Item(i)->Caption() != "sub") continue;
+            const TRect r = list->ItemRect(list->Items().Item(i));
+            const TPoint p = list->ClientToScreen(TPoint{r.Left + 20, (r.Top + r.Bottom) / 2});
+            backend.MouseMove(p);
+            backend.MouseButton(p, button, true);
+            backend.MouseButton(p, button, false);
+        }
+    };
+    struct Case {
+        const char* what;
+        uint16_t key;  // pressed in the list during the walk, or 0
+        TShiftState shift;
+        const char* menuItem;  // else clicked in the list's menu during the walk
+    } cases[] = {
+        {"Ctrl+N", 'N', ssCtrl, nullptr},
+        {"Delete", VK_DELETE, 0, nullptr},
+        {"F2", VK_F2, 0, nullptr},
+        {"Ctrl+V", 'V', ssCtrl, nullptr},
+        {"New Folder", 0, 0, "ItemFolder"},
+        {"Delete item", 0, 0, "ItemDelete"},
+        {"Rename", 0, 0, "ItemRename"},
+        {"Paste", 0, 0, "ItemOpPaste"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->OpenPath((home / "plain" / "big").string());
+        ui->Settle();
+        big = tree->Selected();
+        // A folder the tree has not seen yet: only a reload would show it.
+        fs::create_directories(home / "plain" / "unseen");
+        list->SetFocus();
+        selectSub();
+        ui->PressKey('C', ssCtrl);  // something to paste
+        ASSERT_FALSE(list->ClipboardEmpty());
+        ui->AnswerMessageBoxes({IDOK});
+        bool menuItemEnabled = false;
+        const std::vector<std::string> boxes = TreeSizeWhile(
+            big,
+            [&] {
+                if (c.key) {
+                    clickSub(mbLeft);
+                    if (c.shift & ssCtrl) backend.Key(VK_CONTROL, true);
+                    backend.Key(c.key, true);
+                    backend.Key(c.key, false);
+                    if (c.shift & ssCtrl) backend.Key(VK_CONTROL, false);
+                }
+                if (c.menuItem) clickSub(mbRight);
+            },
+            list->OwnPopup()->Items(), c.menuItem, &menuItemEnabled);
+        EXPECT_FALSE(menuItemEnabled);
+        ASSERT_EQ(boxes.size(), 1u) << "only the tree size";
+        EXPECT_NE(boxes[0].find("Folder \"big\""), std::string::npos) << boxes[0];
+        EXPECT_FALSE(list->IsEditing());
+        EXPECT_FALSE(fs::exists(home / "plain" / "big" / "New Folder"));
+        EXPECT_FALSE(fs::exists(home / "plain" / "big" / "sub(2)"));
+        EXPECT_EQ(ReadFile(home / "plain" / "big" / "sub" / "in.txt"), "in");
+        EXPECT_EQ(Find(Find(Drive(), "plain"), "unseen"), nullptr) << "no reload meanwhile";
+        EXPECT_EQ(tree->Selected(), big);
+        EXPECT_EQ(tree->CheckConsistency(), "");
+        EXPECT_TRUE(ui->Problems().empty());
+        fs::remove(home / "plain" / "unseen");
+    }
+    // Without a walk the same keys act.
+    list->SetFocus();
+    ui->PressKey('N', ssCtrl);
+    EXPECT_TRUE(fs::is_directory(home / "plain" / "big" / "New Folder"));
 }
 
 TEST_F(DirTreeTest, F5ReloadsAndAVanishedFolderIsReported)
