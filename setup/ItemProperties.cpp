@@ -40,9 +40,12 @@ std::string FileUri(const std::string& path)
 TPropertiesOutcome OutcomeOfError(const char* name)
 {
     const std::string n = name ? name : "";
+    // A file manager that never answers is as good as none (the bus or the library
+    // gives up waiting for it).
     if (n == "org.freedesktop.DBus.Error.ServiceUnknown" ||
         n == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
-        n == "org.freedesktop.DBus.Error.Spawn.ServiceNotFound")
+        n == "org.freedesktop.DBus.Error.Spawn.ServiceNotFound" ||
+        n == "org.freedesktop.DBus.Error.NoReply" || n == "org.freedesktop.DBus.Error.Timeout")
         return TPropertiesOutcome::NoFileManager;
     if (n == "org.freedesktop.DBus.Error.FileNotFound") return TPropertiesOutcome::FileNotFound;
     return TPropertiesOutcome::Failed;
@@ -92,8 +95,10 @@ public:
         watch_ = EventLoop::Main().WatchFd(sd_bus_get_fd(bus_), Events(), [weak](unsigned) {
             if (auto me = weak.lock()) me->Pump();
         });
+        // No answer in time, whether the bus never came up or the file manager never
+        // replied: the user is told, as when nothing answers for file managers.
         timer_ = EventLoop::Main().AddTimer(kReplyTimeoutMs, [weak] {
-            if (auto me = weak.lock()) me->Finish(me->NotAnswered());
+            if (auto me = weak.lock()) me->Finish(TPropertiesOutcome::NoFileManager);
         });
         Pump();
     }

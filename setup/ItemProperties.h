@@ -10,8 +10,9 @@ enum class TPropertiesOutcome {
     Shown,          // the file manager took the request
     FileNotFound,   // the item is gone, its folder is there
     PathNotFound,   // a folder on the way is gone
-    NoFileManager,  // no session bus (none given, refused, failed to authenticate), or
-                    // nothing on it answers for file managers
+    NoFileManager,  // no session bus (none given, refused, failed to authenticate),
+                    // nothing on it answers for file managers, or the one there never
+                    // replies
     Failed,         // any other failure
 };
 

@@ -156,6 +156,39 @@ TEST_F(PropertiesTest, TheFileManagerIsAskedForTheFolderOrTheItem)
     EXPECT_TRUE(ui->Problems().empty());
 }
 
+// A file manager that owns its name on the bus but never replies: once the request stops
+// waiting for it, the user is told as when none answers. The wait runs on the loop's
+// clock, so virtual time ends it once the call has reached the file manager.
+TEST_F(PropertiesTest, AFileManagerThatNeverRepliesIsTakenForNone)
+{
+    StartFileManager("silent");
+    TAutomation automation;
+    Build(automation);
+    auto clock = std::make_shared<FakeClock>();
+    clock->SetAutoAdvance(false);
+    EventLoop::Main().SetClock(clock);
+    struct RealClockAgain {
+        ~RealClockAgain() { EventLoop::Main().SetClock(nullptr); }
+    } restore;
+    // Real time passes for the bus, virtual time does not.
+    auto runUntil = [](const std::function<bool()>& done, int passes = 500) {
+        for (int i = 0; i < passes && !done(); ++i) EventLoop::Main().RunOnce(10);
+    };
+    ui->AnswerMessageBoxes({IDOK});
+    ListProperties("a b.sgf");
+    runUntil([this] { return fs::exists(record) && !ReadFile(record).empty(); });
+    ASSERT_NE(ReadFile(record), "") << "the call reached the file manager";
+    clock->Advance(20000);
+    runUntil([] { return false; }, 20);
+    EXPECT_TRUE(ui->MessageBoxLog().empty()) << "still waiting";
+    clock->Advance(10000);
+    runUntil([this] { return !ui->MessageBoxLog().empty(); });
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0],
+        "There is no application associated with the given filename extension.");
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 TEST_F(PropertiesTest, FailuresSayWhatTheComponentsSay)
 {
     struct Case {

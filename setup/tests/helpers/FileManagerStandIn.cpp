@@ -1,8 +1,9 @@
 // A stand-in for the desktop's file manager on a test's private session bus. It owns
 // org.freedesktop.FileManager1 and answers ShowItemProperties, appending each call to a
 // record file as one line: the URIs joined by blanks, a tab, the startup id.
-//   setup_fm_standin RECORD ok|fail READY
-// "fail" answers every call with an error. READY is created once the name is owned.
+//   setup_fm_standin RECORD ok|fail|silent READY
+// "fail" answers every call with an error, "silent" never answers. READY is created once
+// the name is owned.
 #include <systemd/sd-bus.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@ namespace {
 struct TState {
     const char* record;
     bool fail;
+    bool silent;
 };
 
 int ShowItemProperties(sd_bus_message* m, void* data, sd_bus_error*)
@@ -32,6 +34,7 @@ int ShowItemProperties(sd_bus_message* m, void* data, sd_bus_error*)
         std::fprintf(f, "%s\t%s\n", line.c_str(), startup);
         std::fclose(f);
     }
+    if (state->silent) return 1;  // taken, and never answered
     if (state->fail)
         return sd_bus_reply_method_errorf(m, "org.freedesktop.DBus.Error.Failed", "refused");
     return sd_bus_reply_method_return(m, "");
@@ -48,10 +51,10 @@ const sd_bus_vtable kVtable[] = {
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s RECORD ok|fail READY\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RECORD ok|fail|silent READY\n", argv[0]);
         return 2;
     }
-    TState state{argv[1], std::strcmp(argv[2], "fail") == 0};
+    TState state{argv[1], std::strcmp(argv[2], "fail") == 0, std::strcmp(argv[2], "silent") == 0};
     sd_bus* bus = nullptr;
     if (sd_bus_open_user(&bus) < 0) return 1;
     if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/FileManager1",
