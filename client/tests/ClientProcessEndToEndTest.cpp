@@ -203,7 +203,7 @@ TEST(ClientProcess, ARequestToEndStopsAWaitingFetch)
         ClientProcess client;
         std::vector<std::string> args = {"--headless"};
         if (c.recordOpen)
-            args.push_back(std::string(KESTRUN_SHARED_DATA) + "/games/1976-meijin-game1.sgf");
+            args.push_back(e2e::HistoricalGame("1976-meijin-game1.sgf"));
         ASSERT_TRUE(client.Start(host.Url(), args));
         if (c.recordOpen) {
             // Another program asks through the client's socket, once it listens.
