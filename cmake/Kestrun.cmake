@@ -2,7 +2,9 @@
 # so every header is included as "folder/File.h".
 
 set(KESTRUN_ROOT ${CMAKE_SOURCE_DIR})
-set(KESTRUN_SHARED_DATA ${CMAKE_SOURCE_DIR}/../shared/data CACHE PATH "Shared fixtures (historical game records)")
+# The historical game records that tests, benchmarks, the simulator and the demo read:
+# part of the repository, so that a clone alone builds, passes its tests and runs its demo.
+set(KESTRUN_HISTORICAL_GAMES ${CMAKE_SOURCE_DIR}/data/historical-games)
 
 # kestrun_library(NAME SOURCES ... [LIBS ...])
 function(kestrun_library name)
@@ -23,7 +25,7 @@ function(kestrun_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KESTRUN_SOURCE_DIR="${KESTRUN_ROOT}"
-    KESTRUN_SHARED_DATA="${KESTRUN_SHARED_DATA}"
+    KESTRUN_HISTORICAL_GAMES="${KESTRUN_HISTORICAL_GAMES}"
     KESTRUN_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(label ${A_LABEL})
   if(NOT label)
@@ -68,7 +70,7 @@ function(kestrun_bench name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${KESTRUN_ROOT})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  target_compile_definitions(${name} PRIVATE KESTRUN_SHARED_DATA="${KESTRUN_SHARED_DATA}")
+  target_compile_definitions(${name} PRIVATE KESTRUN_HISTORICAL_GAMES="${KESTRUN_HISTORICAL_GAMES}")
 endfunction()
 
 # kestrun_folder_fuzzers(PREFIX LIBS ...): every fuzz/<Name>Fuzz.cpp of the calling folder

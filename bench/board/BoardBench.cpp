@@ -48,7 +48,7 @@ const std::vector<std::string>& Games()
         std::vector<std::string> g;
         for (const char* name :
             {"1846-ear-reddening.sgf", "1861-castle-game.sgf", "1976-meijin-game1.sgf"}) {
-            g.push_back(ReadFile(std::string(KESTRUN_SHARED_DATA) + "/games/" + name));
+            g.push_back(ReadFile(std::string(KESTRUN_HISTORICAL_GAMES) + "/" + name));
         }
         return g;
     }();

@@ -1,4 +1,4 @@
-// EstimatePosition on the positions at moves 50, 150 and 250 of the shared records and
+// EstimatePosition on the positions at moves 50, 150 and 250 of the historical records and
 // of the 19-line GNU Go self-play records;
 // budget: median under 5 ms and maximum under 50 ms on 19 lines, no allocation.
 #include <benchmark/benchmark.h>
@@ -26,22 +26,16 @@ void Estimate(benchmark::State& state, TRecordPosition pos)
 }
 
 const bool registered = [] {
-    std::vector<std::filesystem::path> files;
-    for (const std::filesystem::path& dir : {std::filesystem::path(KESTRUN_SHARED_DATA) / "games",
-             std::filesystem::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"}) {
-        if (!std::filesystem::is_directory(dir)) continue;
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().extension() == ".sgf" && e.path().stem().string().rfind("13-", 0) != 0 &&
-                e.path().stem().string().rfind("9-", 0) != 0)
-                files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files)
+    for (const auto& f : RecordFiles({std::filesystem::path(KESTRUN_HISTORICAL_GAMES),
+             std::filesystem::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"})) {
+        const std::string stem = f.stem().string();
+        if (stem.rfind("13-", 0) == 0 || stem.rfind("9-", 0) == 0) continue;
         for (const TRecordPosition& p : ReadRecordPositions(f.string(), {50, 150, 250}))
             benchmark::RegisterBenchmark(
                 ("Estimate/" + f.stem().string() + "/move" + std::to_string(p.Move)).c_str(),
                 Estimate, p)
                 ->Unit(benchmark::kMicrosecond);
+    }
     return true;
 }();
 

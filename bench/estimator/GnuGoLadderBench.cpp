@@ -66,7 +66,7 @@ std::vector<std::pair<int, int>> TwoLibertyStrings(const TRecordPosition& p)
 
 std::vector<TQueryPosition> QueryPositions()
 {
-    const std::vector<fs::path> files = RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+    const std::vector<fs::path> files = RecordFiles({fs::path(KESTRUN_HISTORICAL_GAMES),
         fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"});
     std::vector<int> moves;
     for (int m = 6; m <= 600; m += 6) moves.push_back(m);

@@ -131,17 +131,13 @@ void BM_LadderDefenderCapturesChasers(benchmark::State& state)
 }
 void BM_LadderWideSearch(benchmark::State& state) { Run(state, WideSearch(), 3, 17); }
 
-// Every stone of the positions at moves 50, 150 and 250 of the shared records.
+// Every stone of the positions at moves 50, 150 and 250 of the historical records.
 void BM_LadderGameStones(benchmark::State& state)
 {
     static std::vector<TRecordPosition> positions;
     if (positions.empty()) {
-        const std::filesystem::path dir = std::filesystem::path(KESTRUN_SHARED_DATA) / "games";
-        if (std::filesystem::is_directory(dir))
-            for (const auto& e : std::filesystem::directory_iterator(dir))
-                if (e.path().extension() == ".sgf")
-                    for (auto& p : ReadRecordPositions(e.path().string(), {50, 150, 250}))
-                        positions.push_back(p);
+        for (const auto& f : RecordFiles({std::filesystem::path(KESTRUN_HISTORICAL_GAMES)}))
+            for (auto& p : ReadRecordPositions(f.string(), {50, 150, 250})) positions.push_back(p);
     }
     if (positions.empty()) {
         state.SkipWithError("no game records");

@@ -9,20 +9,23 @@
 #include <initializer_list>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board/EvalBoard.h"
 
-// The SGF records in the given folders (those that exist), sorted by path: the historical
-// games of the shared data and the GNU Go self-play games are the committed games.
+// The SGF records in the given folders, sorted by path: the historical games
+// (data/historical-games) and the GNU Go self-play games are the committed games. A
+// missing folder throws, naming it: a test must not pass on fewer records than it means.
 inline std::vector<std::filesystem::path> RecordFiles(
     std::initializer_list<std::filesystem::path> dirs)
 {
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& dir : dirs) {
-        if (!std::filesystem::is_directory(dir)) continue;
+        if (!std::filesystem::is_directory(dir))
+            throw std::runtime_error("no folder of game records at " + dir.string());
         for (const auto& e : std::filesystem::directory_iterator(dir))
             if (e.path().extension() == ".sgf") files.push_back(e.path());
     }

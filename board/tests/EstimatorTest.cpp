@@ -102,12 +102,12 @@ std::string MapText(const std::vector<int>& map, int size)
 std::vector<Position> SamplePositions()
 {
     std::vector<Position> all;
-    for (const fs::path& f : RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+    for (const fs::path& f : RecordFiles({fs::path(KESTRUN_HISTORICAL_GAMES),
              fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"}))
         for (const Position& p : ReadRecordPositions(f.string(), {30, 50, 90, 150, 250}))
             all.push_back(p);
     // Every test that walks these would pass vacuously without them.
-    EXPECT_FALSE(all.empty()) << "no sample positions were read from the shared records";
+    EXPECT_FALSE(all.empty()) << "no sample positions were read from the records";
     return all;
 }
 

@@ -238,7 +238,7 @@ TEST(GoBoardState, UndoRedoOfWholeGamesIsExact)
     std::vector<std::string> paths;
     for (const char* name :
         {"1846-ear-reddening.sgf", "1861-castle-game.sgf", "1976-meijin-game1.sgf"}) {
-        paths.push_back(std::string(KESTRUN_SHARED_DATA) + "/games/" + name);
+        paths.push_back(std::string(KESTRUN_HISTORICAL_GAMES) + "/" + name);
     }
     for (const char* name : {"9-2.sgf", "13-14.sgf", "19-24.sgf", "19-26.sgf"}) {
         paths.push_back(std::string(KESTRUN_SOURCE_DIR) + "/tools/gnugo-games/games/" + name);

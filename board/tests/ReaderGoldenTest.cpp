@@ -23,7 +23,7 @@ const fs::path kGolden = fs::path(KESTRUN_SOURCE_DIR) / "board/tests/fixtures/re
 
 std::vector<fs::path> GameFiles()
 {
-    return RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+    return RecordFiles({fs::path(KESTRUN_HISTORICAL_GAMES),
         fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"});
 }
 

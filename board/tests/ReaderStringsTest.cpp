@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 TEST(ReaderStrings, KeptStringsMatchTheBoardAfterEverySearch)
 {
-    const std::vector<fs::path> files = RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+    const std::vector<fs::path> files = RecordFiles({fs::path(KESTRUN_HISTORICAL_GAMES),
         fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"});
     if (files.empty()) GTEST_SKIP() << "no game records";
     std::vector<int> moves;
@@ -50,7 +50,7 @@ TEST(ReaderStrings, KeptStringsMatchTheBoardAfterEverySearch)
 // record, and its answers are those of a reader given each position whole.
 TEST(ReaderStrings, PlacedStonesFollowTheGames)
 {
-    const std::vector<fs::path> files = RecordFiles({fs::path(KESTRUN_SHARED_DATA) / "games",
+    const std::vector<fs::path> files = RecordFiles({fs::path(KESTRUN_HISTORICAL_GAMES),
         fs::path(KESTRUN_SOURCE_DIR) / "tools/gnugo-games/games"});
     if (files.empty()) GTEST_SKIP() << "no game records";
     std::vector<int> moves;

@@ -5,137 +5,27 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "client/tests/ClientProcessSupport.h"
 #include "client/tests/EndToEndTestSupport.h"
 #include "platform/net/RecordRequest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
-
-// One kestrun process in a home of its own (settings, data and runtime folders), its
-// output kept in the home's log.
-class ClientProcess {
-public:
-    ClientProcess()
-    {
-        char pattern[] = "/tmp/kestrun-process-XXXXXX";
-        Home = ::mkdtemp(pattern);
-        for (const char* d : {"config", "data", "run"}) fs::create_directories(Home / d);
-        ::chmod((Home / "run").c_str(), 0700);
-    }
-    ~ClientProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(Home, ec);
-    }
-
-    bool Start(const std::string& webHost, const std::vector<std::string>& args)
-    {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const size_t eq = entry.find('=');
-            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        env.erase("DISPLAY");
-        env.erase("WAYLAND_DISPLAY");
-        env["HOME"] = Home.string();
-        env["XDG_CONFIG_HOME"] = (Home / "config").string();
-        env["XDG_DATA_HOME"] = (Home / "data").string();
-        env["XDG_RUNTIME_DIR"] = (Home / "run").string();
-        env["KESTRUN_WEB_HOST"] = webHost;
-        std::vector<std::string> envText;
-        for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-        std::vector<std::string> argText = {KESTRUN_CLIENT_PROGRAM};
-        argText.insert(argText.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : argText) argv.push_back(a.data());
-        for (auto& e : envText) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-
-        const std::string log = (Home / "log").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, Home.c_str());
-        const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) pid_ = -1;
-        return rc == 0;
-    }
-
-    void Signal(int signal) const
-    {
-        if (pid_ > 0) ::kill(pid_, signal);
-    }
-
-    // The exit status once the process ends within timeoutMs; -1 when it did not end
-    // normally (then it is killed).
-    int Wait(int timeoutMs)
-    {
-        const auto start = Clock::now();
-        int status = 0;
-        while (pid_ > 0) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            if (MsSince(start) > timeoutMs) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-        return -1;
-    }
-
-    std::string Log() const
-    {
-        std::ifstream in(Home / "log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path Home;
-
-private:
-    pid_t pid_ = -1;
-};
+using e2e::ClientProcess;
+using e2e::Clock;
+using e2e::MsSince;
 
 // Sleeps into the first tenth of the next second of the wall clock.
 void WaitForTheStartOfASecond()
@@ -202,8 +92,7 @@ TEST(ClientProcess, ARequestToEndStopsAWaitingFetch)
         e2e::TMuteHost host;
         ClientProcess client;
         std::vector<std::string> args = {"--headless"};
-        if (c.recordOpen)
-            args.push_back(std::string(KESTRUN_SHARED_DATA) + "/games/1976-meijin-game1.sgf");
+        if (c.recordOpen) args.push_back(e2e::HistoricalGame("1976-meijin-game1.sgf"));
         ASSERT_TRUE(client.Start(host.Url(), args));
         if (c.recordOpen) {
             // Another program asks through the client's socket, once it listens.

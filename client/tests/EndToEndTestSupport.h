@@ -1,7 +1,7 @@
 #pragma once
 // The broadcast simulator as a child process for end-to-end runs of the client: its
-// session, web and control ports, and its JSON-lines control channel; and a web host that
-// never answers.
+// session, web and control ports, and its JSON-lines control channel; a web host that
+// never answers; and the historical records.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,7 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,20 +126,39 @@ private:
     std::vector<int> accepted_;
 };
 
+// The path of one of the repository's historical records (data/historical-games). A
+// missing one throws, naming it: the client would take it for no record and log in, and
+// the test would wait on a login dialog that nobody answers.
+inline std::string HistoricalGame(const std::string& name)
+{
+    const std::string path = std::string(KESTRUN_HISTORICAL_GAMES) + "/" + name;
+    if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("no record at " + path);
+    return path;
+}
+
 class TSimulator {
 public:
+    // False when the simulator did not start; what it said then is on stderr.
     bool Start(std::vector<std::string> extra = {"--script"})
     {
         std::string script =
             std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
-        std::string games = std::string(KESTRUN_SHARED_DATA) + "/games";
+        std::string games = std::string(KESTRUN_HISTORICAL_GAMES);
+        char logName[] = "/tmp/kestrun-sim-XXXXXX";
+        const int log = mkstemp(logName);
+        if (log < 0) return false;
+        Log = logName;
         int out[2];
-        if (pipe(out) != 0) return false;
+        if (pipe(out) != 0) {
+            close(log);
+            return false;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, log, 2);
+        posix_spawn_file_actions_addclose(&actions, log);
         std::vector<std::string> args = {"python3", script, "--games", games, "--duration", "120",
             "--session-port", "0", "--web-port", "0", "--control-port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -144,6 +168,7 @@ public:
         int rc = posix_spawnp(&Pid, "python3", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
+        close(log);
         if (rc != 0) {
             close(out[0]);
             Pid = -1;
@@ -154,7 +179,13 @@ public:
         SessionPort = JsonInt(first, "session_port");
         WebPort = JsonInt(first, "web_port");
         int controlPort = JsonInt(first, "control_port");
-        if (SessionPort <= 0 || WebPort <= 0 || controlPort <= 0) return false;
+        if (SessionPort <= 0 || WebPort <= 0 || controlPort <= 0) {
+            Stop();  // what it said stays until the log goes
+            std::ifstream said(Log);
+            std::fprintf(stderr, "the broadcast simulator did not start:\n%s\n",
+                std::string(std::istreambuf_iterator<char>(said), {}).c_str());
+            return false;
+        }
         Control = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -194,9 +225,14 @@ public:
         }
     }
 
-    ~TSimulator() { Stop(); }
+    ~TSimulator()
+    {
+        Stop();
+        if (!Log.empty()) unlink(Log.c_str());
+    }
 
     pid_t Pid = -1;
+    std::string Log;  // the simulator's stderr
     int SessionPort = 0;
     int WebPort = 0;
     int Control = -1;

@@ -303,13 +303,13 @@ TEST_F(RecordApplyTest, OwnRecordsAreWrittenAndOpenAsTheyAlwaysWere)
     }
 }
 
-// The records the client has always opened (the shared games, GNU Go's self-play games
+// The records the client has always opened (the historical games, GNU Go's self-play games
 // and the writer's golden) open exactly as before.
 TEST_F(RecordApplyTest, FixtureRecordsOpenAsTheyAlwaysDid)
 {
     std::vector<fs::path> paths = {RecordGoldenPath("scripted.SGF")};
     for (const char* folder :
-        {KESTRUN_SHARED_DATA "/games", KESTRUN_SOURCE_DIR "/tools/gnugo-games/games"}) {
+        {KESTRUN_HISTORICAL_GAMES, KESTRUN_SOURCE_DIR "/tools/gnugo-games/games"}) {
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().extension() == ".sgf") paths.push_back(e.path());
     }

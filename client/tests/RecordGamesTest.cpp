@@ -1,4 +1,4 @@
-// Real records from the shared games folder: each opens with all its moves, every move
+// Real records from the historical games folder: each opens with all its moves, every move
 // is legal on the board, and the record in code page 949 shows its Korean names.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 
 std::string GamePath(const std::string& name)
 {
-    return std::string(KESTRUN_SHARED_DATA) + "/games/" + name;
+    return std::string(KESTRUN_HISTORICAL_GAMES) + "/" + name;
 }
 
 std::unique_ptr<TGoBoard> EmptyBoard()
@@ -74,7 +74,7 @@ TEST(RecordGamesTest, TheCp949RecordMatchesItsUtf8Twin)
 TEST(RecordGamesTest, EveryFileOfTheFolderOpensAndSavesBack)
 {
     for (const auto& entry :
-        std::filesystem::directory_iterator(std::string(KESTRUN_SHARED_DATA) + "/games")) {
+        std::filesystem::directory_iterator(std::string(KESTRUN_HISTORICAL_GAMES))) {
         if (entry.path().extension() != ".sgf") continue;
         SCOPED_TRACE(entry.path().string());
         const TRecordReadResult r = ReadGameRecordFile(entry.path().string());

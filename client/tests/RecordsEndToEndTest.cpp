@@ -53,7 +53,7 @@ namespace {
 
 std::string SharedGame(const std::string& name)
 {
-    return std::string(KESTRUN_SHARED_DATA) + "/games/" + name;
+    return e2e::HistoricalGame(name);
 }
 
 // A private home for one run: settings, the request socket and the live folder.

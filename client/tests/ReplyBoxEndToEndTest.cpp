@@ -100,12 +100,12 @@ struct ReplyBoxEndToEnd : LiveIntegration {
 
 TEST_F(ReplyBoxEndToEnd, WhatArrivesWhileTheAnswerIsUpIsShownOnceItCloses)
 {
-    Start();
-    SetStartWithTheAnswerUp([&] {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(SetStartWithTheAnswerUp([&] {
         ASSERT_TRUE(sim.Send(RoomLine("while the box is up")));
         ASSERT_TRUE(sim.Send(R"({"code": 55040, "slot": 0, "side": 1, "seconds": 1500})"));
         ASSERT_TRUE(sim.Send(Move(1, 1, 16, 4)));
-    });
+    }));
     ASSERT_TRUE(ui->RunUntil(
         [&] {
             return RoomText().find("while the box is up") != std::string::npos &&
@@ -132,9 +132,9 @@ TEST_F(ReplyBoxEndToEnd, WhatArrivesWhileTheAnswerIsUpIsShownOnceItCloses)
 
 TEST_F(ReplyBoxEndToEnd, AServerThatLeavesWhileTheAnswerIsUpEndsInDisConnected)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     std::string notice;
-    SetStartWithTheAnswerUp([&] {
+    ASSERT_NO_FATAL_FAILURE(SetStartWithTheAnswerUp([&] {
         ASSERT_TRUE(sim.Send(RoomLine("last words")));
         ASSERT_NE(sim.Command(R"({"cmd": "drop"})").find("\"dropped\": 1"), std::string::npos);
         // The notice that follows the box.
@@ -144,7 +144,7 @@ TEST_F(ReplyBoxEndToEnd, AServerThatLeavesWhileTheAnswerIsUpEndsInDisConnected)
             notice = n->Title->Caption();
             n->SetModalResult(mrOk);
         });
-    });
+    }));
     ASSERT_TRUE(ui->RunUntil([&] { return !notice.empty(); }, 5000));
     EXPECT_EQ(notice, "DisConnected!");
     EXPECT_NE(RoomText().find("last words"), std::string::npos);
@@ -156,14 +156,14 @@ TEST_F(ReplyBoxEndToEnd, AServerThatLeavesWhileTheAnswerIsUpEndsInDisConnected)
 // close button does; the read turn under the box then ends without harm.
 TEST_F(ReplyBoxEndToEnd, ARequestToEndWhileTheAnswerIsUpClosesTheMainWindow)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Application()->EndOnStopRequests();
     bool closed = false;
     main->OnClose = [&](TObject*, TCloseAction&) { closed = true; };
-    SetStartWithTheAnswerUp([&] {
+    ASSERT_NO_FATAL_FAILURE(SetStartWithTheAnswerUp([&] {
         ASSERT_TRUE(sim.Send(RoomLine("before the request")));
         std::raise(SIGTERM);
-    });
+    }));
     EXPECT_TRUE(closed);
     EXPECT_TRUE(Application()->Terminated());
     EXPECT_TRUE(ui->Problems().empty());

@@ -87,6 +87,12 @@ public:
     // Called from any thread after a cross-thread post, for a backend whose Wait does not
     // watch the loop's wake-up descriptor itself (thread-safe; may do nothing).
     virtual void Wake() { }
+    // For a wait that blocks the loop thread (StopRequest.h): the descriptor the backend's
+    // events arrive on (-1: none), which that wait watches too, and a look at what has
+    // arrived that takes a request to end the program (a close of the main window) out of
+    // the queue and makes it pending (PostStopRequest). Nothing is dispatched meanwhile.
+    virtual int BlockedWaitFd() { return -1; }
+    virtual void TakeStopRequests() { }
 };
 
 // The message loop of one thread.

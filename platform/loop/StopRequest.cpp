@@ -44,6 +44,7 @@ void RequestStop()
 
 bool StopPending()
 {
+    EventLoop::Main().EventSource()->TakeStopRequests();
     if (stopPipe[0] < 0) return false;
     pollfd p{stopPipe[0], POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
@@ -51,9 +52,21 @@ bool StopPending()
 
 int StopPendingFd() { return stopPipe[0]; }
 
-void WatchStopSignals()
+int StopWatchFds(int* fds)
 {
-    if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    int n = 0;
+    if (stopPipe[0] >= 0) fds[n++] = stopPipe[0];
+    const int source = EventLoop::Main().EventSource()->BlockedWaitFd();
+    if (source >= 0) fds[n++] = source;
+    return n;
+}
+
+namespace {
+
+// The pipe and its watch on the loop, which hands what arrives to the handler.
+bool WatchStopPipe()
+{
+    if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     if (stopWatch) EventLoop::Main().UnwatchFd(stopWatch);
     stopWatch = EventLoop::Main().WatchFd(stopPipe[0], kFdRead, [](unsigned) {
         char buf[64];
@@ -61,6 +74,20 @@ void WatchStopSignals()
         while (::read(stopPipe[0], buf, sizeof buf) > 0) asked = true;
         if (asked) RequestStop();
     });
+    return true;
+}
+
+}  // namespace
+
+void PostStopRequest()
+{
+    if (stopPipe[0] < 0 && !WatchStopPipe()) return;
+    OnStopSignal(0);
+}
+
+void WatchStopSignals()
+{
+    if (!WatchStopPipe()) return;
     struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);

@@ -72,8 +72,9 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// curl_easy_perform, except that the wait also wakes for a request to end the program,
-// which stops the transfer at once (stopped set).
+// curl_easy_perform, except that the wait also wakes for a request to end the program (a
+// signal, or a close of the main window among the backend's events), which stops the
+// transfer at once (stopped set).
 CURLcode Perform(CURL* c, bool& stopped)
 {
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(
@@ -96,9 +97,11 @@ CURLcode Perform(CURL* c, bool& stopped)
             stopped = true;
             break;
         }
-        curl_waitfd stop{StopPendingFd(), CURL_WAIT_POLLIN, 0};
-        const unsigned extra = stop.fd >= 0 ? 1 : 0;
-        if (curl_multi_poll(multi.get(), extra ? &stop : nullptr, extra, 1000, nullptr) !=
+        int fds[kStopWatchFds];
+        curl_waitfd stop[kStopWatchFds];
+        const int extra = StopWatchFds(fds);
+        for (int i = 0; i < extra; ++i) stop[i] = curl_waitfd{fds[i], CURL_WAIT_POLLIN, 0};
+        if (curl_multi_poll(multi.get(), extra ? stop : nullptr, unsigned(extra), 1000, nullptr) !=
             CURLM_OK) {
             rc = CURLE_RECV_ERROR;
             break;

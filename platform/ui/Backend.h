@@ -79,6 +79,9 @@ public:
     // Text being composed by an input method; empty ends the composition.
     virtual void BackendComposition(const std::string& utf8, int cursor) = 0;
     virtual void BackendCloseRequest() = 0;
+    // Whether closing this window asks the program to end (the main window): such a close
+    // is taken even while the loop thread waits on a synchronous transfer.
+    virtual bool BackendCloseEndsProgram() = 0;
     virtual void BackendMoved(TPoint clientOriginOnScreen) = 0;
     virtual void BackendResized(int clientWidth, int clientHeight) = 0;
     virtual void BackendActivated(bool active) = 0;

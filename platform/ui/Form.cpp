@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/loop/EventLoop.h"
+#include "platform/loop/StopRequest.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UiInternal.h"
 
@@ -630,8 +631,20 @@ void TCustomForm::ManualFloat(const TRect& screenRect) { TCustomControl::ManualF
 
 void TCustomForm::BackendCloseRequest()
 {
-    if (ui_detail::BlockedByModal(this)) return;
+    // The main window's close asks the program to end and is never lost: above a modal
+    // form it goes the way of a stop signal, which closes the main form and so ends the
+    // modal loops. Another form below a modal one takes no close, as a disabled window.
+    if (ui_detail::BlockedByModal(this)) {
+        if (BackendCloseEndsProgram()) RequestStop();
+        return;
+    }
     Close();
+}
+
+bool TCustomForm::BackendCloseEndsProgram()
+{
+    TApplication* app = ui_detail::ExistingApplication();
+    return app && app->MainForm() == this;
 }
 
 void TCustomForm::BackendMoved(TPoint origin)

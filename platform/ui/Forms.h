@@ -168,6 +168,7 @@ private:
     void BackendText(const std::string& utf8) override;
     void BackendComposition(const std::string& utf8, int cursor) override;
     void BackendCloseRequest() override;
+    bool BackendCloseEndsProgram() override;
     void BackendMoved(TPoint clientOriginOnScreen) override;
     void BackendResized(int clientWidth, int clientHeight) override;
     void BackendActivated(bool active) override;

@@ -29,6 +29,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simwire  # noqa: E402
 from simclient import SimClient  # noqa: E402
 
+# The historical records the repository carries: the demo's games and the records by number.
+DEFAULT_GAMES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                              "..", "..", "data", "historical-games"))
 CASTER_ID = "zavizozo"
 MAX_FRAME = 16383
 SLOTS = 4
@@ -199,12 +202,21 @@ class Client:
             self.name_a != "" and self.name_a == game.caster.get("name1"))
 
 
+class GamesFolderError(Exception):
+    """A games folder that does not exist, or a demo without a record to broadcast."""
+
+
 class BroadcastSim:
     """The server; usable in-process from Python tests (start, stop, inject, expect)."""
 
     def __init__(self, games_dir=None, pace=2.0, demo=False, host="127.0.0.1", seed=None,
                  time_scale=30.0):
+        # A wrong folder must not pass for an empty one: the demo would show no games.
+        if games_dir is not None and not os.path.isdir(games_dir):
+            raise GamesFolderError("no games folder at %s" % games_dir)
         self.games_dir = games_dir
+        if demo and not self.record_paths():
+            raise GamesFolderError("no .sgf record to broadcast in %s" % games_dir)
         self.pace = pace
         self.demo = demo
         self.host = host
@@ -811,8 +823,6 @@ async def _main(args):
 
 
 def main(argv=None):
-    here = os.path.dirname(os.path.abspath(__file__))
-    default_games = os.path.normpath(os.path.join(here, "..", "..", "..", "shared", "data", "games"))
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--session-port", type=int, default=0)
     p.add_argument("--web-port", type=int, default=0)
@@ -820,7 +830,8 @@ def main(argv=None):
                    help="JSON-lines control channel (0: any free port)")
     p.add_argument("--script", action="store_true", help="scripted mode: open the control port")
     p.add_argument("--demo", action="store_true", help="broadcast records as live games")
-    p.add_argument("--games", default=default_games, help="folder of SGF records")
+    p.add_argument("--games", default=DEFAULT_GAMES,
+                   help="folder of SGF records (default: the repository's data/historical-games)")
     p.add_argument("--pace", type=float, default=2.0, help="mean seconds between demo moves")
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--seed", type=int, default=None)
@@ -828,6 +839,9 @@ def main(argv=None):
     args = p.parse_args(argv)
     try:
         asyncio.run(_main(args))
+    except GamesFolderError as e:
+        print("broadcast-sim: %s" % e, file=sys.stderr)
+        sys.exit(2)
     except KeyboardInterrupt:
         pass
 

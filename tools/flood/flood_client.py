@@ -143,7 +143,7 @@ async def run(args):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--client", default=os.path.join(ROOT, "build", "release", "client", "kestrun"))
-    p.add_argument("--games", default=os.path.normpath(os.path.join(ROOT, "..", "shared", "data", "games")))
+    p.add_argument("--games", default=broadcast_sim.DEFAULT_GAMES)
     p.add_argument("--megabytes", type=int, default=50)
     p.add_argument("--line-bytes", type=int, default=2048)
     p.add_argument("--probe-ms", type=int, default=200)

@@ -170,11 +170,13 @@ def main():
         return 77
     files = []
     for r in args.records:
+        if not os.path.exists(r):
+            print("no records at %s" % r)
+            return 1
         files += sorted(glob.glob(os.path.join(r, "*.sgf"))) if os.path.isdir(r) else [r]
-    files = [f for f in files if os.path.exists(f)]
     if not files:
-        print("no records: skipped")
-        return 77
+        print("no records in %s" % " ".join(args.records))
+        return 1
 
     ours = Gtp([args.ours])
     gnugo = Gtp([args.gnugo, "--mode", "gtp", "--level", "0"])

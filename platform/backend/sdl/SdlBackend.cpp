@@ -813,6 +813,29 @@ bool SdlBackend::DispatchEvents()
     return any;
 }
 
+int SdlBackend::BlockedWaitFd() { return impl_->ready ? impl_->DisplayFd() : -1; }
+
+void SdlBackend::TakeStopRequests()
+{
+    if (!impl_->ready) return;
+    SDL_PumpEvents();
+    impl_->quiet = false;
+    // Only these events leave the queue; the rest wait for the loop. A filter that
+    // returns 0 drops the event.
+    SDL_FilterEvents(
+        [](void* user, SDL_Event* e) -> int {
+            bool ends = e->type == SDL_QUIT;
+            if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE) {
+                SdlWindow* w = static_cast<SdlBackendImpl*>(user)->Find(e->window.windowID);
+                ends = w && w->Events()->BackendCloseEndsProgram();
+            }
+            if (!ends) return 1;
+            PostStopRequest();
+            return 0;
+        },
+        impl_.get());
+}
+
 int SdlBackend::Wait(pollfd* fds, size_t count, int timeoutMs)
 {
     if (!impl_->ready) return Backend::Wait(fds, count, timeoutMs);

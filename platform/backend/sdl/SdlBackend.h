@@ -52,6 +52,10 @@ public:
     int Wait(pollfd* fds, size_t count, int timeoutMs) override;
     bool HasPendingEvents() override;
     bool DispatchEvents() override;
+    // While a synchronous transfer blocks the loop: the display connection, and the main
+    // window's close (or the quit event) taken from the queue as a pending stop.
+    int BlockedWaitFd() override;
+    void TakeStopRequests() override;
 
 private:
     std::unique_ptr<SdlBackendImpl> impl_;

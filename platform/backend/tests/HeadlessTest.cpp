@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/loop/StopRequest.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -93,6 +94,37 @@ TEST_F(Headless, CloseRequestAsksTheForm)
     ui.Settle();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(f->Visible());
+}
+
+// The main window's close asks the program to end even while a modal form is up: it goes
+// the way of a stop signal, whose handler closes the main form and so ends the modal loop.
+// Another window below the modal form takes no close.
+TEST_F(Headless, TheMainWindowsCloseEndsTheProgramAboveAModalForm)
+{
+    TForm* main = MakeForm("Main", 50, 50);
+    main->Show();
+    TForm* other = MakeForm("Other", 100, 100);
+    other->Show();
+    TForm* dialog = MakeForm("Dialog", 80, 80);
+    int stops = 0;
+    SetStopRequestHandler([&] {
+        ++stops;
+        main->Close();
+    });
+    bool mainClosed = false;
+    main->OnClose = [&](TObject*, TCloseAction&) { mainClosed = true; };
+    TAutomation ui;
+    ui.WhenModal([&](TCustomForm*) {
+        ui.Backend().CloseRequest(static_cast<HeadlessWindow*>(other->Window()));
+        ui.Backend().CloseRequest(static_cast<HeadlessWindow*>(main->Window()));
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    SetStopRequestHandler({});
+    EXPECT_TRUE(ui.Problems().empty()) << ui.Problems().front();
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(mainClosed);
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_TRUE(other->Visible());
 }
 
 TEST_F(Headless, CursorFollowsTheControlAndTheScreenOverride)

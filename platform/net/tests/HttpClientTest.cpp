@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -313,6 +314,67 @@ TEST(HttpGet, ARequestToEndStopsAWaitingTransferAtOnce)
     EXPECT_FALSE(r.Stopped);
     EXPECT_EQ(r.Body, kList) << r.Error;
 
+    SetStopRequestHandler({});
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    loop.ResetForTests();
+}
+
+// An event source whose input holds a request to end (as a display connection may hold a
+// close of the main window): each byte written to it is one.
+class StopOnInput : public LoopEventSource {
+public:
+    StopOnInput()
+    {
+        if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) std::abort();
+    }
+    ~StopOnInput()
+    {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    int BlockedWaitFd() override { return fds_[0]; }
+    void TakeStopRequests() override
+    {
+        char c;
+        while (read(fds_[0], &c, 1) == 1) PostStopRequest();
+    }
+    int Input() const { return fds_[1]; }
+
+private:
+    int fds_[2];
+};
+
+// A request to end that arrives among the backend's events stops a waiting transfer as a
+// signal does, and reaches the handler once the loop runs again.
+TEST(HttpGet, ARequestToEndAmongTheBackendsEventsStopsAWaitingTransfer)
+{
+    netpeer::Listener mute;
+    HttpOptions options;
+    options.ConnectTimeoutMs = 30000;
+    options.TotalTimeoutMs = 30000;
+    EventLoop& loop = EventLoop::Main();
+    loop.ResetForTests();
+    int asked = 0;
+    SetStopRequestHandler([&] { ++asked; });
+    WatchStopSignals();
+    StopOnInput source;
+    loop.SetEventSource(&source);
+
+    std::thread outside([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (write(source.Input(), "x", 1) != 1) std::abort();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    HttpResult r = HttpGet("http://127.0.0.1:" + std::to_string(mute.Port()) + "/", options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    outside.join();
+    EXPECT_TRUE(r.Stopped) << r.Error;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(asked, 0) << "the request waits for the loop";
+    EXPECT_TRUE(loop.RunUntil([&] { return asked == 1; }, 2000));
+
+    loop.SetEventSource(nullptr);
     SetStopRequestHandler({});
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);

@@ -4,6 +4,7 @@ import os
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 import urllib.request
 
@@ -13,9 +14,7 @@ import broadcast_sim  # noqa: E402
 import simwire  # noqa: E402
 from simclient import SimClient  # noqa: E402
 
-GAMES = os.environ.get("KESTRUN_SHARED_GAMES",
-                       os.path.normpath(os.path.join(HERE, "..", "..", "..", "..", "shared",
-                                                     "data", "games")))
+GAMES = broadcast_sim.DEFAULT_GAMES
 
 
 class ServerTest(unittest.IsolatedAsyncioTestCase):
@@ -391,7 +390,8 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
             await viewer.login("lgdemodemo", "demo    lg")
             seen = {}
             slots_moves = {}
-            while len(seen.get(55005, [])) < 2 or 55000 not in seen:
+            # The repository's four records: four live games.
+            while len(seen.get(55005, [])) < 2 or 55000 not in seen or len(slots_moves) < 4:
                 msg = await viewer.receive(timeout=10)
                 seen.setdefault(msg["code"], []).append(msg)
                 if msg["code"] == 55015:
@@ -424,8 +424,6 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
 
     def test_cp949_record_is_read(self):
         path = os.path.join(GAMES, "1861-castle-game-cp949.sgf")
-        if not os.path.exists(path):
-            self.skipTest("no shared records")
         rec = broadcast_sim.BroadcastSim().load_record(path)
         self.assertEqual(len(rec["moves"]), 142)
         self.assertNotIn("\ufffd", rec["black"])
@@ -459,6 +457,21 @@ class CommandLineTest(unittest.TestCase):
                 proc.kill()
                 proc.wait()
             proc.stdout.close()
+
+    def test_a_missing_games_folder_is_an_error_that_names_it(self):
+        script = os.path.join(HERE, "..", "broadcast_sim.py")
+        with tempfile.TemporaryDirectory() as empty:
+            missing = os.path.join(empty, "no-such-folder")
+            # A missing folder, and a demo with nothing to broadcast.
+            for args, named in ((["--games", missing], missing),
+                                (["--demo", "--games", empty], empty)):
+                proc = subprocess.run([sys.executable, script, *args, "--duration", "5"],
+                                      capture_output=True, text=True, timeout=30)
+                self.assertEqual(proc.returncode, 2, args)
+                self.assertEqual(proc.stdout, "", "ports printed as if it served")
+                self.assertIn(named, proc.stderr)
+            with self.assertRaises(broadcast_sim.GamesFolderError):
+                broadcast_sim.BroadcastSim(games_dir=missing)
 
 
 if __name__ == "__main__":

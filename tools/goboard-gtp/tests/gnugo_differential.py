@@ -185,6 +185,9 @@ def main():
         return 77
     records = []
     for folder in args.games:
+        if not os.path.isdir(folder):
+            print("no folder of records at %s" % folder)
+            return 1
         records += sorted(glob.glob(os.path.join(folder, "*.sgf")))
     if not records:
         print("no records found in %s" % args.games)

@@ -68,7 +68,7 @@ def main():
     expect("ladder follows captures", [replies[i] for i in (6, 10, 12, 14)], [
         "= 1 E4", "? string must have exactly 2 liberties", "= 0", "= 0 - 0 0"])
 
-    # loadsgf of every shared record: its moves come back through moves_sgf.
+    # loadsgf of every historical record: its moves come back through moves_sgf.
     for name in sorted(os.listdir(args.games)):
         if not name.endswith(".sgf"):
             continue

@@ -2,10 +2,13 @@
 // window; xdotool clicks the edit, types Latin and Korean text and clicks the button,
 // whose handler copies the edit's text to the label. Then a screenshot of the display
 // must show what the form's surface holds. The clipboard's typed targets go both ways
-// between the program and xclip. Every wait is bounded.
+// between the program and xclip. A window manager's close of the main window ends a
+// transfer that blocks the loop and reaches the main form, also above a modal dialog.
+// Every wait is bounded.
 // Usage: sdl_end_to_end SCREENSHOT.png
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,10 @@
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -23,6 +30,7 @@
 #include "platform/core/Streams.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -162,6 +170,86 @@ int TypedClipboard(const StepFn& step)
     if (status != 0 || Clipboard()->AsRichText() != rtf)
         return Fail("another program's rich text was not read: " + Clipboard()->AsRichText());
     Clipboard()->SetAsText("");  // ours again: the background xclip ends
+    return 0;
+}
+
+// A window manager's close of the main window (WM_DELETE_WINDOW from another client) is a
+// request to end the program: while a synchronous transfer blocks the loop on a host that
+// accepts and never answers, it ends the transfer at once and reaches the main form once
+// the loop runs again; while a modal dialog is up, it reaches the main form too. The form
+// refuses to close here, so that the checks after this one still have it.
+int WindowManagerCloses(TForm* form)
+{
+    Application()->EndOnStopRequests();
+    int asked = 0;
+    form->OnCloseQuery = [&](TObject*, bool& can) {
+        ++asked;
+        can = false;
+    };
+    // Our shown window of that title (xdotool's name search misses UTF-8 titles).
+    auto shown = [](const std::string& title) {
+        return "$(for w in $(xdotool search --onlyvisible --pid " + std::to_string(::getpid()) +
+            "); do [ \"$(xdotool getwindowname $w)\" = " + title + " ] && echo $w; done)";
+    };
+    const std::string close =
+        "id=" + shown("KestrunEndToEnd") + "; [ -n \"$id\" ] && " KESTRUN_WM_CLOSE " $id";
+
+    const int mute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (mute < 0 || ::bind(mute, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::listen(mute, 4) != 0 ||
+        ::getsockname(mute, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return Fail("no mute host");
+    std::atomic<int> sent{-1};
+    std::thread manager([&] {
+        // Once the transfer has connected (and so waits), the window manager closes.
+        pollfd p{mute, POLLIN, 0};
+        if (::poll(&p, 1, 10000) == 1) sent = std::system(close.c_str());
+    });
+    HttpOptions options;
+    options.ConnectTimeoutMs = 30000;
+    options.TotalTimeoutMs = 30000;
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResult r =
+        HttpGet("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    manager.join();
+    ::close(mute);
+    if (sent != 0) return Fail("the window manager's close was not sent");
+    if (!r.Stopped) return Fail("the close did not stop the transfer: " + r.Error);
+    if (took > std::chrono::seconds(10)) return Fail("the transfer ran to its timeout");
+    if (asked != 0) return Fail("the form was asked during the transfer");
+    EventLoop::Main().RunUntil([&] { return asked > 0; }, 5000);
+    if (asked != 1) return Fail("after the transfer the close did not reach the main form");
+
+    TForm* dialog = nullptr;
+    Application()->CreateForm(dialog);
+    dialog->SetCaption("KestrunModal");
+    dialog->SetBounds(120, 120, 160, 80);
+    const int giveUp = EventLoop::Main().AddTimer(15000, [&] { dialog->SetModalResult(mrAbort); });
+    form->OnCloseQuery = [&](TObject*, bool& can) {
+        ++asked;
+        can = false;
+        dialog->SetModalResult(mrOk);
+    };
+    Script script;
+    EventLoop::Main().Post([&] {
+        script.Run({"i=0; while [ -z \"" + shown("KestrunModal") + "\" ] && [ $i -lt 100 ]; do " +
+                "sleep 0.05; i=$((i+1)); done",
+            close});
+    });
+    const int result = dialog->ShowModal();
+    EventLoop::Main().RemoveTimer(giveUp);
+    delete dialog;
+    form->OnCloseQuery = nullptr;
+    if (script.thread.joinable()) script.thread.join();
+    if (script.status != 0)
+        return Fail("the window manager's close was not sent to the main window");
+    if (result != mrOk || asked != 2)
+        return Fail("with a modal dialog up the main window's close was lost");
     return 0;
 }
 
@@ -321,6 +409,7 @@ int main(int argc, char** argv)
     SDL_Cursor* fallback = SDL_GetCursor();
     if (!picture || picture == arrow) return Fail("the resource cursor was not made");
     if (fallback != arrow) return Fail("a cursor without a picture is not the arrow");
+    if (int failed = WindowManagerCloses(form)) return failed;
     // The window system's quit event (a request to end from outside) closes the main form
     // as its close button does, also while a modal dialog runs its loop.
     Application()->EndOnStopRequests();

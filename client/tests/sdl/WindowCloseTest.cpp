@@ -1,0 +1,123 @@
+// The program in real windows (run under run_under_xvfb.sh): a window manager's close of
+// the main window (WM_DELETE_WINDOW) is a request to end, as SIGTERM is. While a fetch
+// waits on a web host that accepts and never answers, it ends the fetch at once, shows no
+// notice and ends the program with status 0; so it does while the modal login dialog is up.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/tests/ClientProcessSupport.h"
+#include "client/tests/EndToEndTestSupport.h"
+#include "platform/net/RecordRequest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ClientProcess;
+using e2e::Clock;
+using e2e::MsSince;
+
+// The lines a shell command prints.
+std::vector<std::string> Lines(const std::string& command)
+{
+    std::vector<std::string> lines;
+    if (FILE* out = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, out)) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (!text.empty()) lines.push_back(text);
+        }
+        ::pclose(out);
+    }
+    return lines;
+}
+
+// Waits (bounded) until the client shows at least `count` windows, one of them its main
+// window, and returns the main window's id ("" when it did not show).
+std::string MainWindow(const ClientProcess& client, size_t count)
+{
+    const auto start = Clock::now();
+    while (MsSince(start) < 20000) {
+        const std::vector<std::string> shown =
+            Lines("xdotool search --onlyvisible --pid " + std::to_string(client.Pid()));
+        if (shown.size() >= count) {
+            for (const std::string& id : shown) {
+                const std::vector<std::string> name = Lines("xdotool getwindowname " + id);
+                if (!name.empty() && name.front() == "MorvaneLive") return id;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+// The client's end after the window manager closed its main window: status 0, within a
+// few seconds, with no fetch reported as failed.
+void ExpectEndsAtOnce(ClientProcess& client, const std::string& window, const char* report)
+{
+    const auto asked = Clock::now();
+    ASSERT_EQ(std::system((std::string(KESTRUN_WM_CLOSE) + " " + window).c_str()), 0);
+    const int status = client.Wait(20000);
+    const long long tookMs = MsSince(asked);
+    const std::string log = client.Log();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_LT(tookMs, 5000) << "the client did not end at once";
+    if (report) EXPECT_EQ(log.find(report), std::string::npos) << log;
+}
+
+TEST(WindowClose, TheMainWindowsCloseStopsAWaitingFetch)
+{
+    struct Case {
+        const char* what;
+        bool recordOpen;      // started with a record (no login), then asked for record 7
+        const char* request;  // the request line the host sees
+        const char* report;   // what the client reports for a failed fetch
+    };
+    const Case cases[] = {
+        {"the server list at start-up", false, "GET /live/progress.txt HTTP/1.1",
+            "server list from"},
+        {"a record asked for by number", true, "GET /halvorn/plexor/gibo/7.sgf HTTP/1.1",
+            "record 7 from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::TMuteHost host;
+        ClientProcess client;
+        std::vector<std::string> args;
+        if (c.recordOpen) args.push_back(e2e::HistoricalGame("1976-meijin-game1.sgf"));
+        ASSERT_TRUE(client.Start(host.Url(), args, true));
+        const std::string window = MainWindow(client, 1);
+        ASSERT_FALSE(window.empty()) << "no main window\n" << client.Log();
+        if (c.recordOpen) {
+            const std::string socket = (client.Home / "run" / "kestrun.sock").string();
+            const auto start = Clock::now();
+            while (!fs::exists(socket) && MsSince(start) < 20000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_EQ(SendRecordRequest(7, socket, 10000), RecordRequestResult::Accepted)
+                << client.Log();
+        }
+        ASSERT_EQ(host.NextRequest(20000), c.request) << client.Log();
+        ExpectEndsAtOnce(client, window, c.report);
+    }
+}
+
+// The login dialog is modal above the main window: the main window's close still ends
+// the program.
+TEST(WindowClose, TheMainWindowsCloseEndsTheProgramBehindTheLoginDialog)
+{
+    e2e::TSimulator sim;
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
+    ClientProcess client;
+    ASSERT_TRUE(client.Start("http://127.0.0.1:" + std::to_string(sim.WebPort), {}, true));
+    const std::string window = MainWindow(client, 2);
+    ASSERT_FALSE(window.empty()) << "no login dialog above the main window\n" << client.Log();
+    ExpectEndsAtOnce(client, window, nullptr);
+}
+
+}  // namespace
