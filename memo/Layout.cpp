@@ -52,9 +52,10 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
         first = last = 0;
         const int32_t delta = P->LineCount() - oldCount;
         lineStore_.AddToSize(i, delta);
-        if (delta != 0) NoteLinesChanged(i, oldCount, delta);
+        if (delta != 0) NoteLayoutChanged(i, oldCount, delta);
         return delta;
     }
+    const int32_t widestBefore = widest_;
     first = std::clamp(first, 0, oldCount - 1);
     const int32_t avail = AvailableWidth();
     const int32_t tab = TabWidth();
@@ -271,9 +272,19 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     if (!stopped && (pos > line.start || out.empty() || line.start < n)) pushUnjustified(n, x);
     size_t keptTail = stopped ? old.size() - tail : 0;
     P->lines = std::move(out);
+    bool widestLost = false;
+    if (widestPara_ == i) {
+        // The widest paragraph narrowed: the widest line is to be found again.
+        int32_t w = 0;
+        for (const TLineRecord& r : P->lines) w = std::max(w, r.width);
+        widestLost = w < widest_;
+        if (widestLost) widestPara_ = -1;
+    }
     int32_t delta = P->LineCount() - oldCount;
     lineStore_.AddToSize(i, delta);
-    if (delta != 0) NoteLinesChanged(i, oldCount, delta);
+    const bool barSpan = !wordWrap_ && HasHorizontalBar();
+    if (delta != 0 || (barSpan && (widestLost || widest_ != widestBefore)))
+        NoteLayoutChanged(i, oldCount, delta);
     last = P->LineCount() - 1 - static_cast<int32_t>(keptTail);
     return delta;
 }
@@ -328,13 +339,13 @@ int32_t TSpanMemoU::RewrapStartLine(int32_t i, int32_t at) const
 
 // ---------------------------------------------------------------- the view after formatting
 
-void TSpanMemoU::NoteLinesChanged(int32_t i, int32_t oldCount, int32_t delta)
+void TSpanMemoU::NoteLayoutChanged(int32_t i, int32_t oldCount, int32_t delta)
 {
     // An edit's end keeps the view itself (FinishViewUpdate).
     if (endingUpdate_ || updateCount_ > 0) return;
-    linesChanged_ = true;
+    barsBehind_ = true;
     // Lines gained or lost above the view move it with them: the top line keeps its text.
-    if (ParagraphFirstLine(i) + oldCount <= topLine_) {
+    if (delta != 0 && ParagraphFirstLine(i) + oldCount <= topLine_) {
         topLine_ = std::clamp(topLine_ + delta, 0, std::max(LineCount() - 1, 0));
         const int32_t lh = DisplayLineHeight();
         view_.vPos = static_cast<int32_t>(std::clamp<int64_t>(
@@ -347,14 +358,39 @@ void TSpanMemoU::NoteLinesChanged(int32_t i, int32_t oldCount, int32_t delta)
 
 void TSpanMemoU::SettleFormattedLines()
 {
-    if (!linesChanged_ || updateCount_ > 0) return;
-    linesChanged_ = false;
+    if (!barsBehind_ || updateCount_ > 0) return;
+    barsBehind_ = false;
     if (!HandleAllocated()) return;
     topLine_ = std::clamp(topLine_, 0, std::max(LineCount() - 1, 0));
+    FollowWidest();
     UpdateVScrollBar();
-    if (!wordWrap_) UpdateHScrollBar();
     if (Focused() && !displayOnly_) UpdateCaret(false);
     Invalidate();
+}
+
+void TSpanMemoU::FollowWidest()
+{
+    // Wrapped lines never pass the page: the bar's range does not depend on them.
+    if (wordWrap_ || !HasHorizontalBar()) return;
+    // Found again, the widest can only narrow: nothing to find below 0.
+    if (widestPara_ < 0 && widest_ > 0) FindWidest();
+    if (widest_ != view_.barWidest) UpdateHScrollBar();
+}
+
+void TSpanMemoU::FindWidest()
+{
+    // Paragraphs not formatted yet keep old widths; formatting them raises the widest.
+    widest_ = 0;
+    widestPara_ = -1;
+    for (int32_t i = 0; i < ParagraphCount(); ++i) {
+        const TParagraph* P = paras_.Get(i);
+        if (!P->formatted) continue;
+        for (const TLineRecord& r : P->lines)
+            if (r.width >= widest_) {
+                widest_ = r.width;
+                widestPara_ = i;
+            }
+    }
 }
 
 // ---------------------------------------------------------------- changed ranges
@@ -431,7 +467,7 @@ void TSpanMemoU::EndOfUpdate()
     }
     ClearChangedRange();
     endingUpdate_ = false;
-    linesChanged_ = false;  // the view is settled here
+    barsBehind_ = false;  // the view is settled here
     FinishViewUpdate();
     if (bgLast_ >= 0) {
         if (updateMode_ == umImmediate)
@@ -464,7 +500,7 @@ void TSpanMemoU::ResetFormatting()
 
 void TSpanMemoU::PostSlice()
 {
-    if (slicePending_ || (bgLast_ < 0 && !linesChanged_) || !HandleAllocated()) return;
+    if (slicePending_ || (bgLast_ < 0 && !barsBehind_) || !HandleAllocated()) return;
     slicePending_ = true;
     PostMessage(Handle(), WM_SPANMEMO_SLICE, 1, 0);
 }

@@ -72,6 +72,7 @@ std::string TSpanMemoU::CheckInvariants() const
     if (bgLast_ >= ParagraphCount() || (bgLast_ >= 0 && bgNext_ < 0)) return "background range";
     if (changedLastPara_ >= ParagraphCount()) return "changed range";
     if (widestPara_ >= ParagraphCount()) return "widest paragraph";
+    if (std::string fault = CheckWidest(); !fault.empty()) return fault;
     if (upperPara_ >= ParagraphCount()) return "upper-cased copy";
     if (upperPara_ >= 0 && upperStart_ + UpperCopyLength() > paras_.Get(upperPara_)->Length())
         return "upper-cased copy past its paragraph";
@@ -88,5 +89,28 @@ std::string TSpanMemoU::CheckInvariants() const
     if (!undo_.empty() && undo_.front().chained) return "undo chain without its start";
     if (undoLevel_ < static_cast<int32_t>(undo_.size()) && undo_[undoLevel_].chained)
         return "undo chain across the level";
+    return {};
+}
+
+std::string TSpanMemoU::CheckWidest() const
+{
+    bool allFormatted = true;
+    for (int32_t i = 0; i < ParagraphCount(); ++i) {
+        const TParagraph* P = paras_.Get(i);
+        allFormatted = allFormatted && P->formatted;
+        if (!P->formatted) continue;
+        for (const TLineRecord& r : P->lines)
+            if (r.width > widest_) return "a line wider than the widest";
+    }
+    if (widestPara_ >= 0) {
+        bool holds = false;
+        for (const TLineRecord& r : paras_.Get(widestPara_)->lines) holds = holds || r.width == widest_;
+        if (!holds) return "the widest paragraph does not hold the widest line";
+    }
+    // Once the loop has nothing left to settle, the horizontal bar spans the widest line.
+    const bool settled = updateCount_ == 0 && !slicePending_ && !barsBehind_ && allFormatted;
+    if (settled && HandleAllocated() && HasHorizontalBar() && !wordWrap_ &&
+        view_.barWidest != widest_)
+        return "the horizontal bar behind the widest line";
     return {};
 }

@@ -36,6 +36,7 @@ void TSpanMemoU::FreeParagraphs()
     ClearUndo();
     ClearChangedRange();
     Invalidate();
+    UpdateCaret(false);
 }
 
 void TSpanMemoU::SetBorderStyle(TBorderStyle v)
@@ -49,7 +50,11 @@ void TSpanMemoU::SetScrollBars(TScrollStyle v)
 {
     if (v == scrollBars_) return;
     scrollBars_ = v;
-    if (HandleAllocated()) RecreateWnd();
+    if (!HandleAllocated()) return;
+    RecreateWnd();
+    // As a new window: the view at its origin and both bars set for the text.
+    ViewToOrigin();
+    UpdateCaret(false);
 }
 
 void TSpanMemoU::SetJustified(bool v)
@@ -173,7 +178,6 @@ void TSpanMemoU::ResetToEmpty()
     lineStore_.Reset();
     lineStore_.AddToSize(0, 1);
     ResetSelectionState();
-    ViewToOrigin();
     lastParsed_ = -1;
     formattedPrefix_ = 0;
     matchHint_ = MatchHint{};
@@ -187,6 +191,8 @@ void TSpanMemoU::ResetToEmpty()
     DropUpperCopy();
     ResetNavigatorCaches();
     for (auto* n : navigators_) n->SetOffset(0);
+    // Last: the bars are set for the empty text, not for what it replaced.
+    ViewToOrigin();
 }
 
 void TSpanMemoU::ResetSelectionState()
@@ -329,6 +335,7 @@ void TSpanMemoU::SetWordWrap(bool v)
     if (v == wordWrap_) return;
     wordWrap_ = v;
     ResetFormatting();
+    UpdateHScrollBar();
     ScrollInView();
 }
 
@@ -497,7 +504,14 @@ void TSpanMemoU::UseFontMeasurer()
 void TSpanMemoU::BoundsChanged(bool moved, bool sized)
 {
     TCustomControl::BoundsChanged(moved, sized);
-    if (sized && (wordWrap_ || alignment_ != taLeftJustify)) ResetFormatting();
+    if (!sized) return;
+    const bool rewrap = wordWrap_ || alignment_ != taLeftJustify;
+    if (rewrap) ResetFormatting();
+    if (!HandleAllocated()) return;
+    // The bars page through the new size; the text is already laid out anew for it.
+    if (rewrap) view_.layoutWidth = ClientWidth();
+    UpdateVScrollBar();
+    UpdateHScrollBar();
 }
 
 // ---------------------------------------------------------------- messages

@@ -278,12 +278,15 @@ public:
     void SetUpperCaseType(TsmUpperCase v);
     bool Overwrite() const { return overwrite_; }
     void SetOverwrite(bool v);
-    // Every paragraph goes: one empty paragraph stays, selection and undo are reset.
+    // Every paragraph goes: one empty paragraph stays, selection and undo are reset, and
+    // caret and bars are those of an empty memo.
     void FreeParagraphs();
     // Look and behaviour kept for painting, keys and the mouse; setters repaint.
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle v);
     TScrollStyle ScrollBars() const { return scrollBars_; }
+    bool HasVerticalBar() const { return scrollBars_ == ssVertical || scrollBars_ == ssBoth; }
+    bool HasHorizontalBar() const { return scrollBars_ == ssHorizontal || scrollBars_ == ssBoth; }
     void SetScrollBars(TScrollStyle v);
     TSpanBiDiMode BiDiMode() const { return bidiMode_; }
     // Stores the mode and performs CM_BIDIMODECHANGED.
@@ -472,11 +475,19 @@ private:
     void MarkChanged(int32_t para, int32_t lineInPara, int32_t lastPara);
     void EndOfUpdate();
     void BackgroundSlice(bool repost);
-    // A paragraph's line count changed by delta outside an edit: the view keeps its top
-    // line's text and a slice is posted to settle the bars.
-    void NoteLinesChanged(int32_t i, int32_t oldCount, int32_t delta);
-    // The bars after formatting changed the line count.
+    // A paragraph's line count changed by delta, or the widest line that the horizontal bar
+    // spans, outside an edit: the view keeps its top line's text and a slice is posted to
+    // settle the bars.
+    void NoteLayoutChanged(int32_t i, int32_t oldCount, int32_t delta);
+    // The bars after formatting changed the line count or the widest line.
     void SettleFormattedLines();
+    // The horizontal bar's range follows the widest line (without word wrap): an unknown
+    // widest line is found again, and a changed width sets the bar.
+    void FollowWidest();
+    // The widest line of the formatted paragraphs and its paragraph.
+    void FindWidest();
+    // The widest line bounds every formatted line and the bar follows it (CheckInvariants).
+    std::string CheckWidest() const;
     void PostSlice();
     int32_t PageLines() const;
     void ReportProgress(int32_t next, bool force);
@@ -550,7 +561,7 @@ private:
     int32_t bgNext_ = 0, bgLast_ = -1;
     bool slicePending_ = false;
     bool inSlice_ = false, endingUpdate_ = false;
-    bool linesChanged_ = false;  // formatting changed the line count; the bars are behind
+    bool barsBehind_ = false;  // formatting changed the line count or the widest line
     bool formatting_ = false;
     int32_t progress_ = -1;
     uint64_t lastProgressMs_ = 0;

@@ -70,10 +70,8 @@ void TSpanMemoU::LoadFromStream(TStream& stream)
     try {
         LoadTextChars(stream);
     } catch (...) {
-        ResetToEmpty();
-        ClearUndo();
         --updateCount_;
-        ClearChangedRange();
+        FreeParagraphs();
         throw;
     }
     AfterWholeTextChange(oldLines);
@@ -174,6 +172,7 @@ void TSpanMemoU::AfterWholeTextChange(int32_t oldLineCount)
     } else {
         ClearChangedRange();
         ResetFormatting();
+        FollowWidest();
         Invalidate();
         UpdateCaret(false);
     }
@@ -230,7 +229,7 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     // the whole snapshot is sound.
     TParagraphsList list;
     std::vector<int32_t> sizes, lineSizes;
-    int32_t widest = 0;
+    int32_t widest = 0, widestPara = -1;
     try {
         int64_t remaining = stream.Size() - stream.Position();
         uint8_t head[16];
@@ -278,7 +277,10 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
                 if (r.start != expectStart || r.stop < r.start || r.stop > len) Bad("line");
                 if (r.runIndex < 0 || r.runIndex > runCount) Bad("line run index");
                 if (r.justifyStart < r.start || r.justifyStart > r.stop) r.justifyStart = r.stop;
-                widest = std::max(widest, r.width);
+                if (r.width >= widest) {
+                    widest = r.width;
+                    widestPara = i;
+                }
             }
             if (P.lines.back().stop != len) Bad("lines do not cover the paragraph");
             P.runs.resize(runCount);
@@ -326,12 +328,7 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
         for (int32_t k : lineSizes) lines += k;
         if (lines > INT32_MAX) Bad("line count");
     } catch (...) {
-        ++updateCount_;
-        ResetToEmpty();
-        --updateCount_;
-        ClearUndo();
-        ClearChangedRange();
-        Invalidate();
+        FreeParagraphs();
         throw;
     }
     paras_ = std::move(list);
@@ -345,7 +342,7 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     matchHint_ = MatchHint{};
     formattedPrefix_ = reformat ? 0 : ParagraphCount();
     widest_ = widest;
-    widestPara_ = -1;
+    widestPara_ = widestPara;
     bgNext_ = 0;
     bgLast_ = -1;
     ResetNavigatorCaches();

@@ -67,10 +67,8 @@ void TSpanMemoU::CreateParams(TCreateParams& params)
     TCustomControl::CreateParams(params);
     // Bars that hide when not needed appear once the text needs them (UpdateVScrollBar).
     const bool autoBars = HasOption(pmoAutoScrollBars);
-    if ((scrollBars_ == ssVertical || scrollBars_ == ssBoth) && !autoBars)
-        params.Style |= WS_VSCROLL;
-    if ((scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) && !autoBars)
-        params.Style |= WS_HSCROLL;
+    if (HasVerticalBar() && !autoBars) params.Style |= WS_VSCROLL;
+    if (HasHorizontalBar() && !autoBars) params.Style |= WS_HSCROLL;
     if (borderStyle_ == bsSingle) {
         params.Style &= ~WS_BORDER;
         params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -202,6 +200,7 @@ void TSpanMemoU::RefreshAll()
 {
     if (!HandleAllocated()) return;
     ResetFormatting();
+    UpdateHScrollBar();  // margins, alignment and fonts change what the bar spans
     const int32_t maxTop = std::max(LineCount() - VisibleLines() + 1, 0);
     if (topLine_ > maxTop) ScrollToLine(maxTop);
     Invalidate();

@@ -70,7 +70,7 @@ void TSpanMemoU::ScrollTo(int32_t y, int32_t x)
     if (dx != 0) {
         view_.caretX -= dx;
         view_.hPos = x;
-        if (HandleAllocated() && (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth))
+        if (HandleAllocated() && HasHorizontalBar())
             SetScrollPos(Handle(), SB_HORZ, x / HorizontalUnit(), true);
     }
     if (dy != 0) {
@@ -78,7 +78,7 @@ void TSpanMemoU::ScrollTo(int32_t y, int32_t x)
         const int32_t lh = DisplayLineHeight();
         topLine_ = std::clamp(y / lh, 0, std::max(LineCount() - 1, 0));
         view_.caretY -= dy;
-        if (HandleAllocated() && (scrollBars_ == ssVertical || scrollBars_ == ssBoth))
+        if (HandleAllocated() && HasVerticalBar())
             SetScrollPos(Handle(), SB_VERT, y / VerticalUnit(), true);
     }
     if (!HandleAllocated()) return;
@@ -101,9 +101,8 @@ void TSpanMemoU::ViewToOrigin()
     if (!HandleAllocated()) return;
     UpdateVScrollBar();
     UpdateHScrollBar();
-    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) SetScrollPos(Handle(), SB_VERT, 0, true);
-    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)
-        SetScrollPos(Handle(), SB_HORZ, 0, true);
+    if (HasVerticalBar()) SetScrollPos(Handle(), SB_VERT, 0, true);
+    if (HasHorizontalBar()) SetScrollPos(Handle(), SB_HORZ, 0, true);
 }
 
 void TSpanMemoU::ScrollInView()
@@ -201,6 +200,7 @@ void TSpanMemoU::FinishViewUpdate()
         ScrollToY(static_cast<int32_t>(std::min<int64_t>(maxY, INT32_MAX)));
     }
     topLine_ = std::clamp(view_.vPos / lh, 0, std::max(LineCount() - 1, 0));
+    FollowWidest();
     UpdateVScrollBar();
     UpdateCaret(false);
 }
@@ -286,7 +286,7 @@ bool TSpanMemoU::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos
 
 void TSpanMemoU::UpdateVScrollBar()
 {
-    if (!HandleAllocated() || !(scrollBars_ == ssVertical || scrollBars_ == ssBoth)) return;
+    if (!HandleAllocated() || !HasVerticalBar()) return;
     const int32_t unit = VerticalUnit(), lh = DisplayLineHeight(), h = ClientHeight();
     int64_t mx = std::max<int64_t>(int64_t{LineCount()} * lh / unit, h - lh - 1);
     if (!HasOption(pmoAutoScrollBars) && mx < h) ++mx;
@@ -310,7 +310,7 @@ void TSpanMemoU::UpdateVScrollBar()
 
 void TSpanMemoU::UpdateHScrollBar()
 {
-    if (!HandleAllocated() || !(scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)) return;
+    if (!HandleAllocated() || !HasHorizontalBar()) return;
     const int32_t unit = HorizontalUnit();
     const int32_t page = std::max(ClientWidth() - leftMargin_ - rightMargin_, 0) / unit;
     int64_t mx = std::max<int64_t>(
@@ -319,12 +319,18 @@ void TSpanMemoU::UpdateHScrollBar()
     if (wordWrap_) mx = page - 1;
     if (!HasOption(pmoAutoScrollBars)) ++mx;
     if (alignment_ != taLeftJustify) mx = page;
+    // The thumb with the range: a new widest line may change the unit.
     SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     si.nMax = static_cast<int>(std::min<int64_t>(mx, INT32_MAX));
     si.nPage = static_cast<uint32_t>(page);
+    si.nPos = view_.hPos / unit;
+    const int32_t height = ClientHeight();
     SetScrollInfo(Handle(), SB_HORZ, si, true);
+    view_.barWidest = widest_;
     if (mx < page) ScrollToX(0);
+    // A bar that came or went changed the height the vertical bar pages through.
+    if (ClientHeight() != height) UpdateVScrollBar();
 }
 
 int32_t TSpanMemoU::CurrentCaretWidth()

@@ -29,6 +29,7 @@ enum TAutoScrollDirection : uint8_t { asNone, asUp, asDown, asLeft, asRight };
 struct TMemoViewState {
     int32_t vPos = 0, hPos = 0;
     int32_t layoutWidth = -1;  // the client width the text was last wrapped for
+    int32_t barWidest = -1;    // the widest line the horizontal bar was last set for
     int32_t caretX = 0, caretY = 0;
     int32_t wheelRemainder = 0;
     int32_t lastCaretOffset = -1;
