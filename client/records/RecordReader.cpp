@@ -522,12 +522,13 @@ private:
         movesBeforeNode_ = MovesRead();
     }
 
-    // The first node of the game tree, not left for a variation.
-    bool InRoot() const { return nodes_ == 1 && mainDepth_ == 1 && !mainChildTaken_; }
+    // The first node of the game tree.
+    bool InRoot() const { return nodes_ == 1 && mainDepth_ == 1; }
 
     // A set-up value: "xy" or a rectangle "xy:zw" of points of the board; false for
     // anything else.
-    bool SetupRectangle(std::string_view v, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const
+    bool SetupRectangle(
+        std::string_view v, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const
     {
         if (ParseMoveValue(v.substr(0, 2), x1, y1, size_) != TMoveValue::Point) return false;
         x2 = x1;

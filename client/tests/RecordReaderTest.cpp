@@ -437,13 +437,13 @@ TEST(RecordReaderTest, SetupBeforePlayAndTheRootsSize)
 TEST(RecordReaderTest, SetupAfterTheFirstMoveIsRefused)
 {
     for (const char* text : {
-             "(;B[qd];AB[dd])",
-             "(;GM[1]SZ[9];B[ee];W[cc];AB[gg];W[dd])",
-             "(;B[pd];W[dp];AW[pp])",
-             "(;AB[dd];W[pp];AE[dd];B[dp])",
-             "(;B[];AB[aa:cc])",           // a pass is a move
-             "(;B[pd](;W[dd];AB[jj])(;W[pp]))",  // in the main line's variation
-             "(;B[pd];W[dd]AW[qq])",       // with a move in its node
+             "(;B[qd];AB[dd])",                         // added
+             "(;GM[1]SZ[9];B[ee];W[cc];AB[gg];W[dd])",  // added between moves
+             "(;B[pd];W[dp];AW[pp])",                   // White's added
+             "(;AB[dd];W[pp];AE[dd];B[dp])",            // removed
+             "(;B[];AB[aa:cc])",                        // a pass is a move
+             "(;B[pd](;W[dd];AB[jj])(;W[pp]))",         // in the main line's variation
+             "(;B[pd];W[dd]AW[qq])",                    // with a move in its node
          }) {
         const TRecordReadResult r = ReadGameRecord(text);
         EXPECT_FALSE(r.Ok) << text;
@@ -477,23 +477,29 @@ TEST(RecordReaderTest, UndeclaredOwnHangulAndUtf8Latin)
     const auto cp = [](const char* utf8) { return Utf8ToCp949(utf8); };
     const Case cases[] = {
         // This client's records, as it writes them.
-        {"own name valid as UTF-8 too", "(\r\nTE[]\r\nPB[" + cp("홍창호") + "]\r\nPW[" + cp("창호") +
-                "]\r\n;B[pd]C[" + cp("호") + "]\r\n)",
+        {"own name valid as UTF-8 too",
+            "(\r\nTE[]\r\nPB[" + cp("홍창호") + "]\r\nPW[" + cp("창호") + "]\r\n;B[pd]C[" +
+                cp("호") + "]\r\n)",
             "홍창호", "창호", "호"},
-        {"own name with a blank", "(;PB[" + cp("홍 창호") + "]PW[Lee Changho];B[pd]C[" + cp("홍창호 vs Lee") + "])",
+        {"own name with a blank",
+            "(;PB[" + cp("홍 창호") + "]PW[Lee Changho];B[pd]C[" + cp("홍창호 vs Lee") + "])",
             "홍 창호", "Lee Changho", "홍창호 vs Lee"},
         {"own name with digits and punctuation",
-            "(;PB[" + cp("홍창호(9") + "p)]PW[" + cp("호,창") + "];B[pd]C[3" + cp("호") + "!])", "홍창호(9p)",
-            "호,창", "3호!"},
-        {"own record with other Hangul", "(;PB[" + cp("홍창호") + "]PW[" + cp("이세돌") + "];B[pd]C[A" + cp("로 두면") + "])",
+            "(;PB[" + cp("홍창호(9") + "p)]PW[" + cp("호,창") + "];B[pd]C[3" + cp("호") + "!])",
+            "홍창호(9p)", "호,창", "3호!"},
+        {"own record with other Hangul",
+            "(;PB[" + cp("홍창호") + "]PW[" + cp("이세돌") + "];B[pd]C[A" + cp("로 두면") + "])",
             "홍창호", "이세돌", "A로 두면"},
         // Other programs' UTF-8 without CA.
         {"accented Latin names", "(;PB[Müller]PW[José Ångström];B[pd]C[très bien])", "Müller",
             "José Ångström", "très bien"},
-        {"a letter alone among accented words", "(;PB[Ñuñez]PW[x];B[pd]C[Partie à Paris, très bien])",
-            "Ñuñez", "x", "Partie à Paris, très bien"},
-        {"accented capitals first and last", "(;PB[Émile]PW[ANDRÉ];B[pd])", "Émile", "ANDRÉ", nullptr},
-        {"Latin with Korean in UTF-8", "(;PB[Müller]PW[이창호];B[pd])", "Müller", "이창호", nullptr},
+        {"a letter alone among accented words",
+            "(;PB[Ñuñez]PW[x];B[pd]C[Partie à Paris, très bien])", "Ñuñez", "x",
+            "Partie à Paris, très bien"},
+        {"accented capitals first and last", "(;PB[Émile]PW[ANDRÉ];B[pd])", "Émile", "ANDRÉ",
+            nullptr},
+        {"Latin with Korean in UTF-8", "(;PB[Müller]PW[이창호];B[pd])", "Müller", "이창호",
+            nullptr},
         {"Latin with an emoji", "(;PB[Zoë];B[pd]C[bien 😀])", "Zoë", "", "bien 😀"},
         {"Cyrillic", "(;PB[Дмитрий]PW[Öztürk];B[pd])", "Дмитрий", "Öztürk", nullptr},
     };

@@ -473,7 +473,8 @@ TEST(RecordWriterTest, TheRecordsOwnDateIsWritten)
     const std::string txt = GameRecordToTxt(*g.Board, g.Info, {}, g.Date);
     EXPECT_NE(txt.find("\r\nGIcaster01\r\nGI1846-09-11\r\nGI19\r\n"), std::string::npos) << txt;
     g.Info.Date = "";
-    EXPECT_NE(GameRecordToSGF(*g.Board, g.Info, {}, g.Date).find("\r\nRD[]\r\n"), std::string::npos);
+    EXPECT_NE(
+        GameRecordToSGF(*g.Board, g.Info, {}, g.Date).find("\r\nRD[]\r\n"), std::string::npos);
 }
 
 }  // namespace

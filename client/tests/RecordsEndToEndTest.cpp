@@ -2,8 +2,9 @@
 // with its final position and no network request; message 3026 through the record
 // request endpoint fetches a record from the broadcast simulator's web host and opens it.
 // Records as other programs write them open with GNU Go's position, their texts in
-// their encodings and each comment at its move; a file that is no record opens nothing;
-// a record saved from View5 reads back to the position shown.
+// their encodings and each comment at its move; a file that is no record, or that sets
+// stones up after its first move, opens nothing; a record saved from View5 reads back to
+// the position, side to move, names and comments shown.
 
 #include <gtest/gtest.h>
 
@@ -397,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Records, ForeignRecordsEndToEnd,
             "play black C16\nplay white K10\n",
             5},
         // The root's size wherever it stands in the root.
-        TGnuGoCase{"SizeAfterSetupInTheRoot", "(;GM[1]FF[4]AB[cc][gg]SZ[9];W[ee];B[ge];W[ec])", "",
-            3},
+        TGnuGoCase{
+            "SizeAfterSetupInTheRoot", "(;GM[1]FF[4]AB[cc][gg]SZ[9];W[ee];B[ge];W[ec])", "", 3},
         TGnuGoCase{"ARectangleBeforeTheSize", "(;GM[1]FF[4]AB[aa:cc]SZ[5];W[ee])", "", 1},
         // Set-up before the first move, in nodes of its own or in the first move's.
         TGnuGoCase{"SetupInTheSecondNode", "(;GM[1]FF[4]SZ[9];AB[gg][cc];AW[dd];W[ee])", "", 1},
@@ -449,7 +450,14 @@ INSTANTIATE_TEST_SUITE_P(Records, EncodedRecordsEndToEnd,
             "혼인보 슈사쿠", "하야시 유비"},
         TEncodingCase{"Latin1Declared",
             "(;CA[ISO-8859-1]PB[M\xfcller]PW[Jos\xe9 \xc5ngstr\xf6m];B[pd])", "Müller",
-            "José Ångström"}),
+            "José Ångström"},
+        // Without CA: UTF-8 Latin, and this client's Hangul whose bytes are UTF-8 too.
+        TEncodingCase{"Utf8LatinUndeclared", "(;GM[1]FF[4]PB[Müller]PW[José Ångström];B[pd])",
+            "Müller", "José Ångström"},
+        TEncodingCase{"OwnCp949ThatIsUtf8Too",
+            "(\r\nTE[]\r\nPB[" + Utf8ToCp949("홍창호") + "]\r\nPW[" + Utf8ToCp949("창호") +
+                "]\r\n;B[pd])",
+            "홍창호", "창호"}),
     [](const ::testing::TestParamInfo<TEncodingCase>& info) { return info.param.Name; });
 
 // A comment in the node of a move, before the move, is shown at that move.
@@ -605,9 +613,9 @@ INSTANTIATE_TEST_SUITE_P(Records, SavedRecordsEndToEnd,
         // Names, title, date and comments as read.
         TNamedFile{"OwnRecord", OwnGolden("even.SGF")},
         TNamedFile{"Cp949FromAnotherProgram",
-            "(;GM[1]FF[4]TE[" + Utf8ToCp949("제1회 결승") + "]PB[" + Utf8ToCp949("홍창호") + "]PW[" +
-                Utf8ToCp949("이세돌") + "]DT[2026-12-12];B[pd]C[" + Utf8ToCp949("좋은 수") +
-                "];W[dp])"},
+            "(;GM[1]FF[4]TE[" + Utf8ToCp949("제1회 결승") + "]PB[" + Utf8ToCp949("홍창호") +
+                "]PW[" + Utf8ToCp949("이세돌") + "]DT[2026-12-12];B[pd]C[" +
+                Utf8ToCp949("좋은 수") + "];W[dp])"},
         // Texts that code page 949 cannot hold.
         TNamedFile{"Utf8LatinAndAnEmoji",
             "(;CA[UTF-8]TE[Coupe d'Europe]PB[Müller]PW[José Ångström]RD[1999-01-02];B[pd]C[très "
