@@ -270,46 +270,11 @@ std::string Latin1ToUtf8(std::string_view latin1)
     return out;
 }
 
-bool IsAsciiLetter(char c) { return IsUpper(c) || IsLower(c); }
-
-// Does a run of characters beyond ASCII stand right next to an ASCII letter? An accented
-// Latin letter in UTF-8 (two bytes) nearly always stands inside a word, while the Hangul
-// syllables of this client's records stand next to each other, to spaces, digits and
-// punctuation.
-bool RunTouchesAsciiLetter(std::string_view bytes)
-{
-    for (size_t i = 0; i < bytes.size();) {
-        if ((bytes[i] & 0x80) == 0) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < bytes.size() && (bytes[end] & 0x80) != 0) ++end;
-        if ((i > 0 && IsAsciiLetter(bytes[i - 1])) ||
-            (end < bytes.size() && IsAsciiLetter(bytes[end])))
-            return true;
-        i = end;
-    }
-    return false;
-}
-
-// An undeclared record is code page 949, as this client writes it, unless it must be or
-// plainly is UTF-8: the whole file is UTF-8 with characters beyond ASCII, and it holds a
-// character of three or four bytes (Korean in UTF-8 takes three), or is no code page 949,
-// or has a character beyond ASCII inside a Latin word. Some Hangul syllables in code page
-// 949 are two-byte UTF-8 sequences too ("홍창호"); nearly every accented Latin letter in
-// UTF-8 is a Hangul syllable in code page 949 ("ü" is "체"), so only where the letters
-// stand tells them apart.
+// Without CA a record is code page 949, as this client writes it, unless it is plainly
+// UTF-8.
 TCharset UndeclaredCharset(std::string_view bytes)
 {
-    const bool beyondAscii =
-        std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    if (!beyondAscii || !IsValidUtf8(bytes)) return TCharset::Cp949;
-    const bool longSequence = std::any_of(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
-    if (longSequence) return TCharset::Utf8;
-    if (Cp949ToUtf16(bytes).find(kReplacementChar) != std::u16string::npos) return TCharset::Utf8;
-    return RunTouchesAsciiLetter(bytes) ? TCharset::Utf8 : TCharset::Cp949;
+    return UndeclaredTextIsCp949(bytes) ? TCharset::Cp949 : TCharset::Utf8;
 }
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -685,11 +650,6 @@ private:
 }  // namespace
 
 TRecordReadResult ReadGameRecord(std::string_view bytes) { return TRecordParser(bytes).Run(); }
-
-bool UndeclaredRecordIsCp949(std::string_view bytes)
-{
-    return UndeclaredCharset(bytes) == TCharset::Cp949;
-}
 
 TRecordReadResult ReadGameRecordFile(const std::string& path)
 {

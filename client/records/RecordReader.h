@@ -15,7 +15,7 @@
 //
 // Texts are code page 949 unless the record declares CA (UTF-8; EUC-KR or CP949;
 // ISO-8859-1 and their usual aliases) or, declaring none, is UTF-8 as a whole and not
-// this client's code page 949 (UndeclaredRecordIsCp949). "\" escapes the next character
+// this client's code page 949 (UndeclaredTextIsCp949). "\" escapes the next character
 // in every value and ")" or "]" inside a value end nothing.
 
 #include <string>
@@ -40,13 +40,6 @@ constexpr size_t kRecordMaxFileBytes = 16u << 20;
 // short keeps what came before.
 TRecordReadResult ReadGameRecord(std::string_view bytes);
 TRecordReadResult ReadGameRecordFile(const std::string& path);
-
-// How a record that declares no charset is read: true for code page 949, false for UTF-8.
-// UTF-8 needs the whole to be UTF-8 with characters beyond ASCII and one of: a character
-// of three or four bytes, bytes that are no code page 949, or a character beyond ASCII
-// right next to an ASCII letter (an accented letter inside a Latin word; this client's
-// Hangul stands next to Hangul, blanks, digits and punctuation).
-bool UndeclaredRecordIsCp949(std::string_view bytes);
 
 // The diagram code of a dialect variation, given as the text after "(RN[" up to its
 // closing ")": the RN value, then PT[start], then the nodes. Empty when the variation

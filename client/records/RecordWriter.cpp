@@ -8,7 +8,6 @@
 #include "board/Handicap.h"
 #include "board/MoveCodes.h"
 #include "client/records/RecordPlay.h"
-#include "client/records/RecordReader.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/AtomicFile.h"
 
@@ -25,7 +24,7 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 bool WritesAsCp949(std::string_view utf8)
 {
     const std::string cp949 = Utf8ToCp949(utf8);
-    return Cp949ToUtf8(cp949) == utf8 && UndeclaredRecordIsCp949(cp949);
+    return Cp949ToUtf8(cp949) == utf8 && UndeclaredTextIsCp949(cp949);
 }
 
 // "]" and "\" would end or bend a value; escaped, every text reads back as written.
