@@ -270,7 +270,7 @@ void TQfFilelistView28::SendToClipboardAsContents()
             contents.richText = std::move(bytes);
         } else {
             // Records of the service are often in code page 949; the clipboard takes UTF-8.
-            contents.text = IsValidUtf8(bytes) ? std::move(bytes) : Cp949ToUtf8(bytes);
+            contents.text = UndeclaredTextIsCp949(bytes) ? Cp949ToUtf8(bytes) : std::move(bytes);
         }
     } catch (const std::exception&) {
         // Unreadable, too large, or not the picture its name says.

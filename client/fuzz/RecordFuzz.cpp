@@ -1,7 +1,8 @@
 // Fuzz target for the game-record reader and the diagram variation parser. Whatever the
 // input, the record read holds only moves on the board or passes and notes within the
 // capacities; playing it keeps the board consistent; and the record the client would
-// save from it reads back with the same moves and notes and plays to the same position.
+// save from it reads back with the same texts, moves and notes and plays to the same
+// position.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TRecordReadResult back =
         ReadGameRecord(RecordFileBytes(GameRecordToSGF(*board, info, notes, rec.Date)));
     Check(back.Ok);
+    // Texts come back as read, whatever code page 949 can hold.
+    Check(back.Record.Title == rec.Title && back.Record.Black == rec.Black &&
+        back.Record.White == rec.White && back.Record.Date == rec.Date);
     Check(int32_t(back.Record.Moves.size()) == board->MoveCount());
     Check(back.Record.Notes.size() == notes.size());
     // And it plays back to the same position, move for move in the same colours.

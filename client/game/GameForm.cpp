@@ -200,6 +200,7 @@ void TGameForm::ResetView()
     LiveMoves = LastNumber = 0;
     LastDiagramCode.clear();
     CommentatorName = "None";
+    RecordInfo.reset();
     Title->SetText("");
     BName->SetText("");
     WName->SetText("");
@@ -221,6 +222,7 @@ void TGameForm::ResetView()
 void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
 {
     Slot = slot;
+    RecordInfo.reset();
     Timer->SetEnabled(false);
     Handicap = open.Handicap;
     OpenByte30 = open.Reserved30;
@@ -326,6 +328,7 @@ void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& black
 {
     OffscreenMarks = {};
     Slot = kFileSlot;
+    RecordInfo.reset();
     Handicap = OpenByte30 = 0;
     Komi = 6;
     ByoyomiSeconds = 60;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/GoBoard.h"
@@ -53,6 +54,14 @@ struct TModeStackEntry {
     int32_t MoveCount = 0;    // the move count at push time
     int32_t LineEnd = 0;      // the board's line end at push time (a caster may stand below it)
     TGoBoardState State;      // the board at push time
+};
+
+// The game information of a record opened from a file, as the reader read it (UTF-8).
+struct TShownRecordInfo {
+    std::string Title;
+    std::string Black;
+    std::string White;
+    std::string Date;
 };
 
 // A game view: board, clocks, players and browsing of one slot.
@@ -143,6 +152,9 @@ public:
     // The live game's move count: what the clocks run on while the board is browsed.
     int32_t LiveMoves = 0;
     std::string CommentatorName;  // UTF-8 as shown (cleaned), "None" when empty
+    // A record shown from a file (slot 4): its information as read, which saving it
+    // writes back. Live games have none: theirs is the slot's information table.
+    std::optional<TShownRecordInfo> RecordInfo;
 
     TGoBoard& Board() { return *board_; }
     const TGoBoard& Board() const { return *board_; }

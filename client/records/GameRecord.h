@@ -29,13 +29,22 @@ struct TRecordNote {
     bool operator==(const TRecordNote&) const = default;
 };
 
-// A stone set up in the root before play (AB, AW): x and y from 1.
+// A stone set up before play (AB, AW and AE of the nodes before the first move): x and y
+// from 1.
 struct TRecordStone {
     int32_t X = 0;
     int32_t Y = 0;
     uint8_t Colour = 0;  // 0 Black, 1 White
     bool operator==(const TRecordStone&) const = default;
 };
+
+// The side to move first when neither a move nor PL names it: White once Black has
+// handicap or set-up stones and White none, as a handicap game begins; else Black.
+// The reader takes it and the writer leaves PL out where it holds.
+constexpr uint8_t ImpliedFirstColour(bool blackStones, bool whiteStones, int32_t handicap)
+{
+    return !whiteStones && (blackStones || handicap >= 2) ? 1 : 0;
+}
 
 constexpr int32_t kRecordMinSize = 2;
 constexpr int32_t kRecordMaxSize = 19;
@@ -53,7 +62,7 @@ struct TGameRecord {
     // The side to move first: the first move's colour; without moves PL when given,
     // else White after Black's setup stones of a handicap game, else Black.
     uint8_t FirstColour = 0;
-    std::vector<TRecordStone> Setup;  // the root's AB and AW, in the order read
+    std::vector<TRecordStone> Setup;  // set up before play, in the order first placed
     std::vector<TRecordMove> Moves;   // alternating from FirstColour (passes fill the gaps)
     std::vector<TRecordNote> Notes;
     // Moves and notes beyond the capacities below were not kept.

@@ -64,6 +64,7 @@ void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form)
         first = false;
         done += n;
     } while (done < total);
+    form.RecordInfo = TShownRecordInfo{record.Title, record.Black, record.White, record.Date};
 }
 
 std::vector<TRecordNote> SlotNotes(const TGameSlot& slot)
@@ -80,9 +81,16 @@ std::vector<TRecordNote> SlotNotes(const TGameSlot& slot)
 TRecordGameInfo GameInfoForRecord(const TGameForm& form, const TGameInfoRecord& info)
 {
     TRecordGameInfo r;
-    r.Title = FixedToStr(info.Info.Title);
-    r.Black = FixedToStr(info.Info.BlackName);
-    r.White = FixedToStr(info.Info.WhiteName);
+    if (form.RecordInfo) {
+        r.Title = form.RecordInfo->Title;
+        r.Black = form.RecordInfo->Black;
+        r.White = form.RecordInfo->White;
+        r.Date = form.RecordInfo->Date;
+    } else {
+        r.Title = FixedToStr(info.Info.Title);
+        r.Black = FixedToStr(info.Info.BlackName);
+        r.White = FixedToStr(info.Info.WhiteName);
+    }
     r.Commentator = FixedToStr(info.Info.Commentator);
     r.Caster = FixedToStr(info.Info.Caster);
     r.OpenByte30 = form.OpenByte30;

@@ -19,13 +19,15 @@ struct TGameInfoRecord;
 // The slot's notes take the record's (as many as the slot holds); returns how many.
 int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot);
 
-// Slot 4's window shows the record: ClearGame with the record's moves and names.
+// Slot 4's window shows the record: ClearGame with the record's moves and names; the
+// window keeps the record's title, names and date for its save.
 void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form);
 
 // The notes of a slot as the writer takes them.
 std::vector<TRecordNote> SlotNotes(const TGameSlot& slot);
 
-// The game information of a window and its slot's information record.
+// The game information of a window and its slot's information record; a record shown
+// from a file gives its own title, names and date.
 TRecordGameInfo GameInfoForRecord(const TGameForm& form, const TGameInfoRecord& info);
 
 // Writes the Txt record into the live folder and the SGF record into the current

@@ -23,6 +23,9 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
+// The colour of a point AE empties, among the set-up colours 0 Black and 1 White.
+constexpr uint8_t kSetupEmpty = 2;
+
 // An SGF point letter on a board of size lines (19 at most): 1..size, else 0.
 int32_t SgfCoord(char c, int32_t size = GoMaxSize)
 {
@@ -267,22 +270,11 @@ std::string Latin1ToUtf8(std::string_view latin1)
     return out;
 }
 
-// An undeclared record is code page 949, as this client writes it, unless the whole file
-// is UTF-8 with characters beyond ASCII. Some Hangul syllables in code page 949 happen to
-// be two-byte UTF-8 sequences too ("홍창호"), while Korean in UTF-8 always takes three
-// bytes: a file whose only such characters are two-byte ones stays code page 949 when it
-// reads as code page 949.
+// Without CA a record is code page 949, as this client writes it, unless it is plainly
+// UTF-8.
 TCharset UndeclaredCharset(std::string_view bytes)
 {
-    const bool beyondAscii =
-        std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    if (!beyondAscii || !IsValidUtf8(bytes)) return TCharset::Cp949;
-    const bool longSequence = std::any_of(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
-    if (longSequence) return TCharset::Utf8;
-    const std::u16string asCp949 = Cp949ToUtf16(bytes);
-    return asCp949.find(kReplacementChar) == std::u16string::npos ? TCharset::Cp949
-                                                                  : TCharset::Utf8;
+    return UndeclaredTextIsCp949(bytes) ? TCharset::Cp949 : TCharset::Utf8;
 }
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -328,7 +320,7 @@ public:
                 break;
             case TSgfTokenizer::TKind::Node:
                 EndNode();
-                if (Top() == TLevelKind::Main && !mainFinished_) sawNode_ = true;
+                if (Top() == TLevelKind::Main && !mainFinished_) BeginNode();
                 break;
             case TSgfTokenizer::TKind::Property:
                 Property();
@@ -346,8 +338,15 @@ public:
             result.Error = "the board is not of 2 to 19 lines";
             return result;
         }
+        // The board keeps set-up stones only before its first move: shown without them,
+        // the record would be another position.
+        if (laterSetup_) {
+            result.Error = "stones are set up after the first move";
+            return result;
+        }
         // A record cut short inside a diagram still keeps that diagram.
         while (!AtTop()) Close();
+        KeepSetupOnTheBoard();
         record_.FirstColour = FirstColour();
         Decode();
         result.Ok = true;
@@ -426,21 +425,26 @@ private:
         }
         // Skipped variations, the rest of a finished line.
         if (top != TLevelKind::Main || mainFinished_) return;
-        sawNode_ = true;  // the dialect's root is properties without ";"
+        if (nodes_ == 0) BeginNode();  // the dialect's root is properties without ";"
         const std::string& name = tokens_.Name;
         const std::string value = tokens_.Values.empty() ? std::string() : tokens_.Values.front();
         if (name == "B" || name == "W") {
             AddMove(value, name == "B" ? 0 : 1);
-        } else if (name == "AB" || name == "AW") {
-            // Setup stones count only before the first move: the root's handicap or
-            // position. Later ones belong to edits this reader does not follow.
-            if (MovesRead() == 0)
-                for (const std::string& v : tokens_.Values) AddSetup(v, name == "AB" ? 0 : 1);
+        } else if (name == "AB" || name == "AW" || name == "AE") {
+            // Set-up in the nodes before the first move (its own node too: properties
+            // of a node have no order) is the position play starts from.
+            const uint8_t colour = name == "AB" ? 0 : name == "AW" ? 1 : kSetupEmpty;
+            for (const std::string& v : tokens_.Values) {
+                if (movesBeforeNode_ == 0)
+                    AddSetup(v, colour);
+                else if (NamesAPoint(v))
+                    laterSetup_ = true;
+            }
         } else if (name == "SZ") {
-            // Once play began the board is what it was; a size that is no number is
-            // no size.
+            // The root's size wherever it stands in the root; a later one only before
+            // play and set-up. A size that is no number is no size.
             const int32_t size = ParseCount(value);
-            if (size >= 0 && MovesRead() == 0 && record_.Setup.empty()) {
+            if (size >= 0 && (InRoot() || (MovesRead() == 0 && record_.Setup.empty()))) {
                 sizeError_ = size < kRecordMinSize || size > kRecordMaxSize;
                 size_ = std::clamp(size, kRecordMinSize, kRecordMaxSize);
                 record_.Size = size_;
@@ -475,6 +479,35 @@ private:
 
     int32_t MovesRead() const { return int32_t(record_.Moves.size()) + record_.DroppedMoves; }
 
+    // A node of the main line begins.
+    void BeginNode()
+    {
+        sawNode_ = true;
+        ++nodes_;
+        movesBeforeNode_ = MovesRead();
+    }
+
+    // The first node of the game tree.
+    bool InRoot() const { return nodes_ == 1 && mainDepth_ == 1; }
+
+    // A set-up value: "xy" or a rectangle "xy:zw" of points of the board; false for
+    // anything else.
+    bool SetupRectangle(
+        std::string_view v, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const
+    {
+        if (ParseMoveValue(v.substr(0, 2), x1, y1, size_) != TMoveValue::Point) return false;
+        x2 = x1;
+        y2 = y1;
+        return v.size() < 5 || v[2] != ':' ||
+            ParseMoveValue(v.substr(3, 2), x2, y2, size_) == TMoveValue::Point;
+    }
+
+    bool NamesAPoint(std::string_view v) const
+    {
+        int32_t x1, y1, x2, y2;
+        return SetupRectangle(v, x1, y1, x2, y2);
+    }
+
     // Leading decimal digits, capped well above any board; -1 when there are none.
     static int32_t ParseCount(std::string_view v)
     {
@@ -488,20 +521,16 @@ private:
     }
 
     // "xy" or a rectangle "xy:zw" of points; off-board points are skipped, and a point
-    // set twice keeps its last colour.
+    // set twice keeps its last colour (kSetupEmpty: AE, none).
     void AddSetup(std::string_view v, uint8_t colour)
     {
         int32_t x1, y1, x2, y2;
-        if (ParseMoveValue(v.substr(0, 2), x1, y1, size_) != TMoveValue::Point) return;
-        x2 = x1;
-        y2 = y1;
-        if (v.size() >= 5 && v[2] == ':' &&
-            ParseMoveValue(v.substr(3, 2), x2, y2, size_) != TMoveValue::Point)
-            return;
+        if (!SetupRectangle(v, x1, y1, x2, y2)) return;
         for (int32_t x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
             for (int32_t y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
                 uint16_t& at = setupAt_[size_t(x - 1)][size_t(y - 1)];
                 if (at == 0) {
+                    if (colour == kSetupEmpty) continue;
                     record_.Setup.push_back({x, y, colour});
                     at = uint16_t(record_.Setup.size());
                 } else {
@@ -509,6 +538,15 @@ private:
                 }
             }
         }
+    }
+
+    // Points emptied by AE, and points beyond a size the root gave after them, are no
+    // stones.
+    void KeepSetupOnTheBoard()
+    {
+        std::erase_if(record_.Setup, [this](const TRecordStone& s) {
+            return s.Colour == kSetupEmpty || s.X > size_ || s.Y > size_;
+        });
     }
 
     // A move in the colour the record gives it. Where one side moves twice, the other
@@ -574,9 +612,8 @@ private:
         for (TRecordNote& n : record_.Notes) decode(n.Text);
     }
 
-    // The first move's own colour; without moves PL when given, else the side after the
-    // setup: White once Black has handicap stones and White none, as a handicap game
-    // begins.
+    // The first move's own colour; without moves PL when given, else the side the set-up
+    // implies.
     uint8_t FirstColour() const
     {
         if (!record_.Moves.empty()) return record_.Moves.front().Colour;
@@ -585,8 +622,7 @@ private:
             [](const TRecordStone& s) { return s.Colour == 0; });
         const bool white = std::any_of(record_.Setup.begin(), record_.Setup.end(),
             [](const TRecordStone& s) { return s.Colour == 1; });
-        if ((black && !white) || (record_.Handicap >= 2 && !white)) return 1;
-        return 0;
+        return ImpliedFirstColour(black, white, record_.Handicap);
     }
 
     std::string_view bytes_;
@@ -604,6 +640,9 @@ private:
     TGameRecord record_;
     TCharset charset_ = TCharset::Undeclared;
     bool sawNode_ = false;                   // the first game tree holds a node
+    int32_t nodes_ = 0;                      // nodes of the main line begun
+    int32_t movesBeforeNode_ = 0;            // moves read before the current node
+    bool laterSetup_ = false;                // set-up after the first move
     int lastColour_ = -1;                    // of the last move read
     std::vector<std::string> nodeComments_;  // of the node being read
 };

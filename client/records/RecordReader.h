@@ -8,13 +8,15 @@
 // title, RD and DT as the date, PC, PB, PW and RE; C as a comment note "[n] text" of its
 // node, n counting the moves read up to and with the node's own move; a variation
 // opened by the dialect's RN property as a reference-diagram note holding its diagram
-// code. Other properties and other variations are skipped. Property names are read
-// whole, so a root property such as PB is never taken for a move.
+// code; SZ of the root wherever it stands there; AB, AW and AE of the nodes before the
+// first move as the position play starts from. Other properties and other variations
+// are skipped. Property names are read whole, so a root property such as PB is never
+// taken for a move.
 //
 // Texts are code page 949 unless the record declares CA (UTF-8; EUC-KR or CP949;
-// ISO-8859-1 and their usual aliases) or, declaring none, is UTF-8 as a whole with
-// characters beyond ASCII. "\" escapes the next character in every value and ")" or "]"
-// inside a value end nothing.
+// ISO-8859-1 and their usual aliases) or, declaring none, is UTF-8 as a whole and not
+// this client's code page 949 (UndeclaredTextIsCp949). "\" escapes the next character
+// in every value and ")" or "]" inside a value end nothing.
 
 #include <string>
 #include <string_view>
@@ -33,8 +35,9 @@ constexpr size_t kRecordMaxFileBytes = 16u << 20;
 
 // Reads a record from its bytes. Fails for text other than white space (after a UTF-8
 // byte-order mark) before the first "(", a first game tree without a node, a property
-// name not followed by a value and a size beyond 2 to 19 lines; a record cut short
-// keeps what came before.
+// name not followed by a value, a size beyond 2 to 19 lines and stones set up (AB, AW,
+// AE) in the main line after its first move, which the board cannot show; a record cut
+// short keeps what came before.
 TRecordReadResult ReadGameRecord(std::string_view bytes);
 TRecordReadResult ReadGameRecordFile(const std::string& path);
 

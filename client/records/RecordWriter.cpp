@@ -16,6 +16,16 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kDiagramSeparator = "\\!";
 constexpr int32_t kDiagramBoardSize = 19;  // diagrams are drawn on 19 lines
+constexpr std::string_view kUtf8Charset = "CA[UTF-8]\r\n";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Code page 949 holds every character and the file reads back as code page 949 without
+// a CA: the file is written as this client always wrote it. Else it is UTF-8.
+bool WritesAsCp949(std::string_view utf8)
+{
+    const std::string cp949 = Utf8ToCp949(utf8);
+    return Cp949ToUtf8(cp949) == utf8 && UndeclaredTextIsCp949(cp949);
+}
 
 // "]" and "\" would end or bend a value; escaped, every text reads back as written.
 std::string EscapeValue(std::string_view text)
@@ -73,11 +83,24 @@ bool IsHandicapOpening(const TOpening& opening, const TGoBoard& board)
     return opening.Stones == expected;
 }
 
-// AB, AW and PL for a position set up other than by HA; nothing for a handicap's.
+std::string PlayerProperty(uint8_t side)
+{
+    std::string out = side == GoBlack ? "PL[B]" : "PL[W]";
+    out += kCrLf;
+    return out;
+}
+
+// AB, AW and PL for a position set up other than by HA. HA alone implies its side to
+// move: PL only where the side is another and no move names it.
 std::string SetupProperties(const TGoBoard& board)
 {
     const TOpening opening = OpeningOf(board);
-    if (IsHandicapOpening(opening, board)) return {};
+    if (IsHandicapOpening(opening, board)) {
+        const uint8_t implied =
+            ImpliedFirstColour(false, false, board.HandicapCount()) == 0 ? GoBlack : GoWhite;
+        if (board.GetLineEnd() > 0 || opening.SideToMove == implied) return {};
+        return PlayerProperty(opening.SideToMove);
+    }
     std::string out;
     for (const uint8_t colour : {GoBlack, GoWhite}) {
         std::string points;
@@ -95,9 +118,7 @@ std::string SetupProperties(const TGoBoard& board)
         out += points;
         out += kCrLf;
     }
-    out += opening.SideToMove == GoBlack ? "PL[B]" : "PL[W]";
-    out += kCrLf;
-    return out;
+    return out + PlayerProperty(opening.SideToMove);
 }
 
 bool IsStoneColour(uint8_t c) { return c == GoBlack || c == GoWhite; }
@@ -218,7 +239,7 @@ std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
     line(info.White);
     line(info.Commentator);
     line(info.Caster);
-    line(date);
+    line(info.Date.value_or(date));
     line(std::to_string(board.BoardSize()));
     line(std::to_string(board.HandicapCount()));
     line(std::to_string(info.OpenByte30));
@@ -233,6 +254,9 @@ std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
         out += "[EndTxt]";
         out += kCrLf;
     }
+    // The Txt record has no property to name its charset: UTF-8 is marked the plain
+    // text way.
+    if (!WritesAsCp949(out)) out.insert(0, kUtf8ByteOrderMark);
     return out;
 }
 
@@ -256,7 +280,7 @@ std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
     property("LC", std::to_string(info.ByoyomiCount));
     property("HA", std::to_string(board.HandicapCount()));
     property("KO", std::to_string(info.Komi) + ".5");
-    property("RD", date);
+    property("RD", info.Date.value_or(date));
     // Live games are on 19 lines and written as always; another size must be said.
     if (board.BoardSize() != 19) property("SZ", std::to_string(board.BoardSize()));
     out += SetupProperties(board);
@@ -268,10 +292,14 @@ std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
     }
     out += ")";
     out += kCrLf;
+    if (!WritesAsCp949(out)) out.insert(1 + kCrLf.size(), kUtf8Charset);
     return out;
 }
 
-std::string RecordFileBytes(std::string_view utf8) { return Utf8ToCp949(utf8); }
+std::string RecordFileBytes(std::string_view utf8)
+{
+    return WritesAsCp949(utf8) ? Utf8ToCp949(utf8) : std::string(utf8);
+}
 
 std::string RecordFileStem(const std::string& date, int32_t ownKind, int32_t slot)
 {

@@ -3,13 +3,17 @@
 // the game window's board (its moves up to the line end) and the slot's notes.
 //
 // The position is the board's: HA is its handicap count, stones set up otherwise than
-// as HA alone places them are written as AB and AW with PL in the root, and every move
+// as HA alone places them are written as AB and AW with PL in the root, PL stands too
+// where the side to move is not the one HA implies and no move names it, and every move
 // (a diagram's too) has the colour it was played in.
 //
-// Both files are code page 949 with CR LF line ends. In the SGF dialect every comment
-// is a C property of its move's node and every reference diagram a variation opened by
-// RN, holding PT[start], the main line before the start and the variation's moves,
-// labels and comment. Texts escape "]" and "\" so that a saved record always reads back.
+// Both files have CR LF line ends and are code page 949 (as the client has always written
+// them) wherever code page 949 holds every character and reads back as itself; else the
+// SGF is UTF-8 with CA[UTF-8] and the Txt UTF-8 after a byte-order mark. In the SGF
+// dialect every comment is a C property of its move's node and every reference diagram a
+// variation opened by RN, holding PT[start], the main line before the start and the
+// variation's moves, labels and comment. Texts escape "]" and "\" so that a saved record
+// always reads back.
 //
 // Diagram code (the text of a diagram note): number code of the first variation move,
 // number code of the move count, the moves as letter pairs ("AA" a pass), "\!", number
@@ -17,6 +21,7 @@
 // 600 for the letter A), "\!", the comment.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +42,8 @@ struct TRecordGameInfo {
     uint32_t BaseTime = 0;
     int32_t ByoyomiSeconds = 0;
     int32_t ByoyomiCount = 0;
+    // The date written in the record; the save's date when not given.
+    std::optional<std::string> Date;
 };
 
 // One SGF variation body for a diagram code: PT, the main line before the variation,
@@ -44,8 +51,9 @@ struct TRecordGameInfo {
 // A first move beyond the board's line end is taken as the move after it.
 std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board);
 
-// The two files' texts in UTF-8 (CR LF line ends); RecordFileBytes turns them into
-// what is written. date is the short date ("2026-12-12").
+// The two files' texts in UTF-8 (CR LF line ends), each with its declaration of UTF-8
+// where the file is to be UTF-8; RecordFileBytes turns them into what is written. date
+// is the short date ("2026-12-12"), written unless the info gives the record's own.
 std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
     const std::vector<TRecordNote>& notes, const std::string& date);
 std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,

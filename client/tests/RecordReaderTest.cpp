@@ -373,8 +373,7 @@ TEST(RecordReaderTest, RootSetupStonesHandicapAndSideToMove)
         {"(;AB[dd][pp]AW[jj])", {b1, b2, w1}, 0, 0},
         {"(;AB[dd][pp])", {b1, b2}, 0, 1},
         {"(;PL[W];W[qd])", {}, 0, 1},
-        {"(;HA[3];W[qd])", {}, 3, 1},   // stones left to the board's placement
-        {"(;B[qd];AB[dd])", {}, 0, 0},  // setup after play began is not the root's
+        {"(;HA[3];W[qd])", {}, 3, 1},  // stones left to the board's placement
         {"(;AB[dd]AW[dd];B[qd])", {{4, 4, 1}}, 0, 0},
         {"(;SZ[9]AB[aa][zz][jj];W[ee])", {{1, 1, 0}}, 0, 1},
         {"(;AB[aa:bb];W[ee])", {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}}, 0, 1},
@@ -392,6 +391,128 @@ TEST(RecordReaderTest, RootSetupStonesHandicapAndSideToMove)
     const TGameRecord full = ReadOk(many);
     EXPECT_EQ(full.Setup.size(), 361u);
     EXPECT_EQ(int(full.Setup.back().Colour), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every stone set up before play is the position play starts from, wherever it stands
+// before the first move; the root's size holds wherever it stands in the root.
+TEST(RecordReaderTest, SetupBeforePlayAndTheRootsSize)
+{
+    struct Case {
+        const char* Text;
+        int32_t Size;
+        std::vector<TRecordStone> Setup;
+        uint8_t First;
+    };
+    const Case cases[] = {
+        {"(;GM[1]FF[4]AB[cc][gg]SZ[9];W[ee];B[ge];W[ec])", 9, {{3, 3, 0}, {7, 7, 0}}, 1},
+        {"(;AB[ss][cc]SZ[9])", 9, {{3, 3, 0}}, 1},  // a stone beyond the root's size is none
+        {"(;AB[aa:ss]SZ[2];W[bb])", 2, {{1, 1, 0}, {1, 2, 0}, {2, 1, 0}, {2, 2, 0}}, 1},
+        {"(\r\nPB[x]\r\nAW[aa]\r\nSZ[5]\r\n;B[ee])", 5, {{1, 1, 1}}, 0},  // the dialect's root
+        // Outside the root a size counts only before play and set-up, as always.
+        {"(;AB[cc];SZ[9];W[ee])", 19, {{3, 3, 0}}, 1},
+        {"(;SZ[9];SZ[13];B[aa])", 13, {}, 0},
+        // Set-up in a node of its own, and in the node of the first move.
+        {"(;GM[1]SZ[9];AB[gg][cc];AW[dd];W[ee])", 9, {{7, 7, 0}, {3, 3, 0}, {4, 4, 1}}, 1},
+        {"(;SZ[9]B[ee]AB[gg];W[cc])", 9, {{7, 7, 0}}, 0},
+        // AE empties points: what is left is the position.
+        {"(;AB[aa:bb]AE[ab];W[ee])", 19, {{1, 1, 0}, {2, 1, 0}, {2, 2, 0}}, 1},
+        {"(;AB[dd][pp]AW[jj];AE[jj];W[qd])", 19, {{4, 4, 0}, {16, 16, 0}}, 1},
+        {"(;AE[dd]AB[dd];AE[dd];AB[pp]PL[B])", 19, {{16, 16, 0}}, 0},
+        {"(;AE[aa:ss];B[dd])", 19, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const TGameRecord r = ReadOk(c.Text);
+        EXPECT_EQ(r.Size, c.Size) << c.Text;
+        EXPECT_EQ(r.Setup, c.Setup) << c.Text;
+        EXPECT_EQ(int(r.FirstColour), int(c.First)) << c.Text;
+    }
+}
+
+// Stones set up after the first move would show another position on a board that keeps
+// set-up stones only before play: such a record is refused, as a file that is no record.
+TEST(RecordReaderTest, SetupAfterTheFirstMoveIsRefused)
+{
+    for (const char* text : {
+             "(;B[qd];AB[dd])",                         // added
+             "(;GM[1]SZ[9];B[ee];W[cc];AB[gg];W[dd])",  // added between moves
+             "(;B[pd];W[dp];AW[pp])",                   // White's added
+             "(;AB[dd];W[pp];AE[dd];B[dp])",            // removed
+             "(;B[];AB[aa:cc])",                        // a pass is a move
+             "(;B[pd](;W[dd];AB[jj])(;W[pp]))",         // in the main line's variation
+             "(;B[pd];W[dd]AW[qq])",                    // with a move in its node
+         }) {
+        const TRecordReadResult r = ReadGameRecord(text);
+        EXPECT_FALSE(r.Ok) << text;
+        EXPECT_EQ(r.Error, "stones are set up after the first move") << text;
+    }
+    // Nothing that sets up a point of the board, and set-up outside the main line.
+    for (const char* text : {
+             "(;B[pd];AB[];AW[zz]AE[tt])",
+             "(;SZ[9];B[ee];AB[jj])",
+             "(;B[pd](;W[dd])(;W[pp];AB[jj]))",
+             "(;B[pd](RN[1]PT[2];B[pd];AB[jj];W[dd]C[c]);W[dd])",
+         })
+        EXPECT_TRUE(ReadGameRecord(text).Ok) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A record without CA: this client's code page 949, Hangul names whose bytes happen to be
+// two-byte UTF-8 among them, against UTF-8 Latin names and comments.
+TEST(RecordReaderTest, UndeclaredOwnHangulAndUtf8Latin)
+{
+    struct Case {
+        const char* Name;
+        std::string Text;
+        const char* Black;
+        const char* White;
+        const char* Comment;  // the first note's text after "[n] "
+    };
+    const auto cp = [](const char* utf8) { return Utf8ToCp949(utf8); };
+    const Case cases[] = {
+        // This client's records, as it writes them.
+        {"own name valid as UTF-8 too",
+            "(\r\nTE[]\r\nPB[" + cp("홍창호") + "]\r\nPW[" + cp("창호") + "]\r\n;B[pd]C[" +
+                cp("호") + "]\r\n)",
+            "홍창호", "창호", "호"},
+        {"own name with a blank",
+            "(;PB[" + cp("홍 창호") + "]PW[Lee Changho];B[pd]C[" + cp("홍창호 vs Lee") + "])",
+            "홍 창호", "Lee Changho", "홍창호 vs Lee"},
+        {"own name with digits and punctuation",
+            "(;PB[" + cp("홍창호(9") + "p)]PW[" + cp("호,창") + "];B[pd]C[3" + cp("호") + "!])",
+            "홍창호(9p)", "호,창", "3호!"},
+        {"own record with other Hangul",
+            "(;PB[" + cp("홍창호") + "]PW[" + cp("이세돌") + "];B[pd]C[A" + cp("로 두면") + "])",
+            "홍창호", "이세돌", "A로 두면"},
+        // Other programs' UTF-8 without CA.
+        {"accented Latin names", "(;PB[Müller]PW[José Ångström];B[pd]C[très bien])", "Müller",
+            "José Ångström", "très bien"},
+        {"a letter alone among accented words",
+            "(;PB[Ñuñez]PW[x];B[pd]C[Partie à Paris, très bien])", "Ñuñez", "x",
+            "Partie à Paris, très bien"},
+        {"accented capitals first and last", "(;PB[Émile]PW[ANDRÉ];B[pd])", "Émile", "ANDRÉ",
+            nullptr},
+        {"Latin with Korean in UTF-8", "(;PB[Müller]PW[이창호];B[pd])", "Müller", "이창호",
+            nullptr},
+        {"Latin with an emoji", "(;PB[Zoë];B[pd]C[bien 😀])", "Zoë", "", "bien 😀"},
+        {"Cyrillic", "(;PB[Дмитрий]PW[Öztürk];B[pd])", "Дмитрий", "Öztürk", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TGameRecord r = ReadOk(c.Text);
+        EXPECT_EQ(r.Black, c.Black);
+        EXPECT_EQ(r.White, c.White);
+        if (c.Comment) {
+            ASSERT_FALSE(r.Notes.empty());
+            EXPECT_EQ(r.Notes[0].Text.substr(r.Notes[0].Text.find("] ") + 2), c.Comment);
+        }
+    }
 }
 
 }  // namespace

@@ -343,6 +343,13 @@ TEST(RecordWriterTest, TheBoardsPositionIsWrittenAsPlayed)
         {"(;SZ[9]AB[cc]AW[gg]PL[W])", {"HA[0]", "SZ[9]\r\nAB[cc]\r\nAW[gg]\r\nPL[W]\r\n)"},
             "GI0\r\n"},
         {"(;B[pd];B[dd];W[dd];B[pp])", {";B[pd];W[``];B[dd];W[``];B[pp])"}, "PMABBQEEQ"},
+        // Without moves, the side to move that HA or an empty board does not imply.
+        {"(;GM[1]FF[4]SZ[19]PL[W]C[White to play])", {"HA[0]", "RD[d]\r\nPL[W]\r\n)"}, "GI0\r\n"},
+        {"(;SZ[19]HA[2]AB[pd][dp]PL[B])", {"HA[2]", "RD[d]\r\nPL[B]\r\n)"}, "GI0\r\n"},
+        {"(;SZ[9]HA[0]PL[B])", {"HA[0]", "RD[d]\r\nSZ[9]\r\n)"}, "GI0\r\n"},
+        {"(;HA[2]PL[W])", {"HA[2]", "RD[d]\r\n)"}, "GI0\r\n"},
+        // A move names its side: no PL.
+        {"(;HA[2];B[qq];W[dd])", {"HA[2]", "RD[d]\r\n;B[qq];W[dd])"}, "PMABBRRRR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Record);
@@ -389,6 +396,85 @@ TEST(RecordWriterTest, ADiagramIsColouredFromItsStart)
     ASSERT_TRUE(board.Undo());
     // Taken back to the start, the stored line still tells the colours.
     EXPECT_EQ(RefDiagramToSGF("ADABKK\\!AA\\!c", board), "PT[3];W[pd];B[dp];W[jj]C[c]");
+}
+
+}  // namespace
+
+namespace {
+
+// Texts that code page 949 cannot hold make the files UTF-8, the SGF saying so in CA; all
+// other records stay code page 949 without CA, as this client always wrote them.
+TEST(RecordWriterTest, TextsBeyondCodePage949AreWrittenAsUtf8)
+{
+    struct Case {
+        const char* Name;
+        const char* Title;
+        const char* Black;
+        const char* Comment;
+        bool Utf8;
+    };
+    const Case cases[] = {
+        {"Korean", "결승", "홍창호", "좋은 수", false},
+        {"Latin that code page 949 holds", "Final", "Søren", "ß", false},
+        {"a Latin name", "결승", "Müller", "좋은 수", true},
+        {"a comment", "결승", "홍창호", "très bien 😀", true},
+        // Code page 949 that a reader would take for UTF-8 Latin is written as UTF-8;
+        // among other Hangul it is plainly code page 949.
+        {"Hangul next to a Latin letter", "Final", "홍창호Kim", "x", true},
+        {"Hangul next to a Latin letter among other Hangul", "결승", "홍창호Kim", "x", false},
+    };
+    TTempDir live, current;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedGame g;
+        g.Info.Title = c.Title;
+        g.Info.Black = c.Black;
+        g.Info.White = "Lee";
+        g.Info.Commentator = "";
+        g.Notes = {{std::string("[1] ") + c.Comment, 1, RecordNoteComment}};
+        TSaveRecordOptions options;
+        options.LiveFolder = live.Path;
+        options.SgfFolder = current.Path;
+        options.Date = g.Date;
+        const TSaveRecordResult saved = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
+        ASSERT_TRUE(saved.Ok) << saved.Error;
+        const std::string sgf = ReadBytes(saved.SgfPath);
+        const std::string txt = ReadBytes(saved.TxtPath);
+        const std::string sgfText = GameRecordToSGF(*g.Board, g.Info, g.Notes, g.Date);
+        const std::string txtText = GameRecordToTxt(*g.Board, g.Info, g.Notes, g.Date);
+        if (c.Utf8) {
+            EXPECT_EQ(sgf, sgfText);
+            EXPECT_TRUE(sgf.starts_with("(\r\nCA[UTF-8]\r\nTE[")) << sgf;
+            EXPECT_EQ(txt, txtText);
+            EXPECT_TRUE(txt.starts_with("\xEF\xBB\xBFGI")) << txt;
+        } else {
+            EXPECT_EQ(sgf, Utf8ToCp949(sgfText));
+            EXPECT_EQ(sgf.find("CA["), std::string::npos);
+            EXPECT_EQ(txt, Utf8ToCp949(txtText));
+        }
+        const TRecordReadResult back = ReadGameRecordFile(saved.SgfPath);
+        ASSERT_TRUE(back.Ok) << back.Error;
+        EXPECT_EQ(back.Record.Black, c.Black);
+        EXPECT_EQ(back.Record.White, g.Info.White);
+        EXPECT_EQ(back.Record.Title, g.Info.Title);
+        ASSERT_EQ(back.Record.Notes.size(), 1u);
+        EXPECT_EQ(back.Record.Notes[0].Text, g.Notes[0].Text);
+        EXPECT_EQ(back.Record.Moves.size(), size_t(g.Board->MoveCount()));
+    }
+}
+
+// A record's own date goes into the files; the save's date names them.
+TEST(RecordWriterTest, TheRecordsOwnDateIsWritten)
+{
+    TScriptedGame g;
+    g.Info.Date = "1846-09-11";
+    const std::string sgf = GameRecordToSGF(*g.Board, g.Info, {}, g.Date);
+    EXPECT_NE(sgf.find("\r\nRD[1846-09-11]\r\n"), std::string::npos) << sgf;
+    const std::string txt = GameRecordToTxt(*g.Board, g.Info, {}, g.Date);
+    EXPECT_NE(txt.find("\r\nGIcaster01\r\nGI1846-09-11\r\nGI19\r\n"), std::string::npos) << txt;
+    g.Info.Date = "";
+    EXPECT_NE(
+        GameRecordToSGF(*g.Board, g.Info, {}, g.Date).find("\r\nRD[]\r\n"), std::string::npos);
 }
 
 }  // namespace

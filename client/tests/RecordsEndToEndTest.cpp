@@ -2,8 +2,9 @@
 // with its final position and no network request; message 3026 through the record
 // request endpoint fetches a record from the broadcast simulator's web host and opens it.
 // Records as other programs write them open with GNU Go's position, their texts in
-// their encodings and each comment at its move; a file that is no record opens nothing;
-// a record saved from View5 reads back to the position shown.
+// their encodings and each comment at its move; a file that is no record, or that sets
+// stones up after its first move, opens nothing; a record saved from View5 reads back to
+// the position, side to move, names and comments shown.
 
 #include <gtest/gtest.h>
 
@@ -395,7 +396,20 @@ INSTANTIATE_TEST_SUITE_P(Records, ForeignRecordsEndToEnd,
         TGnuGoCase{"OwnHandicapRecord", OwnGolden("handicap2.SGF"),
             "fixed_handicap 2\nplay white Q17\nplay black O17\nplay white R15\n"
             "play black C16\nplay white K10\n",
-            5}),
+            5},
+        // The root's size wherever it stands in the root.
+        TGnuGoCase{
+            "SizeAfterSetupInTheRoot", "(;GM[1]FF[4]AB[cc][gg]SZ[9];W[ee];B[ge];W[ec])", "", 3},
+        TGnuGoCase{"ARectangleBeforeTheSize", "(;GM[1]FF[4]AB[aa:cc]SZ[5];W[ee])", "", 1},
+        // Set-up before the first move, in nodes of its own or in the first move's.
+        TGnuGoCase{"SetupInTheSecondNode", "(;GM[1]FF[4]SZ[9];AB[gg][cc];AW[dd];W[ee])", "", 1},
+        TGnuGoCase{"SetupInTheNodeOfTheFirstMove", "(;GM[1]FF[4]SZ[9]B[ee]AB[gg];W[cc])", "", 2},
+        // GNU Go's reader leaves AE out; the position is given to it stone by stone.
+        TGnuGoCase{"EmptiedInTheRoot", "(;GM[1]FF[4]SZ[9]AB[aa:cc]AE[bb];W[ee])",
+            "boardsize 9\nclear_board\nplay black A9\nplay black B9\nplay black C9\n"
+            "play black A8\nplay black C8\nplay black A7\nplay black B7\nplay black C7\n"
+            "play white E5\n",
+            1}),
     [](const ::testing::TestParamInfo<TGnuGoCase>& info) { return info.param.Name; });
 
 // A record's names in the encoding it was written in, opened from the command line.
@@ -436,7 +450,14 @@ INSTANTIATE_TEST_SUITE_P(Records, EncodedRecordsEndToEnd,
             "혼인보 슈사쿠", "하야시 유비"},
         TEncodingCase{"Latin1Declared",
             "(;CA[ISO-8859-1]PB[M\xfcller]PW[Jos\xe9 \xc5ngstr\xf6m];B[pd])", "Müller",
-            "José Ångström"}),
+            "José Ångström"},
+        // Without CA: UTF-8 Latin, and this client's Hangul whose bytes are UTF-8 too.
+        TEncodingCase{"Utf8LatinUndeclared", "(;GM[1]FF[4]PB[Müller]PW[José Ångström];B[pd])",
+            "Müller", "José Ångström"},
+        TEncodingCase{"OwnCp949ThatIsUtf8Too",
+            "(\r\nTE[]\r\nPB[" + Utf8ToCp949("홍창호") + "]\r\nPW[" + Utf8ToCp949("창호") +
+                "]\r\n;B[pd])",
+            "홍창호", "창호"}),
     [](const ::testing::TestParamInfo<TEncodingCase>& info) { return info.param.Name; });
 
 // A comment in the node of a move, before the move, is shown at that move.
@@ -548,6 +569,10 @@ TEST_P(SavedRecordsEndToEnd, ARecordSavedFromView5OpensAgainAsShown)
     ASSERT_TRUE(Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000));
     auto shown = std::make_unique<TGoBoardState>();
     FileSlotWindow()->Board().SaveState(*shown);
+    const TGameRecord read = Main->Records.OpenedRecord();
+    const std::vector<TRecordNote> notes = SlotNotes(Main->Games.Slots[kFileSlot]);
+    const std::string black = FileSlotWindow()->BName->Text();
+    const std::string white = FileSlotWindow()->WName->Text();
 
     // The caster's button stands for a caster's login; the tool bar's save button.
     Main->CastBtn->Show();
@@ -562,10 +587,21 @@ TEST_P(SavedRecordsEndToEnd, ARecordSavedFromView5OpensAgainAsShown)
     ASSERT_TRUE(Main->Records.LoadGameRecord(saved)) << Main->Records.RecordError();
     const TGoBoard& again = FileSlotWindow()->Board();
     EXPECT_EQ(again.Stones(), shown->Stones);
+    EXPECT_EQ(again.BoardSize(), shown->BoardSize);
     EXPECT_EQ(again.HandicapCount(), shown->HandicapCount);
+    EXPECT_EQ(again.SideToMove(), shown->SideToMove);
     ASSERT_EQ(again.MoveCount(), shown->MoveCount);
     for (int32_t n = 1; n <= shown->MoveCount; ++n)
         EXPECT_EQ(again.MoveRecord(n), shown->Moves[size_t(n)]) << "move " << n;
+    // The game information as read, and every comment and diagram at its move.
+    const TGameRecord& back = Main->Records.OpenedRecord();
+    EXPECT_EQ(back.Title, read.Title);
+    EXPECT_EQ(back.Black, read.Black);
+    EXPECT_EQ(back.White, read.White);
+    EXPECT_EQ(back.Date, read.Date);
+    EXPECT_EQ(FileSlotWindow()->BName->Text(), black);
+    EXPECT_EQ(FileSlotWindow()->WName->Text(), white);
+    EXPECT_EQ(SlotNotes(Main->Games.Slots[kFileSlot]), notes);
     for (const std::string& p : Ui.Problems()) ADD_FAILURE() << p;
 }
 
@@ -573,7 +609,69 @@ INSTANTIATE_TEST_SUITE_P(Records, SavedRecordsEndToEnd,
     ::testing::Values(TNamedFile{"HandicapByHaAlone", "(;GM[1]FF[4]SZ[19]HA[3];W[qd];B[oc];W[pp])"},
         TNamedFile{
             "SetupWithWhiteFirst", "(;GM[1]FF[4]SZ[19]AB[dd][pp][jj]AW[dp][pd];W[qn];B[nq];W[qq])"},
-        TNamedFile{"OneColourMovesTwice", "(;GM[1]FF[4]SZ[13];W[dd];B[jj];B[jd])"}),
+        TNamedFile{"OneColourMovesTwice", "(;GM[1]FF[4]SZ[13];W[dd];B[jj];B[jd])"},
+        // Names, title, date and comments as read.
+        TNamedFile{"OwnRecord", OwnGolden("even.SGF")},
+        TNamedFile{"Cp949FromAnotherProgram",
+            "(;GM[1]FF[4]TE[" + Utf8ToCp949("제1회 결승") + "]PB[" + Utf8ToCp949("홍창호") +
+                "]PW[" + Utf8ToCp949("이세돌") + "]DT[2026-12-12];B[pd]C[" +
+                Utf8ToCp949("좋은 수") + "];W[dp])"},
+        // Texts that code page 949 cannot hold.
+        TNamedFile{"Utf8LatinAndAnEmoji",
+            "(;CA[UTF-8]TE[Coupe d'Europe]PB[Müller]PW[José Ångström]RD[1999-01-02];B[pd]C[très "
+            "bien 😀];W[dp])"},
+        TNamedFile{"UndeclaredUtf8Latin", "(;PB[Müller]PW[Zoë];B[pd]C[à bientôt])"},
+        // The side to move without moves.
+        TNamedFile{"WhiteToPlayOnAnEmptyBoard", "(;GM[1]FF[4]SZ[19]PL[W]C[White to play])"},
+        TNamedFile{"BlackToPlayAfterAHandicap", "(;SZ[19]HA[2]AB[pd][dp]PL[B])"},
+        // The root's size after its stones; set-up before the first move.
+        TNamedFile{"SizeAfterSetupInTheRoot", "(;GM[1]FF[4]AB[cc][gg]SZ[9];W[ee];B[ge];W[ec])"},
+        TNamedFile{"SetupInTheSecondNode", "(;GM[1]FF[4]SZ[9];AB[gg][cc];AW[dd];W[ee])"},
+        TNamedFile{"EmptiedInTheRoot", "(;GM[1]FF[4]SZ[9]AB[aa:cc]AE[bb];W[ee])"}),
     NameOf);
+
+// A record that sets stones up after its first move, as teaching files and problem
+// collections do: GNU Go's position is not the position of its moves, and the board
+// keeps set-up stones only before play, so View5 refuses it as a file that is no record.
+struct TLaterSetupCase {
+    const char* Name;
+    std::string Record;
+    std::string MovesAlone;  // GTP: the record without its later set-up
+};
+
+void PrintTo(const TLaterSetupCase& c, std::ostream* os) { *os << c.Name; }
+
+class LaterSetupEndToEnd : public RecordsEndToEndTest,
+                           public ::testing::WithParamInterface<TLaterSetupCase> { };
+
+TEST_P(LaterSetupEndToEnd, IsRefusedRatherThanShownAsAnotherPosition)
+{
+    ASSERT_FALSE(GnuGoProgram().empty()) << "GNU Go is not installed (scripts/setup installs it)";
+    const TLaterSetupCase& c = GetParam();
+    const std::string path = Root + "/records/record.sgf";
+    WriteFile(path, c.Record);
+    TGtpPosition gnugo, movesAlone;
+    ASSERT_TRUE(AskGnuGo(Root, "loadsgf " + path + "\n", gnugo));
+    ASSERT_TRUE(AskGnuGo(Root, c.MovesAlone, movesAlone));
+    EXPECT_NE(gnugo, movesAlone);
+
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    EXPECT_TRUE(Ui.RunUntil([] { return LastNotice().Text == "해당 기보가 없습니다."; }, 5000))
+        << LastNotice().Text;
+    EXPECT_EQ(Main->Records.RecordError(), "stones are set up after the first move");
+    EXPECT_EQ(Main->ShownTab(), 0);
+    EXPECT_FALSE(Main->CtrlBtn[kFileSlot + 1]->Visible());
+    EXPECT_FALSE(Main->LoginPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, LaterSetupEndToEnd,
+    ::testing::Values(
+        TLaterSetupCase{"StonesAddedPartWay", "(;GM[1]FF[4]SZ[9];B[ee];W[cc];AB[gg];W[dd])",
+            "boardsize 9\nclear_board\nplay black E5\nplay white C7\nplay white D6\n"},
+        TLaterSetupCase{"AnAnswerSetUpAfterTheMoves",
+            "(;GM[1]FF[4]SZ[19]AB[dd][pp];W[pd];B[dp];AW[qq][qp];B[pq])",
+            "boardsize 19\nclear_board\nplay black D16\nplay black Q4\nplay white Q16\n"
+            "play black D4\nplay black Q3\n"}),
+    [](const ::testing::TestParamInfo<TLaterSetupCase>& info) { return info.param.Name; });
 
 }  // namespace

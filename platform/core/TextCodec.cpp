@@ -227,6 +227,42 @@ bool IsValidUtf8(std::string_view utf8)
     return true;
 }
 
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Does a run of characters beyond ASCII stand right next to an ASCII letter?
+bool RunTouchesAsciiLetter(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        if ((bytes[i] & 0x80) == 0) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < bytes.size() && (bytes[end] & 0x80) != 0) ++end;
+        if ((i > 0 && IsAsciiLetter(bytes[i - 1])) ||
+            (end < bytes.size() && IsAsciiLetter(bytes[end])))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool UndeclaredTextIsCp949(std::string_view bytes)
+{
+    const bool beyondAscii =
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (!beyondAscii || !IsValidUtf8(bytes)) return true;
+    const bool longSequence = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+    if (longSequence) return false;
+    if (Cp949ToUtf16(bytes).find(kReplacementChar) != std::u16string::npos) return false;
+    return !RunTouchesAsciiLetter(bytes);
+}
+
 std::string Utf8ToCp949(std::string_view utf8)
 {
     const Cp949Tables& t = Tables();

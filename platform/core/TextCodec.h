@@ -31,6 +31,15 @@ std::u16string Cp949ToUtf16(std::string_view cp949);
 // True when the UTF-8 text is well formed (no replacement would happen on decoding).
 bool IsValidUtf8(std::string_view utf8);
 
+// Text that names no charset, as this system meets it: code page 949 (what it writes
+// itself) unless it is UTF-8 as a whole with characters beyond ASCII and holds a
+// character of three or four bytes (Korean in UTF-8), bytes that are no code page 949, or
+// a character beyond ASCII right next to an ASCII letter. Some Hangul syllables of code
+// page 949 are two-byte UTF-8 by chance ("홍창호"), and nearly every accented Latin letter
+// in UTF-8 is a syllable of code page 949 ("ü" is "체"): an accented letter stands inside
+// a Latin word, the Hangul next to Hangul, blanks, digits and punctuation.
+bool UndeclaredTextIsCp949(std::string_view bytes);
+
 // True for the bytes that open a double-byte CP949 character (0x81..0xFE).
 constexpr bool IsCp949LeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 // True for the bytes that may follow a lead byte (A-Z, a-z, 0x81..0xFE).

@@ -327,6 +327,9 @@ TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
     WriteFile(dir / "broken.bmp", "BM not a picture");
     WriteFile(dir / "chart.wmf", "\xD7\xCD\xC6\x9A");
     WriteFile(dir / "기보.txt", Utf8ToCp949("흑 백"));
+    // Code page 949 whose Hangul is two-byte UTF-8 too, and UTF-8 Latin without a mark.
+    WriteFile(dir / "own.txt", Utf8ToCp949("(;PB[홍창호]C[창호 호])"));
+    WriteFile(dir / "latin.txt", "Müller, José Ångström");
     list->Reload();
     // Right click, Send To, then Clipboard as Contents; false when it was disabled.
     auto send = [&](const std::string& caption) {
@@ -358,6 +361,10 @@ TEST_F(FileListTest, ClipboardAsContentsOffersTextRichTextOrAPicture)
     ASSERT_EQ(image->Height(), 2);
     EXPECT_EQ(image->GetPixel(2, 1) & 0xFFFFFF, RGB(80, 100, 7));
     EXPECT_EQ(Clipboard()->AsText(), "") << "the picture alone";
+    ASSERT_TRUE(send("own.txt"));
+    EXPECT_EQ(Clipboard()->AsText(), "(;PB[홍창호]C[창호 호])");
+    ASSERT_TRUE(send("latin.txt"));
+    EXPECT_EQ(Clipboard()->AsText(), "Müller, José Ångström");
     ASSERT_TRUE(send("기보.txt"));
     EXPECT_EQ(Clipboard()->AsText(), "흑 백");
     EXPECT_EQ(Clipboard()->AsRichText(), "");
