@@ -72,8 +72,9 @@ TEST(EffectBmp, DegenerateSizesDrawWithoutFailing)
         for (auto [w, h] : {std::pair{1, 1}, {2, 2}, {1, 5}, {5, 1}, {0, 0}}) {
             TEffectBmp e(Filled(w, h, clBlack));
             e.Gradient(clWhite, k);
-            if (w == 1 && h == 1)
+            if (w == 1 && h == 1) {
                 EXPECT_EQ(PixelOf(e, 0, 0), RGB(255, 255, 255)) << k << " " << w << "x" << h;
+            }
         }
 }
 
