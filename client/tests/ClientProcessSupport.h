@@ -1,6 +1,8 @@
 #pragma once
 // The program itself as a child process, started as a user starts it.
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +18,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "client/tests/EndToEndTestSupport.h"
+#include "platform/net/RecordRequest.h"
 
 extern char** environ;
 
@@ -132,5 +137,36 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// A fetch that waits on a host that accepts and never answers: the server list at
+// start-up, or a record asked for by number once a record is open (no login).
+struct TWaitingFetch {
+    const char* what;
+    bool recordOpen;      // started with a record, then asked for record 7
+    const char* request;  // the request line the host sees
+    const char* report;   // what the client reports for a failed fetch
+};
+
+inline const TWaitingFetch kWaitingFetches[] = {
+    {"the server list at start-up", false, "GET /live/progress.txt HTTP/1.1", "server list from"},
+    {"a record asked for by number", true, "GET /halvorn/plexor/gibo/7.sgf HTTP/1.1",
+        "record 7 from"},
+};
+
+// For a client started with HistoricalGame("1976-meijin-game1.sgf") when recordOpen:
+// asks for the record through the client's socket once it listens, then waits until the
+// host has the fetch's request.
+inline void AwaitWaitingFetch(ClientProcess& client, TMuteHost& host, const TWaitingFetch& f)
+{
+    if (f.recordOpen) {
+        const std::string socket = (client.Home / "run" / "kestrun.sock").string();
+        const auto start = Clock::now();
+        while (!std::filesystem::exists(socket) && MsSince(start) < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(SendRecordRequest(7, socket, 10000), RecordRequestResult::Accepted)
+            << client.Log();
+    }
+    ASSERT_EQ(host.NextRequest(20000), f.request) << client.Log();
+}
 
 }  // namespace e2e

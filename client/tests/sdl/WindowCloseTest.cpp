@@ -73,37 +73,17 @@ void ExpectEndsAtOnce(ClientProcess& client, const std::string& window, const ch
 
 TEST(WindowClose, TheMainWindowsCloseStopsAWaitingFetch)
 {
-    struct Case {
-        const char* what;
-        bool recordOpen;      // started with a record (no login), then asked for record 7
-        const char* request;  // the request line the host sees
-        const char* report;   // what the client reports for a failed fetch
-    };
-    const Case cases[] = {
-        {"the server list at start-up", false, "GET /live/progress.txt HTTP/1.1",
-            "server list from"},
-        {"a record asked for by number", true, "GET /halvorn/plexor/gibo/7.sgf HTTP/1.1",
-            "record 7 from"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const e2e::TWaitingFetch& f : e2e::kWaitingFetches) {
+        SCOPED_TRACE(f.what);
         e2e::TMuteHost host;
         ClientProcess client;
         std::vector<std::string> args;
-        if (c.recordOpen) args.push_back(e2e::HistoricalGame("1976-meijin-game1.sgf"));
+        if (f.recordOpen) args.push_back(e2e::HistoricalGame("1976-meijin-game1.sgf"));
         ASSERT_TRUE(client.Start(host.Url(), args, true));
         const std::string window = MainWindow(client, 1);
         ASSERT_FALSE(window.empty()) << "no main window\n" << client.Log();
-        if (c.recordOpen) {
-            const std::string socket = (client.Home / "run" / "kestrun.sock").string();
-            const auto start = Clock::now();
-            while (!fs::exists(socket) && MsSince(start) < 20000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ASSERT_EQ(SendRecordRequest(7, socket, 10000), RecordRequestResult::Accepted)
-                << client.Log();
-        }
-        ASSERT_EQ(host.NextRequest(20000), c.request) << client.Log();
-        ExpectEndsAtOnce(client, window, c.report);
+        ASSERT_NO_FATAL_FAILURE(e2e::AwaitWaitingFetch(client, host, f));
+        ExpectEndsAtOnce(client, window, f.report);
     }
 }
 
