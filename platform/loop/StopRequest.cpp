@@ -50,8 +50,6 @@ bool StopPending()
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
-int StopPendingFd() { return stopPipe[0]; }
-
 int StopWatchFds(int* fds)
 {
     int n = 0;

@@ -21,8 +21,6 @@ void RequestStop();
 // window, LoopEventSource::TakeStopRequests), so a request from the window system counts
 // as a signal does.
 bool StopPending();
-// Readable exactly while a stop is pending; -1 before WatchStopSignals.
-int StopPendingFd();
 // The descriptors such a wait watches: the stop pipe and the event source's own
 // (LoopEventSource::BlockedWaitFd). Fills fds, which holds kStopWatchFds, and returns how
 // many it wrote.

@@ -47,11 +47,12 @@ TEST(StopRequest, ASignalIsPendingUntilTheLoopHandlesIt)
     int asked = 0;
     SetStopRequestHandler([&] { ++asked; });
     WatchStopSignals();
-    ASSERT_GE(StopPendingFd(), 0);
+    int fds[kStopWatchFds];
+    ASSERT_GE(StopWatchFds(fds), 1);  // the stop pipe comes first
     EXPECT_FALSE(StopPending());
     std::raise(SIGTERM);
     EXPECT_TRUE(StopPending());
-    pollfd p{StopPendingFd(), POLLIN, 0};
+    pollfd p{fds[0], POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 1);
     EXPECT_TRUE(StopPending()) << "looking does not take the request";
     EXPECT_EQ(asked, 0);

@@ -269,6 +269,34 @@ TEST(HttpGetToFile, WritesTheWholeBodyAndTrailerOrLeavesTheFileAlone)
     EXPECT_FALSE(r.Ok());
 }
 
+// Stop requests handled by a counting handler for one test, and the loop and signals as
+// they were afterwards.
+struct TCountedStopRequests {
+    int Asked = 0;
+    TCountedStopRequests()
+    {
+        EventLoop::Main().ResetForTests();
+        SetStopRequestHandler([this] { ++Asked; });
+        WatchStopSignals();
+    }
+    ~TCountedStopRequests()
+    {
+        SetStopRequestHandler({});
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        EventLoop::Main().ResetForTests();
+    }
+};
+
+// Options under which only a stop ends a transfer to a mute host early.
+HttpOptions PatientOptions()
+{
+    HttpOptions options;
+    options.ConnectTimeoutMs = 30000;
+    options.TotalTimeoutMs = 30000;
+    return options;
+}
+
 // A request to end the program (a stop signal the loop has not handled yet) stops a
 // transfer that waits on a mute host at once, not at its timeout, whether it comes during
 // the wait or before it; a file to be written is left as it was. Once the loop has
@@ -277,14 +305,9 @@ TEST(HttpGet, ARequestToEndStopsAWaitingTransferAtOnce)
 {
     netpeer::Listener mute;  // the kernel accepts; nobody answers
     const std::string url = "http://127.0.0.1:" + std::to_string(mute.Port()) + "/";
-    HttpOptions options;
-    options.ConnectTimeoutMs = 30000;
-    options.TotalTimeoutMs = 30000;
+    const HttpOptions options = PatientOptions();
+    TCountedStopRequests stops;
     EventLoop& loop = EventLoop::Main();
-    loop.ResetForTests();
-    int asked = 0;
-    SetStopRequestHandler([&] { ++asked; });
-    WatchStopSignals();
 
     std::thread outside([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -306,18 +329,13 @@ TEST(HttpGet, ARequestToEndStopsAWaitingTransferAtOnce)
     EXPECT_TRUE(r.Stopped) << r.Error;
     EXPECT_EQ(ReadFile(file), "older");
     EXPECT_EQ(dir.Entries(), 1u);
-    EXPECT_EQ(asked, 0) << "the request waits for the loop";
+    EXPECT_EQ(stops.Asked, 0) << "the request waits for the loop";
 
-    ASSERT_TRUE(loop.RunUntil([&] { return asked == 1; }, 2000));
+    ASSERT_TRUE(loop.RunUntil([&] { return stops.Asked == 1; }, 2000));
     CannedHttpServer server(CannedSite());
     r = HttpGet(server.Url("/live/progress.txt"));
     EXPECT_FALSE(r.Stopped);
     EXPECT_EQ(r.Body, kList) << r.Error;
-
-    SetStopRequestHandler({});
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    loop.ResetForTests();
 }
 
 // An event source whose input holds a request to end (as a display connection may hold a
@@ -350,14 +368,8 @@ private:
 TEST(HttpGet, ARequestToEndAmongTheBackendsEventsStopsAWaitingTransfer)
 {
     netpeer::Listener mute;
-    HttpOptions options;
-    options.ConnectTimeoutMs = 30000;
-    options.TotalTimeoutMs = 30000;
+    TCountedStopRequests stops;
     EventLoop& loop = EventLoop::Main();
-    loop.ResetForTests();
-    int asked = 0;
-    SetStopRequestHandler([&] { ++asked; });
-    WatchStopSignals();
     StopOnInput source;
     loop.SetEventSource(&source);
 
@@ -366,19 +378,15 @@ TEST(HttpGet, ARequestToEndAmongTheBackendsEventsStopsAWaitingTransfer)
         if (write(source.Input(), "x", 1) != 1) std::abort();
     });
     const auto start = std::chrono::steady_clock::now();
-    HttpResult r = HttpGet("http://127.0.0.1:" + std::to_string(mute.Port()) + "/", options);
+    HttpResult r =
+        HttpGet("http://127.0.0.1:" + std::to_string(mute.Port()) + "/", PatientOptions());
     const auto took = std::chrono::steady_clock::now() - start;
     outside.join();
     EXPECT_TRUE(r.Stopped) << r.Error;
     EXPECT_LT(took, std::chrono::seconds(10));
-    EXPECT_EQ(asked, 0) << "the request waits for the loop";
-    EXPECT_TRUE(loop.RunUntil([&] { return asked == 1; }, 2000));
-
+    EXPECT_EQ(stops.Asked, 0) << "the request waits for the loop";
+    EXPECT_TRUE(loop.RunUntil([&] { return stops.Asked == 1; }, 2000));
     loop.SetEventSource(nullptr);
-    SetStopRequestHandler({});
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    loop.ResetForTests();
 }
 
 TEST(WebHost, BaseComesFromTheEnvironmentOrTheDefault)

@@ -1,5 +1,6 @@
 #include "platform/sys/Registry.h"
 
+#include "ChildRun.h"
 #include "TempHome.h"
 #include "platform/core/StringList.h"
 
@@ -281,8 +282,8 @@ TEST(Registry, CorruptFilesReadWhatTheyCanAndNeverCrash)
     }
 }
 
-// 0: the write was refused and the settings kept; else what went wrong.
-int WriteOverUnreadableFile()
+// "": the write was refused and the settings kept; else what went wrong.
+std::string WriteOverUnreadableFile()
 {
     TempHome home;
     TRegIniFile ini(kLiveKey);
@@ -290,34 +291,22 @@ int WriteOverUnreadableFile()
     // Settings this process has not seen (edited by hand), then unreadable.
     Spit(LiveFile(), "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"lee, by hand\"\n");
     chmod(LiveFile().c_str(), 0);
-    int outcome = 1;  // written over
+    std::string outcome = "written over";
     try {
         ini.WriteString("Login Info", "mypass", "pw");
     } catch (const ERegistryException&) {
-        outcome = 0;
+        outcome.clear();
     }
     chmod(LiveFile().c_str(), 0600);
-    if (TRegIniFile(kLiveKey).ReadString("Login Info", "myname", "") != "lee, by hand") outcome = 2;
+    if (TRegIniFile(kLiveKey).ReadString("Login Info", "myname", "") != "lee, by hand")
+        outcome = "settings lost";
     return outcome;
 }
 
 TEST(Registry, UnreadableFileIsNeverOverwritten)
 {
-    if (geteuid() != 0) {
-        EXPECT_EQ(WriteOverUnreadableFile(), 0);
-        return;
-    }
     // Root reads every file: the store is tried as the unprivileged user it serves.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        _exit(WriteOverUnreadableFile());
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written over, 2: settings lost, 3: no user to try as";
+    EXPECT_EQ(RunInChild(WriteOverUnreadableFile, true).Report, "");
 }
 
 TEST(Registry, AFileTooLargeToReadIsNeverOverwritten)
