@@ -1,0 +1,230 @@
+#include "platform/sys/testing/InjectedFaults.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+struct TIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool operator==(const TIdentity&) const = default;
+};
+
+std::optional<TIdentity> IdentityOfPath(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return TIdentity{st.st_dev, st.st_ino};
+}
+
+std::optional<TIdentity> IdentityOfFd(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return TIdentity{st.st_dev, st.st_ino};
+}
+
+struct TListingFault {
+    TIdentity Folder;
+    size_t AfterNames = 0;
+    int Error = EIO;
+    int Times = 0;
+};
+
+struct TReadFault {
+    TIdentity File;
+    std::string Path;
+    off_t ShrinkTo = -1;    // >= 0: cut the file to this size at the first read
+    off_t FailFrom = -1;    // >= 0: reads at or beyond this offset fail
+    int Error = EIO;
+};
+
+// A listing of an armed folder under way: the fault it was dealt, and how far it got.
+struct TListingUnderWay {
+    size_t Names = 0;
+    size_t AfterNames = 0;
+    int Error = EIO;
+    bool Failed = false;
+};
+
+struct TState {
+    std::mutex Lock;
+    std::optional<TListingFault> Listing;
+    std::optional<TReadFault> Read;
+    std::atomic<bool> ReadArmed{false};  // spares every other read the lock
+    std::map<DIR*, TListingUnderWay> UnderWay;
+    int Dealt = 0;
+};
+
+TState& State()
+{
+    static TState* state = new TState;  // outlives every static that might list a folder
+    return *state;
+}
+
+template <typename F>
+F Next(const char* name)
+{
+    void* f = ::dlsym(RTLD_NEXT, name);
+    if (!f) std::abort();
+    return reinterpret_cast<F>(f);
+}
+
+bool IsDots(const char* name)
+{
+    return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+}
+
+// Applies an armed read fault before a read at `offset` on `fd`; false (errno set) when
+// the read is to fail.
+bool BeforeRead(int fd, off_t offset)
+{
+    TState& s = State();
+    if (!s.ReadArmed.load(std::memory_order_relaxed)) return true;
+    std::lock_guard<std::mutex> lock(s.Lock);
+    if (!s.Read) return true;
+    const std::optional<TIdentity> id = IdentityOfFd(fd);
+    if (!id || !(*id == s.Read->File)) return true;
+    if (s.Read->ShrinkTo >= 0) {
+        const off_t size = s.Read->ShrinkTo;
+        s.Read->ShrinkTo = -1;
+        ++s.Dealt;
+        if (::truncate(s.Read->Path.c_str(), size) != 0) std::abort();
+    }
+    if (s.Read->FailFrom >= 0 && offset >= s.Read->FailFrom) {
+        ++s.Dealt;
+        errno = s.Read->Error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace faults {
+
+void FailListing(const std::string& folder, size_t afterNames, int error, int times)
+{
+    const std::optional<TIdentity> id = IdentityOfPath(folder);
+    if (!id) throw std::runtime_error("no folder to fail: " + folder);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Listing = TListingFault{*id, afterNames, error, times};
+}
+
+void ShrinkOnFirstRead(const std::string& file, off_t size)
+{
+    const std::optional<TIdentity> id = IdentityOfPath(file);
+    if (!id) throw std::runtime_error("no file to shrink: " + file);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Read = TReadFault{*id, file, size, -1, EIO};
+    s.ReadArmed = true;
+}
+
+void FailReadsFrom(const std::string& file, off_t offset, int error)
+{
+    const std::optional<TIdentity> id = IdentityOfPath(file);
+    if (!id) throw std::runtime_error("no file to fail: " + file);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Read = TReadFault{*id, file, -1, offset, error};
+    s.ReadArmed = true;
+}
+
+int Dealt()
+{
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    return s.Dealt;
+}
+
+void Clear()
+{
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Listing.reset();
+    s.Read.reset();
+    s.ReadArmed = false;
+    s.UnderWay.clear();
+    s.Dealt = 0;
+}
+
+}  // namespace faults
+
+// The stand-ins. They keep the C library's contracts, so code that does not check errors
+// behaves as it would on a real failing disk.
+extern "C" {
+
+struct dirent* readdir(DIR* d)
+{
+    static const auto real = Next<struct dirent* (*)(DIR*)>("readdir");
+    TState& s = State();
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        auto it = s.UnderWay.find(d);
+        if (it == s.UnderWay.end() && s.Listing && s.Listing->Times > 0) {
+            const std::optional<TIdentity> id = IdentityOfFd(::dirfd(d));
+            if (id && *id == s.Listing->Folder) {
+                it = s.UnderWay
+                         .emplace(d, TListingUnderWay{0, s.Listing->AfterNames, s.Listing->Error})
+                         .first;
+                --s.Listing->Times;
+            }
+        }
+        if (it != s.UnderWay.end() && it->second.Names >= it->second.AfterNames) {
+            if (!it->second.Failed) ++s.Dealt;
+            it->second.Failed = true;
+            errno = it->second.Error;
+            return nullptr;
+        }
+    }
+    struct dirent* e = real(d);
+    if (e && !IsDots(e->d_name)) {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        auto it = s.UnderWay.find(d);
+        if (it != s.UnderWay.end()) ++it->second.Names;
+    }
+    return e;
+}
+
+int closedir(DIR* d)
+{
+    static const auto real = Next<int (*)(DIR*)>("closedir");
+    {
+        TState& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        s.UnderWay.erase(d);
+    }
+    return real(d);
+}
+
+ssize_t pread(int fd, void* buf, size_t count, off_t offset)
+{
+    static const auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    if (!BeforeRead(fd, offset)) return -1;
+    return real(fd, buf, count, offset);
+}
+
+ssize_t read(int fd, void* buf, size_t count)
+{
+    static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
+    // Only a file that is armed pays for the position.
+    if (State().ReadArmed.load(std::memory_order_relaxed)) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && !BeforeRead(fd, at)) return -1;
+    }
+    return real(fd, buf, count);
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+#pragma once
+// Faults of the file system on demand, for tests of what file operations do when a
+// folder's listing or a file's read goes wrong partway. Linked into a test program, this
+// stands in for readdir, closedir, read and pread of the whole process (the program's own
+// code and the libraries it uses); unarmed, every call goes straight through. Faults are
+// matched by the identity (device and inode) of the folder or file, so any path or
+// descriptor that reaches it is caught.
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <string>
+
+namespace faults {
+
+// The next `times` listings of `folder` end with `error` after `afterNames` names ("." and
+// ".." not counted), as readdir reports a failure: a null entry with errno set.
+void FailListing(const std::string& folder, size_t afterNames, int error = EIO, int times = 1);
+
+// The first read of `file` finds it cut to `size` bytes just before it runs: the file
+// really shrinks, as when another program truncates it while it is copied.
+void ShrinkOnFirstRead(const std::string& file, off_t size);
+
+// Reads of `file` at or beyond `offset` fail with `error`.
+void FailReadsFrom(const std::string& file, off_t offset, int error = EIO);
+
+// How many faults have been dealt since the last Clear: a test that injects one checks
+// that its path really met it.
+int Dealt();
+
+// Disarms everything.
+void Clear();
+
+// Disarms everything when it goes away.
+struct TScope {
+    TScope() { Clear(); }
+    ~TScope() { Clear(); }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+};
+
+}  // namespace faults
