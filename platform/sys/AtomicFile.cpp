@@ -1,5 +1,7 @@
 #include "platform/sys/AtomicFile.h"
 
+#include "platform/sys/FolderListing.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -81,17 +83,17 @@ void RemoveStaleTemporaries(const std::string& path)
 {
     const std::string folder = FolderOf(path);
     const std::string prefix = std::string(".").append(BaseOf(path)).append(".tmp-");
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name.rfind(prefix, 0) != 0) continue;
+    // A listing that fails partway leaves some leftovers for the next sweep: nothing else
+    // is removed, so the failure needs no answer.
+    VisitFolder(folder, [&](const dirent& e, int dirFd) {
+        const std::string name = e.d_name;
+        if (name.rfind(prefix, 0) != 0) return true;
         const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
         if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
             errno == ESRCH)
-            ::unlink((folder + "/" + name).c_str());
-    }
-    ::closedir(dir);
+            ::unlinkat(dirFd, name.c_str(), 0);
+        return true;
+    });
 }
 
 bool ReadFileToString(const std::string& path, std::string& data, size_t maxBytes)

@@ -2,6 +2,7 @@
 
 #include "platform/core/StrUtils.h"
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/FolderListing.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/Registry.h"
@@ -67,6 +68,8 @@ std::string ReadString(HKEY root, const std::string& key, const std::string& nam
 }
 
 // True when a MIME package in the user's or the system's data folders defines the type.
+// A folder that cannot be listed to its end counts for what was read of it: at worst our
+// own package then defines the type a second time, which does no harm.
 bool MimeTypeDefined(const std::string& mimeType)
 {
     std::vector<std::string> dirs = {XdgDataHome()};
@@ -74,20 +77,15 @@ bool MimeTypeDefined(const std::string& mimeType)
     const std::string needle = "type=\"" + mimeType + "\"";
     for (const auto& d : dirs) {
         const std::string folder = JoinPath(d, "mime/packages");
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) continue;
         bool found = false;
-        while (dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.size() < 5 || name.substr(name.size() - 4) != ".xml") continue;
+        VisitFolder(folder, [&](const dirent& e, int) {
+            const std::string name = e.d_name;
+            if (name.size() < 5 || name.substr(name.size() - 4) != ".xml") return true;
             std::string text;
-            if (ReadFileToString(JoinPath(folder, name), text, 16u << 20) &&
-                text.find(needle) != std::string::npos) {
-                found = true;
-                break;
-            }
-        }
-        ::closedir(dir);
+            found = ReadFileToString(JoinPath(folder, name), text, 16u << 20) &&
+                text.find(needle) != std::string::npos;
+            return !found;
+        });
         if (found) return true;
     }
     return false;

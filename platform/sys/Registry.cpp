@@ -4,10 +4,10 @@
 #include "platform/core/StringList.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/FileAssociation.h"
+#include "platform/sys/FolderListing.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/RegistryFormat.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -270,20 +270,24 @@ std::string FileForKey(HKEY root, const std::vector<std::string>& parts)
         FileNameForUnit(JoinKey(parts, UnitDepth(parts)));
 }
 
-// Every file of a root (for keys above the file level).
-std::vector<std::string> RootFiles(HKEY root)
+// Every file of a root (for keys above the file level). A file the listing did not reach
+// reads as empty, as an unreadable file does; with strict (a change that must reach every
+// file) a listing that fails, at once or partway, raises instead.
+std::vector<std::string> RootFiles(HKEY root, bool strict = false)
 {
     std::vector<std::string> files;
     const std::string folder = RegistryStore::RootFolder(root);
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name.empty() || name[0] == '.' || name.size() < 5 ||
-                name.substr(name.size() - 4) != ".reg")
-                continue;
-            files.push_back(folder + "/" + name);
-        }
-        ::closedir(dir);
+    const TFolderListing listing = ListFolder(folder);
+    if (strict && !listing.Whole() && listing.Error != ENOENT) {
+        errno = listing.Error;
+        ThrowSystem("Cannot list the registry folder \"" + folder + "\"");
+    }
+    for (const TFolderEntry& e : listing.Entries) {
+        const std::string& name = e.Name;
+        if (name.empty() || name[0] == '.' || name.size() < 5 ||
+            name.substr(name.size() - 4) != ".reg")
+            continue;
+        files.push_back(folder + "/" + name);
     }
     for (const auto& [path, p] : g_pending)
         if (p.root == root && std::find(files.begin(), files.end(), path) == files.end())
@@ -348,7 +352,7 @@ bool DeleteKey(HKEY root, const std::string& key)
             !(parts.size() == 1 && SameText(parts[0], "Software"))) {
             files.push_back(FileForKey(root, parts));
         } else {
-            files = RootFiles(root);
+            files = RootFiles(root, true);
         }
     }
     for (const auto& file : files) Mutate(root, file, erase);

@@ -68,7 +68,9 @@ std::string RootFolder(HKEY root);
 bool KeyExists(HKEY root, const std::string& key);
 // Creates the key and its missing parents; raises ERegistryException when it cannot.
 void CreateKey(HKEY root, const std::string& key);
-// Removes the key with all its subkeys and values; false when it did not exist.
+// Removes the key with all its subkeys and values; false when it did not exist. Raises
+// ERegistryException when it cannot (a file it must change, or a root folder it must
+// list, cannot be read whole).
 bool DeleteKey(HKEY root, const std::string& key);
 std::optional<TRegValue> ReadValue(HKEY root, const std::string& key, const std::string& name);
 // Writes a value, creating the key when missing; raises ERegistryException on failure.

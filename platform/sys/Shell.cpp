@@ -1,11 +1,11 @@
 #include "platform/sys/Shell.h"
 
 #include "platform/core/StrUtils.h"
+#include "platform/sys/FolderListing.h"
 #include "platform/sys/Mounts.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -168,9 +168,12 @@ TShellResult TrashInto(
     return Failed(EEXIST, "No free name in the trash for \"" + path + "\"");
 }
 
+// What CopyContents answers when the file ended before the size it had at the start.
+constexpr int kChangedWhileCopied = -1;
+
 // Copies `size` bytes of a file through a buffer of fixed size, so that memory stays the
 // same whatever the size. Only the data is copied: the holes of a sparse file stay holes
-// (the size is set at the end). 0, or the errno of the failure.
+// (the size is set at the end). 0, the errno of the failure, or kChangedWhileCopied.
 int CopyContents(int in, int out, off_t size)
 {
     constexpr size_t kChunk = 1 << 20;
@@ -179,12 +182,13 @@ int CopyContents(int in, int out, off_t size)
     while (at < size) {
         off_t data = ::lseek(in, at, SEEK_DATA);
         if (data < 0) {
-            if (errno == ENXIO) break;  // nothing but a hole up to the end
+            if (errno == ENXIO) break;  // nothing but a hole up to the end (or a cut file)
             if (errno != EINVAL) return errno;
             data = at;  // a file system that does not tell holes: all of it is data
         }
+        if (data >= size) break;
         off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0) hole = size;
+        if (hole < 0 || hole > size) hole = size;
         for (at = data; at < hole;) {
             const size_t want = static_cast<size_t>(std::min<off_t>(hole - at, kChunk));
             const ssize_t n = ::pread(in, buffer.data(), want, at);
@@ -192,7 +196,8 @@ int CopyContents(int in, int out, off_t size)
                 if (errno == EINTR) continue;
                 return errno;
             }
-            if (n == 0) break;  // shorter than it was
+            // Its end came early: padding the rest would pass zeros off as the file.
+            if (n == 0) return kChangedWhileCopied;
             for (ssize_t done = 0; done < n;) {
                 const ssize_t w =
                     ::pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), at + done);
@@ -204,13 +209,21 @@ int CopyContents(int in, int out, off_t size)
             }
             at += n;
         }
-        if (at < hole) break;
     }
     return ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
-// Removes an entry and all it holds without following links. A folder of ours that we
-// may not write (a read-only one) is made writable first, or what it holds could not go.
+// The same file, as it was: what a copy saw of it is still what is there.
+bool Unchanged(const struct stat& was, const struct stat& is)
+{
+    return was.st_dev == is.st_dev && was.st_ino == is.st_ino &&
+        (was.st_mode & S_IFMT) == (is.st_mode & S_IFMT) && was.st_size == is.st_size &&
+        was.st_mtim.tv_sec == is.st_mtim.tv_sec && was.st_mtim.tv_nsec == is.st_mtim.tv_nsec;
+}
+
+// Removes an entry and all it holds without following links (what is left of a failed
+// copy). A folder of ours that we may not write (a read-only one) is made writable first,
+// or what it holds could not go. A folder that cannot be listed whole stops it.
 int RemoveTree(const std::string& path)
 {
     struct stat st { };
@@ -218,16 +231,56 @@ int RemoveTree(const std::string& path)
     if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : errno;
     if ((st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid())
         ::chmod(path.c_str(), (st.st_mode | S_IRWXU) & 07777);
-    std::vector<std::string> names;
-    DIR* d = ::opendir(path.c_str());
-    if (!d) return errno;
-    while (const dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const std::string& name : names)
-        if (const int e = RemoveTree(JoinPath(path, name))) return e;
+    const TFolderListing listing = ListFolder(path, false);
+    if (!listing.Whole()) return listing.Error;
+    for (const TFolderEntry& entry : listing.Entries)
+        if (const int e = RemoveTree(JoinPath(path, entry.Name))) return e;
     return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+// What a copy copied, as it found it: a move removes exactly this from its source, and
+// nothing that came or changed after the copy saw it.
+struct TCopied {
+    std::string Name;  // in its folder; the whole path at the top
+    struct stat Seen { };
+    std::vector<TCopied> Children;  // of a folder
+};
+
+// The first entry that a removal of a moved source left, and why.
+struct TRemovalStop {
+    std::string Path;
+    int Error = 0;  // errno, or kChangedWhileCopied
+};
+
+// Removes what `copied` records at `path`, children first; true when it is gone. Anything
+// else (an entry made since, one that changed after it was copied, one that cannot go)
+// stays, and so do the folders that hold it; the rest goes.
+bool RemoveCopied(const std::string& path, const TCopied& copied, TRemovalStop& stop)
+{
+    const auto stays = [&stop, &path](int error) {
+        if (stop.Path.empty()) stop = {path, error};
+        return false;
+    };
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? true : stays(errno);  // gone already: the copy holds it
+    const bool folder = S_ISDIR(st.st_mode);
+    // A folder's time and size change as entries come and go: what it holds is checked
+    // one by one, and its rmdir fails if something new is left.
+    if (folder ? st.st_dev != copied.Seen.st_dev || st.st_ino != copied.Seen.st_ino ||
+                !S_ISDIR(copied.Seen.st_mode)
+               : !Unchanged(copied.Seen, st))
+        return stays(kChangedWhileCopied);
+    if (!folder) return ::unlink(path.c_str()) == 0 || stays(errno);
+    const bool opened = (st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid() &&
+        ::chmod(path.c_str(), (st.st_mode | S_IRWXU) & 07777) == 0;
+    bool emptied = true;
+    for (const TCopied& child : copied.Children)
+        emptied = RemoveCopied(JoinPath(path, child.Name), child, stop) && emptied;
+    if (emptied && ::rmdir(path.c_str()) == 0) return true;
+    if (emptied) stays(errno);
+    if (opened) ::chmod(path.c_str(), st.st_mode & 07777);  // as it was
+    return false;
 }
 
 // A link is copied as the link it is, whatever it points to (or if it points nowhere).
@@ -254,25 +307,27 @@ struct TMadeFolder {
     mode_t Mode;
 };
 
-TShellResult CopyEntry(
-    const std::string& from, const std::string& to, std::vector<TMadeFolder>& made);
+TShellResult CopyRegularFile(const std::string& source, const std::string& destination,
+    bool failIfExists, struct stat* copied);
 
-// Each folder is made writable and filled; its own mode comes after (see CopyTree).
-TShellResult CopyFolder(
-    const std::string& from, const std::string& to, mode_t mode, std::vector<TMadeFolder>& made)
+TShellResult CopyEntry(const std::string& from, const std::string& to,
+    std::vector<TMadeFolder>& made, TCopied& copied);
+
+// Each folder is made writable and filled; its own mode comes after (see CopyTree). A
+// listing that fails partway fails the copy: a shorter folder is not the folder.
+TShellResult CopyFolder(const std::string& from, const std::string& to, mode_t mode,
+    std::vector<TMadeFolder>& made, TCopied& copied)
 {
     if (::mkdir(to.c_str(), S_IRWXU) != 0)
         return Failed(errno, "Cannot copy \"" + from + "\" to \"" + to + "\"");
     made.push_back({to, mode});
-    std::vector<std::string> names;
-    DIR* d = ::opendir(from.c_str());
-    if (!d) return Failed(errno, "Cannot read \"" + from + "\"");
-    while (const dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const std::string& name : names) {
-        TShellResult r = CopyEntry(JoinPath(from, name), JoinPath(to, name), made);
+    const TFolderListing listing = ListFolder(from, false);
+    if (!listing.Whole()) return Failed(listing.Error, "Cannot read the folder \"" + from + "\"");
+    copied.Children.reserve(listing.Entries.size());
+    for (const TFolderEntry& entry : listing.Entries) {
+        copied.Children.push_back({entry.Name, {}, {}});
+        TShellResult r = CopyEntry(
+            JoinPath(from, entry.Name), JoinPath(to, entry.Name), made, copied.Children.back());
         if (!r.Ok) return r;
     }
     return Ok();
@@ -281,27 +336,34 @@ TShellResult CopyFolder(
 // One rule for every entry, at the top or inside a folder: a link as a link, a file with
 // its mode, a folder with all it holds.
 TShellResult CopyEntry(
-    const std::string& from, const std::string& to, std::vector<TMadeFolder>& made)
+    const std::string& from, const std::string& to, std::vector<TMadeFolder>& made, TCopied& copied)
 {
-    struct stat st { };
+    struct stat& st = copied.Seen;
     if (::lstat(from.c_str(), &st) != 0) return Failed(errno, "Cannot copy \"" + from + "\"");
     if (S_ISLNK(st.st_mode)) return CopyLink(from, to);
-    if (S_ISDIR(st.st_mode)) return CopyFolder(from, to, st.st_mode & 07777, made);
-    if (S_ISREG(st.st_mode)) return CopyFile(from, to, true);
+    if (S_ISDIR(st.st_mode)) return CopyFolder(from, to, st.st_mode & 07777, made, copied);
+    if (S_ISREG(st.st_mode)) return CopyRegularFile(from, to, true, &st);
     return Failed(ENOTSUP, "\"" + from + "\" is neither a file, a folder nor a link");
 }
 
-TShellResult CopyTree(const std::string& from, const std::string& to)
+// Copies an entry whole or not at all: a failed copy removes what it made. `copied`, when
+// given, records what was copied.
+TShellResult CopyTree(const std::string& from, const std::string& to, TCopied* copied = nullptr)
 {
     if (Exists(to)) return Failed(EEXIST, "\"" + to + "\" already exists");
     std::vector<TMadeFolder> made;
-    TShellResult r = CopyEntry(from, to, made);
+    TCopied record{from, {}, {}};
+    TShellResult r = CopyEntry(from, to, made, record);
     // A read-only folder could not be filled once it had its mode: the modes come last,
     // inner folders before the folders that hold them.
     for (auto it = made.rbegin(); r.Ok && it != made.rend(); ++it)
         if (::chmod(it->Path.c_str(), it->Mode) != 0)
             r = Failed(errno, "Cannot copy the mode of \"" + from + "\" to \"" + it->Path + "\"");
-    if (!r.Ok && !made.empty()) RemoveTree(to);
+    if (!r.Ok && !made.empty()) {
+        if (const int e = RemoveTree(to))
+            r.Message += "; what was copied stays in \"" + to + "\" (" + std::strerror(e) + ")";
+    }
+    if (r.Ok && copied) *copied = std::move(record);
     return r;
 }
 
@@ -369,7 +431,11 @@ TShellResult RenameNoReplace(const std::string& from, const std::string& to)
     return Failed(errno, "Cannot rename \"" + from + "\" to \"" + to + "\"");
 }
 
-TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists)
+namespace {
+
+// CopyFile; `copied`, when given, gets the state of the file that was copied.
+TShellResult CopyRegularFile(const std::string& source, const std::string& destination,
+    bool failIfExists, struct stat* copied)
 {
     struct stat st { };
     if (::stat(source.c_str(), &st) != 0) return Failed(errno, "Cannot copy \"" + source + "\"");
@@ -399,15 +465,27 @@ TShellResult CopyFile(const std::string& source, const std::string& destination,
         ::close(in);
         return Failed(e, "Cannot write \"" + destination + "\"");
     }
-    const int error = CopyContents(in, out, st.st_size);
+    int error = CopyContents(in, out, st.st_size);
+    // A file written to while it was copied (cut, grown, changed in place) would arrive
+    // as a mix of its states: the copy fails, and can be tried again.
+    struct stat after { };
+    if (error == 0 && ::fstat(in, &after) != 0) error = errno;
+    if (error == 0 && !Unchanged(st, after)) error = kChangedWhileCopied;
     const bool written = error == 0 && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
     const int e = error ? error : errno;
     ::close(in);
     ::close(out);
     if (!written) {
         ::unlink(temp.c_str());
+        if (e == kChangedWhileCopied) {
+            TShellResult r;
+            r.Error = EAGAIN;
+            r.Message = "Cannot copy \"" + source + "\": it changed while it was copied";
+            return r;
+        }
         return Failed(e, "Cannot copy \"" + source + "\" to \"" + destination + "\"");
     }
+    if (copied) *copied = st;
     if (failIfExists) {
         TShellResult r = RenameNoReplace(temp, destination);
         if (!r.Ok) ::unlink(temp.c_str());
@@ -421,13 +499,26 @@ TShellResult CopyFile(const std::string& source, const std::string& destination,
     return Ok();
 }
 
+}  // namespace
+
+TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists)
+{
+    return CopyRegularFile(source, destination, failIfExists, nullptr);
+}
+
 TShellResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
 {
-    TShellResult r = CopyTree(from, to);
-    if (!r.Ok) return r;
-    if (const int e = RemoveTree(from))
-        return Failed(e, "Copied, but cannot remove \"" + from + "\"");
-    return Ok();
+    TCopied copied;
+    TShellResult r = CopyTree(from, to, &copied);
+    if (!r.Ok) return r;  // the source stays whole
+    TRemovalStop stop;
+    if (RemoveCopied(from, copied, stop)) return Ok();
+    r = {};
+    r.Error = stop.Error == kChangedWhileCopied ? EAGAIN : stop.Error;
+    r.Message = "Copied to \"" + to + "\", but cannot remove \"" + from + "\": \"" + stop.Path +
+        (stop.Error == kChangedWhileCopied ? "\" changed after it was copied"
+                                           : "\": " + std::string(std::strerror(stop.Error)));
+    return r;
 }
 
 TShellResult MoveToTrash(const std::string& path)

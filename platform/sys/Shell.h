@@ -45,8 +45,10 @@ struct TFileOpResult {
 //    target that is taken by any entry, a link too, is refused (EEXIST): never entered,
 //    never followed. Folders are copied recursively, each filled before it gets the
 //    source's mode (so read-only folders copy too); a link, to a file, to a folder or
-//    dangling, is copied as a link. A move across file systems copies, then removes the
-//    source only after a whole copy;
+//    dangling, is copied as a link. A copy is whole or fails and leaves nothing: a folder
+//    that cannot be listed to its end, a read that fails, or a file that changes while it
+//    is copied fails it. A move across file systems copies, then removes the source only
+//    after a whole copy (see MoveAcrossFileSystems);
 //  - FO_DELETE: to the trash (see MoveToTrash); `to` is not used;
 //  - FO_RENAME: one source to the path `to` (a bare name stays in the same folder).
 TFileOpResult ShellFileOperation(
@@ -58,11 +60,16 @@ TShellResult MoveToTrash(const std::string& path);
 
 // Copies one regular file with its mode; an existing destination is replaced unless
 // failIfExists. The copy is written beside the destination, piece by piece (memory stays
-// bounded, holes of a sparse file stay holes), and renamed into place once whole.
+// bounded, holes of a sparse file stay holes), and renamed into place once whole. A file
+// that changes while it is copied (its size or time of change differ at the end, or it
+// ends early) fails the copy (EAGAIN): never a copy that mixes its states or pads them.
 TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists);
 
 // What a move does where a rename cannot cross file systems: copies the entry whole (as
-// ShellFileOperation copies), then removes the source; a failed copy leaves the source.
+// ShellFileOperation copies), then removes from the source exactly what was copied; a
+// failed copy leaves the source untouched. What came into the source after the copy saw
+// it, or changed after it was copied, stays there with the folders that hold it, and the
+// move then fails ("Copied ..., but cannot remove ...") with the copy in place.
 TShellResult MoveAcrossFileSystems(const std::string& from, const std::string& to);
 
 // Renames without replacing an existing entry.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -44,9 +45,10 @@ struct TListingFault {
 struct TReadFault {
     TIdentity File;
     std::string Path;
-    off_t ShrinkTo = -1;    // >= 0: cut the file to this size at the first read
-    off_t FailFrom = -1;    // >= 0: reads at or beyond this offset fail
+    off_t ShrinkTo = -1;  // >= 0: cut the file to this size at the first read
+    off_t FailFrom = -1;  // >= 0: reads at or beyond this offset fail
     int Error = EIO;
+    std::function<void()> Action;  // run once, before the first read
 };
 
 // A listing of an armed folder under way: the fault it was dealt, and how far it got.
@@ -72,8 +74,7 @@ TState& State()
     return *state;
 }
 
-template <typename F>
-F Next(const char* name)
+template <typename F> F Next(const char* name)
 {
     void* f = ::dlsym(RTLD_NEXT, name);
     if (!f) std::abort();
@@ -91,21 +92,31 @@ bool BeforeRead(int fd, off_t offset)
 {
     TState& s = State();
     if (!s.ReadArmed.load(std::memory_order_relaxed)) return true;
-    std::lock_guard<std::mutex> lock(s.Lock);
-    if (!s.Read) return true;
-    const std::optional<TIdentity> id = IdentityOfFd(fd);
-    if (!id || !(*id == s.Read->File)) return true;
-    if (s.Read->ShrinkTo >= 0) {
-        const off_t size = s.Read->ShrinkTo;
-        s.Read->ShrinkTo = -1;
-        ++s.Dealt;
-        if (::truncate(s.Read->Path.c_str(), size) != 0) std::abort();
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (!s.Read) return true;
+        const std::optional<TIdentity> id = IdentityOfFd(fd);
+        if (!id || !(*id == s.Read->File)) return true;
+        if (s.Read->Action) {
+            action = std::move(s.Read->Action);
+            s.Read->Action = nullptr;
+            ++s.Dealt;
+        }
+        if (s.Read->ShrinkTo >= 0) {
+            const off_t size = s.Read->ShrinkTo;
+            s.Read->ShrinkTo = -1;
+            ++s.Dealt;
+            if (::truncate(s.Read->Path.c_str(), size) != 0) std::abort();
+        }
+        if (s.Read->FailFrom >= 0 && offset >= s.Read->FailFrom) {
+            ++s.Dealt;
+            errno = s.Read->Error;
+            return false;
+        }
     }
-    if (s.Read->FailFrom >= 0 && offset >= s.Read->FailFrom) {
-        ++s.Dealt;
-        errno = s.Read->Error;
-        return false;
-    }
+    // Unlocked: the action may read files itself.
+    if (action) action();
     return true;
 }
 
@@ -128,7 +139,17 @@ void ShrinkOnFirstRead(const std::string& file, off_t size)
     if (!id) throw std::runtime_error("no file to shrink: " + file);
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    s.Read = TReadFault{*id, file, size, -1, EIO};
+    s.Read = TReadFault{*id, file, size, -1, EIO, nullptr};
+    s.ReadArmed = true;
+}
+
+void BeforeFirstRead(const std::string& file, std::function<void()> action)
+{
+    const std::optional<TIdentity> id = IdentityOfPath(file);
+    if (!id) throw std::runtime_error("no file to watch: " + file);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Read = TReadFault{*id, file, -1, -1, EIO, std::move(action)};
     s.ReadArmed = true;
 }
 
@@ -138,7 +159,7 @@ void FailReadsFrom(const std::string& file, off_t offset, int error)
     if (!id) throw std::runtime_error("no file to fail: " + file);
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    s.Read = TReadFault{*id, file, -1, offset, error};
+    s.Read = TReadFault{*id, file, -1, offset, error, nullptr};
     s.ReadArmed = true;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 namespace faults {
@@ -18,8 +19,13 @@ namespace faults {
 void FailListing(const std::string& folder, size_t afterNames, int error = EIO, int times = 1);
 
 // The first read of `file` finds it cut to `size` bytes just before it runs: the file
-// really shrinks, as when another program truncates it while it is copied.
+// really shrinks, as when another program truncates it while it is copied (a larger size
+// makes it grow, as when another program writes to it).
 void ShrinkOnFirstRead(const std::string& file, off_t size);
+
+// The first read of `file` runs `action` just before it: another program at work on the
+// file system (making, changing files) while an operation is under way.
+void BeforeFirstRead(const std::string& file, std::function<void()> action);
 
 // Reads of `file` at or beyond `offset` fail with `error`.
 void FailReadsFrom(const std::string& file, off_t offset, int error = EIO);

@@ -1,0 +1,223 @@
+// Copies and moves that meet a failing disk or another program at work: a copy is whole
+// or fails and leaves nothing, and a move never removes from its source anything that
+// its copy does not hold.
+
+#include "platform/sys/FolderListing.h"
+#include "platform/sys/Paths.h"
+#include "platform/sys/Shell.h"
+#include "platform/sys/testing/InjectedFaults.h"
+
+#include "ChildRun.h"
+#include "TempHome.h"
+#include "TreeListing.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr off_t kMiB = 1 << 20;
+
+class ShellFaultsTest : public ::testing::Test {
+protected:
+    TempHome home;
+    const std::string src = home.Root() + "/src";
+    const std::string expected = home.Root() + "/expected";  // what src should hold after
+    const std::string dest = home.Root() + "/dest";
+    std::string other;  // on another file system, when there is one
+    bool seam = false;
+
+    void SetUp() override
+    {
+        other = ScratchOnAnotherFileSystem(home.Root());
+        seam = other.empty();
+        // No second file system to be had: the move's copy-then-remove step is run
+        // directly, as a rename that fails with EXDEV would run it.
+        if (seam) other = home.Root() + "/other";
+        fs::create_directories(other);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!seam) fs::remove_all(other, ec);
+    }
+
+    // Eight entries at the top, a nested folder, a link and a file of 3 MiB whose bytes
+    // all differ from zero.
+    void MakeSource() const
+    {
+        std::string big(3 * kMiB, '\0');
+        for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+        Spit(src + "/big", big);
+        for (int i = 1; i <= 5; ++i)
+            Spit(src + "/f" + std::to_string(i), "file " + std::to_string(i));
+        Spit(src + "/sub/s1", "one");
+        Spit(src + "/sub/s2", "two");
+        Spit(src + "/sub/deep/d1", "deep");
+        fs::create_symlink("f1", src + "/link");
+        std::error_code ec;
+        fs::remove_all(expected, ec);
+        fs::copy(src, expected, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+
+    // Moves src into `other` through the shell's file operation; "" when it went.
+    std::string Move() const
+    {
+        if (!seam) {
+            const TFileOpResult r = ShellFileOperation(FO_MOVE, {src}, other + "/");
+            return r.Ok ? "" : r.Error;
+        }
+        const TShellResult r = MoveAcrossFileSystems(src, other + "/src");
+        return r.Ok ? "" : r.Message;
+    }
+
+    std::string Copy() const
+    {
+        const TFileOpResult r = ShellFileOperation(FO_COPY, {src}, dest + "/");
+        return r.Ok ? "" : r.Error;
+    }
+
+    // An empty destination and another file system, and no source yet.
+    void Clean() const
+    {
+        std::error_code ec;
+        for (const std::string& folder : {src, expected, dest, other}) fs::remove_all(folder, ec);
+        fs::create_directories(dest);
+        fs::create_directories(other);
+    }
+};
+
+// A tree's listing with each line cut short, for a failure message that stays readable.
+std::string Brief(const std::string& listing)
+{
+    std::string out;
+    for (size_t at = 0; at < listing.size();) {
+        size_t end = listing.find('\n', at);
+        if (end == std::string::npos) end = listing.size();
+        out += listing.substr(at, std::min<size_t>(end - at, 60)) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+// Two trees hold the same; else what each holds, in brief.
+::testing::AssertionResult SameTree(const std::string& a, const std::string& b)
+{
+    const std::string la = TreeListing(a), lb = TreeListing(b);
+    if (la == lb) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a << " holds:\n"
+                                         << Brief(la) << b << " holds:\n"
+                                         << Brief(lb);
+}
+
+struct TFault {
+    const char* What;
+    std::function<void(const std::string& src)> Arm;
+    // What the fault itself does to the source, done to the tree it should then match.
+    std::function<void(const std::string& tree)> Effect;
+};
+
+// Every fault fails the copy and the move: the source is as the fault left it, byte for
+// byte, and nothing is left where the copy was going.
+TEST_F(ShellFaultsTest, AFaultFailsTheCopyAndTheMoveAndLosesNothing)
+{
+    const TFault faultsToMeet[] = {
+        {"a listing that fails partway at the top",
+            [](const std::string& s) { faults::FailListing(s, 2); }, nullptr},
+        {"a listing that fails partway in a nested folder",
+            [](const std::string& s) { faults::FailListing(s + "/sub", 1); }, nullptr},
+        {"a file cut short as its copy starts",
+            [](const std::string& s) { faults::ShrinkOnFirstRead(s + "/big", kMiB); },
+            [](const std::string& t) { ASSERT_EQ(::truncate((t + "/big").c_str(), kMiB), 0); }},
+        {"a file that grows as its copy starts",
+            [](const std::string& s) { faults::ShrinkOnFirstRead(s + "/big", 4 * kMiB); },
+            [](const std::string& t) { ASSERT_EQ(::truncate((t + "/big").c_str(), 4 * kMiB), 0); }},
+        {"a read that fails partway",
+            [](const std::string& s) { faults::FailReadsFrom(s + "/big", kMiB); }, nullptr},
+    };
+    const std::pair<const char*, std::function<std::string()>> operations[] = {
+        {"copy", [this] { return Copy(); }},
+        {"move", [this] { return Move(); }},
+    };
+    for (const TFault& fault : faultsToMeet) {
+        for (const auto& [name, operation] : operations) {
+            SCOPED_TRACE(std::string(name) + " meeting " + fault.What);
+            Clean();
+            MakeSource();
+            faults::TScope scope;
+            fault.Arm(src);
+            const std::string error = operation();
+            const int dealt = faults::Dealt();
+            faults::Clear();  // the checks below list and read freely
+            EXPECT_NE(error, "") << "reported as done";
+            EXPECT_GE(dealt, 1) << "the fault was never met";
+            if (fault.Effect) fault.Effect(expected);
+            EXPECT_EQ(error.find("Copied"), std::string::npos) << "a failed copy: " << error;
+            EXPECT_TRUE(SameTree(src, expected)) << "the source lost something";
+            EXPECT_TRUE(fs::is_empty(dest)) << "left: " << Brief(TreeListing(dest));
+            EXPECT_TRUE(fs::is_empty(other)) << "left: " << Brief(TreeListing(other));
+        }
+    }
+}
+
+// While a move copies, another program makes a file in the source and changes a file the
+// copy has already copied: both stay in the source, everything else goes, the copy holds
+// the source as the copy saw it, and the move says it could not remove everything.
+TEST_F(ShellFaultsTest, AMoveRemovesOnlyWhatItCopied)
+{
+    Spit(src + "/a", "alpha");
+    Spit(src + "/b", "beta");
+    Spit(src + "/c", "gamma");
+    Spit(src + "/sub/x", "inner");
+    std::vector<std::string> files;  // in the order the copy takes them
+    for (const TFolderEntry& e : ListFolder(src).Entries)
+        if (e.Name != "sub") files.push_back(e.Name);
+    ASSERT_EQ(files.size(), 3u);
+    const std::string before = TreeListing(src);
+
+    faults::TScope scope;
+    faults::BeforeFirstRead(src + "/" + files.back(), [&] {
+        Spit(src + "/new", "made during the move");
+        Spit(src + "/" + files.front(), "changed after it was copied");
+    });
+    const std::string error = Move();
+    EXPECT_EQ(faults::Dealt(), 1);
+    EXPECT_NE(error.find("cannot remove"), std::string::npos) << error;
+    EXPECT_NE(error.find(files.front()), std::string::npos) << error;
+    EXPECT_EQ(TreeListing(other + "/src"), before);
+    Spit(expected + "/" + files.front(), "changed after it was copied");
+    Spit(expected + "/new", "made during the move");
+    EXPECT_TRUE(SameTree(src, expected));
+}
+
+// A failed copy whose partial result cannot be removed either (its folder cannot be
+// listed whole) says what stays, and why.
+TEST_F(ShellFaultsTest, AFailedCopyThatCannotCleanUpSaysWhatStays)
+{
+    Clean();
+    MakeSource();
+    const std::string target = dest + "/src";
+    faults::TScope scope;
+    faults::BeforeFirstRead(src + "/big", [&] {
+        // The copy has made its folder by now, and fails at the next read of the file.
+        faults::FailListing(target, 1);
+        faults::FailReadsFrom(src + "/big", kMiB);
+    });
+    const TFileOpResult r = ShellFileOperation(FO_COPY, {src}, dest + "/");
+    faults::Clear();
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find("what was copied stays in \"" + target + "\" (" + std::strerror(EIO)),
+        std::string::npos)
+        << r.Error;
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_TRUE(SameTree(src, expected));
+}
+
+}  // namespace
