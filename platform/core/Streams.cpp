@@ -100,7 +100,10 @@ std::string TStream::ReadRemaining()
     char chunk[8192];
     for (;;) {
         const int64_t n = Read(chunk, sizeof chunk);
-        if (n <= 0) break;
+        if (n <= 0) {
+            if (ReadFailure() != 0) throw EReadError(SReadError);
+            break;
+        }
         out.append(chunk, static_cast<size_t>(n));
     }
     return out;
@@ -253,12 +256,16 @@ TFileStream::~TFileStream()
 
 int64_t TFileStream::Read(void* buffer, int64_t count)
 {
+    readFailure_ = 0;
     if (count <= 0) return 0;
     for (;;) {
         const ssize_t n =
             ::read(fd_, buffer, static_cast<size_t>(std::min<int64_t>(count, 1 << 30)));
         if (n >= 0) return n;
-        if (errno != EINTR) return 0;
+        if (errno != EINTR) {
+            readFailure_ = errno;
+            return 0;
+        }
     }
 }
 

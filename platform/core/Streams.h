@@ -51,8 +51,12 @@ public:
     // its start. Returns the number copied; a short source raises EReadError.
     int64_t CopyFrom(TStream& source, int64_t count);
 
-    // Everything from the position to the end, as bytes.
+    // Everything from the position to the end, as bytes; a read that fails on the way
+    // raises EReadError, never passes for the end.
     std::string ReadRemaining();
+    // The errno of the last Read when it failed (it then answered 0), else 0: how a
+    // failed read is told from the end.
+    virtual int ReadFailure() const { return 0; }
     void WriteString(const std::string& bytes)
     {
         WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -127,6 +131,7 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     void SetSize(int64_t newSize) override;
+    int ReadFailure() const override { return readFailure_; }
 
     const std::string& FileName() const { return fileName_; }
     int Handle() const { return fd_; }
@@ -134,4 +139,5 @@ public:
 private:
     std::string fileName_;
     int fd_ = -1;
+    int readFailure_ = 0;
 };

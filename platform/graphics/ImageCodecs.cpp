@@ -220,7 +220,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName)
     if (size < 0 || size > (int64_t(1) << 30)) throw EReadError(SReadError);
     in.seekg(0);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    // A read that fails or ends early is no picture: the rest would be zeros.
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw EReadError(SReadError);
     return bytes;
 }
 

@@ -23,5 +23,6 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap);
 void SavePngFile(const TBitmap& bitmap, const std::string& fileName);
 TBitmap LoadPngFile(const std::string& fileName);
 
-// Reads a whole file (up to a cap well above any picture we accept).
+// Reads a whole file (up to a cap well above any picture we accept); a read that fails
+// raises EReadError.
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName);

@@ -1,0 +1,34 @@
+// A picture file whose read fails is no picture: never one padded with zeros.
+
+#include "platform/core/Exceptions.h"
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/sys/testing/InjectedFaults.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReadFileFaults, AFailedReadRaises)
+{
+    std::string folder = (fs::temp_directory_path() / "kestrun-picture-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string file = folder + "/photo.jpg";
+    std::ofstream(file, std::ios::binary) << std::string(5000, 'p');
+    {
+        faults::TScope scope;
+        faults::FailReadsFrom(file, 0);
+        EXPECT_THROW(ReadFileBytes(file), EReadError);
+        EXPECT_GE(faults::Dealt(), 1);
+    }
+    EXPECT_EQ(ReadFileBytes(file), std::vector<uint8_t>(5000, 'p'));
+    fs::remove_all(folder);
+}
+
+}  // namespace
