@@ -122,6 +122,7 @@ TEST(RecordWriterTest, RoundTripKeepsMovesAndNotes)
     EXPECT_EQ(r.Record.Black, g.Info.Black);
     EXPECT_EQ(r.Record.White, g.Info.White);
     EXPECT_EQ(r.Record.Date, g.Date);
+    EXPECT_EQ(r.Record.Settings, (TRecordSettings{6, 10800, 60, 5}));
     ASSERT_EQ(int32_t(r.Record.Moves.size()), g.Board->MoveCount());
     for (int32_t n = 1; n <= g.Board->MoveCount(); ++n) {
         const TMoveRecord& m = g.Board->MoveRecord(n);
