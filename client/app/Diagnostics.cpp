@@ -12,8 +12,12 @@ std::function<void(const std::string&)>& Sink()
 
 }  // namespace
 
-void ReportCause(const std::string& line)
+void ReportCause(const std::string& cause)
 {
+    // One cause, one line, whatever a path or a peer's text holds.
+    std::string line = cause;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
     if (Sink()) {
         Sink()(line);
         return;

@@ -36,6 +36,8 @@ bool TMainRecords::LoadGameRecord(const std::string& path)
         ReportCause("record " + path + ": " + read.Error);
         return false;
     }
+    // The record opens with what could be read; stderr says what it does not show.
+    for (const std::string& warning : read.Warnings) ReportCause("record " + path + ": " + warning);
     opened_ = std::move(read.Record);
     recordError_.clear();
 

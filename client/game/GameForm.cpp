@@ -31,6 +31,10 @@ constexpr TColor kReviewBaseColour = 0x808040;
 constexpr int kBoardLines = 19;
 constexpr int kMaxCell = 50;
 constexpr int kWatermarkMoves = 50;
+// What a record that says nothing of them is shown and saved with.
+constexpr uint8_t kDefaultKomi = 6;
+constexpr uint8_t kDefaultByoyomiSeconds = 60;
+constexpr uint8_t kDefaultByoyomiCount = 3;
 
 // Ten bytes compared as the fixed fields are (zero bytes included).
 bool SameName10(const std::string& cp949, const TFixed10& field)
@@ -324,17 +328,21 @@ void TGameForm::LoadMoveList(const TMoveListPacket& list)
 }
 
 void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& blackName,
-    const std::string& whiteName, int32_t lines, const std::function<void(TGoBoard&)>& setup)
+    const std::string& whiteName, int32_t lines, const std::function<void(TGoBoard&)>& setup,
+    const TRecordSettings& settings)
 {
     OffscreenMarks = {};
     Slot = kFileSlot;
     RecordInfo.reset();
     Handicap = OpenByte30 = 0;
-    Komi = 6;
-    ByoyomiSeconds = 60;
-    ByoyomiCount = 3;
-    BaseTime = 0;
-    BlackClock = WhiteClock = 3u << 16;
+    Komi = settings.Komi.value_or(kDefaultKomi);
+    ByoyomiSeconds = settings.ByoyomiSeconds.value_or(kDefaultByoyomiSeconds);
+    ByoyomiCount = settings.ByoyomiCount.value_or(kDefaultByoyomiCount);
+    BaseTime = settings.MainTime.value_or(0);
+    // Both clocks stand at the main time (as much of it as a clock word holds), with the
+    // periods.
+    BlackClock = WhiteClock =
+        WithClockSeconds(uint32_t(ByoyomiCount) << 16, std::min<uint32_t>(BaseTime, 0xFFFF));
     stackDepth_ = 0;
     board_->NewGame(lines >= 2 && lines <= kBoardLines ? lines : kBoardLines);
     board_->SetHandicap(0);
@@ -348,8 +356,9 @@ void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& black
         host_->SetCommentaryHelper("reference: ");
         LoadPhotos();
     }
-    ShowClock(0, BlackClock);
-    ShowClock(1, WhiteClock);
+    // A record's clocks are shown whether a session has begun or not.
+    lbBTime->SetText(ClockText(ClockSeconds(BlackClock)));
+    lbWTime->SetText(ClockText(ClockSeconds(WhiteClock)));
     Mode = LastLiveMode = ModeLive;
     if (shown) {
         host_->ClearCommentary();

@@ -21,6 +21,7 @@
 #include "client/game/GameHost.h"
 #include "client/painter/MarkValues.h"
 #include "client/painter/BoardPainter.h"
+#include "client/records/GameRecord.h"
 #include "client/session/Packets.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -173,10 +174,11 @@ public:
     void LoadMoveList(const TMoveListPacket& list);
     // Slot 4: a game record's moves (3-byte items, x 0 a pass) with its two names, on a
     // board of its lines (2 to 19; live games are always 19); setup, when given, sets
-    // the record's position on the empty board before the moves.
+    // the record's position on the empty board before the moves. The record's komi and
+    // time settings stand where it gives them, the window's defaults elsewhere.
     void ClearGame(const TMoveListPacket& moves, const std::string& blackName,
         const std::string& whiteName, int32_t lines = 19,
-        const std::function<void(TGoBoard&)>& setup = {});
+        const std::function<void(TGoBoard&)>& setup = {}, const TRecordSettings& settings = {});
     void ShowClock(int side, uint32_t word);
     void RunClock(bool on);
     void ApplyMarks(const TMarksPacket& marks);

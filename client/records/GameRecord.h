@@ -5,6 +5,7 @@
 // notes. All texts are UTF-8; code page 949 exists only in the files.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,21 @@ constexpr uint8_t ImpliedFirstColour(bool blackStones, bool whiteStones, int32_t
     return !whiteStones && (blackStones || handicap >= 2) ? 1 : 0;
 }
 
+// A record's komi and time settings in the game window's units, each as near as the
+// dialect writes it; unset where the record gives none, or nothing that reads as one.
+struct TRecordSettings {
+    std::optional<uint8_t> Komi;            // whole points: the dialect adds half a point
+    std::optional<uint32_t> MainTime;       // seconds
+    std::optional<uint8_t> ByoyomiSeconds;  // seconds of one period
+    std::optional<uint8_t> ByoyomiCount;    // periods
+    bool operator==(const TRecordSettings&) const = default;
+};
+
 constexpr int32_t kRecordMinSize = 2;
 constexpr int32_t kRecordMaxSize = 19;
 
-// A game record as read: game information, moves and notes.
+// A game record as read: game information, moves and notes. The header texts are simple
+// texts of one line each (a line break in one reads as a blank).
 struct TGameRecord {
     std::string Title;              // TE, GN, GD and GH, appended in the order read
     std::string Date;               // RD or DT
@@ -57,6 +69,7 @@ struct TGameRecord {
     std::string Black;              // PB
     std::string White;              // PW
     std::string Result;             // RE
+    TRecordSettings Settings;       // KO or KM, TM, LT and LC (or OT)
     int32_t Size = kRecordMaxSize;  // SZ: lines of the board, 2 to 19
     int32_t Handicap = 0;           // HA, as written (0 when absent)
     // The side to move first: the first move's colour; without moves PL when given,

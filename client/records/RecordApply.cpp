@@ -57,8 +57,9 @@ void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form)
         list.Count = uint16_t(n);
         list.DeclaredCount = uint16_t(n);
         if (first)
-            form.ClearGame(list, record.Black, record.White, record.Size,
-                [&record](TGoBoard& board) { PlaceRecordSetup(record, board); });
+            form.ClearGame(
+                list, record.Black, record.White, record.Size,
+                [&record](TGoBoard& board) { PlaceRecordSetup(record, board); }, record.Settings);
         else
             form.LoadMoveList(list);
         first = false;

@@ -19,8 +19,8 @@ struct TGameInfoRecord;
 // The slot's notes take the record's (as many as the slot holds); returns how many.
 int32_t PutRecordNotes(const TGameRecord& record, TGameSlot& slot);
 
-// Slot 4's window shows the record: ClearGame with the record's moves and names; the
-// window keeps the record's title, names and date for its save.
+// Slot 4's window shows the record: ClearGame with the record's moves, names, komi and
+// times; the window keeps the record's title, names and date for its save.
 void ShowRecordInGameForm(const TGameRecord& record, TGameForm& form);
 
 // The notes of a slot as the writer takes them.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "board/GoBoardState.h"
@@ -21,6 +24,97 @@ bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A simple text (a name, a title, a date) is one line: each line break, CR LF and LF CR
+// as one, and every other white space reads as a blank. Soft line breaks are gone by
+// now. Bytes below 32 are never part of a character in the record's charsets.
+std::string OneLine(std::string_view v)
+{
+    std::string out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        if ((c == '\r' || c == '\n') && i + 1 < v.size() &&
+            (v[i + 1] == '\r' || v[i + 1] == '\n') && v[i + 1] != c)
+            ++i;
+        out += IsSpace(c) ? ' ' : c;
+    }
+    return out;
+}
+
+// An SGF real ("+" or "-", digits, "." and digits) with nothing but blanks around it.
+std::optional<double> ParseReal(std::string_view v)
+{
+    while (!v.empty() && IsSpace(v.front())) v.remove_prefix(1);
+    while (!v.empty() && IsSpace(v.back())) v.remove_suffix(1);
+    size_t p = 0;
+    const bool negative = !v.empty() && v[0] == '-';
+    if (!v.empty() && (v[0] == '+' || v[0] == '-')) ++p;
+    double value = 0;
+    int digits = 0;
+    for (; p < v.size() && IsDigit(v[p]); ++p, ++digits) value = value * 10 + (v[p] - '0');
+    if (p < v.size() && v[p] == '.') {
+        double scale = 0.1;
+        for (++p; p < v.size() && IsDigit(v[p]); ++p, ++digits, scale /= 10)
+            value += (v[p] - '0') * scale;
+    }
+    if (digits == 0 || p != v.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// The dialect stores whole points and writes every komi with half a point ("KO[6.5]"):
+// a komi keeps its whole points, which is the nearest the dialect comes to it. A komi of
+// whole points (KM[7], KM[0]) is as near to the half point below as above: it keeps its
+// points too and is written above (7.5, 0.5). Below 0.5 is 0.5, beyond 255.5 is 255.5;
+// anything but a number says nothing.
+std::optional<uint8_t> KomiOf(std::string_view v)
+{
+    const std::optional<double> k = ParseReal(v);
+    if (!k) return std::nullopt;
+    return uint8_t(std::clamp(std::floor(*k), 0.0, 255.0));
+}
+
+// A number of seconds or periods, rounded to a whole one and bounded to what the field
+// holds (never wrapped); anything but a number says nothing.
+template <typename T> std::optional<T> WholeOf(std::string_view v)
+{
+    const std::optional<double> n = ParseReal(v);
+    if (!n) return std::nullopt;
+    return T(std::llround(std::clamp(*n, 0.0, double(std::numeric_limits<T>::max()))));
+}
+
+// Standard SGF's overtime text in its byo-yomi form, "5x30 byo-yomi": periods, then the
+// seconds of one. Other overtime systems say nothing of byo-yomi.
+bool ParseByoyomiOvertime(std::string_view v, uint8_t& seconds, uint8_t& count)
+{
+    auto skipBlanks = [&v] {
+        while (!v.empty() && IsSpace(v.front())) v.remove_prefix(1);
+    };
+    auto number = [&v]() -> std::optional<double> {
+        size_t n = 0;
+        while (n < v.size() && IsDigit(v[n])) ++n;
+        const std::optional<double> r = n ? ParseReal(v.substr(0, n)) : std::nullopt;
+        v.remove_prefix(n);
+        return r;
+    };
+    skipBlanks();
+    const std::optional<double> periods = number();
+    skipBlanks();
+    if (!periods || v.empty() || (v[0] != 'x' && v[0] != 'X')) return false;
+    v.remove_prefix(1);
+    skipBlanks();
+    const std::optional<double> each = number();
+    skipBlanks();
+    if (!each || v.size() < 3) return false;
+    std::string word;
+    for (char c : v.substr(0, 3)) word += char(IsUpper(c) ? c + 32 : c);
+    if (word != "byo") return false;
+    count = uint8_t(std::min(*periods, 255.0));
+    seconds = uint8_t(std::min(*each, 255.0));
+    return true;
 }
 
 // The colour of a point AE empties, among the set-up colours 0 Black and 1 White.
@@ -344,11 +438,27 @@ public:
             result.Error = "stones are set up after the first move";
             return result;
         }
-        // A record cut short inside a diagram still keeps that diagram.
+        // A record cut short keeps what came before the cut (inside a diagram, that
+        // diagram too), and says so.
+        if (!firstTreeClosed_)
+            result.Warnings.push_back("the file ends inside the game: it opens with the " +
+                std::to_string(MovesRead()) + (MovesRead() == 1 ? " move" : " moves") +
+                " before the cut");
         while (!AtTop()) Close();
         KeepSetupOnTheBoard();
+        // LT and LC say exactly what the dialect keeps; OT only where they are missing.
+        TRecordSettings& settings = record_.Settings;
+        if (overtime_ && !settings.ByoyomiSeconds) settings.ByoyomiSeconds = overtime_->first;
+        if (overtime_ && !settings.ByoyomiCount) settings.ByoyomiCount = overtime_->second;
         record_.FirstColour = FirstColour();
         Decode();
+        if (record_.DroppedMoves > 0)
+            result.Warnings.push_back("only the first " + std::to_string(kRecordMaxMoves) +
+                " moves are shown; " + std::to_string(record_.DroppedMoves) + " more are not");
+        if (record_.DroppedNotes > 0)
+            result.Warnings.push_back("only the first " + std::to_string(kRecordMaxNotes) +
+                " comments and diagrams are kept; " + std::to_string(record_.DroppedNotes) +
+                " more are not");
         result.Ok = true;
         result.Record = std::move(record_);
         return result;
@@ -409,7 +519,10 @@ private:
         case TLevelKind::Main:
             // The variation that continued its parent's main line has closed: the rest
             // of the parent is not main line.
-            if (--mainDepth_ > 0) mainChildTaken_ = mainFinished_ = true;
+            if (--mainDepth_ > 0)
+                mainChildTaken_ = mainFinished_ = true;
+            else
+                firstTreeClosed_ = true;
             break;
         case TLevelKind::None:
             break;
@@ -461,17 +574,31 @@ private:
             else
                 nodeComments_.push_back(value);
         } else if (name == "TE" || name == "GN" || name == "GD" || name == "GH") {
-            record_.Title += value;
+            record_.Title += OneLine(value);
         } else if (name == "RD" || name == "DT") {
-            record_.Date = value;
+            record_.Date = OneLine(value);
         } else if (name == "PC") {
-            record_.Place = value;
+            record_.Place = OneLine(value);
         } else if (name == "PB") {
-            record_.Black = value;
+            record_.Black = OneLine(value);
         } else if (name == "PW") {
-            record_.White = value;
+            record_.White = OneLine(value);
         } else if (name == "RE") {
-            record_.Result = value;
+            record_.Result = OneLine(value);
+        } else if (name == "KO" || name == "KM") {
+            // The dialect's KO, standard SGF's KM. Standard KO (a move's "play it
+            // anyway", without a value) is no number and changes nothing.
+            if (const auto komi = KomiOf(value)) record_.Settings.Komi = komi;
+        } else if (name == "TM") {
+            if (const auto time = WholeOf<uint32_t>(value)) record_.Settings.MainTime = time;
+        } else if (name == "LT") {
+            if (const auto seconds = WholeOf<uint8_t>(value))
+                record_.Settings.ByoyomiSeconds = seconds;
+        } else if (name == "LC") {
+            if (const auto count = WholeOf<uint8_t>(value)) record_.Settings.ByoyomiCount = count;
+        } else if (name == "OT") {
+            uint8_t seconds = 0, count = 0;
+            if (ParseByoyomiOvertime(value, seconds, count)) overtime_ = {seconds, count};
         } else if (name == "CA") {
             charset_ = CharsetOf(value);
         }
@@ -639,12 +766,14 @@ private:
     size_t skipDepth_ = 0;
     TGameRecord record_;
     TCharset charset_ = TCharset::Undeclared;
-    bool sawNode_ = false;                   // the first game tree holds a node
-    int32_t nodes_ = 0;                      // nodes of the main line begun
-    int32_t movesBeforeNode_ = 0;            // moves read before the current node
-    bool laterSetup_ = false;                // set-up after the first move
-    int lastColour_ = -1;                    // of the last move read
-    std::vector<std::string> nodeComments_;  // of the node being read
+    bool sawNode_ = false;                                 // the first game tree holds a node
+    bool firstTreeClosed_ = false;                         // by its ")", before the text ended
+    int32_t nodes_ = 0;                                    // nodes of the main line begun
+    int32_t movesBeforeNode_ = 0;                          // moves read before the current node
+    bool laterSetup_ = false;                              // set-up after the first move
+    int lastColour_ = -1;                                  // of the last move read
+    std::vector<std::string> nodeComments_;                // of the node being read
+    std::optional<std::pair<uint8_t, uint8_t>> overtime_;  // OT's byo-yomi: seconds, periods
 };
 
 }  // namespace

@@ -5,8 +5,11 @@
 // What is read: the first game tree's main line (the first variation at each branch);
 // B and W as moves, each in its own colour (where one side moves twice a pass of the
 // other side is put in between, so that the list alternates); TE, GN, GD and GH as the
-// title, RD and DT as the date, PC, PB, PW and RE; C as a comment note "[n] text" of its
-// node, n counting the moves read up to and with the node's own move; a variation
+// title, RD and DT as the date, PC, PB, PW and RE, each as one line (a line break reads
+// as a blank, as in SGF's simple texts); KO or KM as the komi, TM as the main time, LT
+// and LC as the byo-yomi (else OT's "5x30 byo-yomi"), each as near as the dialect writes
+// it and unset when it is no number; C as a comment note "[n] text" of its node, n
+// counting the moves read up to and with the node's own move; a variation
 // opened by the dialect's RN property as a reference-diagram note holding its diagram
 // code; SZ of the root wherever it stands there; AB, AW and AE of the nodes before the
 // first move as the position play starts from. Other properties and other variations
@@ -20,6 +23,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/records/GameRecord.h"
 
@@ -27,6 +31,9 @@
 struct TRecordReadResult {
     bool Ok = false;
     std::string Error;  // why the record could not be read (English, for logs and tests)
+    // What of a record read is not shown: the part after a cut, moves and notes beyond
+    // the capacities (English, one line each).
+    std::vector<std::string> Warnings;
     TGameRecord Record;
 };
 
@@ -37,7 +44,7 @@ constexpr size_t kRecordMaxFileBytes = 16u << 20;
 // byte-order mark) before the first "(", a first game tree without a node, a property
 // name not followed by a value, a size beyond 2 to 19 lines and stones set up (AB, AW,
 // AE) in the main line after its first move, which the board cannot show; a record cut
-// short keeps what came before.
+// short keeps what came before, with a warning.
 TRecordReadResult ReadGameRecord(std::string_view bytes);
 TRecordReadResult ReadGameRecordFile(const std::string& path);
 

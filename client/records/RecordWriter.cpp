@@ -27,6 +27,23 @@ bool WritesAsCp949(std::string_view utf8)
     return Cp949ToUtf8(cp949) == utf8 && UndeclaredTextIsCp949(cp949);
 }
 
+// A field of one line: each line break (CR LF and LF CR as one) becomes a blank, as a
+// reader of simple texts takes it, so a value never spills into the lines after it.
+std::string OneLine(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (lineEnd && i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') &&
+            text[i + 1] != c)
+            ++i;
+        out += lineEnd ? ' ' : c;
+    }
+    return out;
+}
+
 // "]" and "\" would end or bend a value; escaped, every text reads back as written.
 std::string EscapeValue(std::string_view text)
 {
@@ -231,7 +248,7 @@ std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
     std::string out;
     auto line = [&out](std::string_view text) {
         out += "GI";
-        out += text;
+        out += OneLine(text);
         out += kCrLf;
     };
     line(info.Title);
@@ -272,15 +289,16 @@ std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,
         out += ']';
         out += kCrLf;
     };
-    property("TE", info.Title);
-    property("PB", info.Black);
-    property("PW", info.White);
+    // The game information is one line each, as in the Txt record.
+    property("TE", OneLine(info.Title));
+    property("PB", OneLine(info.Black));
+    property("PW", OneLine(info.White));
     property("TM", std::to_string(info.BaseTime));
     property("LT", std::to_string(info.ByoyomiSeconds));
     property("LC", std::to_string(info.ByoyomiCount));
     property("HA", std::to_string(board.HandicapCount()));
     property("KO", std::to_string(info.Komi) + ".5");
-    property("RD", info.Date.value_or(date));
+    property("RD", OneLine(info.Date.value_or(date)));
     // Live games are on 19 lines and written as always; another size must be said.
     if (board.BoardSize() != 19) property("SZ", std::to_string(board.BoardSize()));
     out += SetupProperties(board);

@@ -53,7 +53,9 @@ std::string RefDiagramToSGF(std::string_view code, const TGoBoard& board);
 
 // The two files' texts in UTF-8 (CR LF line ends), each with its declaration of UTF-8
 // where the file is to be UTF-8; RecordFileBytes turns them into what is written. date
-// is the short date ("2026-12-12"), written unless the info gives the record's own.
+// is the short date ("2026-12-12"), written unless the info gives the record's own. The
+// game information (the Txt record's "GI" lines, the SGF's TE, PB, PW and RD) is one
+// line each: a line break in a value is written as a blank.
 std::string GameRecordToTxt(const TGoBoard& board, const TRecordGameInfo& info,
     const std::vector<TRecordNote>& notes, const std::string& date);
 std::string GameRecordToSGF(const TGoBoard& board, const TRecordGameInfo& info,

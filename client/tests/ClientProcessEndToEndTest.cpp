@@ -1,15 +1,18 @@
 // The program itself, started as a user starts it (headless, each in a home of its own):
 // clients started in the same second log in to the broadcast simulator with login IDs of
-// their own, and a polite request to end (SIGTERM) ends a client at once while a fetch
-// waits on a web host that accepts and never answers.
+// their own, a polite request to end (SIGTERM) ends a client at once while a fetch
+// waits on a web host that accepts and never answers, and a record that opens without
+// all of its game says so on stderr.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -92,6 +95,56 @@ TEST(ClientProcess, ARequestToEndStopsAWaitingFetch)
         EXPECT_EQ(status, 0) << log;
         EXPECT_LT(tookMs, 5000) << "the client waited for the fetch";
         EXPECT_EQ(log.find(f.report), std::string::npos) << log;
+    }
+}
+
+// `kestrun record.sgf` with a record cut short, or longer than a board keeps: View5 opens
+// with what it can show, and stderr says what it does not, one line a cause, as for
+// the other failures.
+TEST(ClientProcess, ARecordOpenedWithoutAllItsGameSaysSoOnStderr)
+{
+    std::string long_ = "(;GM[1]FF[4]";
+    for (int i = 0; i < 503; ++i) long_ += i % 2 ? ";W[]" : ";B[]";
+    long_ += ")";
+    const struct {
+        const char* what;
+        const char* name;
+        std::string record;
+        std::vector<std::string> causes;  // after "kestrun: record <path>: "
+    } cases[] = {
+        {"cut inside a value", "cut.sgf", "(;GM[1]FF[4]PB[Kim];B[pd];W[dp];B[pp",
+            {"the file ends inside the game: it opens with the 2 moves before the cut"}},
+        {"cut before its closing, a line break in its name", "cut\nshort.sgf",
+            "(;GM[1]FF[4];B[pd](RN[1]PT[2];B[pd];W[dd]",
+            {"the file ends inside the game: it opens with the 1 move before the cut"}},
+        {"beyond the board's moves", "long.sgf", long_,
+            {"only the first 500 moves are shown; 3 more are not"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::TMuteHost host;
+        ClientProcess client;
+        const fs::path record = fs::canonical(client.Home) / c.name;
+        {
+            std::ofstream out(record, std::ios::binary);
+            out << c.record;
+        }
+        ASSERT_TRUE(client.Start(host.Url(), {"--headless", record.string()}));
+        std::string shown = record.string();
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        std::string expected;
+        for (const std::string& cause : c.causes)
+            expected += "kestrun: record " + shown + ": " + cause + "\n";
+        const auto start = Clock::now();
+        while (client.Log().find(expected) == std::string::npos && MsSince(start) < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client.Signal(SIGTERM);
+        EXPECT_EQ(client.Wait(20000), 0);
+        const std::string log = client.Log();
+        EXPECT_NE(log.find(expected), std::string::npos) << log;
+        // Opened: no notice of a record that is none, and no login.
+        EXPECT_EQ(log.find("no record"), std::string::npos) << log;
+        EXPECT_FALSE(host.WasContacted());
     }
 }
 

@@ -297,9 +297,14 @@ TEST_F(RecordApplyTest, OwnRecordsAreWrittenAndOpenAsTheyAlwaysWere)
         const TRecordReadResult r =
             ReadGameRecordFile(RecordGoldenPath("own/" + std::string(g.Name) + ".SGF"));
         ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.Record.Settings, (TRecordSettings{open.Komi, 3600, 30, 3}));
         ShowRecordInGameForm(r.Record, *form);
         ExpectRecordGolden(
             "own/" + std::string(g.Name) + ".opened", DescribeOpened(r.Record, form->Board()));
+        // The window holds what the game was saved with.
+        EXPECT_EQ((std::vector<uint32_t>{
+                      form->Komi, form->BaseTime, form->ByoyomiSeconds, form->ByoyomiCount}),
+            (std::vector<uint32_t>{open.Komi, 3600, 30, 3}));
     }
 }
 

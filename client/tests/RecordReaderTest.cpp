@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -512,6 +513,131 @@ TEST(RecordReaderTest, UndeclaredOwnHangulAndUtf8Latin)
             ASSERT_FALSE(r.Notes.empty());
             EXPECT_EQ(r.Notes[0].Text.substr(r.Notes[0].Text.find("] ") + 2), c.Comment);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Komi and times in the window's units, as near as the dialect writes them.
+TRecordSettings Settings(std::optional<uint8_t> komi, std::optional<uint32_t> mainTime = {},
+    std::optional<uint8_t> seconds = {}, std::optional<uint8_t> count = {})
+{
+    return {komi, mainTime, seconds, count};
+}
+
+TEST(RecordReaderTest, KomiAndTimesTable)
+{
+    constexpr std::nullopt_t none = std::nullopt;
+    const std::vector<std::pair<std::string, TRecordSettings>> cases = {
+        // This client's own records.
+        {"(\r\nTM[3600]\r\nLT[30]\r\nLC[3]\r\nHA[2]\r\nKO[0.5]\r\n;W[pc])",
+            Settings(0, 3600, 30, 3)},
+        {"(\r\nTM[0]\r\nLT[60]\r\nLC[3]\r\nKO[6.5]\r\n;B[pd])", Settings(6, 0, 60, 3)},
+        {"(\r\nKO[255.5]\r\n;B[pd])", Settings(255)},
+        // Standard komi: the whole points, the half point the dialect adds standing for
+        // the nearest.
+        {"(;KM[6.5])", Settings(6)},
+        {"(;KM[7.5])", Settings(7)},
+        {"(;KM[0.5])", Settings(0)},
+        {"(;KM[ +5.5 ])", Settings(5)},
+        {"(;KM[7.9])", Settings(7)},
+        {"(;KM[6.50])", Settings(6)},
+        // Whole-point komi is written half a point higher; nothing below 0.5 or beyond 255.5.
+        {"(;KM[7])", Settings(7)},
+        {"(;KM[0])", Settings(0)},
+        {"(;KM[-0.5])", Settings(0)},
+        {"(;KM[-6.5])", Settings(0)},
+        {"(;KM[375])", Settings(255)},
+        // What is no number says nothing; a move's KO (standard SGF, no value) keeps the komi.
+        {"(;KM[six])", Settings(none)},
+        {"(;KM[])", Settings(none)},
+        {"(;KM[6,5])", Settings(none)},
+        {"(;KM[6.5.5])", Settings(none)},
+        {"(;KM[1e3])", Settings(none)},
+        {"(;KM[-])", Settings(none)},
+        {"(;KM[6.5];B[pd]KO[];W[dp])", Settings(6)},
+        // Main time in whole seconds; byo-yomi bounded by its bytes, never wrapped.
+        {"(;TM[1800.6])", Settings(none, 1801)},
+        {"(;TM[-5])", Settings(none, 0)},
+        {"(;TM[99999999999])", Settings(none, 4294967295u)},
+        {"(;TM[1h])", Settings(none)},
+        {"(;LT[300]LC[1000])", Settings(none, none, 255, 255)},
+        {"(;LT[256]LC[-1])", Settings(none, none, 255, 0)},
+        // Standard SGF's byo-yomi overtime, where LT and LC do not say it.
+        {"(;TM[300]OT[5x30 byo-yomi])", Settings(none, 300, 30, 5)},
+        {"(;OT[ 3 X 60 Byo-Yomi ])", Settings(none, none, 60, 3)},
+        {"(;OT[5x300 byo-yomi])", Settings(none, none, 255, 5)},
+        {"(;LT[20]OT[5x30 byo-yomi])", Settings(none, none, 20, 5)},
+        {"(;OT[5x30 byo-yomi]LC[2])", Settings(none, none, 30, 2)},
+        {"(;OT[25/600 Canadian])", Settings(none)},
+        {"(;OT[5x30])", Settings(none)},
+        {"(;B[pd])", Settings(none)},
+    };
+    for (const auto& [text, settings] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ReadOk(text).Settings, settings);
+    }
+}
+
+// Names, titles, dates and the like are simple texts: one line, whatever the record holds.
+TEST(RecordReaderTest, SimpleTextsReadLineBreaksAsBlanks)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Line one\nline two", "Line one line two"},
+        {"Kim\r\nMinsu", "Kim Minsu"},
+        {"Kim\n\rMinsu", "Kim Minsu"},
+        {"Kim\rMinsu", "Kim Minsu"},
+        {"two\n\nbreaks", "two  breaks"},
+        {"tab\there", "tab here"},
+        {"soft\\\r\nbreak", "softbreak"},
+        {"ends\r\n", "ends "},
+    };
+    for (const auto& [value, line] : cases) {
+        SCOPED_TRACE(value);
+        const TGameRecord r = ReadOk("(;GN[" + value + "]PB[" + value + "]PW[" + value + "]DT[" +
+            value + "]PC[" + value + "]RE[" + value + "];B[pd]C[" + value + "])");
+        EXPECT_EQ(r.Title, line);
+        EXPECT_EQ(r.Black, line);
+        EXPECT_EQ(r.White, line);
+        EXPECT_EQ(r.Date, line);
+        EXPECT_EQ(r.Place, line);
+        EXPECT_EQ(r.Result, line);
+    }
+    // A comment keeps its lines.
+    EXPECT_EQ(ReadOk("(;B[pd]C[Kim\r\nMinsu])").Notes.at(0).Text, "[1] Kim\r\nMinsu");
+}
+
+// A record read whole warns of nothing; one cut short, or beyond the capacities, says
+// what it does not show.
+TEST(RecordReaderTest, WarningsTable)
+{
+    std::string long_ = "(";
+    for (int i = 0; i < kRecordMaxMoves + 3; ++i) long_ += i % 2 ? ";W[]" : ";B[]";
+    std::string notes = "(;B[pd]";
+    for (int i = 0; i < kRecordMaxNotes + 2; ++i) notes += "C[n]";
+    auto cut = [](const std::string& moves) {
+        return "the file ends inside the game: it opens with the " + moves + " before the cut";
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"(;B[pd];W[dp])", {}},
+        {"(;B[pd];W[dp])\r\n", {}},
+        {"(;B[pd])(;B[dd];W[", {}},  // the second game of a collection is not read
+        {"(;B[pd];W[dp];B[pp", {cut("2 moves")}},
+        {"(;B[pd];W[dp]", {cut("2 moves")}},
+        {"(;B[aa];GM[1]B", {cut("1 move")}},
+        {"(;B[pd](RN[1]PT[2];B[pd];W[dd]", {cut("1 move")}},
+        {"(;B[pd](;W[dd])(;W[pp]", {cut("2 moves")}},
+        {long_ + ")", {"only the first 500 moves are shown; 3 more are not"}},
+        {long_, {cut("503 moves"), "only the first 500 moves are shown; 3 more are not"}},
+        {notes + ")", {"only the first 2000 comments and diagrams are kept; 2 more are not"}},
+    };
+    for (const auto& [text, warnings] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const TRecordReadResult r = ReadGameRecord(text);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.Warnings, warnings);
     }
 }
 

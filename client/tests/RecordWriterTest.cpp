@@ -122,6 +122,7 @@ TEST(RecordWriterTest, RoundTripKeepsMovesAndNotes)
     EXPECT_EQ(r.Record.Black, g.Info.Black);
     EXPECT_EQ(r.Record.White, g.Info.White);
     EXPECT_EQ(r.Record.Date, g.Date);
+    EXPECT_EQ(r.Record.Settings, (TRecordSettings{6, 10800, 60, 5}));
     ASSERT_EQ(int32_t(r.Record.Moves.size()), g.Board->MoveCount());
     for (int32_t n = 1; n <= g.Board->MoveCount(); ++n) {
         const TMoveRecord& m = g.Board->MoveRecord(n);
@@ -475,6 +476,35 @@ TEST(RecordWriterTest, TheRecordsOwnDateIsWritten)
     g.Info.Date = "";
     EXPECT_NE(
         GameRecordToSGF(*g.Board, g.Info, {}, g.Date).find("\r\nRD[]\r\n"), std::string::npos);
+}
+
+// The game information is one line each whatever the writer is given: in the Txt
+// record every field is the line after "GI", so a line break would shift the fields
+// after it; the SGF writes the same lines.
+TEST(RecordWriterTest, GameInformationIsNeverMoreThanOneLine)
+{
+    TScriptedGame g;
+    g.Info.Title = "Line one\nline two";
+    g.Info.Black = "Kim\r\nMinsu";
+    g.Info.White = "Lee\rSedol";
+    g.Info.Commentator = "two\n\rbreaks\n\n";
+    g.Info.Caster = "\ncaster";
+    g.Info.Date = "2026-\r\n12-12";
+    std::istringstream txt(GameRecordToTxt(*g.Board, g.Info, {}, g.Date));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(txt, line);) lines.push_back(line);
+    const std::vector<std::string> info = {"GILine one line two\r", "GIKim Minsu\r",
+        "GILee Sedol\r", "GItwo breaks  \r", "GI caster\r", "GI2026- 12-12\r", "GI19\r",
+        "GI0\r", "GI1\r", "GI6\r", "GI8\r"};
+    ASSERT_EQ(lines.size(), info.size() + 8 + 1);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 11), info);
+    EXPECT_EQ(lines.back(), "GI0\r");
+
+    const std::string sgf = GameRecordToSGF(*g.Board, g.Info, {}, g.Date);
+    EXPECT_TRUE(sgf.starts_with("(\r\nTE[Line one line two]\r\nPB[Kim Minsu]\r\nPW[Lee "
+                                "Sedol]\r\nTM[10800]\r\nLT[60]\r\nLC[5]\r\nHA[0]\r\n"
+                                "KO[6.5]\r\nRD[2026- 12-12]\r\n;B[pd]"))
+        << sgf;
 }
 
 }  // namespace

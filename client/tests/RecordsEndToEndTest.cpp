@@ -46,7 +46,9 @@
 #include "platform/loop/EventLoop.h"
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
+#include "platform/sys/Locale.h"
 #include "platform/sys/Process.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace fs = std::filesystem;
 
@@ -165,6 +167,50 @@ protected:
     static void WriteFile(const std::string& path, const std::string& bytes)
     {
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    // The files a save wrote: the SGF in the current folder, the Txt in the live folder.
+    struct TSaved {
+        std::string Sgf, Txt;
+    };
+
+    // Saves the shown game as a caster does, with the tool bar's save button; the
+    // caster's button stands for a caster's login.
+    TSaved SaveWithTheToolButton()
+    {
+        Main->CastBtn->Show();
+        const std::string live = Main->Games.LiveFolder();
+        if (!live.empty()) fs::create_directories(live);
+        ShowNotify("", 0);
+        Ui.Click(Main->Games.ToolButtons[2]);
+        EXPECT_NE(LastNotice().Text, kRecordSaveFailedNotice);
+        TSaved saved;
+        for (const std::string& folder : {std::string("."), live.empty() ? "." : live}) {
+            for (const auto& e : fs::directory_iterator(folder)) {
+                if (e.path().extension() == ".SGF") saved.Sgf = fs::absolute(e.path()).string();
+                if (e.path().extension() == ".Txt") saved.Txt = fs::absolute(e.path()).string();
+            }
+        }
+        EXPECT_FALSE(saved.Sgf.empty()) << "no SGF record saved in " << fs::current_path();
+        EXPECT_FALSE(saved.Txt.empty()) << "no Txt record saved in " << live;
+        return saved;
+    }
+
+    // Logs in through the login dialog to the simulator as its web host names it.
+    void LogIn(int webPort)
+    {
+        ::setenv("KESTRUN_WEB_HOST", ("http://127.0.0.1:" + std::to_string(webPort)).c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartClient({}));
+        // The program's start took the dialog hook: a user of its own answers the login.
+        TAutomation user;
+        user.WhenModal([&](TCustomForm* dialog) {
+            auto* name = dynamic_cast<TEdit*>(user.Find(dialog, "edName"));
+            ASSERT_NE(name, nullptr);
+            name->SetText("김관전");
+            user.Click(user.Find(dialog, "OkButton"));
+        });
+        ASSERT_TRUE(user.RunUntil([] { return LiveGVar().LoggedIn; }, 15000))
+            << "the client did not log in";
     }
 
     std::string Root;
@@ -574,16 +620,14 @@ TEST_P(SavedRecordsEndToEnd, ARecordSavedFromView5OpensAgainAsShown)
     const std::string black = FileSlotWindow()->BName->Text();
     const std::string white = FileSlotWindow()->WName->Text();
 
-    // The caster's button stands for a caster's login; the tool bar's save button.
-    Main->CastBtn->Show();
-    if (!Main->Games.LiveFolder().empty()) fs::create_directories(Main->Games.LiveFolder());
-    Ui.Click(Main->Games.ToolButtons[2]);
-    EXPECT_NE(LastNotice().Text, kRecordSaveFailedNotice);
-    std::string saved;
-    for (const auto& e : fs::directory_iterator(fs::current_path()))
-        if (e.path().extension() == ".SGF") saved = e.path().string();
-    ASSERT_FALSE(saved.empty()) << "no record saved in " << fs::current_path();
+    const TGameForm* game = FileSlotWindow();
+    const std::vector<std::string> labels = {game->lbBTick->Text(), game->lbWTick->Text(),
+        game->lbBTime->Text(), game->lbWTime->Text()};
+    const std::vector<uint32_t> settings = {
+        game->Komi, game->BaseTime, game->ByoyomiSeconds, game->ByoyomiCount};
 
+    const std::string saved = SaveWithTheToolButton().Sgf;
+    ASSERT_FALSE(saved.empty());
     ASSERT_TRUE(Main->Records.LoadGameRecord(saved)) << Main->Records.RecordError();
     const TGoBoard& again = FileSlotWindow()->Board();
     EXPECT_EQ(again.Stones(), shown->Stones);
@@ -602,6 +646,14 @@ TEST_P(SavedRecordsEndToEnd, ARecordSavedFromView5OpensAgainAsShown)
     EXPECT_EQ(FileSlotWindow()->BName->Text(), black);
     EXPECT_EQ(FileSlotWindow()->WName->Text(), white);
     EXPECT_EQ(SlotNotes(Main->Games.Slots[kFileSlot]), notes);
+    // The komi and times shown and saved come back as they were.
+    game = FileSlotWindow();
+    EXPECT_EQ((std::vector<std::string>{game->lbBTick->Text(), game->lbWTick->Text(),
+                  game->lbBTime->Text(), game->lbWTime->Text()}),
+        labels);
+    EXPECT_EQ((std::vector<uint32_t>{
+                  game->Komi, game->BaseTime, game->ByoyomiSeconds, game->ByoyomiCount}),
+        settings);
     for (const std::string& p : Ui.Problems()) ADD_FAILURE() << p;
 }
 
@@ -627,8 +679,222 @@ INSTANTIATE_TEST_SUITE_P(Records, SavedRecordsEndToEnd,
         // The root's size after its stones; set-up before the first move.
         TNamedFile{"SizeAfterSetupInTheRoot", "(;GM[1]FF[4]AB[cc][gg]SZ[9];W[ee];B[ge];W[ec])"},
         TNamedFile{"SetupInTheSecondNode", "(;GM[1]FF[4]SZ[9];AB[gg][cc];AW[dd];W[ee])"},
-        TNamedFile{"EmptiedInTheRoot", "(;GM[1]FF[4]SZ[9]AB[aa:cc]AE[bb];W[ee])"}),
+        TNamedFile{"EmptiedInTheRoot", "(;GM[1]FF[4]SZ[9]AB[aa:cc]AE[bb];W[ee])"},
+        // Komi and times of the record's own.
+        TNamedFile{"OwnHandicapRecord", OwnGolden("handicap2.SGF")},
+        TNamedFile{"StandardKomiAndOvertime",
+            "(;GM[1]FF[4]KM[7.5]TM[1800]OT[5x30 byo-yomi];B[pd]C[first\r\nsecond line])"}),
     NameOf);
+
+// A record's komi, times, title and names are saved from View5 as near as the dialect
+// writes them, and shown there; each Txt "GI" field is one line. The defaults stand
+// only where the record says nothing.
+struct TSavedInfoCase {
+    const char* Name;
+    std::string Record;
+    const char* Komi;  // the SGF's KO value
+    const char* MainTime;
+    const char* ByoyomiSeconds;
+    const char* ByoyomiCount;
+    const char* Tick;   // View5's byo-yomi labels
+    const char* Clock;  // View5's clock labels
+    const char* Title;
+    const char* Black;
+    const char* White;
+};
+
+void PrintTo(const TSavedInfoCase& c, std::ostream* os) { *os << c.Name; }
+
+class SavedInfoEndToEnd : public RecordsEndToEndTest,
+                          public ::testing::WithParamInterface<TSavedInfoCase> { };
+
+// The text of a saved file: UTF-8 after its byte-order mark or declared, else code page 949.
+std::string SavedText(const std::string& path)
+{
+    const std::string bytes = ReadBytes(path);
+    if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+    return bytes.find("CA[UTF-8]") != std::string::npos ? bytes : Cp949ToUtf8(bytes);
+}
+
+std::vector<std::string> CrLfLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+TEST_P(SavedInfoEndToEnd, View5ShowsAndSavesTheRecordsOwn)
+{
+    const TSavedInfoCase& c = GetParam();
+    const std::string path = Root + "/records/record.sgf";
+    WriteFile(path, c.Record);
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    ASSERT_TRUE(Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000));
+    const std::vector<std::string> labels = {c.Tick, c.Tick, c.Clock, c.Clock};
+    auto shown = [this] {
+        const TGameForm* g = FileSlotWindow();
+        return std::vector<std::string>{
+            g->lbBTick->Text(), g->lbWTick->Text(), g->lbBTime->Text(), g->lbWTime->Text()};
+    };
+    EXPECT_EQ(shown(), labels);
+    EXPECT_EQ(FileSlotWindow()->BName->Text(), c.Black);
+    EXPECT_EQ(FileSlotWindow()->WName->Text(), c.White);
+    const int32_t moves = FileSlotWindow()->Board().MoveCount();
+    const size_t notes = SlotNotes(Main->Games.Slots[kFileSlot]).size();
+
+    const TSaved saved = SaveWithTheToolButton();
+    ASSERT_FALSE(saved.Sgf.empty());
+    ASSERT_FALSE(saved.Txt.empty());
+    const std::string sgf = SavedText(saved.Sgf);
+    for (const std::string& property :
+        {"KO[" + std::string(c.Komi) + "]", "TM[" + std::string(c.MainTime) + "]",
+            "LT[" + std::string(c.ByoyomiSeconds) + "]", "LC[" + std::string(c.ByoyomiCount) + "]",
+            "TE[" + std::string(c.Title) + "]", "PB[" + std::string(c.Black) + "]",
+            "PW[" + std::string(c.White) + "]"})
+        EXPECT_NE(sgf.find("\r\n" + property + "\r\n"), std::string::npos)
+            << property << " in\n" << sgf;
+    // Every field of the Txt record on its line: the komi's whole points tenth, the
+    // moves eleventh, the note count after the moves.
+    const std::vector<std::string> txt = CrLfLines(SavedText(saved.Txt));
+    ASSERT_GE(txt.size(), size_t(12 + moves));
+    EXPECT_EQ(txt[0], "GI" + std::string(c.Title));
+    EXPECT_EQ(txt[1], "GI" + std::string(c.Black));
+    EXPECT_EQ(txt[2], "GI" + std::string(c.White));
+    EXPECT_EQ(txt[9], "GI" + std::string(c.Komi).substr(0, std::string(c.Komi).find('.')));
+    EXPECT_EQ(txt[10], "GI" + std::to_string(moves));
+    EXPECT_EQ(txt[size_t(11 + moves)], "GI" + std::to_string(notes));
+
+    // Opened again, the record says and shows the same.
+    ASSERT_TRUE(Main->Records.LoadGameRecord(saved.Sgf)) << Main->Records.RecordError();
+    const TGameRecord& back = Main->Records.OpenedRecord();
+    EXPECT_EQ(back.Title, c.Title);
+    EXPECT_EQ(back.Black, c.Black);
+    EXPECT_EQ(back.White, c.White);
+    EXPECT_EQ(shown(), labels);
+    for (const std::string& p : Ui.Problems()) ADD_FAILURE() << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SavedInfoEndToEnd,
+    ::testing::Values(
+        // This client's own handicap record: no komi but the half point.
+        TSavedInfoCase{"OwnHandicapRecord", OwnGolden("handicap2.SGF"), "0.5", "3600", "30", "3",
+            "30s : 3", "1:00:00", "제1회 케스트런배 결승", "이세돌", "조훈현"},
+        TSavedInfoCase{"StandardKomiAndOvertime",
+            "(;GM[1]FF[4]CA[UTF-8]GN[Final]KM[6.5]TM[1800]OT[5x30 byo-yomi]PB[Kim]PW[Lee];B[pd])",
+            "6.5", "1800", "30", "5", "30s : 5", "0:30:00", "Final", "Kim", "Lee"},
+        // A komi of whole points is written half a point higher; times in whole seconds.
+        TSavedInfoCase{"WholePointKomi", "(;KM[7]TM[3600.4]LT[40]LC[1];B[pd];W[dp])", "7.5",
+            "3600", "40", "1", "40s : 1", "1:00:00", "", "", ""},
+        // Bounded to what the window keeps, never wrapped: a clock shows at most 65535 s.
+        TSavedInfoCase{"BeyondTheFields", "(;KM[-0.5]TM[100000]LT[300]LC[999];B[pd])", "0.5",
+            "100000", "255", "255", "255s : 255", "18:12:15", "", "", ""},
+        // Nothing that reads as a komi or a time: the defaults.
+        TSavedInfoCase{"NothingSaid", "(;KM[six]TM[1h];B[pd])", "6.5", "0", "60", "3", "60s : 3",
+            "0:00:00", "", "", ""},
+        // Simple texts with line breaks, in UTF-8 and in this client's code page 949.
+        TSavedInfoCase{"LineBreaksInNames",
+            "(;CA[UTF-8]GN[Line one\nline two]PB[Kim\r\nMinsu]PW[Lee\rSedol];B[pd])", "6.5",
+            "0", "60", "3", "60s : 3", "0:00:00", "Line one line two", "Kim Minsu", "Lee Sedol"},
+        TSavedInfoCase{"LineBreaksInCp949Names",
+            "(\r\nTE[" + Utf8ToCp949("제1국\r\n결승") + "]\r\nPB[" + Utf8ToCp949("김\r\n민수") +
+                "]\r\nPW[" + Utf8ToCp949("이\n세돌") + "]\r\nKO[6.5]\r\n;B[pd])",
+            "6.5", "0", "60", "3", "60s : 3", "0:00:00", "제1국 결승", "김 민수", "이 세돌"}),
+    [](const ::testing::TestParamInfo<TSavedInfoCase>& info) { return info.param.Name; });
+
+// A live game opening in the file slot's window takes the window from the record shown
+// there: its save writes the live game's information, not the record's.
+TEST_F(RecordsEndToEndTest, ALiveGameInView5SavesItsOwnInformation)
+{
+    e2e::TSimulator sim;
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
+    ASSERT_NO_FATAL_FAILURE(LogIn(sim.WebPort));
+    ASSERT_NE(Main->RecordEndpoint(), nullptr) << "the record request endpoint is not listening";
+    // Record 2 of the simulator's folder, the castle game with its Korean names.
+    ASSERT_EQ(Request(2), RecordRequestResult::Accepted);
+    ASSERT_TRUE(Ui.RunUntil(
+        [&] { return FileSlotWindow() && FileSlotWindow()->Board().MoveCount() == 142; }, 10000));
+    ASSERT_EQ(FileSlotWindow()->BName->Text(), "하야시 유비");
+
+    // The server opens a game in slot 4 for this client.
+    const std::string open =
+        R"({"cmd": "send", "to": )" + std::to_string(LiveGVar().OwnTag.UserNo) +
+        R"(, "msg": {"code": 55010, "caster": {"user_no": 900, "kind": 2, "level": 40,)"
+        R"( "name1": "caster01", "name2": "casterab"}, "slot": 4, "komi": 0, "main_time": 5400,)"
+        R"( "black_time": 5400, "white_time": 5400, "black_periods": 5, "white_periods": 5,)"
+        R"( "byo_seconds": 40, "byo_count": 5, "clock_running": 0}})";
+    ASSERT_NE(sim.Command(open).find("\"ok\": true"), std::string::npos);
+    ASSERT_TRUE(Ui.RunUntil([&] { return Main->Games.Slots[kFileSlot].Open; }, 10000));
+    EXPECT_EQ(FileSlotWindow()->Board().MoveCount(), 0);
+    EXPECT_EQ(FileSlotWindow()->lbBTick->Text(), "40s : 5");
+
+    Main->ClickTab(kFileSlot + 1);
+    const TSaved saved = SaveWithTheToolButton();
+    ASSERT_FALSE(saved.Sgf.empty());
+    const TRecordReadResult back = ReadGameRecordFile(saved.Sgf);
+    ASSERT_TRUE(back.Ok) << back.Error;
+    EXPECT_EQ(back.Record.Title, "");
+    EXPECT_EQ(back.Record.Black, "");
+    EXPECT_EQ(back.Record.White, "");
+    EXPECT_EQ(back.Record.Date, TodayShortDate());
+    EXPECT_EQ(back.Record.Moves.size(), 0u);
+    EXPECT_EQ(back.Record.Settings, (TRecordSettings{0, 5400, 40, 5}));
+    const std::vector<std::string> txt = CrLfLines(SavedText(saved.Txt));
+    ASSERT_GE(txt.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(txt.begin(), txt.begin() + 3),
+        (std::vector<std::string>{"GI", "GI", "GI"}));
+    EXPECT_EQ(txt[5], "GI" + TodayShortDate());
+}
+
+// The game information of a live game comes from the server as it is: line breaks in
+// it are saved as blanks, so that each Txt "GI" field stays on its own line.
+TEST_F(RecordsEndToEndTest, ALiveGamesInformationIsSavedOneLineEach)
+{
+    e2e::TSimulator sim;
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started";
+    ASSERT_NO_FATAL_FAILURE(LogIn(sim.WebPort));
+    auto send = [&sim](const std::string& msg) {
+        return sim.Command(R"({"cmd": "send", "msg": )" + msg + "}").find("\"ok\": true") !=
+            std::string::npos;
+    };
+    ASSERT_TRUE(send(
+        R"({"code": 55010, "caster": {"user_no": 900, "kind": 2, "level": 40, "name1": "caster01",)"
+        R"( "name2": "casterab"}, "slot": 0, "komi": 6, "main_time": 3600, "black_time": 3600,)"
+        R"( "white_time": 3600, "byo_seconds": 30, "byo_count": 3, "clock_running": 0})"));
+    ASSERT_TRUE(send(R"({"code": 54005, "slot": 0, "kind": 2, "black": "Kim\r\nMinsu",)"
+                     R"( "white": "Lee\nSedol", "title": "Final\r\ngame 1",)"
+                     R"( "commentator": "Cho\rHun"})"));
+    ASSERT_TRUE(send(R"({"code": 55015, "slot": 0, "move": 1, "x": 16, "y": 4, "clock": 3590})"));
+    ASSERT_TRUE(Ui.RunUntil(
+        [&] {
+            const TGameForm* g = Main->Games.Slots[0].GameForm;
+            return g && g->Board().MoveCount() == 1 && !g->BName->Text().empty();
+        },
+        10000));
+    Ui.Click(Main->CtrlBtn[1]);
+    ASSERT_EQ(Main->ShownTab(), 1);
+
+    const TSaved saved = SaveWithTheToolButton();
+    ASSERT_FALSE(saved.Txt.empty());
+    const std::vector<std::string> txt = CrLfLines(SavedText(saved.Txt));
+    ASSERT_EQ(txt.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(txt.begin(), txt.begin() + 4),
+        (std::vector<std::string>{"GIFinal game 1", "GIKim Minsu", "GILee Sedol", "GICho Hun"}));
+    EXPECT_EQ(txt[10], "GI1");
+    EXPECT_EQ(txt[12], "GI0");
+    const TRecordReadResult back = ReadGameRecordFile(saved.Sgf);
+    ASSERT_TRUE(back.Ok) << back.Error;
+    EXPECT_EQ(back.Record.Title, "Final game 1");
+    EXPECT_EQ(back.Record.Black, "Kim Minsu");
+    EXPECT_EQ(back.Record.Settings, (TRecordSettings{6, 3600, 30, 3}));
+}
 
 // A record that sets stones up after its first move, as teaching files and problem
 // collections do: GNU Go's position is not the position of its moves, and the board
