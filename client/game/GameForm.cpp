@@ -226,7 +226,6 @@ void TGameForm::ResetView()
 void TGameForm::StartGame(int slot, const TGameOpenPacket& open)
 {
     Slot = slot;
-    RecordInfo.reset();
     Timer->SetEnabled(false);
     Handicap = open.Handicap;
     OpenByte30 = open.Reserved30;
@@ -333,7 +332,6 @@ void TGameForm::ClearGame(const TMoveListPacket& moves, const std::string& black
 {
     OffscreenMarks = {};
     Slot = kFileSlot;
-    RecordInfo.reset();
     Handicap = OpenByte30 = 0;
     Komi = settings.Komi.value_or(kDefaultKomi);
     ByoyomiSeconds = settings.ByoyomiSeconds.value_or(kDefaultByoyomiSeconds);

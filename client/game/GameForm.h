@@ -154,7 +154,8 @@ public:
     int32_t LiveMoves = 0;
     std::string CommentatorName;  // UTF-8 as shown (cleaned), "None" when empty
     // A record shown from a file (slot 4): its information as read, which saving it
-    // writes back. Live games have none: theirs is the slot's information table.
+    // writes back. Live games have none: theirs is the slot's information table. Every
+    // game, live or read, comes to a window through ResetView, which forgets it.
     std::optional<TShownRecordInfo> RecordInfo;
 
     TGoBoard& Board() { return *board_; }
