@@ -48,7 +48,7 @@ TVfxBaseLabel::~TVfxBaseLabel()
 
 uint32_t TVfxBaseLabel::TextFormat(bool singleLine) const
 {
-    uint32_t format = singleLine ? DT_SINGLELINE : 0;
+    uint32_t format = singleLine ? uint32_t{DT_SINGLELINE} : 0u;
     format |= kWordBreakExpandTabs | VfxAlignmentFlags(alignment_) | VfxLabelOptionFlags(options_);
     if (!showAccelChar_) format |= DT_NOPREFIX;
     return format;
@@ -279,7 +279,7 @@ void TVfxLabel::Paint()
     FillUnlessTransparent(canvas);
     TRect rect = ClientRect();
     rect.Left += StatusBarLabelOffset(this);
-    uint32_t options = Enabled() ? kVfxTextEnabled : 0;
+    uint32_t options = Enabled() ? uint32_t{kVfxTextEnabled} : 0u;
     if (bevel_->TotalWidth() > 0) {
         rect = bevel_->PaintBevel(canvas, rect, Transparent() || bevel_->BorderColor() == Color());
         options |= kVfxTextClip;

@@ -127,6 +127,7 @@ void TVfxSimpleLabel::Paint()
         VfxCalcTextRect3D(Alignment(), Caption(), font3D_.get(), rect, format, ShowAccelChar(),
             MultiLine(), Font(), bounds);
     }
-    DrawCaption(canvas, font3D_.get(), nullptr, Enabled() ? kVfxTextEnabled : 0, format, rect);
+    DrawCaption(
+        canvas, font3D_.get(), nullptr, Enabled() ? uint32_t{kVfxTextEnabled} : 0u, format, rect);
     painting_ = false;
 }

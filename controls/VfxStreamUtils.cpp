@@ -152,6 +152,7 @@ std::vector<uint8_t> VfxBitmapFileBytes(const TBitmap& bitmap, int writerCode)
     const uint32_t imageSize = rowBytes * static_cast<uint32_t>(h);
 
     std::vector<uint8_t> file;
+    file.reserve(size_t{offset} + imageSize);
     TLEWriter out(file);
     out.Bytes("BM", 2);
     out.U32(offset + imageSize);

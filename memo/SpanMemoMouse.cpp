@@ -172,7 +172,7 @@ void TSpanMemoU::MouseMove(TShiftState shift, int x, int y)
         view_.dragOutside = !inside;
         if (inside) {
             SetSelectionRaw(selStart_, selEnd_, selLength_ > 0);
-            SetCursor((shift & ssCtrl) ? DragCopyCursor() : crDrag);
+            SetCursor((shift & ssCtrl) ? DragCopyCursor() : TCursor{crDrag});
             const TPoint p = OffsetToPoint(view_.hover);
             view_.caretX = p.X;
             view_.caretY = p.Y;

@@ -291,7 +291,8 @@ void TSpanMemoU::UpdateVScrollBar()
     int64_t mx = std::max<int64_t>(int64_t{LineCount()} * lh / unit, h - lh - 1);
     if (!HasOption(pmoAutoScrollBars) && mx < h) ++mx;
     SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE | (HasOption(pmoAutoScrollBars) ? 0 : SIF_DISABLENOSCROLL);
+    si.fMask =
+        SIF_RANGE | SIF_PAGE | (HasOption(pmoAutoScrollBars) ? 0u : uint32_t{SIF_DISABLENOSCROLL});
     si.nMin = 0;
     si.nMax = static_cast<int>(std::min<int64_t>(mx, INT32_MAX));
     si.nPage = static_cast<uint32_t>(std::max(h - lh, 0) / unit);
@@ -413,7 +414,7 @@ bool TSpanMemoU::DispatchView(TMessage& m)
         return true;
     case WM_GETDLGCODE:
         m.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS |
-            (wantTabs_ && !displayOnly_ ? DLGC_WANTTAB : 0);
+            (wantTabs_ && !displayOnly_ ? LRESULT{DLGC_WANTTAB} : 0);
         return true;
     case WM_IME_CHAR:
         if (!readOnly_ && !displayOnly_ && updateCount_ == 0)

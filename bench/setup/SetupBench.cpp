@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/backend/Headless.h"
+#include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/Forms.h"
 #include "setup/QfDirTree21.h"
 #include "setup/QfFilelistView28.h"
@@ -25,8 +26,7 @@ struct Fixture {
 
     Fixture()
     {
-        char pattern[] = "/tmp/setup-bench-XXXXXX";
-        dir = ::mkdtemp(pattern);
+        dir = MakeScratchFolder("setup-bench");
         for (int i = 0; i < 10000; ++i) {
             const fs::path file = dir / ("record" + std::to_string(i * 7919 % 10000) + ".sgf");
             std::ofstream(file) << std::string(static_cast<size_t>(i % 5000), 'x');

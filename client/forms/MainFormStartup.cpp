@@ -147,7 +147,11 @@ void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
     auto evaluated = std::make_shared<bool>(false);
     auto reviewed = std::make_shared<bool>(false);
     EventLoop::Main().AddTimer(stepMs, [form, dir, step, evaluated, reviewed] {
-        if (!LiveGVar().LoggedIn || MainForm() != form) return;
+        if (MainForm() != form) return;
+        // A record opened from a file has its view without a login.
+        const TepSpeedButton* recordTab = form->CtrlBtn[size_t(kFileSlot + 1)];
+        const bool recordShown = recordTab && recordTab->Visible();
+        if (!LiveGVar().LoggedIn && !recordShown) return;
         std::error_code ec;
         fs::create_directories(dir, ec);
         const auto path = [&dir](const std::string& name) {
@@ -162,8 +166,10 @@ void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
             SnapshotForm(form, path("review"), nullptr);
             return;
         }
-        // Steps 0 to 4: the lobby and the four live games; 5: the first game's evaluation.
-        for (int tries = 0; tries < 6; ++tries, *step = (*step + 1) % 6) {
+        // Steps 0 to 5: the lobby, the four live games and the record opened from a file; 6:
+        // the first game's evaluation.
+        constexpr int kSteps = kFileSlot + 3;
+        for (int tries = 0; tries < kSteps; ++tries, *step = (*step + 1) % kSteps) {
             const int s = *step;
             if (s == 0) {
                 form->SetTab(0);
@@ -175,7 +181,12 @@ void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
                 SnapshotForm(form, path("game" + std::to_string(s)), nullptr);
                 break;
             }
-            if (s == 5 && !*evaluated && form->Games.IsSlotOpen(0)) {
+            if (s == kFileSlot + 1 && recordShown) {
+                form->SetTab(s);
+                SnapshotForm(form, path("record"), nullptr);
+                break;
+            }
+            if (s == kFileSlot + 2 && !*evaluated && form->Games.IsSlotOpen(0)) {
                 *evaluated = true;
                 form->SetTab(1);
                 if (auto* game = dynamic_cast<TGameForm*>(form->Games.GameFormOfSlot(0)))
@@ -185,6 +196,6 @@ void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs)
                 break;
             }
         }
-        *step = (*step + 1) % 6;
+        *step = (*step + 1) % kSteps;
     });
 }

@@ -37,8 +37,9 @@ void SetAutoLogin(const std::string& nickname);
 // number written. Problems (a missing folder, a full disk) are reported, never thrown.
 int WriteFormSnapshots(const std::string& dir, std::string* error = nullptr);
 
-// Headless demo runs, once logged in: every stepMs the main window shows the next view
-// (the lobby, each open game with its commentary panel, then the evaluation of the first
-// game once, and a commentators' review once when one is open) and leaves
-// "view-<name>.png" in dir, so that a run without a display shows more than the lobby.
+// Headless demo runs, once logged in or once a record given on the command line is open:
+// every stepMs the main window shows the next view (the lobby, each open game with its
+// commentary panel, the record's own view, then the evaluation of the first game once, and
+// a commentators' review once when one is open) and leaves "view-<name>.png" in dir, so
+// that a run without a display shows more than the lobby.
 void StartViewTour(TMainForm* form, const std::string& dir, uint32_t stepMs = 3000);

@@ -9,6 +9,7 @@
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "platform/backend/Headless.h"
+#include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/Forms.h"
 
 #include <fcntl.h>
@@ -22,11 +23,9 @@
 inline const std::string& ScratchHome()
 {
     static const std::string root = [] {
-        char home[] = "/tmp/kestrun-scratch-XXXXXX";
-        if (!::mkdtemp(home)) std::abort();
-        const std::string r = home;
+        const std::string r = MakeScratchFolder("kestrun-scratch");  // throws the reason
         for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((r + sub).c_str(), 0700);
-        ::setenv("HOME", home, 1);
+        ::setenv("HOME", r.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (r + "/data").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (r + "/run").c_str(), 1);

@@ -6,6 +6,7 @@
 #include "client/app/Settings.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/RegistryFormat.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -22,12 +23,11 @@ namespace {
 const std::string& Home()
 {
     static const std::string home = [] {
-        char dir[] = "/tmp/kestrun-settings-fuzz-XXXXXX";
-        if (!::mkdtemp(dir)) std::abort();
-        ::setenv("HOME", dir, 1);
-        ::setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (std::string(dir) + "/data").c_str(), 1);
-        return std::string(dir);
+        const std::string dir = MakeScratchFolder("kestrun-settings-fuzz");  // throws the reason
+        ::setenv("HOME", dir.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+        return dir;
     }();
     return home;
 }

@@ -21,6 +21,7 @@
 
 #include "client/tests/EndToEndTestSupport.h"
 #include "platform/net/RecordRequest.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 extern char** environ;
 
@@ -39,8 +40,7 @@ class ClientProcess {
 public:
     ClientProcess()
     {
-        char pattern[] = "/tmp/kestrun-process-XXXXXX";
-        Home = ::mkdtemp(pattern);
+        Home = MakeScratchFolder("kestrun-process");
         for (const char* d : {"config", "data", "run"})
             std::filesystem::create_directories(Home / d);
         ::chmod((Home / "run").c_str(), 0700);

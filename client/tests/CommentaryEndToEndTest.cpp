@@ -640,7 +640,6 @@ TEvalCounts GtpCounts(const std::vector<std::array<int, 2>>& moves)
     const std::string gtp = std::string(KESTRUN_BINARY_DIR) + "/tools/goboard-gtp/goboard-gtp";
     std::string script = "boardsize 19\nclear_board\n";
     const char* letters = "ABCDEFGHJKLMNOPQRST";
-    TStoneGrid stones{};
     for (size_t i = 0; i < moves.size(); ++i) {
         const int x = moves[i][0], y = moves[i][1];
         script += std::string("play ") + (i % 2 ? "W " : "B ") + letters[x - 1] +

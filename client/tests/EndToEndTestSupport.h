@@ -13,14 +13,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/sys/tests/ScratchFolder.h"
 
 extern char** environ;
 
@@ -144,9 +148,13 @@ public:
         std::string script =
             std::string(KESTRUN_SOURCE_DIR) + "/tools/broadcast-sim/broadcast_sim.py";
         std::string games = std::string(KESTRUN_HISTORICAL_GAMES);
-        char logName[] = "/tmp/kestrun-sim-XXXXXX";
-        const int log = mkstemp(logName);
-        if (log < 0) return false;
+        std::string logName = TempRoot() + "/kestrun-sim-XXXXXX";
+        const int log = mkstemp(logName.data());
+        if (log < 0) {
+            std::fprintf(stderr, "no log for the simulator in %s: %s\n", TempRoot().c_str(),
+                std::strerror(errno));
+            return false;
+        }
         Log = logName;
         int out[2];
         if (pipe(out) != 0) {

@@ -187,7 +187,9 @@ template <class TRecord> TRecord Last(const FakeSessionSocket& socket)
     TRecord r{};
     const auto all = Messages(socket);
     EXPECT_FALSE(all.empty());
-    if (!all.empty()) EXPECT_TRUE(Decode(all.back(), r));
+    if (!all.empty()) {
+        EXPECT_TRUE(Decode(all.back(), r));
+    }
     return r;
 }
 

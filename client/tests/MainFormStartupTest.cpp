@@ -81,4 +81,30 @@ TEST_F(Startup, SnapshotsOfTheShownForms)
     EXPECT_FALSE(blockedError.empty());
 }
 
+// A run without a display that opens a record (no login, no live games) tours the views it
+// has: the lobby and the record's own view, each left as a picture of the main window.
+TEST_F(Startup, TheViewTourOfARunThatOpensARecord)
+{
+    TAutomation ui;
+    ui.WhenModal([](TCustomForm*) {});
+    const std::string record = home->WriteFile("g.sgf", "(;GM[1]SZ[19];B[pd];W[dp];B[qp])");
+    CreateShown({record});
+    ASSERT_TRUE(ui.RunUntil([&] { return form->ShownTab() == kFileSlot + 1; }, 5000));
+    const std::string dir = (home->Root / "shots").string();
+    StartViewTour(form, dir, 10);
+    const std::vector<std::string> views = {"view-lobby.png", "view-record.png"};
+    const auto all = [&] {
+        for (const std::string& view : views)
+            if (!std::filesystem::exists(dir + "/" + view)) return false;
+        return true;
+    };
+    ASSERT_TRUE(ui.RunUntil(all, 5000));
+    for (const std::string& view : views) {
+        const TBitmap shot = LoadPngFile(dir + "/" + view);
+        EXPECT_EQ(shot.Width(), form->ClientWidth()) << view;
+        EXPECT_EQ(shot.Height(), form->ClientHeight()) << view;
+    }
+    EXPECT_FALSE(LiveGVar().LoggedIn);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -32,12 +33,7 @@ struct TTempHome {
     std::filesystem::path OldCwd;
     TTempHome()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kestrun-mainform-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        char* made = mkdtemp(buf.data());
-        Root = made ? made : "";
+        Root = MakeScratchFolder("kestrun-mainform");
         std::filesystem::create_directories(Root / "config");
         std::filesystem::create_directories(Root / "data");
         std::filesystem::create_directories(Root / "run");

@@ -532,7 +532,9 @@ TEST(PainterMarks, LastMoveMarkStandsOutOnItsStone)
             ASSERT_GT(n, 0) << cell;
             // Upright: each row at least as wide as the one above it, the base the widest.
             for (size_t i = 1; i < widths.size(); ++i) EXPECT_GE(widths[i], widths[i - 1]) << cell;
-            if (widths.size() >= 2) EXPECT_GT(widths.back(), widths.front()) << cell;
+            if (widths.size() >= 2) {
+                EXPECT_GT(widths.back(), widths.front()) << cell;
+            }
             const TPoint centre = b.Centre(4, 4);
             EXPECT_LE(std::abs(double(sumX) / double(n) - centre.X), 1.5) << cell;
             EXPECT_LE(std::abs(double(sumY) / double(n) - centre.Y), cell / 4.0) << cell;

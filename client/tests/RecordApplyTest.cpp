@@ -24,6 +24,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/sys/Locale.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,7 @@ struct RecordApplyTest : ::testing::Test {
         LiveGVar().Clear();
         host = std::make_unique<TGameTestHost>();
         form = new TGameForm(Application(), host.get());
-        char tmpl[] = "/tmp/kestrun-record-apply-XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        dir = MakeScratchFolder("kestrun-record-apply");
         oldCwd = fs::current_path();
         fs::current_path(dir);
     }

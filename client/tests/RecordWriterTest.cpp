@@ -21,6 +21,7 @@
 #include "client/records/RecordWriter.h"
 #include "client/tests/RecordGoldenSupport.h"
 #include "platform/core/TextCodec.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -84,11 +85,7 @@ struct TScriptedGame {
 
 class TTempDir {
 public:
-    TTempDir()
-    {
-        char tmpl[] = "/tmp/kestrun-records-XXXXXX";
-        Path = ::mkdtemp(tmpl);
-    }
+    TTempDir() { Path = MakeScratchFolder("kestrun-records"); }
     ~TTempDir()
     {
         std::error_code ec;

@@ -48,6 +48,7 @@
 #include "platform/net/RecordRequestEndpoint.h"
 #include "platform/sys/Locale.h"
 #include "platform/sys/Process.h"
+#include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace fs = std::filesystem;
@@ -64,8 +65,7 @@ class RecordsEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kestrun-records-e2e-XXXXXX";
-        Root = ::mkdtemp(tmpl);
+        Root = MakeScratchFolder("kestrun-records-e2e");
         for (const char* d : {"config", "data", "work", "records"})
             fs::create_directories(Root + "/" + d);
         fs::create_directory(Root + "/run");

@@ -547,7 +547,7 @@ TEST_F(MemoTest, SetRunStylesARangeAndRestoresAfterIt)
     memo->SetTextBuf(u"hello world\r\nnext line");
     memo->ApplyKeysUpTo(1);
     TFormatRun bold;
-    bold.state = kStyleBold | kRunInside;
+    bold.state = uint8_t{kStyleBold} | kRunInside;
     bold.keyDepth = 0;
     bold.context = 9;
     int32_t len = memo->SetRun(6, memo->ParagraphOffset(1) + 4, true, true, bold);

@@ -110,8 +110,9 @@ public:
 private:
     uint8_t* Grow(size_t n)
     {
-        out_.resize(out_.size() + n);
-        return out_.data() + out_.size() - n;
+        const size_t at = out_.size();
+        out_.resize(at + n);
+        return out_.data() + at;
     }
 
     std::vector<uint8_t>& out_;

@@ -114,9 +114,8 @@ std::vector<uint8_t> EncodeGifLzw(
 
 std::vector<uint8_t> EncodeGif(const TGifWriterPicture& picture)
 {
-    std::vector<uint8_t> out;
     const char* signature = picture.gif89a ? "GIF89a" : "GIF87a";
-    out.insert(out.end(), signature, signature + 6);
+    std::vector<uint8_t> out(signature, signature + 6);
     U16(out, picture.width);
     U16(out, picture.height);
     const int globalDepth =

@@ -11,6 +11,7 @@
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/sys/tests/ChildRun.h"
+#include "platform/sys/tests/TempHome.h"
 #include "platform/sys/tests/TreeListing.h"
 #include "platform/ui/Clipboard.h"
 #include "setup/QfDirTree21.h"
@@ -581,7 +582,8 @@ struct ChildList {
 // it was, a link as a link, and nothing asks or complains.
 TEST_F(FileListTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
 {
-    const fs::path from = home / "from", to = home / "to";
+    TempHome shared(OrdinaryUserTempRoot());  // a home the ordinary user reaches
+    const fs::path from = fs::path(shared.Root()) / "from", to = fs::path(shared.Root()) / "to";
     WriteFile(from / "ro" / "file.txt", "read only", 0444);
     WriteFile(from / "ro" / "sub" / "deep.txt", "deep");
     fs::create_symlink("file.txt", from / "ro" / "to file");
@@ -596,8 +598,8 @@ TEST_F(FileListTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
     const std::string before = TreeListing(from);
     // Where no second file system can be had, the move is left to the shell operation's
     // own test, which then tries the copy-then-remove step directly.
-    const std::string other = ScratchOnAnotherFileSystem(root.string());
-    GiveToOrdinaryUser(root);
+    const std::string other = ScratchOnAnotherFileSystem(shared.Root());
+    GiveToOrdinaryUser(shared.Root());
     if (!other.empty()) GiveToOrdinaryUser(other);
     const TChildRun run = RunInChild(
         [&] {
@@ -615,7 +617,7 @@ TEST_F(FileListTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
         MakeFoldersWritable(other);
         fs::remove_all(other);
     }
-    MakeFoldersWritable(root);
+    MakeFoldersWritable(shared.Root());
 }
 
 // Ctrl+C and Ctrl+V of a sparse file of 2 GiB: the copy is whole, keeps its mode and its
@@ -851,7 +853,9 @@ TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
     }
     list->SetDirectory((home / "closed").string());
     EXPECT_EQ(list->Directory(), (home / "closed").string() + "/");
-    if (::geteuid() != 0) EXPECT_EQ(list->Items().Count(), 0) << "nothing can be read there";
+    if (::geteuid() != 0) {
+        EXPECT_EQ(list->Items().Count(), 0) << "nothing can be read there";
+    }
     ::chmod((home / "closed").c_str(), 0755);
     EXPECT_EQ(list->CheckConsistency(), "");
 }

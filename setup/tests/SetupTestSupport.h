@@ -14,6 +14,7 @@
 
 #include "platform/backend/Automation.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
@@ -63,8 +64,7 @@ struct SetupTest : ::testing::Test {
     fs::path home;
     void SetUp() override
     {
-        char pattern[] = "/tmp/vesksetup-test-XXXXXX";
-        root = ::mkdtemp(pattern);
+        root = MakeScratchFolder("vesksetup-test");
         home = root / "home";
         fs::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);

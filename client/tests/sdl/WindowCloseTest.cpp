@@ -68,7 +68,9 @@ void ExpectEndsAtOnce(ClientProcess& client, const std::string& window, const ch
     const std::string log = client.Log();
     EXPECT_EQ(status, 0) << log;
     EXPECT_LT(tookMs, 5000) << "the client did not end at once";
-    if (report) EXPECT_EQ(log.find(report), std::string::npos) << log;
+    if (report) {
+        EXPECT_EQ(log.find(report), std::string::npos) << log;
+    }
 }
 
 TEST(WindowClose, TheMainWindowsCloseStopsAWaitingFetch)

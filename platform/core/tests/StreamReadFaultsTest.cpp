@@ -6,6 +6,8 @@
 #include "platform/core/Streams.h"
 #include "platform/sys/testing/InjectedFaults.h"
 
+#include "platform/sys/tests/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -19,8 +21,7 @@ namespace fs = std::filesystem;
 
 TEST(StreamReadFaults, AReadThatFailsPartwayIsNeverTheEnd)
 {
-    std::string folder = (fs::temp_directory_path() / "kestrun-streams-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string folder = MakeScratchFolder("kestrun-streams");
     const std::string file = folder + "/lines.txt";
     {
         std::ofstream out(file, std::ios::binary);

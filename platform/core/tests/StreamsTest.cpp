@@ -8,17 +8,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/sys/tests/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 struct TempDir {
     fs::path path;
-    TempDir()
-    {
-        std::string templ = (fs::temp_directory_path() / "kestrun-streams-XXXXXX").string();
-        path = mkdtemp(templ.data());
-    }
+    TempDir() { path = MakeScratchFolder("kestrun-streams"); }
     ~TempDir() { fs::remove_all(path); }
 };
 

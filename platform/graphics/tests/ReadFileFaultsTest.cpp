@@ -4,6 +4,8 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/sys/testing/InjectedFaults.h"
 
+#include "platform/sys/tests/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,8 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(ReadFileFaults, AFailedReadRaises)
 {
-    std::string folder = (fs::temp_directory_path() / "kestrun-picture-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string folder = MakeScratchFolder("kestrun-picture");
     const std::string file = folder + "/photo.jpg";
     std::ofstream(file, std::ios::binary) << std::string(5000, 'p');
     {

@@ -18,6 +18,7 @@
 #include "platform/loop/EventLoop.h"
 #include "platform/loop/StopRequest.h"
 #include "platform/net/tests/LoopbackPeer.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -220,11 +221,7 @@ TEST(HttpGet, AHostThatAcceptsAndNeverAnswersIsCutOffByTheTotalTimeout)
 
 struct TempDir {
     fs::path path;
-    TempDir()
-    {
-        std::string t = (fs::temp_directory_path() / "kestrun-http-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
+    TempDir() { path = MakeScratchFolder("kestrun-http"); }
     ~TempDir() { fs::remove_all(path); }
     size_t Entries() const
     {
@@ -387,6 +384,79 @@ TEST(HttpGet, ARequestToEndAmongTheBackendsEventsStopsAWaitingTransfer)
     EXPECT_EQ(stops.Asked, 0) << "the request waits for the loop";
     EXPECT_TRUE(loop.RunUntil([&] { return stops.Asked == 1; }, 2000));
     loop.SetEventSource(nullptr);
+}
+
+// A display whose close of the main window arrives while a transfer has nothing to do but
+// wait: the mute host has the whole request, and curl has been quiet for half a second (past
+// its connect timers, it looks once a second). The close is taken at the next look.
+class CloseWhileTheTransferWaits : public StopOnInput {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit CloseWhileTheTransferWaits(netpeer::Listener& host) : host_(host) { }
+    ~CloseWhileTheTransferWaits()
+    {
+        if (peer_ >= 0) close(peer_);
+    }
+    void TakeStopRequests() override
+    {
+        StopOnInput::TakeStopRequests();
+        const Clock::time_point now = Clock::now(), previous = lastLook_;
+        lastLook_ = now;
+        if (closedAt_ != Clock::time_point{}) {
+            if (takenAt_ == Clock::time_point{}) takenAt_ = now;
+        } else if (previous != Clock::time_point{} &&
+            now - previous >= std::chrono::milliseconds(500) && HostHasTheRequest()) {
+            closedAt_ = now;
+            if (write(Input(), "x", 1) != 1) std::abort();
+        }
+    }
+    // From the close to the look that took it; a day when it was never taken.
+    Clock::duration Delay() const
+    {
+        return takenAt_ == Clock::time_point{} ? std::chrono::hours(24) : takenAt_ - closedAt_;
+    }
+
+private:
+    bool HostHasTheRequest()
+    {
+        if (peer_ < 0) {
+            pollfd p{host_.Fd(), POLLIN, 0};
+            if (poll(&p, 1, 0) != 1) return false;
+            peer_ = accept4(host_.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer_ < 0) return false;
+        }
+        char buf[4096];
+        const ssize_t n = recv(peer_, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+        return n > 0 &&
+            std::string(buf, static_cast<size_t>(n)).find("\r\n\r\n") != std::string::npos;
+    }
+
+    netpeer::Listener& host_;
+    int peer_ = -1;
+    Clock::time_point lastLook_, closedAt_, takenAt_;
+};
+
+// The wait wakes for the display itself: a close is taken at once, not at curl's next look
+// of its own a second later. A stalled machine may delay the look, so a few tries are
+// allowed; a wait that does not watch the display takes a second in each of them.
+TEST(HttpGet, AWaitingTransferWakesForTheDisplay)
+{
+    EventLoop& loop = EventLoop::Main();
+    std::chrono::milliseconds delay{0};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        netpeer::Listener mute;
+        TCountedStopRequests stops;
+        CloseWhileTheTransferWaits display(mute);
+        loop.SetEventSource(&display);
+        const HttpResult r =
+            HttpGet("http://127.0.0.1:" + std::to_string(mute.Port()) + "/", PatientOptions());
+        EXPECT_TRUE(r.Stopped) << r.Error;
+        EXPECT_TRUE(loop.RunUntil([&] { return stops.Asked == 1; }, 2000));
+        loop.SetEventSource(nullptr);
+        delay = std::chrono::duration_cast<std::chrono::milliseconds>(display.Delay());
+        if (delay < std::chrono::milliseconds(500)) break;
+    }
+    EXPECT_LT(delay.count(), 500) << "the close waited for curl's own look";
 }
 
 TEST(WebHost, BaseComesFromTheEnvironmentOrTheDefault)

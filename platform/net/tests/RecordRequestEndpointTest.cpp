@@ -16,6 +16,7 @@
 
 #include "platform/net/tests/LoopbackPeer.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ struct RecordRequestEndpointTest : ::testing::Test {
     void SetUp() override
     {
         Loop().ResetForTests();
-        std::string t = (fs::temp_directory_path() / "kestrun-ipc-XXXXXX").string();
-        dir = mkdtemp(t.data());
+        dir = MakeScratchFolder("kestrun-ipc");
         path = (dir / "kestrun.sock").string();
     }
     void TearDown() override

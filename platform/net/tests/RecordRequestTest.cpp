@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/tests/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,8 +73,7 @@ struct EnvGuard {
 TEST(RecordRequest, SocketLivesInAPrivateRuntimeFolderOrAPrivateFallback)
 {
     EnvGuard guard("XDG_RUNTIME_DIR");
-    std::string t = (fs::temp_directory_path() / "kestrun-rt-XXXXXX").string();
-    fs::path dir = mkdtemp(t.data());
+    fs::path dir = MakeScratchFolder("kestrun-rt");
     const std::string fallback = "/tmp/kestrun-" + std::to_string(geteuid()) + "/kestrun.sock";
 
     chmod(dir.c_str(), 0700);
@@ -112,8 +113,7 @@ TEST(RecordRequest, SocketLivesInAPrivateRuntimeFolderOrAPrivateFallback)
 
 TEST(RecordRequest, SenderFindsNoInstanceWhereNobodyListens)
 {
-    std::string t = (fs::temp_directory_path() / "kestrun-snd-XXXXXX").string();
-    fs::path dir = mkdtemp(t.data());
+    fs::path dir = MakeScratchFolder("kestrun-snd");
     EXPECT_EQ(
         SendRecordRequest(5, (dir / "kestrun.sock").string()), RecordRequestResult::NoInstance);
     EXPECT_EQ(SendRecordRequest(5, ""), RecordRequestResult::Failed);

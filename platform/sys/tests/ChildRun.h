@@ -2,6 +2,7 @@
 // Runs part of a test in a forked child: as an ordinary user (tests run as root in CI, and
 // root may write into a read-only folder), or to measure what the part costs (its peak
 // resident memory). The part reports "" when it did all it meant to, else what went wrong.
+// What the ordinary user works in is made where that user reaches it (ScratchFolder.h).
 
 #include <fcntl.h>
 #include <grp.h>
@@ -10,16 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
-// The user an unprivileged part runs as when the test runs as root ("nobody").
-inline constexpr uid_t kOrdinaryUid = 65534;
-inline constexpr gid_t kOrdinaryGid = 65534;
+#include "ScratchFolder.h"
 
 struct TChildRun {
     std::string Report;  // "" when the part did all it meant to
@@ -40,10 +41,19 @@ inline void GiveToOrdinaryUser(const std::filesystem::path& root)
 }
 
 // Runs `part` in a child and waits for it. With asOrdinaryUser, a root test process lets
-// the child become the ordinary user first (other users are ordinary already).
+// the child become the ordinary user first (other users are ordinary already), and the
+// child's TMPDIR is one that user reaches. A child that does not end normally says how.
 inline TChildRun RunInChild(const std::function<std::string()>& part, bool asOrdinaryUser = false)
 {
     TChildRun run;
+    std::string userTemp;
+    if (asOrdinaryUser) {
+        try {
+            userTemp = OrdinaryUserTempRoot();
+        } catch (const std::exception&) {
+            // The part says so itself if it needs a scratch folder.
+        }
+    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         run.Report = "no pipe";
@@ -58,6 +68,7 @@ inline TChildRun RunInChild(const std::function<std::string()>& part, bool asOrd
                 ::setuid(kOrdinaryUid) != 0)) {
             report = "cannot become the ordinary user";
         } else {
+            if (!userTemp.empty()) ::setenv("TMPDIR", userTemp.c_str(), 1);
             try {
                 report = part();
             } catch (const std::exception& e) {
@@ -84,9 +95,15 @@ inline TChildRun RunInChild(const std::function<std::string()>& part, bool asOrd
     ::close(fds[0]);
     int status = 0;
     rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        run.Report += " (the child ended with status " + std::to_string(status) + ")";
+    pid_t ended;
+    while ((ended = ::wait4(child, &status, 0, &usage)) < 0 && errno == EINTR) { }
+    if (ended != child)
+        run.Report += " (the child was lost: " + std::string(std::strerror(errno)) + ")";
+    else if (WIFSIGNALED(status))
+        run.Report += " (the child was killed by signal " + std::to_string(WTERMSIG(status)) +
+            ", " + ::strsignal(WTERMSIG(status)) + ")";
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        run.Report += " (the child exited with status " + std::to_string(WEXITSTATUS(status)) + ")";
     run.PeakKb = usage.ru_maxrss;
     return run;
 }
@@ -102,18 +119,19 @@ inline long ResidentKb()
 }
 
 // A new scratch folder on another file system than `besides` (for moves that cannot be
-// renames), writable by the ordinary user; "" when there is none. /dev/shm is a memory
-// file system of its own on most machines.
+// renames), in a folder the ordinary user reaches and writable by that user; "" when there
+// is none. TMPDIR comes first; /dev/shm is a memory file system of its own on most machines.
 inline std::string ScratchOnAnotherFileSystem(const std::string& besides)
 {
     struct stat here { };
     if (::stat(besides.c_str(), &here) != 0) return {};
-    for (const char* folder : {"/dev/shm", "/run/shm", "/var/tmp", "/tmp"}) {
+    for (const std::string& folder : {TempRoot(), std::string("/dev/shm"), std::string("/run/shm"),
+             std::string("/var/tmp"), std::string("/tmp")}) {
         struct stat there { };
-        if (::stat(folder, &there) != 0 || there.st_dev == here.st_dev ||
-            ::access(folder, W_OK) != 0)
+        if (::stat(folder.c_str(), &there) != 0 || there.st_dev == here.st_dev ||
+            !OrdinaryUserReaches(folder))
             continue;
-        std::string pattern = std::string(folder) + "/kestrun-other-XXXXXX";
+        std::string pattern = folder + "/kestrun-other-XXXXXX";
         if (!::mkdtemp(pattern.data())) continue;
         ::chmod(pattern.c_str(), 0777);  // the ordinary user writes here too
         return pattern;

@@ -204,7 +204,8 @@ TEST_F(ShellTest, CopyFileReplacesOnlyWhenAllowed)
 // link it is, for a copy and for a move across file systems, inside a folder or not.
 TEST_F(ShellTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
 {
-    const std::string src = P("src"), dest = P("dest");
+    TempHome shared(OrdinaryUserTempRoot());  // a home the ordinary user reaches
+    const std::string src = shared.Root() + "/src", dest = shared.Root() + "/dest";
     Spit(src + "/ro/file.txt", "read only");
     Spit(src + "/ro/sub/deep.txt", "deep");
     fs::create_symlink("file.txt", src + "/ro/to file");
@@ -220,15 +221,15 @@ TEST_F(ShellTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
     const std::vector<std::string> items = {
         src + "/ro", src + "/link to a file", src + "/link to a folder", src + "/dangling link"};
     const std::string before = TreeListing(src);
-    std::string other = ScratchOnAnotherFileSystem(home.Root());
+    std::string other = ScratchOnAnotherFileSystem(shared.Root());
     const bool seam = other.empty();
     if (seam) {
         // No second file system to be had: the move's copy-then-remove step is tried
         // directly, as a rename that fails with EXDEV would run it.
-        other = P("other");
+        other = shared.Root() + "/other";
         fs::create_directories(other);
     }
-    GiveToOrdinaryUser(home.Root());
+    GiveToOrdinaryUser(shared.Root());
     GiveToOrdinaryUser(other);
 
     const TChildRun run = RunInChild(
@@ -255,7 +256,7 @@ TEST_F(ShellTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
     EXPECT_EQ(TreeListing(other), before);
     EXPECT_TRUE(fs::is_empty(src)) << "moved: " << TreeListing(src);
     EXPECT_EQ(TreeListing(dest).find("/."), std::string::npos) << "no temporary left";
-    MakeFoldersWritable(home.Root());
+    MakeFoldersWritable(shared.Root());
     MakeFoldersWritable(other);
     std::error_code ec;
     if (!seam) fs::remove_all(other, ec);

@@ -1,7 +1,9 @@
 #pragma once
 // A temporary home folder for tests: HOME and the XDG_* variables point into it (system
 // data folders included, so nothing of the machine's own setup leaks in) until the
-// object goes away, when they are restored and the folder removed.
+// object goes away, when they are restored and the folder removed. It is made under TMPDIR,
+// or under `parent` (OrdinaryUserTempRoot() for a home handed to the ordinary user); one
+// that cannot be made throws the reason (ScratchFolder.h).
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,13 +11,14 @@
 #include <optional>
 #include <string>
 
+#include "ScratchFolder.h"
+
 class TempHome {
 public:
-    TempHome()
+    TempHome() : TempHome(TempRoot()) { }
+    explicit TempHome(const std::string& parent)
     {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "kestrun-home-XXXXXX").string();
-        root_ = mkdtemp(templ.data());
+        root_ = MakeScratchFolder(parent, "kestrun-home");
         Set("HOME", root_ + "/home");
         Set("XDG_CONFIG_HOME", root_ + "/home/.config");
         Set("XDG_DATA_HOME", root_ + "/home/.local/share");

@@ -17,7 +17,8 @@ struct ListViewTest : UiFormTest {
         UiFormTest::SetUp();
         list = Put<TListView>(form, "List", Bounds(0, 0, 300, 200));
         list->SetMultiSelect(true);
-        list->Columns() = {{"Name", 120}, {"Size", 80, taRightJustify}};
+        list->Columns() = {
+            {"Name", 120, taLeftJustify, nullptr}, {"Size", 80, taRightJustify, nullptr}};
         for (const char* name : {"b.txt", "a.txt", "c.txt", "d.txt"}) {
             TListItem* item = list->Items().Add();
             item->SetCaption(name);
