@@ -252,7 +252,8 @@ TEST_F(InstallFlowTest, AFileThatCannotBeWrittenStaysAndIsNamed)
 TEST_F(InstallFlowTest, AListingThatFailsPartwayMovesWhatItReadAndNamesTheRest)
 {
     const std::string kNotInstalled = "다음 파일을 설치하지 못했습니다";
-    const std::string kUnreadable = "(the folder could not be read: " + std::string(std::strerror(EIO));
+    const std::string kUnreadable =
+        "(the folder could not be read: " + std::string(std::strerror(EIO));
     struct Case {
         const char* what;
         size_t afterNames;

@@ -36,7 +36,7 @@ int ShowItemProperties(sd_bus_message* m, void* data, sd_bus_error*)
         std::fprintf(f, "%s\t%s\n", line.c_str(), startup);
         std::fclose(f);
     }
-    if (state->mode == "silent") return 1;  // taken, and never answered
+    if (state->mode == "silent") return 1;    // taken, and never answered
     if (state->mode == "vanish") ::_exit(0);  // the bus answers for us
     if (state->mode == "fail")
         return sd_bus_reply_method_errorf(m, "org.freedesktop.DBus.Error.Failed", "refused");
@@ -56,8 +56,7 @@ const sd_bus_vtable kVtable[] = {
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(
-            stderr, "usage: %s RECORD ok|fail|error=NAME|silent|vanish READY\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RECORD ok|fail|error=NAME|silent|vanish READY\n", argv[0]);
         return 2;
     }
     TState state{argv[1], argv[2]};
