@@ -638,6 +638,16 @@ TEST_F(DirTreeTest, AFolderReadInPartIsToldNotShownShorter)
             box.find("Incomplete: 1 folder(s) could not be read") != std::string::npos, !whole)
             << box;
     }
+    // A folder gone meanwhile is not taken for an empty one.
+    fs::create_directories(home / "gone");
+    tree->ReLoad();
+    tree->OpenPath((home / "gone").string());
+    fs::remove(home / "gone");
+    ui->AnswerMessageBoxes({IDOK});
+    FromMenu(tree->Selected(), "GetTreeSize");
+    EXPECT_NE(ui->MessageBoxLog().back().find("Incomplete: 1 folder(s) could not be read"),
+        std::string::npos)
+        << ui->MessageBoxLog().back();
     EXPECT_EQ(tree->CheckConsistency(), "");
     EXPECT_TRUE(ui->Problems().empty());
 }
