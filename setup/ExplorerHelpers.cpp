@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
@@ -145,6 +146,12 @@ void ErrorBox(const std::string& text)
 void WarningBox(const std::string& text)
 {
     Application()->MessageBox(text, "Warning", MB_OK | MB_ICONWARNING);
+}
+
+void FolderNotReadBox(const std::string& folder, int error)
+{
+    ErrorBox(StringReplaceAll(ExplorerTexts().FolderNotRead, "%s", DelSlash(folder)) + "\r" +
+        std::strerror(error));
 }
 
 void StopBeep() { MessageBeep(MB_ICONHAND); }

@@ -53,6 +53,9 @@ bool ConfirmTrash(const std::vector<std::string>& paths);
 // The components' error box (MB_ICONERROR) and warning box (MB_ICONWARNING).
 void ErrorBox(const std::string& text);
 void WarningBox(const std::string& text);
+// Tells that a folder could not be read whole (its listing failed with errno `error`),
+// so that what is shown of it is not taken for all of it.
+void FolderNotReadBox(const std::string& folder, int error);
 // The hand/stop sound.
 void StopBeep();
 

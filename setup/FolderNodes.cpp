@@ -1,40 +1,39 @@
 #include "setup/FolderNodes.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/sys/FolderListing.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Icons.h"
 
 namespace {
 
-bool IsFolder(const std::string& dir, const dirent* e)
+bool IsFolder(int dirFd, const dirent& e)
 {
-    if (e->d_type == DT_DIR) return true;
-    if (e->d_type != DT_UNKNOWN) return false;
+    if (e.d_type == DT_DIR) return true;
+    if (e.d_type != DT_UNKNOWN) return false;
     struct stat st { };
-    return ::lstat(qf::JoinPath(dir, e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsDots(const char* name)
-{
-    return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+    return ::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
 
-std::vector<std::string> SubFolderNames(const std::string& dir, size_t limit)
+TSubFolders SubFolderNames(const std::string& dir, size_t limit)
 {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d)) {
-        if (IsDots(e->d_name) || !IsFolder(dir, e)) continue;
-        names.emplace_back(e->d_name);
-        if (names.size() >= limit) break;
-    }
-    ::closedir(d);
-    return names;
+    TSubFolders r;
+    if (limit == 0) return r;
+    r.Error = VisitFolder(dir, [&r, limit](const dirent& e, int dirFd) {
+        if (IsFolder(dirFd, e)) r.Names.emplace_back(e.d_name);
+        return r.Names.size() < limit;
+    });
+    return r;
+}
+
+bool MayHoldSubFolders(const std::string& dir)
+{
+    const TSubFolders r = SubFolderNames(dir, 1);
+    return !r.Names.empty() || r.Error != 0;
 }
 
 bool FolderExists(const std::string& path)
@@ -84,13 +83,20 @@ void TFolderNodes::AddSubFolders(const std::string& path, TTreeNode* node)
     while (driveNode && driveNode->Level() > 1) driveNode = driveNode->Parent();
     const TDrive* drive = DriveOfNode(driveNode);
     const bool remote = !probeRemote_ && drive && drive->Kind == DRIVE_REMOTE;
-    TUpdateBracket bracket(tree_.Items());
-    for (const std::string& name : SubFolderNames(dir)) {
-        TTreeNode* child = tree_.Items().AddChild(node, name);
-        child->SetImageIndex(iiFolder);
-        child->SetSelectedIndex(iiFolderOpen);
-        child->SetHasChildren(remote || !SubFolderNames(dir + name, 1).empty());
+    const TSubFolders folders = SubFolderNames(dir);
+    {
+        TUpdateBracket bracket(tree_.Items());
+        for (const std::string& name : folders.Names) {
+            TTreeNode* child = tree_.Items().AddChild(node, name);
+            child->SetImageIndex(iiFolder);
+            child->SetSelectedIndex(iiFolderOpen);
+            child->SetHasChildren(remote || MayHoldSubFolders(dir + name));
+        }
     }
+    if (folders.Error == 0) return;
+    // What was read is shown; the user is told it is not all of the folder.
+    node->SetHasChildren(true);
+    qf::FolderNotReadBox(dir, folders.Error);
 }
 
 void TFolderNodes::LoadChildren(TTreeNode* node)

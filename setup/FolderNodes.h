@@ -28,9 +28,17 @@ struct TUpdateBracket {
 // The path of the root node (the computer).
 inline constexpr const char* kDrivesPath = "Drives";
 
-// The sub-folder names of a folder, at most `limit` of them; empty when it cannot be read.
-// Symbolic links are not followed, so a link loop never grows a tree by itself.
-std::vector<std::string> SubFolderNames(const std::string& dir, size_t limit = SIZE_MAX);
+// The sub-folder names of a folder, at most `limit` of them, with the errno of a listing
+// that failed at its start or partway (0 when the folder was read whole or the limit was
+// reached). Symbolic links are not followed, so a link loop never grows a tree by itself.
+struct TSubFolders {
+    std::vector<std::string> Names;
+    int Error = 0;
+};
+TSubFolders SubFolderNames(const std::string& dir, size_t limit = SIZE_MAX);
+// Whether a folder may hold a sub-folder: it holds one, or it could not be read (expanding
+// it then tells why).
+bool MayHoldSubFolders(const std::string& dir);
 bool FolderExists(const std::string& path);
 
 class TFolderNodes {
@@ -43,7 +51,8 @@ public:
     void AddRootNode();
     // Adds a node per drive under the root.
     void AddDrives();
-    // Adds a child per sub-folder of path under node.
+    // Adds a child per sub-folder of path under node. A listing that fails is told, and
+    // the node keeps its expand button.
     void AddSubFolders(const std::string& path, TTreeNode* node);
     // The expanding handler: loads a node's children on its first expansion, sorted.
     void LoadChildren(TTreeNode* node);

@@ -1,6 +1,5 @@
 #include "setup/Installer.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string_view>
 
+#include "platform/sys/FolderListing.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/Registry.h"
@@ -81,17 +82,52 @@ std::optional<pid_t> LeftoverOwner(std::string_view name)
 
 bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
+bool SameFile(const struct stat& st, const TFileIdentity& id)
+{
+    return id.Known && st.st_dev == id.Device && st.st_ino == id.Inode;
+}
+
+// Moves one entry of the source, unless it stays (a folder, the installer, an entry gone
+// meanwhile); what could not be moved is named with why.
+void MoveEntry(const std::string& source, const std::string& target, const std::string& name,
+    const TFileIdentity& installer, TInstallResult& result)
+{
+    const std::string path = JoinPath(source, name);
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) result.NotMoved.push_back(name + " (" + std::strerror(errno) + ")");
+        return;
+    }
+    if (SameFile(st, installer)) return;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return;  // folders stay
+    const std::string destination = JoinPath(target, name);
+    std::string why;
+    bool copied = false;
+    if (S_ISLNK(st.st_mode)) {
+        copied = MoveLink(path, destination, TempNameFor(target, name), why);
+    } else {
+        const TShellResult r = CopyFile(path, destination, false);
+        copied = r.Ok;
+        why = r.Message;
+    }
+    if (copied && ::unlink(path.c_str()) != 0) {
+        // The copy is in place; the source stays, which loses nothing.
+        why = std::string("copied, but the source file stays: ") + std::strerror(errno);
+        copied = false;
+    }
+    if (copied)
+        result.Moved.push_back(name);
+    else
+        result.NotMoved.push_back(name + (why.empty() ? "" : " (" + why + ")"));
+}
+
 }  // namespace
 
 std::vector<std::string> RemoveInstallLeftovers(const std::string& target)
 {
     std::vector<std::string> removed;
-    DIR* d = ::opendir(target.c_str());
-    if (!d) return removed;
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const std::string& name : names) {
+    // A listing that fails partway leaves some leftovers to the next install: harmless.
+    for (const std::string& name : ListFolder(target).Names()) {
         const std::optional<pid_t> owner = LeftoverOwner(name);
         if (!owner || *owner == ::getpid() || ProcessAlive(*owner)) continue;
         const std::string path = JoinPath(target, name);
@@ -115,46 +151,36 @@ TInstallResult MoveShippedFiles(
     const std::string& source, const std::string& target, const TFileIdentity& installer)
 {
     TInstallResult result;
-    DIR* d = ::opendir(source.c_str());
-    if (!d) return result;
+    const TFolderListing listing = ListFolder(source);
+    if (!listing.Whole() && listing.Entries.empty()) return result;
     result.SourceOpened = true;
     result.LeftoversRemoved = RemoveInstallLeftovers(target);
     const TFileIdentity from = IdentityOf(source), to = IdentityOf(target);
     if (from.Known && to.Known && from.Device == to.Device && from.Inode == to.Inode) {
         result.SameFolder = true;
-        ::closedir(d);
         return result;
     }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-    ::closedir(d);
-    for (const std::string& name : names) {
-        const std::string path = JoinPath(source, name);
-        struct stat st { };
-        if (::lstat(path.c_str(), &st) != 0) continue;
-        if (installer.Known && st.st_dev == installer.Device && st.st_ino == installer.Inode)
-            continue;
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;  // folders stay
-        const std::string destination = JoinPath(target, name);
-        std::string why;
-        bool copied = false;
-        if (S_ISLNK(st.st_mode)) {
-            copied = MoveLink(path, destination, TempNameFor(target, name), why);
-        } else {
-            const TShellResult r = CopyFile(path, destination, false);
-            copied = r.Ok;
-            why = r.Message;
-        }
-        if (copied && ::unlink(path.c_str()) != 0) {
-            // The copy is in place; the source stays, which loses nothing.
-            why = std::string("copied, but the source file stays: ") + std::strerror(errno);
-            copied = false;
-        }
-        if (copied)
-            result.Moved.push_back(name);
-        else
-            result.NotMoved.push_back(name + (why.empty() ? "" : " (" + why + ")"));
+    // Each entry listed is moved on its own, whole or not at all.
+    std::set<std::string> tried;
+    for (const std::string& name : listing.Names()) {
+        tried.insert(name);
+        MoveEntry(source, target, name, installer, result);
     }
+    if (listing.Whole()) return result;
+    // The listing stopped partway: the files it missed are still there, and are named.
+    const std::string why = std::strerror(listing.Error);
+    const TFolderListing again = ListFolder(source);
+    for (const std::string& name : again.Names()) {
+        if (tried.count(name)) continue;
+        struct stat st { };
+        const bool there = ::lstat(JoinPath(source, name).c_str(), &st) == 0;
+        if (there ? !SameFile(st, installer) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+                  : errno != ENOENT)
+            result.NotMoved.push_back(name + " (the folder's listing failed: " + why + ")");
+    }
+    if (!again.Whole())
+        result.NotMoved.push_back(
+            std::string("(the folder could not be read: ") + std::strerror(again.Error) + ")");
     return result;
 }
 

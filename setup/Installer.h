@@ -9,7 +9,7 @@
 #include <vector>
 
 struct TInstallResult {
-    bool SourceOpened = false;  // false: nothing was tried
+    bool SourceOpened = false;  // false: nothing of the source could be read, nothing was tried
     bool SameFolder = false;    // the target is the source folder: nothing to move
     std::vector<std::string> Moved;
     std::vector<std::string> NotMoved;          // names left in the source, with why
@@ -33,7 +33,8 @@ std::vector<std::string> RemoveInstallLeftovers(const std::string& target);
 // into `target`, which must exist, after removing earlier runs' leftovers there. Each
 // copy is written under a temporary name in the target with the file's mode and renamed
 // into place, replacing an entry of that name; the source is removed only after that.
-// Links are moved as links, never followed.
+// Links are moved as links, never followed. When the source's listing fails partway, what
+// it read is moved and every file it missed is named in NotMoved.
 TInstallResult MoveShippedFiles(
     const std::string& source, const std::string& target, const TFileIdentity& installer);
 

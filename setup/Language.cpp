@@ -15,7 +15,8 @@ const T kEnglish{"Drive ", "Folder " + Q, "ERROR - ", " file ", "From  : ", "To 
     "Can't add drives", "New Folder", "Folder Name contains invalid characters", "not found",
     "File operation failed", "It's ReadOnly", "No file(s) selected", "Send to any folder",
     "Please enter the send_to path", "Error - PersistFile.Save failed", "TREE SIZE",
-    "and all its Sub-Folders ", "Move \"%s\" to the trash?", "Move these %d items to the trash?"};
+    "and all its Sub-Folders ", "Move \"%s\" to the trash?", "Move these %d items to the trash?",
+    "The folder \"%s\" could not be read whole.", "Incomplete: %d folder(s) could not be read"};
 
 const T kFrench{"드라이브 ", "폴더 " + Q, "에러 - ", " 파일  ", "From  : ", "To    : ", "취소",
     "탐색", "에러 불가능합니다", "디렉토리를 선택하세요", "적절하지 못한 드라이브 아이디입니다",
@@ -24,7 +25,8 @@ const T kFrench{"드라이브 ", "폴더 " + Q, "에러 - ", " 파일  ", "From 
     "폴더이름에 사용할수 없는 문자가 들어갔습니다", "찾지 못했습니다", "파일 처리 실패",
     "읽기전용입니다", "파일이 선택되지 않았습니다", "다른폴더에 보내세요", "경로를 적으세요",
     "저장실패", "Tree 크기", "과 모든 서브폴더", "\"%s\"을(를) 휴지통으로 옮길까요?",
-    "항목 %d개를 휴지통으로 옮길까요?"};
+    "항목 %d개를 휴지통으로 옮길까요?", "폴더 \"%s\"을(를) 다 읽지 못했습니다.",
+    "합계가 모자랄 수 있습니다: 읽지 못한 폴더 %d개"};
 
 const T kGerman{"Laufwerk ", "Ordner " + Q, "Fehler - ", Q + " ist fehlgeschlagen mit Datei ",
     "Von  : ", "Nach : ", "&Abbrechen", "Ordner &w?len", "Fehler - Dateioperation " + Q,
@@ -36,7 +38,9 @@ const T kGerman{"Laufwerk ", "Ordner " + Q, "Fehler - ", Q + " ist fehlgeschlage
     "Keine Datei(en) markiert!", "An Ordner senden...",
     "Bitte geben Sie den Zielpfad ein:", "Verkn?fung konnte nicht erstellt werden!", "BAUMGR祿E",
     "und alle untergeordneten Ordner ", "\"%s\" in den Papierkorb verschieben?",
-    "Diese %d Elemente in den Papierkorb verschieben?"};
+    "Diese %d Elemente in den Papierkorb verschieben?",
+    "Der Ordner \"%s\" konnte nicht vollständig gelesen werden.",
+    "Unvollständig: %d Ordner konnten nicht gelesen werden"};
 
 const T kSpanish{"Unidad ", "Carpeta " + Q, "ERROR - ", " el fichero  ",
     "De  : ", "A     : ", "Cancelar", "Explorar", "ERROR - No se puede ",
@@ -49,7 +53,8 @@ const T kSpanish{"Unidad ", "Carpeta " + Q, "ERROR - ", " el fichero  ",
     "No hay fichero(s) seleccionado(s)", "Enviar a carpeta",
     "Por favor intruduzca la carpeta donde enviar", "Error - PersistFile.Save fall?",
     "TAMA? DEL 핾BOL", "y todas sus subcarpetas ", "¿Mover \"%s\" a la papelera?",
-    "¿Mover estos %d elementos a la papelera?"};
+    "¿Mover estos %d elementos a la papelera?", "No se pudo leer entera la carpeta \"%s\".",
+    "Incompleto: no se pudieron leer %d carpeta(s)"};
 
 const T kPortuguese{"Unidade ", "Pasta " + Q, "ERRO - ", " arquivo  ",
     "De  : ", "Para     : ", "Cancelar", "Explorar", "ERRO - imposs?el ",
@@ -61,7 +66,8 @@ const T kPortuguese{"Unidade ", "Pasta " + Q, "ERRO - ", " arquivo  ",
     "N? h?pasta(s) selecionada(s)", "Enviar para a pasta",
     "Por favor digite caminho da pasta de destino", "Erro - PersistFile.Save falhou",
     "Tamanho do diret?io", "e todas as sub-pastas ", "Mover \"%s\" para a lixeira?",
-    "Mover estes %d itens para a lixeira?"};
+    "Mover estes %d itens para a lixeira?", "Não foi possível ler toda a pasta \"%s\".",
+    "Incompleto: não foi possível ler %d pasta(s)"};
 
 T& Current()
 {
@@ -76,11 +82,13 @@ constexpr Field kTreeFields[] = {&T::DriveHeading, &T::FolderHeading, &T::ErrorP
     &T::FromLabel, &T::ToLabel, &T::CannotPrefix, &T::SpecifyDirectory, &T::InvalidDriveId,
     &T::DriveNotReady, &T::AlreadyExists, &T::InvalidDirName, &T::RenameQuestion,
     &T::CannotAddDrives, &T::NewFolderName, &T::InvalidChars, &T::NotFound, &T::OperationFailed,
-    &T::TreeSizeTitle, &T::AllSubFolders, &T::TrashOne, &T::TrashMany};
+    &T::TreeSizeTitle, &T::AllSubFolders, &T::TrashOne, &T::TrashMany, &T::FolderNotRead,
+    &T::TreeSizeIncomplete};
 constexpr Field kListFields[] = {&T::ErrorPrefix, &T::FileWord, &T::CancelCaption,
     &T::BrowseCaption, &T::CannotPrefix, &T::SpecifyDirectory, &T::InvalidDriveId,
     &T::DriveNotReady, &T::AlreadyExists, &T::NewFolderName, &T::IsReadOnly, &T::NoFileSelected,
-    &T::SendToAnyFolder, &T::EnterSendToPath, &T::ShortcutSaveFailed, &T::TrashOne, &T::TrashMany};
+    &T::SendToAnyFolder, &T::EnterSendToPath, &T::ShortcutSaveFailed, &T::TrashOne, &T::TrashMany,
+    &T::FolderNotRead};
 
 template <size_t N> void Load(const Field (&fields)[N], TLanguage language)
 {

@@ -16,6 +16,9 @@ struct TExplorerTexts {
     // The question before a delete to the trash (this desktop asks it itself): one item
     // by name ("%s"), several by their count ("%d").
     std::string TrashOne, TrashMany;
+    // A folder whose listing failed, at its start or partway ("%s" its path); the line a
+    // tree size adds when folders could not be read ("%d" their count).
+    std::string FolderNotRead, TreeSizeIncomplete;
 };
 
 // The full table of one language (lnSysDefault reads as lnEnglish).

@@ -214,7 +214,7 @@ void TQfDirTree21::Edit(TTreeNode* node, std::string text, bool cancelled)
     if (!qf::ShellFileOperation(FO_RENAME, {oldPath}, newPath).Ok) return;
     node->SetText(text);
     node->DeleteChildren();
-    node->SetHasChildren(!SubFolderNames(newPath, 1).empty());
+    node->SetHasChildren(MayHoldSubFolders(newPath));
     TTreeNode* parent = node->Parent();
     SelectAndFollow(parent);
     TellFileList(selectedPath_);

@@ -1,10 +1,11 @@
 // The folder tree's commands that open boxes of their own: the tree size and the
 // folder-contents window.
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "platform/sys/FolderListing.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/StdCtrls.h"
@@ -60,7 +61,8 @@ void TQfDirTree21::ShowTreeSize()
         if (!*alive) return;
     }
     if (size.Cancelled) return;
-    Application()->MessageBox(TreeSizeMessage(path, isDrive, static_cast<double>(size.Bytes)),
+    Application()->MessageBox(
+        TreeSizeMessage(path, isDrive, static_cast<double>(size.Bytes), size.Unreadable),
         "Information", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -105,19 +107,17 @@ void TQfDirTree21::ShowFolderContents()
     list->Columns() = {{"", std::max(Width(), 240) - 24, taLeftJustify, nullptr}};
     list->SetHint("LeftClick - Select\rDblClick  - Open");
     list->SetShowHint(true);
-    if (DIR* d = ::opendir(dir.c_str())) {
-        list->Items().BeginUpdate();
-        while (const dirent* e = ::readdir(d)) {
-            struct stat st { };
-            if (::stat((dir + e->d_name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-            TListItem* item = list->Items().Add();
-            item->SetCaption(e->d_name);
-            item->SetImageIndex(iiFile);
-            item->SubItems().push_back(dir + e->d_name);
-        }
-        list->Items().EndUpdate();
-        ::closedir(d);
-    }
+    list->Items().BeginUpdate();
+    const int error = VisitFolder(dir, [list, &dir](const dirent& e, int dirFd) {
+        struct stat st { };
+        if (::fstatat(dirFd, e.d_name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return true;
+        TListItem* item = list->Items().Add();
+        item->SetCaption(e.d_name);
+        item->SetImageIndex(iiFile);
+        item->SubItems().push_back(dir + e.d_name);
+        return true;
+    });
+    list->Items().EndUpdate();
     list->CustomSort(
         [](const TListItem* a, const TListItem* b) { return a->Caption().compare(b->Caption()); });
     if (list->Items().Count() > 0) list->SetItemFocused(list->Items().Item(0));
@@ -129,6 +129,7 @@ void TQfDirTree21::ShowFolderContents()
         form.Show();
     };
     form.SetActiveControl(list);
+    if (error != 0) qf::FolderNotReadBox(dir, error);
     form.ShowModal();
     selectedFile_ = list->Selected() ? list->Selected()->SubItem(0) : "";
     if (!selectedFile_.empty() && OnFileChange) OnFileChange(this, selectedFile_);

@@ -1,6 +1,5 @@
 #include "setup/QfFilelistView28.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include "platform/core/StrUtils.h"
 #include "platform/core/DateTime.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/sys/FolderListing.h"
 #include "setup/Drives.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Icons.h"
@@ -305,11 +305,12 @@ void TQfFilelistView28::Reload()
     Items().BeginUpdate();
     Items().Clear();
     entries_.clear();
+    int listingError = 0;
     if (!InDrivesView()) {
         if (drivesColumns_) BuildColumns(false);
         columnClickEnabled_ = true;
         std::vector<std::string> seen;
-        if (showFolders_) AddEntries(true, "*", seen);
+        if (showFolders_) listingError = AddEntries(true, "*", seen);
         std::string mask = Trim(mask_);
         if (mask.empty()) mask = "*.*";
         size_t start = 0;
@@ -317,7 +318,10 @@ void TQfFilelistView28::Reload()
             const size_t semi = mask.find(';', start);
             const std::string part = Trim(
                 mask.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
-            if (!part.empty()) AddEntries(false, part, seen);
+            if (!part.empty()) {
+                const int error = AddEntries(false, part, seen);
+                if (!listingError) listingError = error;
+            }
             if (semi == std::string::npos) break;
             start = semi + 1;
         }
@@ -330,44 +334,23 @@ void TQfFilelistView28::Reload()
     Items().EndUpdate();
     Screen()->SetCursor(saved);
     if (Items().Count() > 0 && SelCount() == 0 && !ItemFocused()) SetItemFocused(Items().Item(0));
+    if (listingError) qf::FolderNotReadBox(directory_, listingError);
 }
 
-void TQfFilelistView28::AddEntries(
+int TQfFilelistView28::AddEntries(
     bool folders, const std::string& pattern, std::vector<std::string>& seen)
 {
-    DIR* d = ::opendir(directory_.c_str());
-    if (!d) return;
     // "*.*" names every entry, as it did where extensions were always present.
     const std::string glob = pattern == "*.*" ? "*" : pattern;
     std::unordered_set<std::string> already(seen.begin(), seen.end());
-    const bool atDriveRoot = [this] {
-        for (const TDrive& drive : ListDrives())
-            if (drive.Path == directory_) return true;
-        return false;
-    }();
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == ".") continue;
-        const std::string path = directory_ + name;
-        if (name == "..") {
-            if (!folders || !parentDirEnabled_ || atDriveRoot) continue;
-        } else if (::fnmatch(glob.c_str(), name.c_str(), FNM_CASEFOLD) != 0) {
-            continue;
-        }
-        // The entry's kind from the listing spares a status call on the other pass.
-        if ((e->d_type == DT_REG && folders) || (e->d_type == DT_DIR && !folders && name != ".."))
-            continue;
-        struct stat st { };
-        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0 &&
-            ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+    auto take = [&](const std::string& name, const struct stat& st) {
         const bool isDir = S_ISDIR(st.st_mode);
-        if (isDir != folders || already.count(name)) continue;
+        if (isDir != folders || already.count(name)) return;
         const bool readOnly = !(st.st_mode & S_IWUSR);
         const bool hidden = name.size() > 1 && name[0] == '.' && name != "..";
         if ((readOnly && !(fileType_ & FileTypeOf(ftReadOnly))) ||
             (hidden && !(fileType_ & FileTypeOf(ftHidden))))
-            continue;
+            return;
         already.insert(name);
         seen.push_back(name);
         auto entry = std::make_unique<TFileEntry>();
@@ -394,10 +377,31 @@ void TQfFilelistView28::AddEntries(
         item->SubItems() = {qf::SizeText(entry->Size, isDir ? "dir" : "file"),
             TypeName(name, isDir),
             qf::FileTimeToText(st.st_mtim.tv_sec, datePattern_, timePattern_), attrs,
-            name == ".." ? qf::FolderOf(directory_) : path, isDir ? "dir" : "file", number};
+            name == ".." ? qf::FolderOf(directory_) : directory_ + name, isDir ? "dir" : "file",
+            number};
         entries_.push_back(std::move(entry));
+    };
+    if (folders && parentDirEnabled_) {
+        const bool atDriveRoot = [this] {
+            for (const TDrive& drive : ListDrives())
+                if (drive.Path == directory_) return true;
+            return false;
+        }();
+        // The folder the entry leads to, also when this one cannot be searched.
+        struct stat st { };
+        if (!atDriveRoot && ::stat(qf::FolderOf(directory_).c_str(), &st) == 0) take("..", st);
     }
-    ::closedir(d);
+    return VisitFolder(directory_, [&](const dirent& e, int dirFd) {
+        if (::fnmatch(glob.c_str(), e.d_name, FNM_CASEFOLD) != 0) return true;
+        // The entry's kind from the listing spares a status call on the other pass.
+        if ((e.d_type == DT_REG && folders) || (e.d_type == DT_DIR && !folders)) return true;
+        struct stat st { };
+        if (::fstatat(dirFd, e.d_name, &st, 0) != 0 &&
+            ::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return true;
+        take(e.d_name, st);
+        return true;
+    });
 }
 
 void TQfFilelistView28::AddDrives()

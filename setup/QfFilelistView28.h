@@ -148,7 +148,9 @@ protected:
 
 private:
     void BuildColumns(bool drives);
-    void AddEntries(bool folders, const std::string& pattern, std::vector<std::string>& seen);
+    // Adds the entries of the folder that match; the errno of a listing that failed (at
+    // its start or partway), else 0.
+    int AddEntries(bool folders, const std::string& pattern, std::vector<std::string>& seen);
     void AddDrives();
     void Sort();
     void ShowSortArrow();

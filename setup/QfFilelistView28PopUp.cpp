@@ -1,10 +1,9 @@
 #include "setup/QfFilelistView28PopUp.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 
 #include "platform/core/StrUtils.h"
+#include "platform/sys/FolderListing.h"
 #include "platform/sys/Paths.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/MenuDefs.h"
@@ -69,13 +68,12 @@ void TQfFilelistView28PopUp::Build(TLanguage language)
         item->OnClick = [this, tag = def.Tag](TObject*) { RunCommand(tag); };
         sendTo_->Add(item);
     }
-    // The Send To folder's entries, listed as the user keeps them.
+    // The Send To folder's entries, listed as the user keeps them. They are shown
+    // disabled and nothing is done on their strength, so a listing that fails partway
+    // offers the ones it read.
     const std::string folder = SpecialFolderPath(TSpecialFolder::SendTo);
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.') sendToPaths_.push_back(qf::JoinPath(folder, e->d_name));
-        ::closedir(d);
-    }
+    for (const std::string& name : ListFolder(folder).Names())
+        if (name[0] != '.') sendToPaths_.push_back(qf::JoinPath(folder, name));
     for (size_t i = 0; i < sendToPaths_.size(); ++i) {
         auto* item = new TMenuItem(this);
         item->SetName("Send_To" + std::to_string(i + 4));

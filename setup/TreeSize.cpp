@@ -1,13 +1,13 @@
 #include "setup/TreeSize.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/StrUtils.h"
+#include "platform/sys/FolderListing.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Language.h"
 
@@ -33,43 +33,44 @@ TTreeSizeResult TreeSize(const std::string& folder, const std::function<bool()>&
 {
     TTreeSizeResult r;
     struct stat top { };
-    if (::lstat(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return r;
+    if (::lstat(folder.c_str(), &top) != 0) {
+        ++r.Unreadable;
+        return r;
+    }
+    if (!S_ISDIR(top.st_mode)) return r;
     std::vector<std::string> pending{folder};
     unsigned counter = 0;
     while (!pending.empty()) {
         const std::string dir = qf::AddSlash(pending.back());
         pending.pop_back();
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
-        if (!d) {
-            if (fd >= 0) ::close(fd);
-            ++r.Unreadable;
-            continue;
-        }
-        while (const dirent* e = ::readdir(d)) {
-            if (++counter % 256 == 0 && cancelled && cancelled()) {
-                r.Cancelled = true;
-                ::closedir(d);
-                return r;
-            }
-            const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            struct stat st { };
-            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (st.st_dev != top.st_dev) continue;  // another file system
-            if (S_ISDIR(st.st_mode)) {
-                pending.push_back(dir + name);
-            } else if (S_ISREG(st.st_mode)) {
-                r.Bytes += static_cast<uint64_t>(st.st_size);
-                ++r.Files;
-            }
-        }
-        ::closedir(d);
+        const int error = VisitFolder(
+            dir,
+            [&](const dirent& e, int dirFd) {
+                if (++counter % 256 == 0 && cancelled && cancelled()) {
+                    r.Cancelled = true;
+                    return false;
+                }
+                struct stat st { };
+                if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+                if (st.st_dev != top.st_dev) return true;  // another file system
+                if (S_ISDIR(st.st_mode)) {
+                    pending.push_back(dir + e.d_name);
+                } else if (S_ISREG(st.st_mode)) {
+                    r.Bytes += static_cast<uint64_t>(st.st_size);
+                    ++r.Files;
+                }
+                return true;
+            },
+            false);
+        if (r.Cancelled) return r;
+        // Opened or not, a folder read only in part leaves the total short.
+        if (error != 0) ++r.Unreadable;
     }
     return r;
 }
 
-std::string TreeSizeMessage(const std::string& path, bool isDrive, double bytes)
+std::string TreeSizeMessage(
+    const std::string& path, bool isDrive, double bytes, uint64_t unreadable)
 {
     const TExplorerTexts& t = ExplorerTexts();
     const std::string heading =
@@ -78,6 +79,9 @@ std::string TreeSizeMessage(const std::string& path, bool isDrive, double bytes)
     const double kb = bytes > 0 && bytes < 1024 ? 1 : bytes / 1024;
     const std::string unit =
         kb > 99999 ? Thousands(kb / 1024, 2) + " MB" : Thousands(kb, 2) + " KB";
-    return "===== " + t.TreeSizeTitle + " =====\r\r" + heading + "\r" + t.AllSubFolders +
-        "\r =  " + byteText + "\r     (i.e. " + unit + " )";
+    std::string text = "===== " + t.TreeSizeTitle + " =====\r\r" + heading + "\r" +
+        t.AllSubFolders + "\r =  " + byteText + "\r     (i.e. " + unit + " )";
+    if (unreadable > 0)
+        text += "\r\r" + StringReplaceAll(t.TreeSizeIncomplete, "%d", std::to_string(unreadable));
+    return text;
 }

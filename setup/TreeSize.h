@@ -11,11 +11,13 @@ struct TTreeSizeResult {
     uint64_t Bytes = 0;
     uint64_t Files = 0;
     bool Cancelled = false;
-    uint64_t Unreadable = 0;  // folders that could not be listed
+    uint64_t Unreadable = 0;  // folders that could not be listed whole: the total lacks them
 };
 
 // `cancelled` is asked every few hundred entries.
 TTreeSizeResult TreeSize(const std::string& folder, const std::function<bool()>& cancelled = {});
 
-// The text of the tree size box for a folder (or a drive when isDrive).
-std::string TreeSizeMessage(const std::string& path, bool isDrive, double bytes);
+// The text of the tree size box for a folder (or a drive when isDrive); with unreadable
+// folders it says that the total is incomplete.
+std::string TreeSizeMessage(
+    const std::string& path, bool isDrive, double bytes, uint64_t unreadable = 0);

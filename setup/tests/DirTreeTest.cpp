@@ -2,10 +2,12 @@
 // new folders, delete to the trash, copy and paste.
 #include "SetupTestSupport.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "platform/sys/testing/InjectedFaults.h"
 #include "platform/ui/StdCtrls.h"
 #include "setup/QfDirTree21.h"
 #include "platform/ui/ListView.h"
@@ -61,6 +63,23 @@ struct DirTreeTest : SetupTest {
         ClickNode(node, mbRight);
         ui->Settle();
         return {ui->MessageBoxLog().begin() + static_cast<long>(before), ui->MessageBoxLog().end()};
+    }
+    // A click on a node's expand button.
+    void ClickExpandButton(TTreeNode* node)
+    {
+        const TRect r = tree->NodeRect(node, true);
+        ui->ClickAt(tree, TPoint{r.Left - 16 - 2 - tree->Indent() / 2, (r.Top + r.Bottom) / 2});
+    }
+    // From the node's context menu, the item of that name; `then` acts in the window
+    // that it opens.
+    void FromMenu(
+        TTreeNode* node, const char* item, std::function<void(TCustomForm*)> then = nullptr)
+    {
+        ui->WhenModal([this, item](TCustomForm* menu) {
+            ClickMenuItem(*ui, menu, tree->OwnPopup()->Items(), item);
+        });
+        if (then) ui->WhenModal(std::move(then));
+        ClickNode(node, mbRight);
     }
     // In an open menu, clicks an item and tells whether it was enabled. A disabled item
     // keeps the menu open; a click outside then closes it.
@@ -535,6 +554,102 @@ TEST_F(DirTreeTest, AnAttachedFileListChangesNoFolderDuringATreeSizeWalk)
     list->SetFocus();
     ui->PressKey('N', ssCtrl);
     EXPECT_TRUE(fs::is_directory(home / "plain" / "big" / "New Folder"));
+}
+
+// Folders whose listing fails, at once or partway: an expansion shows what was read and
+// tells the rest is missing; a folder that could not be looked into keeps its expand
+// button; the folder-contents window tells too; Tree Size says its total is incomplete.
+TEST_F(DirTreeTest, AFolderReadInPartIsToldNotShownShorter)
+{
+    TAutomation automation;
+    Build(automation);
+    const std::string eio = std::strerror(EIO);
+    auto notRead = [&eio](const fs::path& folder) {
+        return "The folder \"" + folder.string() + "\" could not be read whole.\r" + eio;
+    };
+    faults::TScope scope;
+
+    faults::FailListing((home / "plain").string(), 0);
+    ClickExpandButton(Drive());
+    ASSERT_EQ(Drive()->Count(), 2);
+    EXPECT_TRUE(ui->MessageBoxLog().empty());
+    TTreeNode* plain = Find(Drive(), "plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->HasChildren()) << "not known to hold no folder";
+    ClickExpandButton(plain);
+    EXPECT_FALSE(plain->HasChildren()) << "read whole now: it holds none";
+    EXPECT_EQ(faults::Dealt(), 1);
+
+    // The drive's folder stops after one name: one node, and the user is told.
+    tree->ReLoad();
+    tree->Items().GetFirstNode()->Expand(false);
+    faults::FailListing(home.string(), 1);
+    ui->AnswerMessageBoxes({IDOK});
+    ClickExpandButton(Drive());
+    EXPECT_EQ(Drive()->Count(), 1);
+    EXPECT_TRUE(Drive()->HasChildren());
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0], notRead(home));
+    EXPECT_EQ(faults::Dealt(), 2);
+
+    // The folder-contents window lists what it read and tells the rest is missing.
+    const fs::path year = home / "기보 모음" / "2026";
+    WriteFile(year / "b.sgf", "(;)");
+    tree->ReLoad();
+    tree->OpenPath(year.string());
+    faults::FailListing(year.string(), 1);
+    ui->AnswerMessageBoxes({IDOK});
+    size_t listed = 0;
+    FromMenu(tree->Selected(), "ShowFolderContents", [this, &listed](TCustomForm* window) {
+        auto* files = dynamic_cast<TListView*>(ui->Find(window, "Files"));
+        ASSERT_NE(files, nullptr);
+        listed = static_cast<size_t>(files->Items().Count());
+        ui->Click(ui->Find(window, "OkBtn"));
+    });
+    EXPECT_EQ(listed, 1u);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 2u);
+    EXPECT_EQ(ui->MessageBoxLog()[1], notRead(year));
+
+    // Tree Size: a sub-folder that cannot be read, or the folder itself read in part.
+    struct Case {
+        const char* what;
+        fs::path folder, failing;
+        size_t afterNames;
+        const char* bytes;
+    } const cases[] = {
+        {"a sub-folder", home / "기보 모음", year, 0, " =  0 Bytes"},
+        {"the folder itself", year, year, 1, " =  3 Bytes"},
+        {"read whole", year, home / "plain", 0, " =  6 Bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->OpenPath(c.folder.string());
+        faults::Clear();
+        faults::FailListing(c.failing.string(), c.afterNames);
+        ui->AnswerMessageBoxes({IDOK});
+        const size_t before = ui->MessageBoxLog().size();
+        FromMenu(tree->Selected(), "GetTreeSize");
+        ASSERT_EQ(ui->MessageBoxLog().size(), before + 1);
+        const std::string box = ui->MessageBoxLog().back();
+        EXPECT_NE(box.find(c.bytes), std::string::npos) << box;
+        const bool whole = c.failing == home / "plain";
+        EXPECT_EQ(faults::Dealt(), whole ? 0 : 1);
+        EXPECT_EQ(
+            box.find("Incomplete: 1 folder(s) could not be read") != std::string::npos, !whole)
+            << box;
+    }
+    // A folder gone meanwhile is not taken for an empty one.
+    fs::create_directories(home / "gone");
+    tree->ReLoad();
+    tree->OpenPath((home / "gone").string());
+    fs::remove(home / "gone");
+    ui->AnswerMessageBoxes({IDOK});
+    FromMenu(tree->Selected(), "GetTreeSize");
+    EXPECT_NE(ui->MessageBoxLog().back().find("Incomplete: 1 folder(s) could not be read"),
+        std::string::npos)
+        << ui->MessageBoxLog().back();
+    EXPECT_EQ(tree->CheckConsistency(), "");
+    EXPECT_TRUE(ui->Problems().empty());
 }
 
 TEST_F(DirTreeTest, F5ReloadsAndAVanishedFolderIsReported)

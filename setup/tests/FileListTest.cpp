@@ -7,9 +7,12 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstring>
+
 #include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/BmpCodec.h"
+#include "platform/sys/testing/InjectedFaults.h"
 #include "platform/sys/tests/ChildRun.h"
 #include "platform/sys/tests/TempHome.h"
 #include "platform/sys/tests/TreeListing.h"
@@ -666,6 +669,37 @@ TEST_F(FileListTest, ALargeSparseFileIsPastedInLittleMemory)
     EXPECT_EQ(std::string(middle, 4), std::string(4, '\0'));
 }
 
+// A folder whose listings stop partway: the list shows what was read, and tells the user
+// it is not all of the folder.
+TEST_F(FileListTest, AFolderReadInPartIsToldNotShownShorter)
+{
+    TAutomation automation;
+    Build(automation);
+    for (int i = 0; i < 6; ++i) WriteFile(dir / "zeta" / ("z" + std::to_string(i) + ".txt"), "z");
+    fs::create_directories(dir / "zeta" / "inner");
+    faults::TScope scope;
+    // Both listings of a reload: the folders', then the files'.
+    faults::FailListing((dir / "zeta").string(), 2, EIO, 2);
+    ui->AnswerMessageBoxes({IDOK});
+    Select({"zeta"});
+    ui->PressKey(VK_RETURN);
+    EXPECT_EQ(list->Directory(), (dir / "zeta").string() + "/");
+    EXPECT_EQ(faults::Dealt(), 2);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_EQ(ui->MessageBoxLog()[0],
+        "The folder \"" + (dir / "zeta").string() + "\" could not be read whole.\r" +
+            std::strerror(EIO));
+    EXPECT_LT(list->Items().Count(), 8) << "what was read, and the parent entry";
+    EXPECT_NE(Item(" Parent"), nullptr);
+
+    // Read whole again: all of it, and nothing to tell.
+    list->SetFocus();
+    ui->PressKey(VK_F5);
+    EXPECT_EQ(list->Items().Count(), 8);
+    EXPECT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
 TEST_F(FileListTest, DrivesViewAndGoingUpFromADriveRoot)
 {
     TAutomation automation;
@@ -834,13 +868,15 @@ TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
 {
     TAutomation automation;
     Build(automation);
+    // The parent entry stays first by modification time too: nothing changes the home
+    // folder after the big one.
+    fs::create_directories(home / "closed" / "inner");
+    ::chmod((home / "closed").c_str(), 0);
     const fs::path big = home / "big";
     fs::create_directories(big);
     for (int i = 0; i < 10000; ++i)
         WriteFile(big / ("f" + std::to_string(i) + ".dat"), std::string(i % 3000, 'x'));
     fs::create_directory_symlink(big, big / "loop");
-    fs::create_directories(home / "closed" / "inner");
-    ::chmod((home / "closed").c_str(), 0);
     list->SetDirectory(big.string());
     EXPECT_EQ(list->Items().Count(), 10002) << "the files, the link to a folder and the parent";
     int left = 0;
@@ -851,10 +887,16 @@ TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
         }
         left += column.Width;
     }
+    const bool closed = ::geteuid() != 0;  // root reads it all the same
+    if (closed) ui->AnswerMessageBoxes({IDOK});
     list->SetDirectory((home / "closed").string());
     EXPECT_EQ(list->Directory(), (home / "closed").string() + "/");
-    if (::geteuid() != 0) {
-        EXPECT_EQ(list->Items().Count(), 0) << "nothing can be read there";
+    if (closed) {
+        EXPECT_EQ(Names(), std::vector<std::string>{" Parent"}) << "nothing can be read there";
+        ASSERT_EQ(ui->MessageBoxLog().size(), 1u) << "and the user is told";
+        EXPECT_EQ(ui->MessageBoxLog()[0],
+            "The folder \"" + (home / "closed").string() + "\" could not be read whole.\r" +
+                std::strerror(EACCES));
     }
     ::chmod((home / "closed").c_str(), 0755);
     EXPECT_EQ(list->CheckConsistency(), "");

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 
 #include "platform/sys/Process.h"
+#include "platform/sys/testing/InjectedFaults.h"
 #include "setup/DirForm.h"
 #include "setup/SetUpForm.h"
 
@@ -22,6 +25,11 @@ struct InstallFlowTest : SetupTest {
         SetupTest::SetUp();
         source = root / "shipped";
         target = home / "games";
+        Ship();
+    }
+
+    void Ship()
+    {
         fs::create_directories(target);
         // The installer under another name: it stays behind by identity, not by name.
         fs::create_directories(source);
@@ -236,6 +244,103 @@ TEST_F(InstallFlowTest, AFileThatCannotBeWrittenStaysAndIsNamed)
     EXPECT_NE(ui->MessageBoxLog()[0].find("sounds.dat"), std::string::npos);
     EXPECT_TRUE(fs::exists(source / "sounds.dat"));
     EXPECT_EQ(ReadFile(source / "sounds.dat").size(), 5000u);
+}
+
+// The source's listing fails: at once, partway, or partway and again when the files it
+// missed are looked for. What was listed is moved; nothing is lost, and every file that
+// stays is named (or, when the folder cannot be read again, the box says so).
+TEST_F(InstallFlowTest, AListingThatFailsPartwayMovesWhatItReadAndNamesTheRest)
+{
+    const std::string kNotInstalled = "다음 파일을 설치하지 못했습니다";
+    const std::string kUnreadable =
+        "(the folder could not be read: " + std::string(std::strerror(EIO));
+    struct Case {
+        const char* what;
+        size_t afterNames;
+        int times;
+    } const cases[] = {{"at once", 0, 1}, {"partway", 3, 1}, {"partway, and again", 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(source, ec);
+        fs::remove_all(target, ec);
+        fs::remove_all(root / "data", ec);
+        Ship();
+        std::map<std::string, std::string> shipped;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "part" + std::to_string(i) + ".dat";
+            shipped[name] = std::string(100 + i, static_cast<char>('a' + i));
+            WriteFile(source / name, shipped[name]);
+        }
+        shipped["kestrun"] = ReadFile(source / "kestrun");
+        shipped["sounds.dat"] = ReadFile(source / "sounds.dat");
+
+        ResetApplicationForTests();
+        TAutomation automation;
+        ui = &automation;
+        OpenForms();
+        SetUpForm->exeCheck->SetChecked(false);
+        SetUpForm->PathEdit->SetText(target.string());
+        faults::TScope scope;
+        faults::FailListing(source.string(), c.afterNames, EIO, c.times);
+        ui->AnswerMessageBoxes({IDOK});
+        ui->Click(SetUpForm->OkBtn);
+        EXPECT_EQ(faults::Dealt(), c.times);
+        EXPECT_EQ(ui->MessageBoxLog().size(), 1u);
+        const std::string box = ui->MessageBoxLog().empty() ? "" : ui->MessageBoxLog()[0];
+        if (c.afterNames == 0) {
+            // Nothing could be read: nothing is tried, and the user may still cancel.
+            EXPECT_NE(box.find(source.string()), std::string::npos) << box;
+            EXPECT_TRUE(SetUpForm->Showing());
+            EXPECT_FALSE(fs::exists(root / "data" / "applications"));
+            for (const auto& [name, data] : shipped) EXPECT_EQ(ReadFile(source / name), data);
+            continue;
+        }
+        EXPECT_EQ(box.find(kNotInstalled), 0u) << box;
+        const bool foldersUnreadable = box.find(kUnreadable) != std::string::npos;
+        EXPECT_EQ(foldersUnreadable, c.times > 1) << box;
+        int moved = 0;
+        for (const auto& [name, data] : shipped) {
+            SCOPED_TRACE(name);
+            if (fs::exists(source / name)) {
+                EXPECT_FALSE(fs::exists(target / name));
+                EXPECT_EQ(ReadFile(source / name), data);
+                if (!foldersUnreadable) {
+                    EXPECT_NE(box.find("\r" + name + " ("), std::string::npos) << box;
+                }
+            } else {
+                EXPECT_EQ(ReadFile(target / name), data);
+                ++moved;
+            }
+        }
+        EXPECT_GT(moved, 0) << "what was listed is moved";
+        EXPECT_LT(moved, static_cast<int>(shipped.size()));
+        EXPECT_TRUE(fs::exists(source / "vesksetup.bin"));
+        EXPECT_EQ(box.find("vesksetup.bin"), std::string::npos) << "the installer stays unnamed";
+        EXPECT_EQ(box.find("extra"), std::string::npos) << "folders stay unnamed";
+    }
+}
+
+// A file that another program cuts short while it is copied: the copy fails, the file
+// stays where it was and is named.
+TEST_F(InstallFlowTest, AFileCutShortDuringTheMoveStaysAndIsNamed)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    SetUpForm->exeCheck->SetChecked(false);
+    SetUpForm->PathEdit->SetText(target.string());
+    faults::TScope scope;
+    faults::ShrinkOnFirstRead((source / "sounds.dat").string(), 100);
+    ui->AnswerMessageBoxes({IDOK});
+    ui->Click(SetUpForm->OkBtn);
+    EXPECT_EQ(faults::Dealt(), 1);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("\rsounds.dat ("), std::string::npos)
+        << ui->MessageBoxLog()[0];
+    EXPECT_EQ(ReadFile(source / "sounds.dat"), std::string(100, 'x')) << "what is left of it";
+    EXPECT_FALSE(fs::exists(target / "sounds.dat"));
+    EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
 }
 
 TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)

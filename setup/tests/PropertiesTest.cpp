@@ -241,6 +241,13 @@ TEST_F(PropertiesTest, FailuresSayWhatTheComponentsSay)
                 ::close(listener);
             },
             noApp.c_str()},
+        // The bus's own answers for a file manager that took the call and never replied:
+        // the loop's timer, which would say the same, is far off.
+        {"the file manager leaves without replying", [&] { StartFileManager("vanish"); },
+            [&] { TreeProperties(); }, noApp.c_str()},
+        {"the call times out behind the bus",
+            [&] { StartFileManager("error=org.freedesktop.DBus.Error.Timeout"); },
+            [&] { ListProperties("a b.sgf"); }, noApp.c_str()},
         {"the item is gone", [&] { StartFileManager("ok"); },
             [&] {
                 fs::remove(dir / "a b.sgf");

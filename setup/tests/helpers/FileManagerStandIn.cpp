@@ -1,10 +1,13 @@
 // A stand-in for the desktop's file manager on a test's private session bus. It owns
 // org.freedesktop.FileManager1 and answers ShowItemProperties, appending each call to a
 // record file as one line: the URIs joined by blanks, a tab, the startup id.
-//   setup_fm_standin RECORD ok|fail|silent READY
-// "fail" answers every call with an error, "silent" never answers. READY is created once
-// the name is owned.
+//   setup_fm_standin RECORD ok|fail|error=NAME|silent|vanish READY
+// "fail" answers every call with an error, "error=NAME" with the error NAME, "silent"
+// never answers, "vanish" leaves the bus without answering the call it took. READY is
+// created once the name is owned.
 #include <systemd/sd-bus.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,8 +17,7 @@ namespace {
 
 struct TState {
     const char* record;
-    bool fail;
-    bool silent;
+    std::string mode;
 };
 
 int ShowItemProperties(sd_bus_message* m, void* data, sd_bus_error*)
@@ -25,7 +27,7 @@ int ShowItemProperties(sd_bus_message* m, void* data, sd_bus_error*)
     int r = sd_bus_message_enter_container(m, 'a', "s");
     const char* uri = nullptr;
     while (r >= 0 && (r = sd_bus_message_read(m, "s", &uri)) > 0)
-        line += (line.empty() ? "" : " ") + std::string(uri);
+        line.append(line.empty() ? "" : " ").append(uri);
     if (r >= 0) r = sd_bus_message_exit_container(m);
     const char* startup = nullptr;
     if (r >= 0) r = sd_bus_message_read(m, "s", &startup);
@@ -34,9 +36,12 @@ int ShowItemProperties(sd_bus_message* m, void* data, sd_bus_error*)
         std::fprintf(f, "%s\t%s\n", line.c_str(), startup);
         std::fclose(f);
     }
-    if (state->silent) return 1;  // taken, and never answered
-    if (state->fail)
+    if (state->mode == "silent") return 1;    // taken, and never answered
+    if (state->mode == "vanish") ::_exit(0);  // the bus answers for us
+    if (state->mode == "fail")
         return sd_bus_reply_method_errorf(m, "org.freedesktop.DBus.Error.Failed", "refused");
+    if (state->mode.starts_with("error="))
+        return sd_bus_reply_method_errorf(m, state->mode.substr(6).c_str(), "as asked");
     return sd_bus_reply_method_return(m, "");
 }
 
@@ -51,10 +56,10 @@ const sd_bus_vtable kVtable[] = {
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s RECORD ok|fail|silent READY\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RECORD ok|fail|error=NAME|silent|vanish READY\n", argv[0]);
         return 2;
     }
-    TState state{argv[1], std::strcmp(argv[2], "fail") == 0, std::strcmp(argv[2], "silent") == 0};
+    TState state{argv[1], argv[2]};
     sd_bus* bus = nullptr;
     if (sd_bus_open_user(&bus) < 0) return 1;
     if (sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/FileManager1",
