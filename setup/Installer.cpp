@@ -103,17 +103,27 @@ void MoveEntry(const std::string& source, const std::string& target, const std::
     const std::string destination = JoinPath(target, name);
     std::string why;
     bool copied = false;
+    // The source goes only while it is still what was copied: anything put in its place
+    // meanwhile stays.
     if (S_ISLNK(st.st_mode)) {
         copied = MoveLink(path, destination, TempNameFor(target, name), why);
+        struct stat now { };
+        if (copied) {
+            // The copy is in place; a source that stays loses nothing.
+            const std::string stays = "Copied, but the source file stays: ";
+            if (::lstat(path.c_str(), &now) != 0) {
+                if (errno != ENOENT) why = stays + std::strerror(errno);
+            } else if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+                why = stays + "it changed after it was copied";
+            } else if (::unlink(path.c_str()) != 0) {
+                why = stays + std::strerror(errno);
+            }
+            copied = why.empty();
+        }
     } else {
-        const TShellResult r = CopyFile(path, destination, false);
+        const TShellResult r = MoveFileByCopy(path, destination);
         copied = r.Ok;
         why = r.Message;
-    }
-    if (copied && ::unlink(path.c_str()) != 0) {
-        // The copy is in place; the source stays, which loses nothing.
-        why = std::string("copied, but the source file stays: ") + std::strerror(errno);
-        copied = false;
     }
     if (copied)
         result.Moved.push_back(name);

@@ -65,6 +65,12 @@ TShellResult MoveToTrash(const std::string& path);
 // ends early) fails the copy (EAGAIN): never a copy that mixes its states or pads them.
 TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists);
 
+// Moves one regular file by copying it (as CopyFile, replacing the destination) and then
+// removing the source, but only while the source is still the file that was copied: a
+// file put in its place meanwhile, or one changed after the copy, stays and the move fails
+// (EAGAIN) with the copy in place.
+TShellResult MoveFileByCopy(const std::string& source, const std::string& destination);
+
 // What a move does where a rename cannot cross file systems: copies the entry whole (as
 // ShellFileOperation copies), then removes from the source exactly what was copied; a
 // failed copy leaves the source untouched. What came into the source after the copy saw

@@ -343,6 +343,31 @@ TEST_F(InstallFlowTest, AFileCutShortDuringTheMoveStaysAndIsNamed)
     EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
 }
 
+// A file that another program replaces while it is copied: the copy is of the file that
+// was there, and the new one stays where it was put, never removed in its place.
+TEST_F(InstallFlowTest, AFileReplacedDuringTheMoveStays)
+{
+    TAutomation automation;
+    ui = &automation;
+    OpenForms();
+    SetUpForm->exeCheck->SetChecked(false);
+    SetUpForm->PathEdit->SetText(target.string());
+    faults::TScope scope;
+    faults::BeforeFirstRead((source / "sounds.dat").string(), [&] {
+        WriteFile(source / "sounds.new", "the new sounds");
+        fs::rename(source / "sounds.new", source / "sounds.dat");
+    });
+    ui->AnswerMessageBoxes({IDOK});
+    ui->Click(SetUpForm->OkBtn);
+    EXPECT_EQ(faults::Dealt(), 1);
+    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+    EXPECT_NE(ui->MessageBoxLog()[0].find("\rsounds.dat ("), std::string::npos)
+        << ui->MessageBoxLog()[0];
+    EXPECT_EQ(ReadFile(source / "sounds.dat"), "the new sounds");
+    EXPECT_EQ(ReadFile(target / "sounds.dat"), std::string(5000, 'x')) << "what was copied";
+    EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
+}
+
 TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)
 {
     TAutomation automation;
