@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/sys/Process.h"
 #include "platform/sys/testing/InjectedFaults.h"
@@ -321,51 +323,58 @@ TEST_F(InstallFlowTest, AListingThatFailsPartwayMovesWhatItReadAndNamesTheRest)
     }
 }
 
-// A file that another program cuts short while it is copied: the copy fails, the file
-// stays where it was and is named.
-TEST_F(InstallFlowTest, AFileCutShortDuringTheMoveStaysAndIsNamed)
+// A file that another program changes while it is copied stays where it was, as that
+// program left it, and is named: cut short, it is not copied at all; replaced, the copy is
+// of the file that was there and the new one is never removed in its place.
+TEST_F(InstallFlowTest, AFileChangedDuringTheMoveStaysAndIsNamed)
 {
-    TAutomation automation;
-    ui = &automation;
-    OpenForms();
-    SetUpForm->exeCheck->SetChecked(false);
-    SetUpForm->PathEdit->SetText(target.string());
-    faults::TScope scope;
-    faults::ShrinkOnFirstRead((source / "sounds.dat").string(), 100);
-    ui->AnswerMessageBoxes({IDOK});
-    ui->Click(SetUpForm->OkBtn);
-    EXPECT_EQ(faults::Dealt(), 1);
-    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
-    EXPECT_NE(ui->MessageBoxLog()[0].find("\rsounds.dat ("), std::string::npos)
-        << ui->MessageBoxLog()[0];
-    EXPECT_EQ(ReadFile(source / "sounds.dat"), std::string(100, 'x')) << "what is left of it";
-    EXPECT_FALSE(fs::exists(target / "sounds.dat"));
-    EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
-}
-
-// A file that another program replaces while it is copied: the copy is of the file that
-// was there, and the new one stays where it was put, never removed in its place.
-TEST_F(InstallFlowTest, AFileReplacedDuringTheMoveStays)
-{
-    TAutomation automation;
-    ui = &automation;
-    OpenForms();
-    SetUpForm->exeCheck->SetChecked(false);
-    SetUpForm->PathEdit->SetText(target.string());
-    faults::TScope scope;
-    faults::BeforeFirstRead((source / "sounds.dat").string(), [&] {
-        WriteFile(source / "sounds.new", "the new sounds");
-        fs::rename(source / "sounds.new", source / "sounds.dat");
-    });
-    ui->AnswerMessageBoxes({IDOK});
-    ui->Click(SetUpForm->OkBtn);
-    EXPECT_EQ(faults::Dealt(), 1);
-    ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
-    EXPECT_NE(ui->MessageBoxLog()[0].find("\rsounds.dat ("), std::string::npos)
-        << ui->MessageBoxLog()[0];
-    EXPECT_EQ(ReadFile(source / "sounds.dat"), "the new sounds");
-    EXPECT_EQ(ReadFile(target / "sounds.dat"), std::string(5000, 'x')) << "what was copied";
-    EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
+    struct TCase {
+        const char* Name;
+        std::function<void(const fs::path& file)> Fault;
+        std::string LeftInSource;
+        std::optional<std::string> Copied;  // none: nothing at the target
+    };
+    const std::vector<TCase> cases = {
+        {"cut short", [](const fs::path& file) { faults::ShrinkOnFirstRead(file.string(), 100); },
+            std::string(100, 'x'), std::nullopt},
+        {"replaced",
+            [](const fs::path& file) {
+                faults::BeforeFirstRead(file.string(), [file] {
+                    WriteFile(file.string() + ".new", "the new sounds");
+                    fs::rename(file.string() + ".new", file);
+                });
+            },
+            "the new sounds", std::string(5000, 'x')},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::error_code ec;
+        fs::remove_all(source, ec);
+        fs::remove_all(target, ec);
+        fs::remove_all(root / "data", ec);
+        Ship();
+        ResetApplicationForTests();
+        TAutomation automation;
+        ui = &automation;
+        OpenForms();
+        SetUpForm->exeCheck->SetChecked(false);
+        SetUpForm->PathEdit->SetText(target.string());
+        faults::TScope scope;
+        c.Fault(source / "sounds.dat");
+        ui->AnswerMessageBoxes({IDOK});
+        ui->Click(SetUpForm->OkBtn);
+        EXPECT_EQ(faults::Dealt(), 1);
+        ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+        EXPECT_NE(ui->MessageBoxLog()[0].find("\rsounds.dat ("), std::string::npos)
+            << ui->MessageBoxLog()[0];
+        EXPECT_EQ(ReadFile(source / "sounds.dat"), c.LeftInSource);
+        if (c.Copied) {
+            EXPECT_EQ(ReadFile(target / "sounds.dat"), *c.Copied);
+        } else {
+            EXPECT_FALSE(fs::exists(target / "sounds.dat"));
+        }
+        EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
+    }
 }
 
 TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)
