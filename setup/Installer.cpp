@@ -106,19 +106,10 @@ void MoveEntry(const std::string& source, const std::string& target, const std::
     // The source goes only while it is still what was copied: anything put in its place
     // meanwhile stays.
     if (S_ISLNK(st.st_mode)) {
-        copied = MoveLink(path, destination, TempNameFor(target, name), why);
-        struct stat now { };
-        if (copied) {
-            // The copy is in place; a source that stays loses nothing.
-            const std::string stays = "Copied, but the source file stays: ";
-            if (::lstat(path.c_str(), &now) != 0) {
-                if (errno != ENOENT) why = stays + std::strerror(errno);
-            } else if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-                why = stays + "it changed after it was copied";
-            } else if (::unlink(path.c_str()) != 0) {
-                why = stays + std::strerror(errno);
-            }
-            copied = why.empty();
+        if (MoveLink(path, destination, TempNameFor(target, name), why)) {
+            const TShellResult r = RemoveIfUnchanged(path, st);
+            copied = r.Ok;
+            why = r.Message;
         }
     } else {
         const TShellResult r = MoveFileByCopy(path, destination);

@@ -9,6 +9,7 @@
 
 #include "board/GoBoardState.h"
 #include "board/MoveCodes.h"
+#include "client/records/SimpleText.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/AtomicFile.h"
 
@@ -28,20 +29,14 @@ bool IsSpace(char c)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A simple text (a name, a title, a date) is one line: each line break, CR LF and LF CR
-// as one, and every other white space reads as a blank. Soft line breaks are gone by
-// now. Bytes below 32 are never part of a character in the record's charsets.
-std::string OneLine(std::string_view v)
+// A simple text (a name, a title, a date) is one line, and every other white space in it
+// reads as a blank. Soft line breaks are gone by now. Bytes below 32 are never part of a
+// character in the record's charsets.
+std::string SimpleText(std::string_view v)
 {
-    std::string out;
-    out.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-        const char c = v[i];
-        if ((c == '\r' || c == '\n') && i + 1 < v.size() &&
-            (v[i + 1] == '\r' || v[i + 1] == '\n') && v[i + 1] != c)
-            ++i;
-        out += IsSpace(c) ? ' ' : c;
-    }
+    std::string out = OneLine(v);
+    for (char& c : out)
+        if (IsSpace(c)) c = ' ';
     return out;
 }
 
@@ -574,17 +569,17 @@ private:
             else
                 nodeComments_.push_back(value);
         } else if (name == "TE" || name == "GN" || name == "GD" || name == "GH") {
-            record_.Title += OneLine(value);
+            record_.Title += SimpleText(value);
         } else if (name == "RD" || name == "DT") {
-            record_.Date = OneLine(value);
+            record_.Date = SimpleText(value);
         } else if (name == "PC") {
-            record_.Place = OneLine(value);
+            record_.Place = SimpleText(value);
         } else if (name == "PB") {
-            record_.Black = OneLine(value);
+            record_.Black = SimpleText(value);
         } else if (name == "PW") {
-            record_.White = OneLine(value);
+            record_.White = SimpleText(value);
         } else if (name == "RE") {
-            record_.Result = OneLine(value);
+            record_.Result = SimpleText(value);
         } else if (name == "KO" || name == "KM") {
             // The dialect's KO, standard SGF's KM. Standard KO (a move's "play it
             // anyway", without a value) is no number and changes nothing.

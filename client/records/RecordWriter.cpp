@@ -8,6 +8,7 @@
 #include "board/Handicap.h"
 #include "board/MoveCodes.h"
 #include "client/records/RecordPlay.h"
+#include "client/records/SimpleText.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/AtomicFile.h"
 
@@ -25,23 +26,6 @@ bool WritesAsCp949(std::string_view utf8)
 {
     const std::string cp949 = Utf8ToCp949(utf8);
     return Cp949ToUtf8(cp949) == utf8 && UndeclaredTextIsCp949(cp949);
-}
-
-// A field of one line: each line break (CR LF and LF CR as one) becomes a blank, as a
-// reader of simple texts takes it, so a value never spills into the lines after it.
-std::string OneLine(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool lineEnd = c == '\r' || c == '\n';
-        if (lineEnd && i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') &&
-            text[i + 1] != c)
-            ++i;
-        out += lineEnd ? ' ' : c;
-    }
-    return out;
 }
 
 // "]" and "\" would end or bend a value; escaped, every text reads back as written.

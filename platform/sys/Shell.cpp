@@ -506,24 +506,28 @@ TShellResult CopyFile(const std::string& source, const std::string& destination,
     return CopyRegularFile(source, destination, failIfExists, nullptr);
 }
 
-TShellResult MoveFileByCopy(const std::string& source, const std::string& destination)
+TShellResult RemoveIfUnchanged(const std::string& source, const struct stat& copied)
 {
-    struct stat copied { };
-    TShellResult r = CopyRegularFile(source, destination, false, &copied);
-    if (!r.Ok) return r;
     struct stat now { };
     if (::lstat(source.c_str(), &now) != 0) {
         if (errno == ENOENT) return Ok();  // gone meanwhile: the copy is all there is
         return Failed(errno, "Copied, but the source file stays");
     }
     if (!Unchanged(copied, now)) {
-        r = {};
+        TShellResult r;
         r.Error = EAGAIN;
         r.Message = "Copied, but the source file stays: it changed after it was copied";
         return r;
     }
     if (::unlink(source.c_str()) != 0) return Failed(errno, "Copied, but the source file stays");
     return Ok();
+}
+
+TShellResult MoveFileByCopy(const std::string& source, const std::string& destination)
+{
+    struct stat copied { };
+    const TShellResult r = CopyRegularFile(source, destination, false, &copied);
+    return r.Ok ? RemoveIfUnchanged(source, copied) : r;
 }
 
 TShellResult MoveAcrossFileSystems(const std::string& from, const std::string& to)

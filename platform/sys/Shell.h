@@ -6,6 +6,8 @@
 // File operations never replace an existing entry: where the platform's shell would ask
 // the user, we refuse with an error instead, so nothing is lost silently.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,11 @@ TShellResult CopyFile(const std::string& source, const std::string& destination,
 // file put in its place meanwhile, or one changed after the copy, stays and the move fails
 // (EAGAIN) with the copy in place.
 TShellResult MoveFileByCopy(const std::string& source, const std::string& destination);
+
+// The last step of a move by copy: removes the source (a file or a link, not followed)
+// only while it is still what `copied` (its lstat when it was copied) says; else it stays
+// and the result says so (EAGAIN). A source gone meanwhile is no failure.
+TShellResult RemoveIfUnchanged(const std::string& source, const struct stat& copied);
 
 // What a move does where a rename cannot cross file systems: copies the entry whole (as
 // ShellFileOperation copies), then removes from the source exactly what was copied; a

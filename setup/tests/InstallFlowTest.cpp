@@ -47,6 +47,18 @@ struct InstallFlowTest : SetupTest {
             "#!/bin/sh\necho \"$#:$(pwd)\" > updater.part && mv updater.part updater.log\n", 0755);
     }
 
+    // A fresh install for one case of a table: the shipped folder as at the start, no
+    // target, no registration, a fresh application.
+    void ShipAgain()
+    {
+        std::error_code ec;
+        fs::remove_all(source, ec);
+        fs::remove_all(target, ec);
+        fs::remove_all(root / "data", ec);
+        Ship();
+        ResetApplicationForTests();
+    }
+
     void OpenForms()
     {
         Application()->CreateForm(SetUpForm);
@@ -263,11 +275,7 @@ TEST_F(InstallFlowTest, AListingThatFailsPartwayMovesWhatItReadAndNamesTheRest)
     } const cases[] = {{"at once", 0, 1}, {"partway", 3, 1}, {"partway, and again", 3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::error_code ec;
-        fs::remove_all(source, ec);
-        fs::remove_all(target, ec);
-        fs::remove_all(root / "data", ec);
-        Ship();
+        ShipAgain();
         std::map<std::string, std::string> shipped;
         for (int i = 0; i < 8; ++i) {
             const std::string name = "part" + std::to_string(i) + ".dat";
@@ -276,8 +284,6 @@ TEST_F(InstallFlowTest, AListingThatFailsPartwayMovesWhatItReadAndNamesTheRest)
         }
         shipped["kestrun"] = ReadFile(source / "kestrun");
         shipped["sounds.dat"] = ReadFile(source / "sounds.dat");
-
-        ResetApplicationForTests();
         TAutomation automation;
         ui = &automation;
         OpenForms();
@@ -348,12 +354,7 @@ TEST_F(InstallFlowTest, AFileChangedDuringTheMoveStaysAndIsNamed)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::error_code ec;
-        fs::remove_all(source, ec);
-        fs::remove_all(target, ec);
-        fs::remove_all(root / "data", ec);
-        Ship();
-        ResetApplicationForTests();
+        ShipAgain();
         TAutomation automation;
         ui = &automation;
         OpenForms();

@@ -44,8 +44,6 @@ struct TListingFault {
 
 struct TReadFault {
     TIdentity File;
-    std::string Path;
-    off_t ShrinkTo = -1;  // >= 0: cut the file to this size at the first read
     off_t FailFrom = -1;  // >= 0: reads at or beyond this offset fail
     int Error = EIO;
     std::function<void()> Action;  // run once, before the first read
@@ -103,12 +101,6 @@ bool BeforeRead(int fd, off_t offset)
             s.Read->Action = nullptr;
             ++s.Dealt;
         }
-        if (s.Read->ShrinkTo >= 0) {
-            const off_t size = s.Read->ShrinkTo;
-            s.Read->ShrinkTo = -1;
-            ++s.Dealt;
-            if (::truncate(s.Read->Path.c_str(), size) != 0) std::abort();
-        }
         if (s.Read->FailFrom >= 0 && offset >= s.Read->FailFrom) {
             ++s.Dealt;
             errno = s.Read->Error;
@@ -135,12 +127,9 @@ void FailListing(const std::string& folder, size_t afterNames, int error, int ti
 
 void ShrinkOnFirstRead(const std::string& file, off_t size)
 {
-    const std::optional<TIdentity> id = IdentityOfPath(file);
-    if (!id) throw std::runtime_error("no file to shrink: " + file);
-    TState& s = State();
-    std::lock_guard<std::mutex> lock(s.Lock);
-    s.Read = TReadFault{*id, file, size, -1, EIO, nullptr};
-    s.ReadArmed = true;
+    BeforeFirstRead(file, [file, size] {
+        if (::truncate(file.c_str(), size) != 0) std::abort();
+    });
 }
 
 void BeforeFirstRead(const std::string& file, std::function<void()> action)
@@ -149,7 +138,7 @@ void BeforeFirstRead(const std::string& file, std::function<void()> action)
     if (!id) throw std::runtime_error("no file to watch: " + file);
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    s.Read = TReadFault{*id, file, -1, -1, EIO, std::move(action)};
+    s.Read = TReadFault{*id, -1, EIO, std::move(action)};
     s.ReadArmed = true;
 }
 
@@ -159,7 +148,7 @@ void FailReadsFrom(const std::string& file, off_t offset, int error)
     if (!id) throw std::runtime_error("no file to fail: " + file);
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    s.Read = TReadFault{*id, file, -1, offset, error, nullptr};
+    s.Read = TReadFault{*id, offset, error, nullptr};
     s.ReadArmed = true;
 }
 
