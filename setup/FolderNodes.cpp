@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "platform/sys/FolderListing.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Icons.h"
@@ -94,9 +96,9 @@ void TFolderNodes::AddSubFolders(const std::string& path, TTreeNode* node)
         }
     }
     if (folders.Error == 0) return;
-    // What was read is shown; the user is told it is not all of the folder.
+    // What was read is shown, and the user who opened the folder is told it is not all.
     node->SetHasChildren(true);
-    qf::FolderNotReadBox(dir, folders.Error);
+    if (!walking_) qf::FolderNotReadBox(dir, folders.Error);
 }
 
 void TFolderNodes::LoadChildren(TTreeNode* node)
@@ -125,6 +127,13 @@ std::string TFolderNodes::PathOf(const TTreeNode* node) const
 
 bool TFolderNodes::WalkTo(const std::string& target)
 {
+    // The walk follows a folder someone else opened for the user, and who opened it tells
+    // what could not be read there; the folders on the way the user did not open at all.
+    struct TWalking {
+        bool& flag;
+        const bool was = std::exchange(flag, true);
+        ~TWalking() { flag = was; }
+    } walking{walking_};
     TUpdateBracket bracket(tree_.Items());
     TTreeNode* root = tree_.Items().GetFirstNode();
     if (!root) return false;

@@ -51,8 +51,8 @@ public:
     void AddRootNode();
     // Adds a node per drive under the root.
     void AddDrives();
-    // Adds a child per sub-folder of path under node. A listing that fails is told, and
-    // the node keeps its expand button.
+    // Adds a child per sub-folder of path under node. A listing that fails is told (unless
+    // a walk runs), and the node keeps its expand button.
     void AddSubFolders(const std::string& path, TTreeNode* node);
     // The expanding handler: loads a node's children on its first expansion, sorted.
     void LoadChildren(TTreeNode* node);
@@ -62,11 +62,13 @@ public:
     // The drive a level-1 node stands for; nullptr for other nodes.
     const TDrive* DriveOfNode(const TTreeNode* node) const;
     // Collapses the root, then selects and expands each node along target (a folder path
-    // with its trailing '/'); false when a part of it is not in the tree.
+    // with its trailing '/'); false when a part of it is not in the tree. A folder on the
+    // way that cannot be read is not told: the user did not open it here.
     bool WalkTo(const std::string& target);
 
 private:
     TCustomTreeView& tree_;
     bool probeRemote_;
+    bool walking_ = false;
     std::vector<std::unique_ptr<TDrive>> drives_;
 };

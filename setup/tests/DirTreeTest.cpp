@@ -65,11 +65,7 @@ struct DirTreeTest : SetupTest {
         return {ui->MessageBoxLog().begin() + static_cast<long>(before), ui->MessageBoxLog().end()};
     }
     // A click on a node's expand button.
-    void ClickExpandButton(TTreeNode* node)
-    {
-        const TRect r = tree->NodeRect(node, true);
-        ui->ClickAt(tree, TPoint{r.Left - 16 - 2 - tree->Indent() / 2, (r.Top + r.Bottom) / 2});
-    }
+    void ClickExpandButton(TTreeNode* node) { ui->ClickAt(tree, ExpandButtonCentre(tree, node)); }
     // From the node's context menu, the item of that name; `then` acts in the window
     // that it opens.
     void FromMenu(

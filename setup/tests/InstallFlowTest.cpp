@@ -91,8 +91,7 @@ struct InstallFlowTest : SetupTest {
             ASSERT_NE(drive, nullptr);
             ClickNode(drive);
             EXPECT_EQ(tree->SelectedPath(), home.string() + "/");
-            const TRect r = tree->NodeRect(drive, true);
-            ui->ClickAt(tree, TPoint{r.Left - 16 - 2 - tree->Indent() / 2, (r.Top + r.Bottom) / 2});
+            ui->ClickAt(tree, ExpandButtonCentre(tree, drive));
             TTreeNode* games = Child(drive, "games");
             ASSERT_NE(games, nullptr) << "the drive's folders are loaded on expansion";
             ClickNode(games);
