@@ -127,8 +127,8 @@ std::string TFolderNodes::PathOf(const TTreeNode* node) const
 
 bool TFolderNodes::WalkTo(const std::string& target)
 {
-    // The walk follows a folder someone else opened for the user, and who opened it tells
-    // what could not be read there; the folders on the way the user did not open at all.
+    // A walk follows a folder opened elsewhere (in the list, by a command), where what
+    // could not be read is told; the folders it passes the user never opened.
     struct TWalking {
         bool& flag;
         const bool was = std::exchange(flag, true);

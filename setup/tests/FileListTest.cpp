@@ -871,7 +871,8 @@ TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
     // The parent entry stays first by modification time too: nothing changes the home
     // folder after the big one.
     fs::create_directories(home / "closed" / "inner");
-    ::chmod((home / "closed").c_str(), 0);
+    TFolderModes modes;
+    modes.Set(home / "closed", 0);
     const fs::path big = home / "big";
     fs::create_directories(big);
     for (int i = 0; i < 10000; ++i)
@@ -898,7 +899,6 @@ TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
             "The folder \"" + (home / "closed").string() + "\" could not be read whole.\r" +
                 std::strerror(EACCES));
     }
-    ::chmod((home / "closed").c_str(), 0755);
     EXPECT_EQ(list->CheckConsistency(), "");
 }
 

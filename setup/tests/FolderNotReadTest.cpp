@@ -45,8 +45,8 @@ struct ChildExplorer {
         SetDriveProvider([path] { return std::vector<TDrive>{{path, "Home", DRIVE_FIXED}}; });
     }
     // The boxes `act` shows must be `expected`.
-    void ExpectBoxes(
-        const std::string& step, const std::vector<std::string>& expected, const std::function<void()>& act)
+    void ExpectBoxes(const std::string& step, const std::vector<std::string>& expected,
+        const std::function<void()>& act)
     {
         const size_t before = ui.MessageBoxLog().size();
         ui.AnswerMessageBoxes(std::deque<int>(expected.size(), IDOK));
@@ -59,6 +59,12 @@ struct ChildExplorer {
     void Expect(bool ok, const std::string& what)
     {
         if (!ok) report += what + "\n";
+    }
+    // The report, with the problems of the driving.
+    std::string Report()
+    {
+        for (const std::string& p : ui.Problems()) report += "problem: " + p + "\n";
+        return report;
     }
 };
 
@@ -137,7 +143,8 @@ TEST_F(FolderNotReadTest, OpeningAFolderThatCannotBeReadTellsOnce)
     HandOver();
     for (const TFollower follower : {TFollower::Tree, TFollower::Combo}) {
         for (const bool doubleClick : {false, true}) {
-            SCOPED_TRACE(std::string(Name(follower)) + (doubleClick ? ", double click" : ", Enter"));
+            SCOPED_TRACE(
+                std::string(Name(follower)) + (doubleClick ? ", double click" : ", Enter"));
             TFolderModes closing;
             closing.Set(closed, 0);
             RunAsOrdinaryUser([&] {
@@ -146,7 +153,7 @@ TEST_F(FolderNotReadTest, OpeningAFolderThatCannotBeReadTellsOnce)
                 x.ExpectBoxes("open closed", {NotRead(closed, EACCES)},
                     [&] { x.Open("closed", doubleClick); });
                 x.ExpectDirectory(closed);
-                return x.report;
+                return x.Report();
             });
         }
     }
@@ -176,10 +183,10 @@ TEST_F(FolderNotReadTest, BelowAFolderThatCannotBeListedOnlyThatFolderIsTold)
             x.ExpectDirectory(b);
             x.ExpectBoxes("Enter on the parent entry", {}, [&] { x.Open(" Parent", false); });
             x.ExpectDirectory(a);
-            x.ExpectBoxes("Backspace in a", {NotRead(pass, EACCES)},
-                [&] { x.ui.PressKey(VK_BACK); });
+            x.ExpectBoxes(
+                "Backspace in a", {NotRead(pass, EACCES)}, [&] { x.ui.PressKey(VK_BACK); });
             x.ExpectDirectory(pass);
-            return x.report;
+            return x.Report();
         });
     }
 }
@@ -230,8 +237,7 @@ TEST_F(FolderNotReadTest, AFolderWhoseExpansionFailedCanBeExpandedAgain)
                 x.ui.ClickAt(combo, TPoint{combo->ClientWidth() - 5, 5});
                 x.ui.Settle();
             }
-            for (const std::string& p : x.ui.Problems()) x.report += "problem: " + p + "\n";
-            return x.report;
+            return x.Report();
         });
     }
 }
