@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/app/Diagnostics.h"
 #include "client/app/Settings.h"
 #include "client/forms/Dialogs.h"
 #include "client/forms/MainForm.h"
@@ -35,12 +36,10 @@ bool ChooseBackend(bool headless)
     if (!headless && HasDisplay()) {
         std::string error;
         if (UseSdlBackend(&error)) return true;
-        std::fprintf(
-            stderr, "kestrun: the display cannot be used (%s); running headless\n", error.c_str());
+        ReportCause("the display cannot be used (" + error + "); running headless");
     }
 #else
-    if (!headless && HasDisplay())
-        std::fputs("kestrun: built without SDL; running headless\n", stderr);
+    if (!headless && HasDisplay()) ReportCause("built without SDL; running headless");
 #endif
     UseHeadlessBackend();
     return false;
@@ -53,7 +52,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     TClientOptions options = ParseClientOptions(args);
     if (!options.Error.empty()) {
-        std::fprintf(stderr, "kestrun: %s\n%s", options.Error.c_str(), ClientUsage().c_str());
+        ReportCause(options.Error);
+        std::fputs(ClientUsage().c_str(), stderr);
         return 2;
     }
     if (options.Help) {
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     InitializeClientUnits();
     bool onDisplay = ChooseBackend(options.Headless);
     if (!onDisplay && options.SnapshotDir.empty())
-        std::fputs("kestrun: no window is shown (use --snapshot-dir to see the windows)\n", stderr);
+        ReportCause("no window is shown (use --snapshot-dir to see the windows)");
     if (!onDisplay) SetAutoLogin(options.AutoLogin);
 
     // Headless with a snapshot folder: pictures of the shown windows once a second, and
@@ -93,8 +93,8 @@ int main(int argc, char** argv)
         int pictures = 0;
         for (const auto& e : std::filesystem::directory_iterator(options.SnapshotDir, ec))
             pictures += e.path().extension() == ".png";
-        std::fprintf(stderr, "kestrun: %d snapshot(s) in %s%s%s\n", pictures,
-            options.SnapshotDir.c_str(), shotError.empty() ? "" : ": ", shotError.c_str());
+        ReportCause(std::to_string(pictures) + " snapshot(s) in " + options.SnapshotDir +
+            (shotError.empty() ? "" : ": ") + shotError);
     }
     FreeDialogForms();
     return 0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/StrUtils.h"
+
 namespace {
 
 std::function<void(const std::string&)>& Sink()
@@ -15,9 +17,7 @@ std::function<void(const std::string&)>& Sink()
 void ReportCause(const std::string& cause)
 {
     // One cause, one line, whatever a path or a peer's text holds.
-    std::string line = cause;
-    for (char& c : line)
-        if (c == '\r' || c == '\n') c = ' ';
+    const std::string line = OneLine(cause);
     if (Sink()) {
         Sink()(line);
         return;

@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-// Writes "kestrun: " + line + "\n" to stderr (or to the sink tests put in place).
+// Writes "kestrun: " + line + "\n" to stderr (or to the sink tests put in place), the line
+// on one line as OneLine makes it, whatever a path or a peer's text in it holds.
 void ReportCause(const std::string& line);
 // Tests take the lines instead of stderr; an empty sink restores stderr.
 void SetCauseSinkForTests(std::function<void(const std::string&)> sink);

@@ -1,11 +1,11 @@
 #include "client/app/Settings.h"
 
+#include "client/app/Diagnostics.h"
 #include "platform/sys/Paths.h"
 #include "platform/sys/Registry.h"
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 
@@ -184,11 +184,9 @@ void TVeskStatus::SetAsideDamagedStore() const
     try {
         const std::string copy = RegistryStore::SetAsideIfDamaged(HKEY_CURRENT_USER, Key());
         if (!copy.empty())
-            std::fprintf(stderr,
-                "kestrun: the settings file could not be read whole; a copy is kept at %s\n",
-                copy.c_str());
+            ReportCause("the settings file could not be read whole; a copy is kept at " + copy);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kestrun: cannot keep a copy of the damaged settings: %s\n", e.what());
+        ReportCause(std::string("cannot keep a copy of the damaged settings: ") + e.what());
     }
 }
 

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "board/GoBoardState.h"
 #include "board/MoveCodes.h"
-#include "client/records/SimpleText.h"
+#include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/AtomicFile.h"
 
@@ -28,6 +29,21 @@ bool IsSpace(char c)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "1 move", "2 moves".
+std::string Counted(int32_t n, std::string_view one, std::string_view many)
+{
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// "1 more is not", "2 more are not".
+std::string More(int32_t n)
+{
+    return std::to_string(n) + (n == 1 ? " more is not" : " more are not");
+}
+
+constexpr std::string_view kNote = "comment or diagram";
+constexpr std::string_view kNotes = "comments and diagrams";
 
 // A simple text (a name, a title, a date) is one line, and every other white space in it
 // reads as a blank. Soft line breaks are gone by now. Bytes below 32 are never part of a
@@ -433,12 +449,7 @@ public:
             result.Error = "stones are set up after the first move";
             return result;
         }
-        // A record cut short keeps what came before the cut (inside a diagram, that
-        // diagram too), and says so.
-        if (!firstTreeClosed_)
-            result.Warnings.push_back("the file ends inside the game: it opens with the " +
-                std::to_string(MovesRead()) + (MovesRead() == 1 ? " move" : " moves") +
-                " before the cut");
+        const bool cut = !firstTreeClosed_;
         while (!AtTop()) Close();
         KeepSetupOnTheBoard();
         // LT and LC say exactly what the dialect keeps; OT only where they are missing.
@@ -447,13 +458,7 @@ public:
         if (overtime_ && !settings.ByoyomiCount) settings.ByoyomiCount = overtime_->second;
         record_.FirstColour = FirstColour();
         Decode();
-        if (record_.DroppedMoves > 0)
-            result.Warnings.push_back("only the first " + std::to_string(kRecordMaxMoves) +
-                " moves are shown; " + std::to_string(record_.DroppedMoves) + " more are not");
-        if (record_.DroppedNotes > 0)
-            result.Warnings.push_back("only the first " + std::to_string(kRecordMaxNotes) +
-                " comments and diagrams are kept; " + std::to_string(record_.DroppedNotes) +
-                " more are not");
+        result.Warnings = Warnings(cut);
         result.Ok = true;
         result.Record = std::move(record_);
         return result;
@@ -565,7 +570,7 @@ private:
         } else if (name == "C") {
             // Properties of a node have no order: the comment waits for the node's move.
             if (record_.Notes.size() + nodeComments_.size() >= size_t(kRecordMaxNotes))
-                ++record_.DroppedNotes;
+                ++nodeCommentsDropped_;
             else
                 nodeComments_.push_back(value);
         } else if (name == "TE" || name == "GN" || name == "GD" || name == "GH") {
@@ -600,6 +605,44 @@ private:
     }
 
     int32_t MovesRead() const { return int32_t(record_.Moves.size()) + record_.DroppedMoves; }
+
+    // What the view does not show of what was read, in the numbers it shows: a record cut
+    // short keeps what came before the cut (inside a diagram, that diagram too); the
+    // board holds the first kRecordMaxMoves moves, and the notes of the moves beyond are
+    // never shown, kept or not; the slot holds the first kRecordMaxNotes notes.
+    std::vector<std::string> Warnings(bool cut) const
+    {
+        std::vector<std::string> warnings;
+        const int32_t read = MovesRead();
+        const int32_t shown = int32_t(record_.Moves.size());
+        if (cut) {
+            std::string line = "the file ends inside the game";
+            if (read == 0)
+                line += " before its first move: it opens with no moves";
+            else if (shown < read)
+                line += ": it opens with the first " + std::to_string(shown) + " of the " +
+                    Counted(read, "move", "moves") + " before the cut";
+            else
+                line += ": it opens with the " + Counted(read, "move", "moves") + " before the cut";
+            warnings.push_back(line);
+        }
+        const auto keptOfHiddenMoves = int32_t(std::count_if(record_.Notes.begin(),
+            record_.Notes.end(), [shown](const TRecordNote& n) { return n.MoveNumber > shown; }));
+        if (shown < read) {
+            std::string line = "only the first " + std::to_string(shown) + " moves are shown; " +
+                More(read - shown);
+            if (notesOfHiddenMoves_ > 0)
+                line += ", nor the " + Counted(notesOfHiddenMoves_, kNote, kNotes) + " on them";
+            warnings.push_back(line);
+        }
+        const int32_t droppedOfShownMoves =
+            record_.DroppedNotes - (notesOfHiddenMoves_ - keptOfHiddenMoves);
+        if (droppedOfShownMoves > 0)
+            warnings.push_back("only the first " +
+                Counted(int32_t(record_.Notes.size()) - keptOfHiddenMoves, kNote, kNotes) +
+                " are shown; " + More(droppedOfShownMoves));
+        return warnings;
+    }
 
     // A node of the main line begins.
     void BeginNode()
@@ -699,15 +742,30 @@ private:
         prefix += "] ";
         for (const std::string& c : nodeComments_) AddNote(prefix + c, RecordNoteComment);
         nodeComments_.clear();
+        DropNotes(std::exchange(nodeCommentsDropped_, 0));
     }
 
     void AddNote(std::string text, uint16_t type)
     {
         if (int32_t(record_.Notes.size()) >= kRecordMaxNotes) {
-            ++record_.DroppedNotes;
+            DropNotes(1);
             return;
         }
+        CountNotes(1);
         record_.Notes.push_back({std::move(text), MovesRead(), type});
+    }
+
+    void DropNotes(int32_t n)
+    {
+        record_.DroppedNotes += n;
+        CountNotes(n);
+    }
+
+    // Notes of the move read last, kept or not: beyond the board's moves they are never
+    // shown.
+    void CountNotes(int32_t n)
+    {
+        if (MovesRead() > kRecordMaxMoves) notesOfHiddenMoves_ += n;
     }
 
     // Texts were collected as bytes; the charset is known only once the root is read.
@@ -768,6 +826,8 @@ private:
     bool laterSetup_ = false;                              // set-up after the first move
     int lastColour_ = -1;                                  // of the last move read
     std::vector<std::string> nodeComments_;                // of the node being read
+    int32_t nodeCommentsDropped_ = 0;                      // of the node, beyond the notes kept
+    int32_t notesOfHiddenMoves_ = 0;                       // read, kept or not, beyond the moves
     std::optional<std::pair<uint8_t, uint8_t>> overtime_;  // OT's byo-yomi: seconds, periods
 };
 

@@ -31,8 +31,9 @@
 struct TRecordReadResult {
     bool Ok = false;
     std::string Error;  // why the record could not be read (English, for logs and tests)
-    // What of a record read is not shown: the part after a cut, moves and notes beyond
-    // the capacities (English, one line each).
+    // What of a record read is not shown, in the numbers View5 shows: the part after a
+    // cut, moves beyond the board's capacity and their notes, notes beyond the slot's
+    // (English, one line each).
     std::vector<std::string> Warnings;
     TGameRecord Record;
 };

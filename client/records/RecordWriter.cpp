@@ -8,7 +8,7 @@
 #include "board/Handicap.h"
 #include "board/MoveCodes.h"
 #include "client/records/RecordPlay.h"
-#include "client/records/SimpleText.h"
+#include "platform/core/StrUtils.h"
 #include "platform/core/TextCodec.h"
 #include "platform/sys/AtomicFile.h"
 

@@ -8,13 +8,13 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,26 +99,52 @@ TEST(ClientProcess, ARequestToEndStopsAWaitingFetch)
 }
 
 // `kestrun record.sgf` with a record cut short, or longer than a board keeps: View5 opens
-// with what it can show, and stderr says what it does not, one line a cause, as for
-// the other failures.
+// with what it can show, and stderr says what it does not in the numbers View5 shows
+// (at most 500 moves, the notes of those moves only), one line a cause, as for the other
+// failures.
 TEST(ClientProcess, ARecordOpenedWithoutAllItsGameSaysSoOnStderr)
 {
-    std::string long_ = "(;GM[1]FF[4]";
-    for (int i = 0; i < 503; ++i) long_ += i % 2 ? ";W[]" : ";B[]";
-    long_ += ")";
+    auto moves = [](int n) {
+        std::string text = "(;GM[1]FF[4]";
+        for (int i = 0; i < n; ++i) text += i % 2 ? ";W[]" : ";B[]";
+        return text;
+    };
+    auto comments = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "C[n]";
+        return text;
+    };
+    const std::string beyond = "only the first 500 moves are shown; ";
     const struct {
         const char* what;
         const char* name;
+        const char* shownName;  // in the line on stderr
         std::string record;
         std::vector<std::string> causes;  // after "kestrun: record <path>: "
     } cases[] = {
-        {"cut inside a value", "cut.sgf", "(;GM[1]FF[4]PB[Kim];B[pd];W[dp];B[pp",
+        {"cut inside a value", "cut.sgf", "cut.sgf", "(;GM[1]FF[4]PB[Kim];B[pd];W[dp];B[pp",
             {"the file ends inside the game: it opens with the 2 moves before the cut"}},
-        {"cut before its closing, a line break in its name", "cut\nshort.sgf",
+        {"cut before its closing, a line break in its name", "cut\nshort.sgf", "cut short.sgf",
             "(;GM[1]FF[4];B[pd](RN[1]PT[2];B[pd];W[dd]",
             {"the file ends inside the game: it opens with the 1 move before the cut"}},
-        {"beyond the board's moves", "long.sgf", long_,
-            {"only the first 500 moves are shown; 3 more are not"}},
+        {"CR LF in its name is one line break", "cut\r\nshort.sgf", "cut short.sgf",
+            "(;GM[1]FF[4];B[pd]",
+            {"the file ends inside the game: it opens with the 1 move before the cut"}},
+        {"cut inside its root", "root.sgf", "root.sgf", "(;GM[1]FF[4]PB[Kim",
+            {"the file ends inside the game before its first move: it opens with no moves"}},
+        {"beyond the board's moves", "long.sgf", "long.sgf", moves(503) + ")",
+            {beyond + "3 more are not"}},
+        {"one move beyond the board's", "501.sgf", "501.sgf", moves(501) + ")",
+            {beyond + "1 more is not"}},
+        {"cut beyond the board's moves", "long-cut.sgf", "long-cut.sgf", moves(503),
+            {"the file ends inside the game: it opens with the first 500 of the 503 moves "
+             "before the cut",
+                beyond + "3 more are not"}},
+        {"comments of moves beyond the board's", "long-notes.sgf", "long-notes.sgf",
+            moves(502) + "C[a]C[b];B[])",
+            {beyond + "3 more are not, nor the 2 comments and diagrams on them"}},
+        {"one comment beyond the slot's", "notes.sgf", "notes.sgf", moves(1) + comments(2001) + ")",
+            {"only the first 2000 comments and diagrams are shown; 1 more is not"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,18 +156,23 @@ TEST(ClientProcess, ARecordOpenedWithoutAllItsGameSaysSoOnStderr)
             out << c.record;
         }
         ASSERT_TRUE(client.Start(host.Url(), {"--headless", record.string()}));
-        std::string shown = record.string();
-        std::replace(shown.begin(), shown.end(), '\n', ' ');
-        std::string expected;
-        for (const std::string& cause : c.causes)
-            expected += "kestrun: record " + shown + ": " + cause + "\n";
+        const std::string prefix =
+            "kestrun: record " + (fs::canonical(client.Home) / c.shownName).string() + ": ";
+        std::vector<std::string> expected;
+        for (const std::string& cause : c.causes) expected.push_back(prefix + cause);
         const auto start = Clock::now();
-        while (client.Log().find(expected) == std::string::npos && MsSince(start) < 20000)
+        while (client.Log().find(expected.back() + "\n") == std::string::npos &&
+            MsSince(start) < 20000)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         client.Signal(SIGTERM);
         EXPECT_EQ(client.Wait(20000), 0);
         const std::string log = client.Log();
-        EXPECT_NE(log.find(expected), std::string::npos) << log;
+        // Each cause on a line of its own, and no other line about the record.
+        std::vector<std::string> reported;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("kestrun: record ")) reported.push_back(line);
+        EXPECT_EQ(reported, expected) << log;
         // Opened: no notice of a record that is none, and no login.
         EXPECT_EQ(log.find("no record"), std::string::npos) << log;
         EXPECT_FALSE(host.WasContacted());

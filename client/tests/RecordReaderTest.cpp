@@ -610,16 +610,30 @@ TEST(RecordReaderTest, SimpleTextsReadLineBreaksAsBlanks)
 }
 
 // A record read whole warns of nothing; one cut short, or beyond the capacities, says
-// what it does not show.
+// what it does not show in the numbers the view shows: at most 500 moves, and the notes
+// of those moves only.
 TEST(RecordReaderTest, WarningsTable)
 {
-    std::string long_ = "(";
-    for (int i = 0; i < kRecordMaxMoves + 3; ++i) long_ += i % 2 ? ";W[]" : ";B[]";
-    std::string notes = "(;B[pd]";
-    for (int i = 0; i < kRecordMaxNotes + 2; ++i) notes += "C[n]";
+    auto moves = [](int n) {
+        std::string text = "(";
+        for (int i = 0; i < n; ++i) text += i % 2 ? ";W[]" : ";B[]";
+        return text;
+    };
+    // The same moves after a first one, to follow its notes.
+    auto more = [&moves](int n) { return moves(n).substr(std::string("(;B[]").size()); };
+    auto comments = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "C[n]";
+        return text;
+    };
+    const std::string long_ = moves(kRecordMaxMoves + 3);
     auto cut = [](const std::string& moves) {
         return "the file ends inside the game: it opens with the " + moves + " before the cut";
     };
+    const std::string noMoves =
+        "the file ends inside the game before its first move: it opens with no moves";
+    const std::string beyond = "only the first 500 moves are shown; ";
+    const std::string notes = "only the first 2000 comments and diagrams are shown; ";
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"(;B[pd];W[dp])", {}},
         {"(;B[pd];W[dp])\r\n", {}},
@@ -629,12 +643,35 @@ TEST(RecordReaderTest, WarningsTable)
         {"(;B[aa];GM[1]B", {cut("1 move")}},
         {"(;B[pd](RN[1]PT[2];B[pd];W[dd]", {cut("1 move")}},
         {"(;B[pd](;W[dd])(;W[pp]", {cut("2 moves")}},
-        {long_ + ")", {"only the first 500 moves are shown; 3 more are not"}},
-        {long_, {cut("503 moves"), "only the first 500 moves are shown; 3 more are not"}},
-        {notes + ")", {"only the first 2000 comments and diagrams are kept; 2 more are not"}},
+        // Cut before any move: inside the root, or in a node after it.
+        {"(;GM[1]FF[4]PB[Kim", {noMoves}},
+        {"(;GM[1]AB[dd];C[setup]", {noMoves}},
+        {moves(kRecordMaxMoves) + ")", {}},
+        {moves(kRecordMaxMoves + 1) + ")", {beyond + "1 more is not"}},
+        {long_ + ")", {beyond + "3 more are not"}},
+        // The cut and the board's capacity together: the moves shown, of those read.
+        {long_, {cut("first 500 of the 503 moves"), beyond + "3 more are not"}},
+        {moves(kRecordMaxMoves) + ";B[]C[x]",
+            {cut("first 500 of the 501 moves"),
+                beyond + "1 more is not, nor the 1 comment or diagram on them"}},
+        {moves(1) + comments(kRecordMaxNotes + 2) + ")", {notes + "2 more are not"}},
+        {moves(1) + comments(kRecordMaxNotes + 1) + ")", {notes + "1 more is not"}},
+        // Notes of moves beyond the board's are not shown, kept or not, and are not among
+        // those of the moves shown that the slot could not keep.
+        {long_ + "C[a]C[b](RN[1]PT[2];B[aa]))",
+            {beyond + "3 more are not, nor the 3 comments and diagrams on them"}},
+        {moves(kRecordMaxMoves) + comments(kRecordMaxNotes - 1) + ";B[]C[a]C[b])",
+            {beyond + "1 more is not, nor the 2 comments and diagrams on them"}},
+        {moves(1) + comments(kRecordMaxNotes + 1) + more(kRecordMaxMoves + 3) + "C[x])",
+            {beyond + "3 more are not, nor the 1 comment or diagram on them",
+                notes + "1 more is not"}},
+        // A comment belongs to its node's move wherever it stands in the node.
+        {moves(1) + comments(kRecordMaxNotes) + more(kRecordMaxMoves) + ";C[x]B[])",
+            {beyond + "1 more is not, nor the 1 comment or diagram on them"}},
     };
     for (const auto& [text, warnings] : cases) {
-        SCOPED_TRACE(text.substr(0, 40));
+        SCOPED_TRACE(
+            text.size() > 60 ? text.substr(0, 30) + "..." + text.substr(text.size() - 30) : text);
         const TRecordReadResult r = ReadGameRecord(text);
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(r.Warnings, warnings);

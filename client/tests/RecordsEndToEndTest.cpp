@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "board/GoBoard.h"
+#include "client/app/Diagnostics.h"
 #include "client/app/SessionVariables.h"
 #include "client/app/Settings.h"
 #include "client/app/ShowNotify.h"
@@ -522,6 +523,36 @@ TEST_F(RecordsEndToEndTest, ACommentIsShownAtItsNodesMove)
     EXPECT_NE(Commentary().find("Black's corner"), std::string::npos) << Commentary();
     EXPECT_EQ(Commentary().find("about this move"), std::string::npos) << Commentary();
     EXPECT_TRUE(Ui.Problems().empty());
+}
+
+// A record cut short beyond the board's moves: the lines on stderr name the moves View5
+// shows, and the notes it cannot show.
+TEST_F(RecordsEndToEndTest, ARecordBeyondTheBoardsMovesSaysWhatView5Shows)
+{
+    std::string text = "(;GM[1]FF[4]";
+    for (int i = 1; i <= 503; ++i) {
+        text += i % 2 ? ";B[]" : ";W[]";
+        if (i == 500) text += "C[the last move shown]";
+        if (i == 502) text += "C[beyond the board]";
+    }
+    const std::string path = Root + "/records/long.sgf";
+    WriteFile(path, text);
+    std::vector<std::string> causes;
+    SetCauseSinkForTests([&](const std::string& line) { causes.push_back(line); });
+    ASSERT_NO_FATAL_FAILURE(StartClient({path}));
+    const bool shown = Ui.RunUntil([&] { return Main->ShownTab() == kFileSlot + 1; }, 5000);
+    SetCauseSinkForTests({});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(FileSlotWindow()->Board().MoveCount(), 500);
+    EXPECT_NE(Commentary().find("the last move shown"), std::string::npos) << Commentary();
+    const std::vector<std::string> expected = {
+        "record " + path +
+            ": the file ends inside the game: it opens with the first 500 of the 503 moves "
+            "before the cut",
+        "record " + path +
+            ": only the first 500 moves are shown; 3 more are not, nor the 1 comment or diagram "
+            "on them"};
+    EXPECT_EQ(causes, expected);
 }
 
 // A file's bytes, named for the table.

@@ -1,11 +1,13 @@
 #include "client/app/Settings.h"
 
+#include "client/app/Diagnostics.h"
 #include "platform/sys/Registry.h"
 
 #include "platform/sys/tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -445,14 +447,20 @@ TEST_F(SettingsStoreTest, UnparsableStoreIsCopiedAsideThenStartsAfresh)
         for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << noise;
 
+        std::vector<std::string> causes;
+        SetCauseSinkForTests([&causes](const std::string& line) { causes.push_back(line); });
         TVeskStatus live(store, liveDir_);
+        SetCauseSinkForTests({});
         EXPECT_TRUE(live.WasFirstRun());
         EXPECT_TRUE(live.Healthy());
+        // The user learns where the copy is, on one line as every cause.
+        const std::string said = "the settings file could not be read whole; a copy is kept at ";
+        ASSERT_EQ(causes.size(), 1u);
+        ASSERT_TRUE(causes[0].starts_with(said)) << causes[0];
+        const fs::path copy = causes[0].substr(said.size());
         const auto copies = SetAside();
-        ASSERT_FALSE(copies.empty());
-        bool kept = false;
-        for (const auto& c : copies) kept = kept || ReadFile(c) == noise;
-        EXPECT_TRUE(kept);
+        EXPECT_NE(std::find(copies.begin(), copies.end(), copy), copies.end()) << copy;
+        EXPECT_EQ(ReadFile(copy), noise);
         EXPECT_EQ(Setting(store == TVeskStore::Live ? kLiveSettingsKey : kOlderSettingsKey,
                       kVersionInfoSection, "version"),
             store == TVeskStore::Live ? "808A" : "1000A");

@@ -218,3 +218,18 @@ std::string StringReplaceAll(std::string_view s, std::string_view from, std::str
     out.append(s.substr(pos));
     return out;
 }
+
+std::string OneLine(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (lineEnd && i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') &&
+            text[i + 1] != c)
+            ++i;
+        out += lineEnd ? ' ' : c;
+    }
+    return out;
+}

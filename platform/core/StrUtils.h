@@ -39,3 +39,7 @@ int64_t Pos(std::string_view sub, std::string_view s);
 
 // Replaces every occurrence of from by to.
 std::string StringReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+// The text on one line: each line break (CR LF and LF CR count as one) becomes a blank, so
+// that a value or a report never spills into the lines after it.
+std::string OneLine(std::string_view text);

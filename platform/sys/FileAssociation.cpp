@@ -115,14 +115,6 @@ std::string XmlEscape(const std::string& s)
     return out;
 }
 
-// One line of a desktop file carries no line breaks.
-std::string OneLine(const std::string& s)
-{
-    std::string out;
-    for (char c : s) out += (c == '\n' || c == '\r') ? ' ' : c;
-    return out;
-}
-
 // Sets "<type>=<desktop>;" in a group of mimeapps.list, keeping every other line.
 std::string SetMimeAppsEntry(const std::string& text, const std::string& group,
     const std::string& mimeType, const std::string& desktopId)
