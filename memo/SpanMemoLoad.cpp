@@ -139,8 +139,10 @@ void TSpanMemoU::LoadTextChars(TStream& stream)
                 continue;
             }
             pairWith = 0;
-            if (staticFormat_) ApplyCode(style, c);
+            // A paragraph cut at the length limit starts in the style before c, which c
+            // then toggles as the layout reads it.
             if (cur.size() >= static_cast<size_t>(kMaxParagraphLength)) endParagraph(false);
+            if (staticFormat_) ApplyCode(style, c);
             cur.push_back(c);
         }
     }
