@@ -109,8 +109,7 @@ int32_t TSpanMemoU::WrapParagraph(int32_t i, int32_t& first, int32_t& last, bool
     line.justifyStart = line.start;
     int32_t pos = line.start;
     auto push = [&](TLineRecord r) {
-        widest_ = std::max(widest_, r.width);
-        if (!wordWrap_ && r.width >= widest_) widestPara_ = i;
+        NoteLineWidth(i, r.width);
         out.push_back(r);
     };
     // A paragraph's last line and a cut line are never justified.
@@ -385,12 +384,14 @@ void TSpanMemoU::FindWidest()
     for (int32_t i = 0; i < ParagraphCount(); ++i) {
         const TParagraph* P = paras_.Get(i);
         if (!P->formatted) continue;
-        for (const TLineRecord& r : P->lines)
-            if (r.width >= widest_) {
-                widest_ = r.width;
-                widestPara_ = i;
-            }
+        for (const TLineRecord& r : P->lines) NoteLineWidth(i, r.width);
     }
+}
+
+void TSpanMemoU::NoteLineWidth(int32_t i, int32_t width)
+{
+    widest_ = std::max(widest_, width);
+    if (!wordWrap_ && width >= widest_) widestPara_ = i;
 }
 
 // ---------------------------------------------------------------- changed ranges

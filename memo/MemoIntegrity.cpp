@@ -102,6 +102,9 @@ std::string TSpanMemoU::CheckWidest() const
         for (const TLineRecord& r : P->lines)
             if (r.width > widest_) return "a line wider than the widest";
     }
+    // The layout remembers the widest paragraph only for the horizontal range of unwrapped
+    // text; every other path keeps to that.
+    if (widestPara_ >= 0 && wordWrap_) return "a widest paragraph kept with word wrap";
     if (widestPara_ >= 0) {
         bool holds = false;
         for (const TLineRecord& r : paras_.Get(widestPara_)->lines) holds = holds || r.width == widest_;

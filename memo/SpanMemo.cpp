@@ -33,8 +33,6 @@ TSpanMemoU::TSpanMemoU(TComponent* owner) : TCustomControl(owner)
 void TSpanMemoU::FreeParagraphs()
 {
     ResetToEmpty();
-    ClearUndo();
-    ClearChangedRange();
     Invalidate();
     UpdateCaret(false);
 }
@@ -177,22 +175,27 @@ void TSpanMemoU::ResetToEmpty()
     offsets_.AddToSize(0, 2);
     lineStore_.Reset();
     lineStore_.AddToSize(0, 1);
+    ForgetReplacedText();
+    // Last: the bars are set for the empty text, not for what it replaced.
+    ViewToOrigin();
+}
+
+void TSpanMemoU::ForgetReplacedText()
+{
+    ClearUndo();
     ResetSelectionState();
+    ClearChangedRange();
     lastParsed_ = -1;
     formattedPrefix_ = 0;
     matchHint_ = MatchHint{};
+    DropUpperCopy();
+    reusePara_ = -1;
     bgNext_ = 0;
     bgLast_ = -1;
-    changedFirstPara_ = 1;
-    changedFirstLine_ = 1;
-    changedLastPara_ = -1;
     widest_ = 0;
     widestPara_ = -1;
-    DropUpperCopy();
     ResetNavigatorCaches();
     for (auto* n : navigators_) n->SetOffset(0);
-    // Last: the bars are set for the empty text, not for what it replaced.
-    ViewToOrigin();
 }
 
 void TSpanMemoU::ResetSelectionState()

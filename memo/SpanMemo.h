@@ -486,6 +486,10 @@ private:
     void FollowWidest();
     // The widest line of the formatted paragraphs and its paragraph.
     void FindWidest();
+    // A laid out line of paragraph i: it raises the widest width, and without word wrap
+    // its paragraph becomes the one that holds the widest line. Layout, loads and the
+    // search above keep the two by this one rule.
+    void NoteLineWidth(int32_t i, int32_t width);
     // The widest line bounds every formatted line and the bar follows it (CheckInvariants).
     std::string CheckWidest() const;
     void PostSlice();
@@ -513,6 +517,11 @@ private:
     void LoadTextChars(TStream& stream);
     void ResetToEmpty();
     void AfterWholeTextChange(int32_t oldLineCount);
+    // A whole new text is in place: nothing kept about the paragraphs, lines, offsets or
+    // edits of the text it replaced holds for it (undo, selection, parsing, formatting,
+    // the widest line, pending and reusable layout work, navigators). Each way of putting
+    // a text in sets afterwards what it knows of the new one.
+    void ForgetReplacedText();
     void PasteBlock(std::u16string_view text);
     void SetSelectionRaw(int32_t start, int32_t end, bool caretAtStart);
     // An empty selection at min(offset, TextLength): no block, no virtual spaces, no

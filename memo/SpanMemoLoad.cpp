@@ -139,8 +139,10 @@ void TSpanMemoU::LoadTextChars(TStream& stream)
                 continue;
             }
             pairWith = 0;
-            if (staticFormat_) ApplyCode(style, c);
+            // A paragraph cut at the length limit starts in the style before c, which c
+            // then toggles as the layout reads it.
             if (cur.size() >= static_cast<size_t>(kMaxParagraphLength)) endParagraph(false);
+            if (staticFormat_) ApplyCode(style, c);
             cur.push_back(c);
         }
     }
@@ -153,24 +155,16 @@ void TSpanMemoU::LoadTextChars(TStream& stream)
 void TSpanMemoU::AfterWholeTextChange(int32_t oldLineCount)
 {
     (void)oldLineCount;
-    ClearUndo();
-    ResetSelectionState();
-    lastParsed_ = -1;
-    widest_ = 0;
-    widestPara_ = -1;
-    ResetNavigatorCaches();
-    for (auto* n : navigators_) n->SetOffset(0);
+    ForgetReplacedText();
     FireEvent(OnParse, this, 0, TextLength());
     --updateCount_;
     ViewToOrigin();
     if (updateCount_ > 0) {
         // Inside an update: the end-of-update formats everything.
-        ClearChangedRange();
         MarkChanged(0, 0, ParagraphCount() - 1);
         bgNext_ = 0;
         bgLast_ = ParagraphCount() - 1;
     } else {
-        ClearChangedRange();
         ResetFormatting();
         FollowWidest();
         Invalidate();
@@ -229,7 +223,7 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     // the whole snapshot is sound.
     TParagraphsList list;
     std::vector<int32_t> sizes, lineSizes;
-    int32_t widest = 0, widestPara = -1;
+    int32_t widest = 0;
     try {
         int64_t remaining = stream.Size() - stream.Position();
         uint8_t head[16];
@@ -277,10 +271,6 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
                 if (r.start != expectStart || r.stop < r.start || r.stop > len) Bad("line");
                 if (r.runIndex < 0 || r.runIndex > runCount) Bad("line run index");
                 if (r.justifyStart < r.start || r.justifyStart > r.stop) r.justifyStart = r.stop;
-                if (r.width >= widest) {
-                    widest = r.width;
-                    widestPara = i;
-                }
             }
             if (P.lines.back().stop != len) Bad("lines do not cover the paragraph");
             P.runs.resize(runCount);
@@ -334,19 +324,14 @@ void TSpanMemoU::LoadSnapshot(TStream& stream, bool reformat)
     paras_ = std::move(list);
     offsets_.Assign(sizes);
     lineStore_.Assign(lineSizes);
-    DropUpperCopy();
-    ClearUndo();
-    ClearChangedRange();
-    ResetSelectionState();
+    ForgetReplacedText();
+    // Stored as laid out: every paragraph parsed, and formatted unless laid out anew; the
+    // stored widest width is raised by any wider stored line as laying it out would.
     lastParsed_ = ParagraphCount() - 1;
-    matchHint_ = MatchHint{};
     formattedPrefix_ = reformat ? 0 : ParagraphCount();
     widest_ = widest;
-    widestPara_ = widestPara;
-    bgNext_ = 0;
-    bgLast_ = -1;
-    ResetNavigatorCaches();
-    for (auto* nav : navigators_) nav->SetOffset(0);
+    for (int32_t i = 0; i < ParagraphCount(); ++i)
+        for (const TLineRecord& r : paras_.Get(i)->lines) NoteLineWidth(i, r.width);
     if (reformat) ResetFormatting();
     ViewToOrigin();
     Invalidate();

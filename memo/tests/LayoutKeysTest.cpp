@@ -267,6 +267,82 @@ TEST_F(MemoTest, SnapshotRoundTripsTextRunsAndSpansWithoutFormatting)
     EXPECT_EQ(other->CheckInvariants(), "");
 }
 
+// A loaded snapshot keeps the widest line as the layout keeps it: the paragraph that holds
+// it is remembered only without word wrap, so edits and undo after the load, in either
+// memo's wrap, leave it right.
+TEST_F(MemoTest, SnapshotKeepsTheWidestLineAsTheLayoutDoes)
+{
+    for (bool savedWrapped : {true, false})
+        for (bool loadWrapped : {true, false})
+            for (bool reformat : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "saved wrapped " << savedWrapped
+                                                << ", loaded wrapped " << loadWrapped
+                                                << ", reformat " << reformat);
+                auto saved = std::make_unique<TSpanMemoU>(nullptr);
+                saved->SetMeasurer(std::make_unique<TFixedWidthMeasurer>(kCharW, 16));
+                saved->SetWordWrap(savedWrapped);
+                saved->SetTextBuf(u"a\r\nbb");
+                saved->FormatRange(0, saved->ParagraphCount() - 1, false);
+                TMemoryStream ms;
+                saved->SaveSnapshot(ms);
+                ms.SetPosition(0);
+                memo->SetWordWrap(loadWrapped);
+                memo->LoadSnapshot(ms, reformat);
+                Check();
+                memo->SetSelStart(0);
+                Insert(u"aaa");
+                Check();
+                memo->FormatRange(0, memo->ParagraphCount() - 1, false);
+                EXPECT_EQ(memo->WidestWidth(), 4 * kCharW);
+                memo->Undo();
+                Check();
+                EXPECT_EQ(Text(), "a\r\nbb");
+                memo->SetWordWrap(!loadWrapped);
+                Check();
+            }
+}
+
+// An edit inside a paragraph keeps its old lines for rewrapping to reuse; a snapshot loaded
+// before that rewrap replaces them, so a later rewrap of the loaded paragraph lays it out
+// anew instead of keeping lines of the old text.
+TEST_F(MemoTest, LoadedSnapshotLeavesNoLinesOfTheOldTextToReuse)
+{
+    std::u16string words;
+    for (int i = 0; i < 20; ++i) words += std::u16string(5, u'a' + i) + u" ";
+    auto saved = std::make_unique<TSpanMemoU>(nullptr);
+    saved->SetMeasurer(std::make_unique<TFixedWidthMeasurer>(kCharW, 16));
+    saved->SetBorderStyle(bsNone);
+    saved->SetLeftMargin(0);
+    saved->SetRightMargin(0);
+    saved->SetBounds(0, 0, 12 * kCharW, 200);
+    saved->SetTextBuf(words);
+    saved->FormatRange(0, 0, false);
+    ASSERT_GT(saved->LineCount(), 4);
+    TMemoryStream ms;
+    saved->SaveSnapshot(ms);
+    ms.SetPosition(0);
+
+    SetTextWidth(30);
+    memo->SetTextBuf(words + words);
+    memo->FormatRange(0, 0, false);
+    memo->Lines().BeginUpdate();
+    Select(2, 0);
+    Insert(u"x");
+    (void)memo->FormatAt(3);  // matches the edited paragraph's keys again
+    memo->LoadSnapshot(ms, false);
+    memo->Lines().EndUpdate();
+    Check();
+    // The run marks the paragraph changed from its first line: it is laid out for this width.
+    memo->BeginUpdate();
+    memo->SetRun(0, 1, true, false, TFormatRun{});
+    memo->EndUpdate();
+    Check();
+    EXPECT_EQ(DisplayLines(),
+        (std::vector<std::string>{"aaaaa bbbbb ccccc ddddd eeeee ",
+            "fffff ggggg hhhhh iiiii jjjjj ", "kkkkk lllll mmmmm nnnnn ooooo ",
+            "ppppp qqqqq rrrrr sssss ttttt "}));
+}
+
 TEST_F(MemoTest, BrokenSnapshotLeavesAnEmptyConsistentMemo)
 {
     memo->SetTextBuf(u"abc\r\ndef");
