@@ -52,7 +52,13 @@ int Closed(FILE* f)
     return 0;
 }
 
-int Failure(const std::error_code& ec) { return ec.value(); }
+// The error a std::filesystem call reports through its error code.
+template <typename Call> int Failure(Call call)
+{
+    std::error_code ec;
+    call(ec);
+    return ec.value();
+}
 
 const std::vector<TChangeCase>& Changes()
 {
@@ -89,15 +95,11 @@ const std::vector<TChangeCase>& Changes()
             }},
         {"create_directories",
             [](const std::string& b) {
-                std::error_code ec;
-                fs::create_directories(b + "/a/b", ec);
-                return Failure(ec);
+                return Failure([&](std::error_code& ec) { fs::create_directories(b + "/a/b", ec); });
             }},
         {"copy_file",
             [](const std::string& b) {
-                std::error_code ec;
-                fs::copy_file(b + "/file", b + "/copy", ec);
-                return Failure(ec);
+                return Failure([&](std::error_code& ec) { fs::copy_file(b + "/file", b + "/copy", ec); });
             }},
         {"mkdirat",
             [](const std::string& b) {
@@ -132,9 +134,7 @@ const std::vector<TChangeCase>& Changes()
         {"remove", [](const std::string& b) { return Result(std::remove((b + "/file").c_str()) == 0); }},
         {"remove_all",
             [](const std::string& b) {
-                std::error_code ec;
-                fs::remove_all(b + "/dir", ec);
-                return Failure(ec);
+                return Failure([&](std::error_code& ec) { fs::remove_all(b + "/dir", ec); });
             }},
         {"truncate",
             [](const std::string& b) { return Result(::truncate((b + "/file").c_str(), 0) == 0); }},
