@@ -1,10 +1,10 @@
 #pragma once
 // A read-only machine around a scratch folder, for programs that run code on input they
 // do not choose (fuzz targets, their replays, benchmarks) and for tests that show what
-// the code does where nothing can be made. Linked into a program, this
-// stands in for the C library's calls that change the file system (making, opening for
-// writing, renaming, linking, removing, changing modes and times) for the whole process:
-// the program's own code and the libraries it uses. Unarmed, every call goes straight
+// the code does where nothing can be made. Linked into a program, this stands in for the
+// C library's calls that change the file system (making, opening for writing, renaming,
+// linking, removing, changing modes and times) for the whole process: the program's own
+// code and the libraries it uses. Unarmed, every call goes straight
 // through. Armed, a change inside an allowed place goes through; any other fails with
 // EROFS, as on a read-only file system, so the code under test meets the failure it
 // would meet there. Places are compared once resolved through links, so no relative
