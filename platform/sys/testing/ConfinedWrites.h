@@ -4,11 +4,11 @@
 // the code does where nothing can be made. Linked into a program, this stands in for the
 // C library's calls that change the file system (making, opening for writing, renaming,
 // linking, removing, changing modes and times) for the whole process: the program's own
-// code and the libraries it uses. Unarmed, every call goes straight
-// through. Armed, a change inside an allowed place goes through; any other fails with
-// EROFS, as on a read-only file system, so the code under test meets the failure it
-// would meet there. Places are compared once resolved through links, so no relative
-// path, "..", or link leads out. Reading is never refused, nor writing to a device.
+// code and the libraries it uses. Unarmed, every call goes straight through. Armed, a
+// change inside an allowed place goes through; any other fails with EROFS, as on a
+// read-only file system, so the code under test meets the failure it would meet there.
+// Places are compared once resolved through links, so no relative path, "..", or link
+// leads out. Reading is never refused, nor writing to a device.
 
 #include <functional>
 #include <string>
