@@ -38,25 +38,30 @@ endfunction()
 # kestrun_fuzz(NAME SOURCES ... [LIBS ...] [CORPUS dir])
 # A libFuzzer target (LLVMFuzzerTestOneInput). With KESTRUN_FUZZ on clang it is a real
 # fuzzer; otherwise it is linked with a small driver that replays its corpus, and that
-# replay runs as a test so every build checks the seeds and past crashes.
+# replay runs as a test so every build checks the seeds and past crashes. Either way the
+# target is entered through tools/fuzz/ConfinedEntry.cpp: its inputs run in a scratch
+# folder of the run's own, removed at its end, and can change nothing outside it.
 function(kestrun_fuzz name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  set(entry ${KESTRUN_ROOT}/tools/fuzz/ConfinedEntry.cpp)
   if(KESTRUN_FUZZ)
-    add_executable(${name} ${A_SOURCES})
+    add_executable(${name} ${A_SOURCES} ${entry})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${name} ${A_SOURCES} ${KESTRUN_ROOT}/tools/fuzz/ReplayMain.cpp)
+    add_executable(${name} ${A_SOURCES} ${entry} ${KESTRUN_ROOT}/tools/fuzz/ReplayMain.cpp)
   endif()
+  target_link_options(${name} PRIVATE -Wl,--wrap=LLVMFuzzerTestOneInput)
   target_include_directories(${name} PRIVATE ${KESTRUN_ROOT})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} platform_sys_confined)
   if(NOT KESTRUN_FUZZ AND A_CORPUS)
     add_test(NAME ${name}_replay COMMAND ${name} ${A_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES LABELS fuzz)
   endif()
 endfunction()
 
-# kestrun_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark executable, never a test.
+# kestrun_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark executable, never a test;
+# it runs in a scratch folder of its own and changes nothing outside it (bench/BenchMain.cpp).
 function(kestrun_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT KESTRUN_BENCH)
@@ -67,9 +72,9 @@ function(kestrun_bench name)
     message(STATUS "Google Benchmark not found: ${name} not built")
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${KESTRUN_ROOT}/bench/BenchMain.cpp)
   target_include_directories(${name} PRIVATE ${KESTRUN_ROOT})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark platform_sys_confined)
   target_compile_definitions(${name} PRIVATE KESTRUN_HISTORICAL_GAMES="${KESTRUN_HISTORICAL_GAMES}")
 endfunction()
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/app/SessionVariables.h"
+#include "client/fuzz/ScratchMainWindow.h"
 #include "client/forms/MainForm.h"
 #include "client/forms/MainFormStartup.h"
 #include "client/info/InfoForm.h"
@@ -21,20 +22,7 @@ namespace {
 
 // Settings and data of the run go to a folder of their own, gone afterwards.
 struct TempHome {
-    std::filesystem::path root;
-    TempHome()
-    {
-        root = std::filesystem::temp_directory_path() /
-            ("kestrun-lobby-bench-" + std::to_string(::getpid()));
-        for (const char* sub : {"config", "data", "run"})
-            std::filesystem::create_directories(root / sub);
-        setenv("HOME", root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        // Nothing listens on port 9: every fetch fails at once.
-        setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
-    }
+    const std::string root = MakeScratchHome("kestrun-lobby-bench");  // throws the reason
     ~TempHome()
     {
         std::error_code ec;
@@ -58,6 +46,7 @@ struct TempHome {
 void BM_LobbyTickerStep(benchmark::State& state)
 {
     TempHome home;
+    TInFolder inHome(home.root);  // the live folder is the current folder at start-up
     TMainForm* form = OpenMainWindow();
     EventLoop& loop = EventLoop::Main();
     auto* info = dynamic_cast<TInfoForm*>(form->Chat.LobbyPanel());

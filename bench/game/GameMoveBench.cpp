@@ -107,11 +107,18 @@ void BM_ThreeHundredMovesToThePaintedBoard(benchmark::State& st)
         socket.Rewind();
         const int before = host.box->PaintCount();
         st.ResumeTiming();
-        session.SocketRead();
+        // A read turn takes a bounded number of messages; the loop would come back while
+        // bytes wait.
+        while (session.IsConnected() &&
+            (socket.ReceiveLength() > 0 || session.PendingChunkBytes() > 0))
+            session.SocketRead();
         Application()->ProcessMessages();  // the paint pass presents what was drawn
         st.PauseTiming();
         repaints += host.box->PaintCount() - before;
-        if (form->Board().MoveCount() != kMoves) st.SkipWithError("not every move was played");
+        if (form->Board().MoveCount() != kMoves) {
+            st.SkipWithError("not every move was played");
+            break;
+        }
         st.ResumeTiming();
     }
     st.counters["full_repaints"] = repaints;

@@ -1,8 +1,10 @@
 // Fuzz target for the settings as the program meets them at start-up: arbitrary bytes
-// (up to the store's accepted 4 MiB: run with -max_len=4194304) as the live settings
-// file, then the live store opened over it. Whatever the bytes, start-up ends with a
-// version mark, every value readable, nothing readable lost, and the file intact
-// enough that the next start-up is not a first run.
+// (up to the store's accepted 4 MiB: run with -max_len=4194304 -len_control=0) as the
+// live settings file, then the live store opened over it. Whatever the bytes, start-up
+// ends with a version mark, every value readable, nothing readable lost, and the file
+// intact enough that the next start-up is not a first run. The live folder the bytes name
+// is made only inside the run's scratch folder; anywhere else the machine is read-only
+// and its "PImage" cannot be made, which must cost start-up nothing either.
 #include "client/app/Settings.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/RegistryFormat.h"

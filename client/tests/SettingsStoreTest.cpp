@@ -3,6 +3,7 @@
 #include "client/app/Diagnostics.h"
 #include "platform/sys/Registry.h"
 
+#include "platform/sys/testing/ConfinedWrites.h"
 #include "platform/sys/tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A read-only machine but for `folder`, for the scope's life; counts what it refused.
+class TConfinedToScratch {
+public:
+    explicit TConfinedToScratch(const fs::path& folder) : before_(confine::Refused())
+    {
+        confine::ForgetAllowed();
+        confine::Allow(folder.string());
+    }
+    ~TConfinedToScratch() { confine::ForgetAllowed(); }
+    int Refused() const { return confine::Refused() - before_; }
+
+private:
+    int before_;
+    confine::TScope armed_;
+};
 
 // Points HOME and the XDG folders into a fresh temporary folder for one test, so the
 // store, the exported association and the live folder all land there.
@@ -356,13 +373,39 @@ TEST_F(SettingsStoreTest, UnusableStoreLeavesTheDefaultsInMemory)
 TEST_F(SettingsStoreTest, EmptyLiveFolderCreatesNoPhotoFolder)
 {
     TVeskStatus live(TVeskStore::Live, liveDir_);
-    const bool rootHadOne = fs::exists("/PImage");
     live.Login.LiveDir.clear();
-    EXPECT_TRUE(live.LoadSaveLoginInfo(kSettingsWrite, false));
-    if (!rootHadOne) {
-        EXPECT_FALSE(fs::exists("/PImage"));
+    {
+        // Should it try, the root's "PImage" is refused, not made, and counted.
+        TConfinedToScratch confined(root_);
+        EXPECT_TRUE(live.LoadSaveLoginInfo(kSettingsWrite, false));
+        EXPECT_EQ(confined.Refused(), 0);
     }
     EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "livedir"), "");
+}
+
+TEST_F(SettingsStoreTest, PhotoFolderThatCannotBeMadeCostsNoSettings)
+{
+    // Everything but the store is read-only: the live folder and its "PImage" cannot be made.
+    const std::string unreachable = (root_ / "readonly" / "Live").string();
+    fs::create_directories(root_ / "readonly");
+    TConfinedToScratch confined(root_ / "config");
+    TVeskStatus live(TVeskStore::Live, unreachable);
+    EXPECT_TRUE(live.WasFirstRun());
+    EXPECT_TRUE(live.Healthy());
+    EXPECT_EQ(Setting(kLiveSettingsKey, kLoginInfoSection, "livedir"), unreachable);
+    live.Login.MyName = "바둑왕";
+    live.Login.OnSave = true;
+    EXPECT_TRUE(live.LoadSaveLoginInfo(kSettingsWrite, false));
+    EXPECT_TRUE(live.LoadSaveLoginInfo(kSettingsRead, false));
+
+    TVeskStatus again(TVeskStore::Live, liveDir_);
+    EXPECT_FALSE(again.WasFirstRun());
+    EXPECT_TRUE(again.Healthy());
+    EXPECT_EQ(again.Login.MyName, "바둑왕");
+    EXPECT_TRUE(again.Login.OnSave);
+    EXPECT_EQ(again.Login.LiveDir, unreachable);
+    EXPECT_GT(confined.Refused(), 0);
+    EXPECT_FALSE(fs::exists(unreachable));
 }
 
 }  // namespace

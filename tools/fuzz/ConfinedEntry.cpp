@@ -1,0 +1,86 @@
+// Every fuzz target's entry, linked in front of its own (the linker's --wrap): the first
+// input starts the run's scratch folder (ScratchRun.h), and each input runs on a
+// read-only machine but for that folder (ConfinedWrites.h), so that no input, whatever
+// paths it names, makes anything elsewhere. Between inputs the fuzzer writes its corpus
+// freely; while an input runs, its own reports of a crash, timeout or leak still reach the
+// folder its -artifact_prefix names (or -exact_artifact_path).
+#include "platform/sys/testing/ConfinedWrites.h"
+#include "platform/sys/testing/ScratchRun.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int __real_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+// The program's arguments, as the kernel keeps them.
+std::vector<std::string> Arguments()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = all.find('\0', at);
+        args.push_back(all.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? all.size() : end + 1;
+    }
+    return args;
+}
+
+// "name-" then forty hexadecimal digits: the fuzzer's names for what it reports.
+bool IsReportName(const std::string& name)
+{
+    const size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash == 0 || name.size() - dash - 1 != 40) return false;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+void AllowTheFuzzersReports()
+{
+    std::string prefix, exact;
+    for (const std::string& arg : Arguments()) {
+        if (arg.rfind("-artifact_prefix=", 0) == 0) prefix = arg.substr(17);
+        if (arg.rfind("-exact_artifact_path=", 0) == 0) exact = arg.substr(21);
+    }
+    const size_t slash = prefix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+    const std::string namePrefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+    try {
+        confine::AllowNewFiles(folder, [namePrefix](const std::string& name) {
+            return name.rfind(namePrefix, 0) == 0 && IsReportName(name.substr(namePrefix.size()));
+        });
+        if (!exact.empty()) confine::Allow(exact);
+    } catch (const std::exception&) {
+        // A folder that does not exist takes no reports anyway.
+    }
+}
+
+}  // namespace
+
+extern "C" int __wrap_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool started = [] {
+        try {
+            StartScratchRun("kestrun-fuzz");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            std::exit(1);
+        }
+        AllowTheFuzzersReports();
+        return true;
+    }();
+    (void)started;
+    confine::TScope confined;
+    return __real_LLVMFuzzerTestOneInput(data, size);
+}
