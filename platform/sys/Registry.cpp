@@ -354,8 +354,9 @@ bool DeleteKey(HKEY root, const std::string& key)
         }
         // Whether the key is there is read as strictly as it is removed: a listing or a
         // file that cannot be read raises, and never passes the key off as missing.
-        if (std::none_of(files.begin(), files.end(),
-                [&path](const std::string& file) { return ViewHive(file, true).AnyAtOrBelow(path); }))
+        if (std::none_of(files.begin(), files.end(), [&path](const std::string& file) {
+                return ViewHive(file, true).AnyAtOrBelow(path);
+            }))
             return false;
     }
     const auto erase = [path](Hive& h) { h.EraseAtOrBelow(path); };
@@ -387,10 +388,18 @@ void WriteValue(HKEY root, const std::string& key, const std::string& name, cons
 
 bool DeleteValue(HKEY root, const std::string& key, const std::string& name)
 {
-    if (!ReadValue(root, key, name)) return false;
+    if (!ValidKey(key)) return false;
     const auto parts = SplitKey(key);
+    if (parts.empty()) return false;
     const std::string path = JoinKey(parts, parts.size());
-    Mutate(root, FileForKey(root, parts), [path, name](Hive& h) {
+    const std::string file = FileForKey(root, parts);
+    {
+        std::lock_guard lock(g_mutex);
+        // Read as strictly as DeleteKey reads: an unreadable file raises.
+        const KeyData* k = ViewHive(file, true).Find(path);
+        if (!k || !k->Get(name)) return false;
+    }
+    Mutate(root, file, [path, name](Hive& h) {
         if (KeyData* k = h.Find(path)) k->Erase(name);
     });
     return true;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Deleting "Software" must reach the file of every program under it: a listing that
@@ -36,21 +38,27 @@ TEST(RegistryListing, ADeletionThatCannotSeeEveryFileRaises)
         EXPECT_FALSE(RegistryStore::KeyExists(HKEY_CURRENT_USER, key)) << key;
 }
 
-// The file that holds a key cannot be read: deleting the key raises rather than calling
-// it missing, and the file keeps it.
+// The file that holds a key cannot be read: deleting the key or its value raises rather
+// than calling it missing, and the file keeps both.
 TEST(RegistryListing, ADeletionThatCannotReadTheKeysFileRaises)
 {
     TempHome home;
     // Written as another program would: this one has never read it.
     const std::string file = RegistryStore::RootFolder(HKEY_CURRENT_USER) + "/software%5cone.reg";
     Spit(file, "[Software\\One\\Settings]\n\"v\"=\"x\"\n");
-    faults::TScope scope;
-    faults::FailReadsFrom(file, 0);
-    EXPECT_THROW(
-        RegistryStore::DeleteKey(HKEY_CURRENT_USER, "Software\\One\\Settings"), ERegistryException);
-    EXPECT_GE(faults::Dealt(), 1) << "the file was never read";
-    faults::Clear();
-    EXPECT_TRUE(RegistryStore::KeyExists(HKEY_CURRENT_USER, "Software\\One\\Settings"));
+    const char* const key = "Software\\One\\Settings";
+    const std::pair<const char*, std::function<bool()>> deletions[] = {
+        {"the key", [key] { return RegistryStore::DeleteKey(HKEY_CURRENT_USER, key); }},
+        {"its value", [key] { return RegistryStore::DeleteValue(HKEY_CURRENT_USER, key, "v"); }},
+    };
+    for (const auto& [what, deletion] : deletions) {
+        SCOPED_TRACE(what);
+        faults::TScope scope;
+        faults::FailReadsFrom(file, 0);
+        EXPECT_THROW(deletion(), ERegistryException);
+        EXPECT_GE(faults::Dealt(), 1) << "the file was never read";
+    }
+    EXPECT_EQ(Slurp(file), "[Software\\One\\Settings]\n\"v\"=\"x\"\n");
 }
 
 }  // namespace
