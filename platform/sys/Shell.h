@@ -68,15 +68,16 @@ TShellResult MoveToTrash(const std::string& path);
 // failIfExists. The copy is written beside the destination, piece by piece (memory stays
 // bounded, holes of a sparse file stay holes), and renamed into place once whole. A file
 // that changes while it is copied (its size or its times of modification or change differ
-// at the end, or it ends early) fails the copy (EAGAIN): never a copy that mixes its states or pads them.
+// at the end, or it ends early) fails the copy (EAGAIN): never a copy that mixes its
+// states or pads them.
 TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists);
 
-// Moves one regular file or link (as a link, never followed) by copying it (as CopyFile
-// and ShellFileOperation's copy do, replacing an entry of that name but a folder) and then
-// removing the source, but only while it is still the file or link that was copied: one
-// put in its place meanwhile, or one changed after the copy, stays and the move fails
-// (EAGAIN) with the copy in place, as it does when the source cannot be removed (Copied
-// tells both apart from a failed copy). A folder or any other kind of entry is refused.
+// Moves one regular file, or a link as a link (never followed), by copying it as CopyFile
+// does (replacing an entry of that name, not a folder) and then removing the source, but
+// only while it is still the file or link that was copied: one put in its place meanwhile,
+// or one changed after the copy, stays and the move fails (EAGAIN) with the copy in place,
+// as it does when the source cannot be removed (Copied tells both from a failed copy). A
+// folder or any other kind of entry is refused.
 TShellResult MoveFileByCopy(const std::string& source, const std::string& destination);
 
 // What a move does where a rename cannot cross file systems: copies the entry whole (as

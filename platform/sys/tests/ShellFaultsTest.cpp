@@ -131,7 +131,8 @@ void RewriteInPlace(const std::string& file, bool putTimeBack, const std::string
         ASSERT_EQ(::link(file.c_str(), link.c_str()), 0) << std::strerror(errno);
     }
     const std::string bytes(static_cast<size_t>(before.st_size), 'z');
-    for (;;) {
+    for (int writes = 0;; ++writes) {
+        ASSERT_LT(writes, 1000) << "the times of " << file << " never move";
         const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), before.st_size);
