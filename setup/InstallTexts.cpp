@@ -13,9 +13,9 @@ const TInstallTexts kKorean{
 const TInstallTexts kNeutral{
     "The folder of the files to install cannot be opened:\r",
     "The installation folder cannot be made:\r",
-    "These files were not installed. They stay in the original folder:",
-    "These files were copied to the installation folder, but were left in the original "
-    "folder too:",
+    "These files were not installed. They stay in the folder they came from:",
+    "These files were copied to the installation folder, but stay in the folder they came "
+    "from too:",
     "it changed after it was copied",
 };
 
