@@ -22,32 +22,6 @@ namespace {
 constexpr const char* kClientProgram = "kestrun";
 constexpr const char* kUpdaterProgram = "Quorrel";
 
-std::string TempNameFor(const std::string& target, const std::string& name)
-{
-    static int counter = 0;
-    return JoinPath(target,
-        "." + name + ".install-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-}
-
-// Moves a symbolic link as a link.
-bool MoveLink(
-    const std::string& from, const std::string& to, const std::string& temp, std::string& why)
-{
-    std::string value(4096, '\0');
-    const ssize_t n = ::readlink(from.c_str(), value.data(), value.size());
-    if (n < 0 || static_cast<size_t>(n) >= value.size()) {
-        why = std::strerror(errno);
-        return false;
-    }
-    value.resize(static_cast<size_t>(n));
-    if (::symlink(value.c_str(), temp.c_str()) != 0 || ::rename(temp.c_str(), to.c_str()) != 0) {
-        why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 // Takes "-<digits>-<digits>" off the end of s and gives the first number.
 std::optional<long> CutPidSuffix(std::string_view& s)
 {
@@ -100,26 +74,16 @@ void MoveEntry(const std::string& source, const std::string& target, const std::
     }
     if (SameFile(st, installer)) return;
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return;  // folders stay
-    const std::string destination = JoinPath(target, name);
-    std::string why;
-    bool copied = false;
     // The source goes only while it is still what was copied: anything put in its place
     // meanwhile stays.
-    if (S_ISLNK(st.st_mode)) {
-        if (MoveLink(path, destination, TempNameFor(target, name), why)) {
-            const TShellResult r = RemoveIfUnchanged(path, st);
-            copied = r.Ok;
-            why = r.Message;
-        }
-    } else {
-        const TShellResult r = MoveFileByCopy(path, destination);
-        copied = r.Ok;
-        why = r.Message;
-    }
-    if (copied)
+    const TShellResult r = MoveFileByCopy(path, JoinPath(target, name));
+    if (r.Ok) {
         result.Moved.push_back(name);
-    else
-        result.NotMoved.push_back(name + (why.empty() ? "" : " (" + why + ")"));
+    } else if (r.Copied) {
+        result.CopiedButKept.push_back({name, r.Error});
+    } else {
+        result.NotMoved.push_back(name + " (" + r.Message + ")");
+    }
 }
 
 }  // namespace

@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+// A file copied into the target that stays in the source as well.
+struct TKeptFile {
+    std::string Name;
+    int Error = 0;  // why it stays: EAGAIN, it changed after it was copied; else an errno
+};
+
 struct TInstallResult {
     bool SourceOpened = false;  // false: nothing of the source could be read, nothing was tried
     bool SameFolder = false;    // the target is the source folder: nothing to move
     std::vector<std::string> Moved;
     std::vector<std::string> NotMoved;          // names left in the source, with why
+    std::vector<TKeptFile> CopiedButKept;       // installed, yet left in the source too
     std::vector<std::string> LeftoversRemoved;  // earlier runs' temporary copies
 };
 
@@ -25,16 +32,18 @@ struct TFileIdentity {
 TFileIdentity IdentityOf(const std::string& path);
 
 // Removes from `target` the temporary copies that earlier installs left when they were
-// killed: hidden files and links named ".<name>.copy-PID-N" (with the write's own
-// ".tmp-PID-M" suffix) or ".<name>.install-PID-N" whose process is no longer alive.
+// killed: hidden files and links named ".<name>.copy-PID-N" (or, from earlier versions,
+// with an atomic write's own ".tmp-PID-M" suffix, or ".<name>.install-PID-N") whose
+// process is no longer alive.
 std::vector<std::string> RemoveInstallLeftovers(const std::string& target);
 
 // Moves every file and symbolic link of `source` (not its folders, not the installer)
 // into `target`, which must exist, after removing earlier runs' leftovers there. Each
 // copy is written under a temporary name in the target with the file's mode and renamed
-// into place, replacing an entry of that name; the source is removed only after that.
-// Links are moved as links, never followed. When the source's listing fails partway, what
-// it read is moved and every file it missed is named in NotMoved.
+// into place, replacing an entry of that name; the source is removed only after that, and
+// only while it is still what was copied (else it is named in CopiedButKept). Links are
+// moved as links, never followed. When the source's listing fails partway, what it read is
+// moved and every file it missed is named in NotMoved.
 TInstallResult MoveShippedFiles(
     const std::string& source, const std::string& target, const TFileIdentity& installer);
 

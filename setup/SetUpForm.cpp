@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/sys/Paths.h"
 #include "setup/DirForm.h"
 #include "setup/ExplorerHelpers.h"
+#include "setup/InstallTexts.h"
 #include "setup/Installer.h"
 
 void TSetUpForm::FormCreate(TObject*)
@@ -39,32 +43,53 @@ void TSetUpForm::Button1Click(TObject*)
 
 void TSetUpForm::CCBtnClick(TObject*) { Close(); }
 
+namespace {
+
+// What the install tells of the files it could not move ("" when they all went): those
+// left where they were, and those installed but left there too, each with why.
+std::string InstallReport(const TInstallResult& moved, const TInstallTexts& texts)
+{
+    std::string report;
+    if (!moved.NotMoved.empty()) {
+        report = texts.NotInstalled;
+        for (const std::string& name : moved.NotMoved) report += "\r" + name;
+    }
+    if (!moved.CopiedButKept.empty()) {
+        if (!report.empty()) report += "\r\r";
+        report += texts.CopiedButKept;
+        for (const TKeptFile& file : moved.CopiedButKept)
+            report += "\r" + file.Name + " (" +
+                (file.Error == EAGAIN ? texts.ChangedAfterCopy : std::strerror(file.Error)) + ")";
+    }
+    return report;
+}
+
+}  // namespace
+
 void TSetUpForm::OkBtnClick(TObject*)
 {
+    const TInstallTexts& texts = InstallTexts();
     const std::string target = NativePath(PathEdit->Text());
     // The source is the folder the installer lies in, whatever its file is called.
     const std::string source = qf::FolderOf(programPath_);
     if (source.empty() || ::access(source.c_str(), R_OK | X_OK) != 0) {
-        qf::ErrorBox("설치할 파일이 있는 폴더를 열 수 없습니다:\r" + source);
+        qf::ErrorBox(texts.SourceUnreadable + source);
         return;
     }
     if (target.empty() || !ForceDirectories(qf::DelSlash(target))) {
-        qf::ErrorBox("설치 폴더를 만들 수 없습니다:\r" + target);
+        qf::ErrorBox(texts.TargetNotMade + target);
         return;
     }
     ForceDirectories(JoinPath(target, "PImage"));
     const TInstallResult moved = MoveShippedFiles(source, target, IdentityOf(programPath_));
     if (!moved.SourceOpened) {
-        qf::ErrorBox("설치할 파일이 있는 폴더를 열 수 없습니다:\r" + source);
+        qf::ErrorBox(texts.SourceUnreadable + source);
         return;
     }
     RegisterSgfFileType(target);
     if (exeCheck->Checked()) StartUpdater(target, 5);
-    if (!moved.NotMoved.empty()) {
-        std::string list;
-        for (const std::string& name : moved.NotMoved) list += "\r" + name;
-        qf::ErrorBox("다음 파일을 설치하지 못했습니다. 원래 폴더에 남아 있습니다:" + list);
-    }
+    const std::string report = InstallReport(moved, texts);
+    if (!report.empty()) qf::ErrorBox(report);
     Close();
 }
 

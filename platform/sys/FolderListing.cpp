@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -29,25 +30,20 @@ int VisitFolder(const std::string& path,
     const int fd = ::open(path.c_str(),
         O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) return errno;
-    DIR* d = ::fdopendir(fd);
+    // Closed however the visit ends, a visitor that throws included.
+    const std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(fd), ::closedir);
     if (!d) {
         const int e = errno;
         ::close(fd);
         return e;
     }
-    int error = 0;
     for (;;) {
         errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e) {
-            error = errno;  // 0 at the end of the folder
-            break;
-        }
+        const dirent* e = ::readdir(d.get());
+        if (!e) return errno;  // 0 at the end of the folder
         if (IsDots(e->d_name)) continue;
-        if (!visit(*e, ::dirfd(d))) break;
+        if (!visit(*e, ::dirfd(d.get()))) return 0;
     }
-    ::closedir(d);
-    return error;
 }
 
 TFolderListing ListFolder(const std::string& path, bool followLink)

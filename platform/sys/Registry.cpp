@@ -162,10 +162,10 @@ const Hive& LoadHive(const std::string& path, bool strict = false)
 
 // The file as this process sees it: on disk, plus writes waiting in a batch. Without
 // pending writes this is the cache itself; with them, a view kept with the pending
-// writes and rebuilt only when the file under it changed.
-const Hive& ViewHive(const std::string& path)
+// writes and rebuilt only when the file under it changed. Strict as LoadHive.
+const Hive& ViewHive(const std::string& path, bool strict = false)
 {
-    const Hive& disk = LoadHive(path);
+    const Hive& disk = LoadHive(path, strict);
     auto it = g_pending.find(path);
     if (it == g_pending.end()) return disk;
     Pending& p = it->second;
@@ -342,9 +342,7 @@ bool DeleteKey(HKEY root, const std::string& key)
     if (!ValidKey(key)) return false;
     const auto parts = SplitKey(key);
     if (parts.empty()) return false;  // the root itself cannot go
-    if (!KeyExists(root, key)) return false;
     const std::string path = JoinKey(parts, parts.size());
-    const auto erase = [path](Hive& h) { h.EraseAtOrBelow(path); };
     std::vector<std::string> files;
     {
         std::lock_guard lock(g_mutex);
@@ -354,7 +352,14 @@ bool DeleteKey(HKEY root, const std::string& key)
         } else {
             files = RootFiles(root, true);
         }
+        // Whether the key is there is read as strictly as it is removed: a listing or a
+        // file that cannot be read raises, and never passes the key off as missing.
+        if (std::none_of(files.begin(), files.end(), [&path](const std::string& file) {
+                return ViewHive(file, true).AnyAtOrBelow(path);
+            }))
+            return false;
     }
+    const auto erase = [path](Hive& h) { h.EraseAtOrBelow(path); };
     for (const auto& file : files) Mutate(root, file, erase);
     return true;
 }
@@ -383,10 +388,18 @@ void WriteValue(HKEY root, const std::string& key, const std::string& name, cons
 
 bool DeleteValue(HKEY root, const std::string& key, const std::string& name)
 {
-    if (!ReadValue(root, key, name)) return false;
+    if (!ValidKey(key)) return false;
     const auto parts = SplitKey(key);
+    if (parts.empty()) return false;
     const std::string path = JoinKey(parts, parts.size());
-    Mutate(root, FileForKey(root, parts), [path, name](Hive& h) {
+    const std::string file = FileForKey(root, parts);
+    {
+        std::lock_guard lock(g_mutex);
+        // Read as strictly as DeleteKey reads: an unreadable file raises.
+        const KeyData* k = ViewHive(file, true).Find(path);
+        if (!k || !k->Get(name)) return false;
+    }
+    Mutate(root, file, [path, name](Hive& h) {
         if (KeyData* k = h.Find(path)) k->Erase(name);
     });
     return true;

@@ -75,6 +75,8 @@ bool DeleteKey(HKEY root, const std::string& key);
 std::optional<TRegValue> ReadValue(HKEY root, const std::string& key, const std::string& name);
 // Writes a value, creating the key when missing; raises ERegistryException on failure.
 void WriteValue(HKEY root, const std::string& key, const std::string& name, const TRegValue& value);
+// False when the value did not exist; raises ERegistryException when the key's file
+// cannot be read.
 bool DeleteValue(HKEY root, const std::string& key, const std::string& name);
 std::vector<std::string> ValueNames(HKEY root, const std::string& key);
 std::vector<std::string> SubKeyNames(HKEY root, const std::string& key);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -29,11 +30,22 @@ TShellResult Ok()
     return r;
 }
 
-TShellResult Failed(int error, const std::string& message)
+// What the steps of a copy or a move answer in place of an errno for an entry that changed
+// while it was copied, or after, before a move removed it. It is told as EAGAIN: the
+// operation may be tried again.
+constexpr int kChanged = -1;
+
+// A failure: `error` is an errno or kChanged. `copied`: a move whose copy is whole and in
+// place, but whose source (or the part of it that message names) stays.
+TShellResult Failed(int error, const std::string& message, bool copied = false)
 {
     TShellResult r;
-    r.Error = error;
-    r.Message = message + ": " + std::strerror(error);
+    r.Copied = copied;
+    r.Error = error == kChanged ? EAGAIN : error;
+    r.Message = message + ": " +
+        (error != kChanged ? std::strerror(error)
+                : copied   ? "it changed after it was copied"
+                           : "it changed while it was copied");
     return r;
 }
 
@@ -168,12 +180,10 @@ TShellResult TrashInto(
     return Failed(EEXIST, "No free name in the trash for \"" + path + "\"");
 }
 
-// What CopyContents answers when the file ended before the size it had at the start.
-constexpr int kChangedWhileCopied = -1;
-
 // Copies `size` bytes of a file through a buffer of fixed size, so that memory stays the
 // same whatever the size. Only the data is copied: the holes of a sparse file stay holes
-// (the size is set at the end). 0, the errno of the failure, or kChangedWhileCopied.
+// (the size is set at the end). 0, the errno of the failure, or kChanged when the file
+// ended before the size it had at the start.
 int CopyContents(int in, int out, off_t size)
 {
     constexpr size_t kChunk = 1 << 20;
@@ -197,7 +207,7 @@ int CopyContents(int in, int out, off_t size)
                 return errno;
             }
             // Its end came early: padding the rest would pass zeros off as the file.
-            if (n == 0) return kChangedWhileCopied;
+            if (n == 0) return kChanged;
             for (ssize_t done = 0; done < n;) {
                 const ssize_t w =
                     ::pwrite(out, buffer.data() + done, static_cast<size_t>(n - done), at + done);
@@ -213,12 +223,39 @@ int CopyContents(int in, int out, off_t size)
     return ::ftruncate(out, size) == 0 ? 0 : errno;
 }
 
-// The same file, as it was: what a copy saw of it is still what is there.
-bool Unchanged(const struct stat& was, const struct stat& is)
+// What identifies an entry, and what tells whether it changed since a copy saw it.
+struct TEntryState {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    int64_t Modified = 0, Changed = 0;  // nanoseconds
+    mode_t Type = 0;                    // the S_IFMT bits
+    uint32_t Links = 0;
+};
+
+TEntryState StateOf(const struct stat& st)
 {
-    return was.st_dev == is.st_dev && was.st_ino == is.st_ino &&
-        (was.st_mode & S_IFMT) == (is.st_mode & S_IFMT) && was.st_size == is.st_size &&
-        was.st_mtim.tv_sec == is.st_mtim.tv_sec && was.st_mtim.tv_nsec == is.st_mtim.tv_nsec;
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim), st.st_mode & S_IFMT,
+        static_cast<uint32_t>(st.st_nlink)};
+}
+
+// The same entry, whatever happened to it.
+bool SameEntry(const TEntryState& was, const struct stat& is)
+{
+    return was.Device == is.st_dev && was.Inode == is.st_ino && was.Type == (is.st_mode & S_IFMT);
+}
+
+// The same entry, as it was: what a copy saw of it is still what is there. A write moves
+// the time of change with the modification time, and the time of change cannot be set
+// back, so a file rewritten to its old size and time still shows. A link made or removed
+// (the file renamed over, say) moves it too without touching the data: then the
+// modification time tells alone.
+bool Unchanged(const TEntryState& was, const struct stat& is)
+{
+    const TEntryState now = StateOf(is);
+    return SameEntry(was, is) && was.Size == now.Size && was.Modified == now.Modified &&
+        (was.Changed == now.Changed || was.Links != now.Links);
 }
 
 // Removes an entry and all it holds without following links (what is left of a failed
@@ -238,18 +275,19 @@ int RemoveTree(const std::string& path)
     return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
-// What a copy copied, as it found it: a move removes exactly this from its source, and
-// nothing that came or changed after the copy saw it.
+// What a move copied, as the copy found it: the move removes exactly this from its source,
+// and nothing that came or changed after the copy saw it. It names and identifies each
+// entry, no more; a plain copy keeps none.
 struct TCopied {
-    std::string Name;  // in its folder; the whole path at the top
-    struct stat Seen { };
+    std::string Name;  // in its folder
+    TEntryState Seen;
     std::vector<TCopied> Children;  // of a folder
 };
 
 // The first entry that a removal of a moved source left, and why.
 struct TRemovalStop {
     std::string Path;
-    int Error = 0;  // errno, or kChangedWhileCopied
+    int Error = 0;  // errno, or kChanged
 };
 
 // Removes what `copied` records at `path`, children first; true when it is gone. Anything
@@ -267,10 +305,7 @@ bool RemoveCopied(const std::string& path, const TCopied& copied, TRemovalStop& 
     const bool folder = S_ISDIR(st.st_mode);
     // A folder's time and size change as entries come and go: what it holds is checked
     // one by one, and its rmdir fails if something new is left.
-    if (folder ? st.st_dev != copied.Seen.st_dev || st.st_ino != copied.Seen.st_ino ||
-                !S_ISDIR(copied.Seen.st_mode)
-               : !Unchanged(copied.Seen, st))
-        return stays(kChangedWhileCopied);
+    if (folder ? !SameEntry(copied.Seen, st) : !Unchanged(copied.Seen, st)) return stays(kChanged);
     if (!folder) return ::unlink(path.c_str()) == 0 || stays(errno);
     const bool opened = (st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid() &&
         ::chmod(path.c_str(), (st.st_mode | S_IRWXU) & 07777) == 0;
@@ -283,8 +318,31 @@ bool RemoveCopied(const std::string& path, const TCopied& copied, TRemovalStop& 
     return false;
 }
 
+// The last step of a move by copy, whose copy `to` is whole: removes from the source `from`
+// what the copy holds. What stays fails the move, with the copy in place.
+TShellResult RemoveWhatWasCopied(
+    const std::string& from, const std::string& to, const TCopied& copied)
+{
+    TRemovalStop stop;
+    if (RemoveCopied(from, copied, stop)) return Ok();
+    return Failed(
+        stop.Error, "Copied to \"" + to + "\", but cannot remove \"" + stop.Path + "\"", true);
+}
+
+// A name beside `destination` for what is written before it takes that name, so that a
+// failed copy never leaves half of one there.
+std::string TemporaryBeside(const std::string& destination)
+{
+    static int counter = 0;
+    return JoinPath(ParentOf(destination),
+        std::string(".").append(BaseName(destination)).append(".copy-") +
+            std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
 // A link is copied as the link it is, whatever it points to (or if it points nowhere).
-TShellResult CopyLink(const std::string& from, const std::string& to)
+// With replace it takes the place of an entry of that name (not a folder), else such an
+// entry refuses it.
+TShellResult CopyLink(const std::string& from, const std::string& to, bool replace)
 {
     std::string target(256, '\0');
     for (;;) {
@@ -296,74 +354,139 @@ TShellResult CopyLink(const std::string& from, const std::string& to)
         }
         target.resize(target.size() * 2);
     }
-    if (::symlink(target.c_str(), to.c_str()) != 0)
+    const std::string made = replace ? TemporaryBeside(to) : to;
+    if (::symlink(target.c_str(), made.c_str()) != 0)
         return Failed(errno, "Cannot copy \"" + from + "\" to \"" + to + "\"");
+    if (replace && ::rename(made.c_str(), to.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(made.c_str());
+        return Failed(e, "Cannot copy \"" + from + "\" to \"" + to + "\"");
+    }
     return Ok();
 }
 
-// A folder made by a copy, with the mode it gets once everything is in it.
-struct TMadeFolder {
-    std::string Path;
-    mode_t Mode;
-};
-
+// CopyFile. `entry`, when given, is what lstat found at the source: the copy is of that
+// very file, never of a link or another file put in its place, and `copied` gets the
+// file's state as it was copied.
 TShellResult CopyRegularFile(const std::string& source, const std::string& destination,
-    bool failIfExists, struct stat* copied);
+    bool failIfExists, const struct stat* entry = nullptr, TEntryState* copied = nullptr)
+{
+    struct stat st { };
+    if (entry) {
+        st = *entry;
+    } else if (::stat(source.c_str(), &st) != 0) {
+        return Failed(errno, "Cannot copy \"" + source + "\"");
+    }
+    if (!S_ISREG(st.st_mode)) return Failed(EISDIR, "\"" + source + "\" is not a file");
+    if (failIfExists && Exists(destination))
+        return Failed(EEXIST, "\"" + destination + "\" already exists");
+    struct stat dst { };
+    if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == st.st_dev &&
+        dst.st_ino == st.st_ino)
+        return Failed(EINVAL, "\"" + source + "\" cannot be copied onto itself");
+    const std::string failure = "Cannot copy \"" + source + "\" to \"" + destination + "\"";
+    // Not blocking, in case something other than the file took its name meanwhile.
+    const int in =
+        ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (entry ? O_NOFOLLOW : 0));
+    if (in < 0) return Failed(entry && errno == ELOOP ? kChanged : errno, failure);
+    const TEntryState found = StateOf(st);
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || (entry && !SameEntry(found, st))) {
+        ::close(in);
+        return entry ? Failed(kChanged, failure)
+                     : Failed(EINVAL, "\"" + source + "\" is not a file");
+    }
+    // Written beside the destination first, so a failed copy never leaves half a file.
+    const std::string temp = TemporaryBeside(destination);
+    const int out =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return Failed(e, "Cannot write \"" + destination + "\"");
+    }
+    int error = CopyContents(in, out, st.st_size);
+    // A file written to while it was copied (cut, grown, changed in place) would arrive
+    // as a mix of its states: the copy fails, and can be tried again.
+    struct stat after { };
+    if (error == 0 && ::fstat(in, &after) != 0) error = errno;
+    if (error == 0 && !Unchanged(StateOf(st), after)) error = kChanged;
+    const bool written = error == 0 && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    const int e = error ? error : errno;
+    ::close(in);
+    ::close(out);
+    if (!written) {
+        ::unlink(temp.c_str());
+        return Failed(e, failure);
+    }
+    if (copied) *copied = StateOf(st);
+    if (failIfExists) {
+        TShellResult r = RenameNoReplace(temp, destination);
+        if (!r.Ok) ::unlink(temp.c_str());
+        return r;
+    }
+    if (::rename(temp.c_str(), destination.c_str()) != 0) {
+        const int re = errno;
+        ::unlink(temp.c_str());
+        return Failed(re, "Cannot write \"" + destination + "\"");
+    }
+    return Ok();
+}
 
-TShellResult CopyEntry(const std::string& from, const std::string& to,
-    std::vector<TMadeFolder>& made, TCopied& copied);
+TShellResult CopyEntry(
+    const std::string& from, const std::string& to, bool& madeFolder, TCopied* record);
 
-// Each folder is made writable and filled; its own mode comes after (see CopyTree). A
-// listing that fails partway fails the copy: a shorter folder is not the folder.
-TShellResult CopyFolder(const std::string& from, const std::string& to, mode_t mode,
-    std::vector<TMadeFolder>& made, TCopied& copied)
+// The folder is made writable and filled, then given its mode: a read-only folder could
+// not be filled once it had it. A listing that fails partway fails the copy: a shorter
+// folder is not the folder.
+TShellResult CopyFolder(
+    const std::string& from, const std::string& to, mode_t mode, bool& madeFolder, TCopied* record)
 {
     if (::mkdir(to.c_str(), S_IRWXU) != 0)
         return Failed(errno, "Cannot copy \"" + from + "\" to \"" + to + "\"");
-    made.push_back({to, mode});
-    const TFolderListing listing = ListFolder(from, false);
+    madeFolder = true;
+    TFolderListing listing = ListFolder(from, false);
     if (!listing.Whole()) return Failed(listing.Error, "Cannot read the folder \"" + from + "\"");
-    copied.Children.reserve(listing.Entries.size());
-    for (const TFolderEntry& entry : listing.Entries) {
-        copied.Children.push_back({entry.Name, {}, {}});
-        TShellResult r = CopyEntry(
-            JoinPath(from, entry.Name), JoinPath(to, entry.Name), made, copied.Children.back());
+    if (record) record->Children.reserve(listing.Entries.size());
+    for (TFolderEntry& entry : listing.Entries) {
+        // A move's record takes the name over from the listing, which needs it no more.
+        TCopied* child = record
+            ? &record->Children.emplace_back(TCopied{std::move(entry.Name), {}, {}})
+            : nullptr;
+        const std::string& name = child ? child->Name : entry.Name;
+        TShellResult r = CopyEntry(JoinPath(from, name), JoinPath(to, name), madeFolder, child);
         if (!r.Ok) return r;
     }
+    if (::chmod(to.c_str(), mode) != 0)
+        return Failed(errno, "Cannot copy the mode of \"" + from + "\" to \"" + to + "\"");
     return Ok();
 }
 
 // One rule for every entry, at the top or inside a folder: a link as a link, a file with
-// its mode, a folder with all it holds.
+// its mode, a folder with all it holds. `record`, for a move, gets what was copied.
 TShellResult CopyEntry(
-    const std::string& from, const std::string& to, std::vector<TMadeFolder>& made, TCopied& copied)
+    const std::string& from, const std::string& to, bool& madeFolder, TCopied* record)
 {
-    struct stat& st = copied.Seen;
+    struct stat st { };
     if (::lstat(from.c_str(), &st) != 0) return Failed(errno, "Cannot copy \"" + from + "\"");
-    if (S_ISLNK(st.st_mode)) return CopyLink(from, to);
-    if (S_ISDIR(st.st_mode)) return CopyFolder(from, to, st.st_mode & 07777, made, copied);
-    if (S_ISREG(st.st_mode)) return CopyRegularFile(from, to, true, &st);
+    if (record) record->Seen = StateOf(st);
+    if (S_ISLNK(st.st_mode)) return CopyLink(from, to, false);
+    if (S_ISDIR(st.st_mode)) return CopyFolder(from, to, st.st_mode & 07777, madeFolder, record);
+    if (S_ISREG(st.st_mode))
+        return CopyRegularFile(from, to, true, &st, record ? &record->Seen : nullptr);
     return Failed(ENOTSUP, "\"" + from + "\" is neither a file, a folder nor a link");
 }
 
-// Copies an entry whole or not at all: a failed copy removes what it made. `copied`, when
-// given, records what was copied.
-TShellResult CopyTree(const std::string& from, const std::string& to, TCopied* copied = nullptr)
+// Copies an entry whole or not at all: a failed copy removes what it made. `record`, when
+// given (a move), gets what was copied.
+TShellResult CopyTree(const std::string& from, const std::string& to, TCopied* record = nullptr)
 {
     if (Exists(to)) return Failed(EEXIST, "\"" + to + "\" already exists");
-    std::vector<TMadeFolder> made;
-    TCopied record{from, {}, {}};
-    TShellResult r = CopyEntry(from, to, made, record);
-    // A read-only folder could not be filled once it had its mode: the modes come last,
-    // inner folders before the folders that hold them.
-    for (auto it = made.rbegin(); r.Ok && it != made.rend(); ++it)
-        if (::chmod(it->Path.c_str(), it->Mode) != 0)
-            r = Failed(errno, "Cannot copy the mode of \"" + from + "\" to \"" + it->Path + "\"");
-    if (!r.Ok && !made.empty()) {
+    bool madeFolder = false;
+    TShellResult r = CopyEntry(from, to, madeFolder, record);
+    if (!r.Ok && madeFolder) {
         if (const int e = RemoveTree(to))
             r.Message += "; what was copied stays in \"" + to + "\" (" + std::strerror(e) + ")";
     }
-    if (r.Ok && copied) *copied = std::move(record);
     return r;
 }
 
@@ -431,118 +554,35 @@ TShellResult RenameNoReplace(const std::string& from, const std::string& to)
     return Failed(errno, "Cannot rename \"" + from + "\" to \"" + to + "\"");
 }
 
-namespace {
-
-// CopyFile; `copied`, when given, gets the state of the file that was copied.
-TShellResult CopyRegularFile(const std::string& source, const std::string& destination,
-    bool failIfExists, struct stat* copied)
-{
-    struct stat st { };
-    if (::stat(source.c_str(), &st) != 0) return Failed(errno, "Cannot copy \"" + source + "\"");
-    if (!S_ISREG(st.st_mode)) return Failed(EISDIR, "\"" + source + "\" is not a file");
-    if (failIfExists && Exists(destination))
-        return Failed(EEXIST, "\"" + destination + "\" already exists");
-    struct stat dst { };
-    if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == st.st_dev &&
-        dst.st_ino == st.st_ino)
-        return Failed(EINVAL, "\"" + source + "\" cannot be copied onto itself");
-    // Not blocking, in case something other than the file took its name meanwhile.
-    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) return Failed(errno, "Cannot read \"" + source + "\"");
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return Failed(EINVAL, "\"" + source + "\" is not a file");
-    }
-    // Written beside the destination first, so a failed copy never leaves half a file.
-    static int counter = 0;
-    const std::string temp = JoinPath(ParentOf(destination),
-        std::string(".").append(BaseName(destination)).append(".copy-") +
-            std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    const int out =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (out < 0) {
-        const int e = errno;
-        ::close(in);
-        return Failed(e, "Cannot write \"" + destination + "\"");
-    }
-    int error = CopyContents(in, out, st.st_size);
-    // A file written to while it was copied (cut, grown, changed in place) would arrive
-    // as a mix of its states: the copy fails, and can be tried again.
-    struct stat after { };
-    if (error == 0 && ::fstat(in, &after) != 0) error = errno;
-    if (error == 0 && !Unchanged(st, after)) error = kChangedWhileCopied;
-    const bool written = error == 0 && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
-    const int e = error ? error : errno;
-    ::close(in);
-    ::close(out);
-    if (!written) {
-        ::unlink(temp.c_str());
-        if (e == kChangedWhileCopied) {
-            TShellResult r;
-            r.Error = EAGAIN;
-            r.Message = "Cannot copy \"" + source + "\": it changed while it was copied";
-            return r;
-        }
-        return Failed(e, "Cannot copy \"" + source + "\" to \"" + destination + "\"");
-    }
-    if (copied) *copied = st;
-    if (failIfExists) {
-        TShellResult r = RenameNoReplace(temp, destination);
-        if (!r.Ok) ::unlink(temp.c_str());
-        return r;
-    }
-    if (::rename(temp.c_str(), destination.c_str()) != 0) {
-        const int re = errno;
-        ::unlink(temp.c_str());
-        return Failed(re, "Cannot write \"" + destination + "\"");
-    }
-    return Ok();
-}
-
-}  // namespace
-
 TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists)
 {
-    return CopyRegularFile(source, destination, failIfExists, nullptr);
-}
-
-TShellResult RemoveIfUnchanged(const std::string& source, const struct stat& copied)
-{
-    struct stat now { };
-    if (::lstat(source.c_str(), &now) != 0) {
-        if (errno == ENOENT) return Ok();  // gone meanwhile: the copy is all there is
-        return Failed(errno, "Copied, but the source file stays");
-    }
-    if (!Unchanged(copied, now)) {
-        TShellResult r;
-        r.Error = EAGAIN;
-        r.Message = "Copied, but the source file stays: it changed after it was copied";
-        return r;
-    }
-    if (::unlink(source.c_str()) != 0) return Failed(errno, "Copied, but the source file stays");
-    return Ok();
+    return CopyRegularFile(source, destination, failIfExists);
 }
 
 TShellResult MoveFileByCopy(const std::string& source, const std::string& destination)
 {
-    struct stat copied { };
-    const TShellResult r = CopyRegularFile(source, destination, false, &copied);
-    return r.Ok ? RemoveIfUnchanged(source, copied) : r;
+    struct stat st { };
+    if (::lstat(source.c_str(), &st) != 0) return Failed(errno, "Cannot move \"" + source + "\"");
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return Failed(ENOTSUP, "\"" + source + "\" is neither a file nor a link");
+    struct stat dst { };
+    if (::lstat(destination.c_str(), &dst) == 0 && dst.st_dev == st.st_dev &&
+        dst.st_ino == st.st_ino)
+        return Failed(EINVAL, "\"" + source + "\" cannot be moved onto itself");
+    // The link or the file itself, in both steps: what is copied is what may be removed.
+    TCopied copied{BaseName(source), StateOf(st), {}};
+    const TShellResult r = S_ISLNK(st.st_mode)
+        ? CopyLink(source, destination, true)
+        : CopyRegularFile(source, destination, false, &st, &copied.Seen);
+    return r.Ok ? RemoveWhatWasCopied(source, destination, copied) : r;
 }
 
 TShellResult MoveAcrossFileSystems(const std::string& from, const std::string& to)
 {
     TCopied copied;
-    TShellResult r = CopyTree(from, to, &copied);
+    const TShellResult r = CopyTree(from, to, &copied);
     if (!r.Ok) return r;  // the source stays whole
-    TRemovalStop stop;
-    if (RemoveCopied(from, copied, stop)) return Ok();
-    r = {};
-    r.Error = stop.Error == kChangedWhileCopied ? EAGAIN : stop.Error;
-    r.Message = "Copied to \"" + to + "\", but cannot remove \"" + from + "\": \"" + stop.Path +
-        (stop.Error == kChangedWhileCopied ? "\" changed after it was copied"
-                                           : "\": " + std::string(std::strerror(stop.Error)));
-    return r;
+    return RemoveWhatWasCopied(from, to, copied);
 }
 
 TShellResult MoveToTrash(const std::string& path)

@@ -16,6 +16,10 @@ struct TShellResult {
     bool Ok = false;
     int Error = 0;        // errno of the failure
     std::string Message;  // why it failed
+    // A move by copy that failed after its copy: the copy is whole and in place, and the
+    // source stays (or the part of it that Message names). EAGAIN: it changed after it
+    // was copied.
+    bool Copied = false;
 };
 
 // Opens a file or URL with xdg-open, without waiting for it; fails when xdg-open cannot
@@ -63,26 +67,24 @@ TShellResult MoveToTrash(const std::string& path);
 // Copies one regular file with its mode; an existing destination is replaced unless
 // failIfExists. The copy is written beside the destination, piece by piece (memory stays
 // bounded, holes of a sparse file stay holes), and renamed into place once whole. A file
-// that changes while it is copied (its size or time of change differ at the end, or it
-// ends early) fails the copy (EAGAIN): never a copy that mixes its states or pads them.
+// that changes while it is copied (its size or its times of modification or change differ
+// at the end, or it ends early) fails the copy (EAGAIN): never a copy that mixes its
+// states or pads them.
 TShellResult CopyFile(const std::string& source, const std::string& destination, bool failIfExists);
 
-// Moves one regular file by copying it (as CopyFile, replacing the destination) and then
-// removing the source, but only while the source is still the file that was copied: a
-// file put in its place meanwhile, or one changed after the copy, stays and the move fails
-// (EAGAIN) with the copy in place.
+// Moves one regular file, or a link as a link (never followed), by copying it as CopyFile
+// does (replacing an entry of that name, not a folder) and then removing the source, but
+// only while it is still the file or link that was copied: one put in its place meanwhile,
+// or one changed after the copy, stays and the move fails (EAGAIN) with the copy in place,
+// as it does when the source cannot be removed (Copied tells both from a failed copy). A
+// folder or any other kind of entry is refused.
 TShellResult MoveFileByCopy(const std::string& source, const std::string& destination);
-
-// The last step of a move by copy: removes the source (a file or a link, not followed)
-// only while it is still what `copied` (its lstat when it was copied) says; else it stays
-// and the result says so (EAGAIN). A source gone meanwhile is no failure.
-TShellResult RemoveIfUnchanged(const std::string& source, const struct stat& copied);
 
 // What a move does where a rename cannot cross file systems: copies the entry whole (as
 // ShellFileOperation copies), then removes from the source exactly what was copied; a
 // failed copy leaves the source untouched. What came into the source after the copy saw
 // it, or changed after it was copied, stays there with the folders that hold it, and the
-// move then fails ("Copied ..., but cannot remove ...") with the copy in place.
+// move then fails ("Copied ..., but cannot remove ...", Copied) with the copy in place.
 TShellResult MoveAcrossFileSystems(const std::string& from, const std::string& to);
 
 // Renames without replacing an existing entry.

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/sys/Process.h"
+#include "platform/sys/StringTable.h"
 #include "platform/sys/testing/InjectedFaults.h"
 #include "setup/DirForm.h"
 #include "setup/SetUpForm.h"
@@ -65,6 +66,15 @@ struct InstallFlowTest : SetupTest {
         Application()->CreateForm(DirForm);
         SetUpForm->SetProgramPath((source / "vesksetup.bin").string());
         Application()->ShowMainForm();
+    }
+
+    // The forms of a table's case: the updater's box unticked, `target` as the folder.
+    void OpenFormsForTarget(TAutomation& automation)
+    {
+        ui = &automation;
+        OpenForms();
+        SetUpForm->exeCheck->SetChecked(false);
+        SetUpForm->PathEdit->SetText(target.string());
     }
 
     // Clicks a node's caption in the dialog's tree.
@@ -284,10 +294,7 @@ TEST_F(InstallFlowTest, AListingThatFailsPartwayMovesWhatItReadAndNamesTheRest)
         shipped["kestrun"] = ReadFile(source / "kestrun");
         shipped["sounds.dat"] = ReadFile(source / "sounds.dat");
         TAutomation automation;
-        ui = &automation;
-        OpenForms();
-        SetUpForm->exeCheck->SetChecked(false);
-        SetUpForm->PathEdit->SetText(target.string());
+        OpenFormsForTarget(automation);
         faults::TScope scope;
         faults::FailListing(source.string(), c.afterNames, EIO, c.times);
         ui->AnswerMessageBoxes({IDOK});
@@ -328,52 +335,101 @@ TEST_F(InstallFlowTest, AListingThatFailsPartwayMovesWhatItReadAndNamesTheRest)
     }
 }
 
-// A file that another program changes while it is copied stays where it was, as that
-// program left it, and is named: cut short, it is not copied at all; replaced, the copy is
-// of the file that was there and the new one is never removed in its place.
-TEST_F(InstallFlowTest, AFileChangedDuringTheMoveStaysAndIsNamed)
+// What an entry is, to compare: a link's value after "-> ", a file's bytes, or "none".
+std::string Describe(const fs::path& path)
 {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (fs::is_symlink(status)) return "-> " + fs::read_symlink(path, ec).string();
+    return fs::exists(status) ? ReadFile(path) : "none";
+}
+
+// The boxes' texts in the languages of the string tables.
+struct TBoxTexts {
+    TStringLanguage Language;
+    std::string NotInstalled, CopiedButKept, Changed;
+};
+const TBoxTexts kBoxTexts[] = {
+    {TStringLanguage::Korean, "다음 파일을 설치하지 못했습니다",
+        "다음 파일은 설치 폴더에 복사했지만", "복사한 뒤에 바뀌었습니다"},
+    {TStringLanguage::Neutral, "These files were not installed",
+        "These files were copied to the installation folder", "it changed after it was copied"},
+};
+
+// Selects a language of the string tables while it lives.
+struct TLanguageScope {
+    const TStringLanguage Was = SelectedStringLanguage();
+    explicit TLanguageScope(TStringLanguage language) { SelectStringLanguage(language); }
+    ~TLanguageScope() { SelectStringLanguage(Was); }
+};
+
+// A file or link that another program changes while it is moved stays where it was, as
+// that program left it, and the box says what happened, in the user's language: cut short
+// as it is copied, a file is not copied at all and was not installed; replaced after its
+// copy (a file as it is read, a link once it is read), the copy of what was there is
+// installed and the new one stays, never removed in its place.
+TEST_F(InstallFlowTest, AnEntryChangedDuringTheMoveStaysAndTheBoxSaysWhatHappened)
+{
+    const auto replaceLink = [](const fs::path& link) {
+        faults::AfterLinkRead(link.string(), [link] {
+            fs::create_symlink("elsewhere", link.string() + ".new");
+            fs::rename(link.string() + ".new", link);
+        });
+    };
     struct TCase {
-        const char* Name;
-        std::function<void(const fs::path& file)> Fault;
-        std::string LeftInSource;
-        std::optional<std::string> Copied;  // none: nothing at the target
+        const char* What;
+        const char* Entry;
+        std::function<void(const fs::path& entry)> Fault;
+        std::string LeftInSource, Installed;  // as Describe gives them
+        bool CopyInstalled;                   // else it was not installed
     };
     const std::vector<TCase> cases = {
-        {"cut short", [](const fs::path& file) { faults::ShrinkOnFirstRead(file.string(), 100); },
-            std::string(100, 'x'), std::nullopt},
-        {"replaced",
+        {"a file cut short", "sounds.dat",
+            [](const fs::path& file) { faults::ShrinkOnFirstRead(file.string(), 100); },
+            std::string(100, 'x'), "none", false},
+        {"a file replaced", "sounds.dat",
             [](const fs::path& file) {
                 faults::BeforeFirstRead(file.string(), [file] {
                     WriteFile(file.string() + ".new", "the new sounds");
                     fs::rename(file.string() + ".new", file);
                 });
             },
-            "the new sounds", std::string(5000, 'x')},
+            "the new sounds", std::string(5000, 'x'), true},
+        {"a link replaced", "manual", replaceLink, "-> elsewhere", "-> 기보 설명.txt", true},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ShipAgain();
-        TAutomation automation;
-        ui = &automation;
-        OpenForms();
-        SetUpForm->exeCheck->SetChecked(false);
-        SetUpForm->PathEdit->SetText(target.string());
-        faults::TScope scope;
-        c.Fault(source / "sounds.dat");
-        ui->AnswerMessageBoxes({IDOK});
-        ui->Click(SetUpForm->OkBtn);
-        EXPECT_EQ(faults::Dealt(), 1);
-        ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
-        EXPECT_NE(ui->MessageBoxLog()[0].find("\rsounds.dat ("), std::string::npos)
-            << ui->MessageBoxLog()[0];
-        EXPECT_EQ(ReadFile(source / "sounds.dat"), c.LeftInSource);
-        if (c.Copied) {
-            EXPECT_EQ(ReadFile(target / "sounds.dat"), *c.Copied);
-        } else {
-            EXPECT_FALSE(fs::exists(target / "sounds.dat"));
+    for (const TBoxTexts& texts : kBoxTexts) {
+        const TLanguageScope language(texts.Language);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + ", box in " + texts.NotInstalled);
+            ShipAgain();
+            fs::create_symlink("기보 설명.txt", source / "manual");
+            TAutomation automation;
+            OpenFormsForTarget(automation);
+            faults::TScope scope;
+            c.Fault(source / c.Entry);
+            ui->AnswerMessageBoxes({IDOK});
+            ui->Click(SetUpForm->OkBtn);
+            EXPECT_EQ(faults::Dealt(), 1);
+            ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+            const std::string box = ui->MessageBoxLog()[0];
+            const std::string line = "\r" + std::string(c.Entry) + " (";
+            if (c.CopyInstalled) {
+                EXPECT_EQ(box.find(texts.CopiedButKept), 0u) << box;
+                EXPECT_NE(box.find(line + texts.Changed + ")"), std::string::npos) << box;
+                EXPECT_EQ(box.find(texts.NotInstalled), std::string::npos) << box;
+            } else {
+                EXPECT_EQ(box.find(texts.NotInstalled), 0u) << box;
+                EXPECT_NE(box.find(line), std::string::npos) << box;
+                EXPECT_EQ(box.find(texts.CopiedButKept), std::string::npos) << box;
+            }
+            EXPECT_EQ(Describe(source / c.Entry), c.LeftInSource);
+            EXPECT_EQ(Describe(target / c.Entry), c.Installed);
+            EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
+            if (std::string(c.Entry) != "manual") {
+                EXPECT_EQ(Describe(target / "manual"), "-> 기보 설명.txt") << "links move as links";
+                EXPECT_EQ(Describe(source / "manual"), "none");
+            }
         }
-        EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are moved";
     }
 }
 

@@ -28,6 +28,14 @@ std::optional<TIdentity> IdentityOfPath(const std::string& path)
     return TIdentity{st.st_dev, st.st_ino};
 }
 
+// The entry itself, a link not followed.
+std::optional<TIdentity> IdentityOfEntry(const std::string& path)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return TIdentity{st.st_dev, st.st_ino};
+}
+
 std::optional<TIdentity> IdentityOfFd(int fd)
 {
     struct stat st { };
@@ -46,7 +54,8 @@ struct TReadFault {
     TIdentity File;
     off_t FailFrom = -1;  // >= 0: reads at or beyond this offset fail
     int Error = EIO;
-    std::function<void()> Action;  // run once, before the first read
+    std::function<void()> Action;  // run once, before the first read at or beyond ActionFrom
+    off_t ActionFrom = 0;
 };
 
 // A listing of an armed folder under way: the fault it was dealt, and how far it got.
@@ -57,10 +66,18 @@ struct TListingUnderWay {
     bool Failed = false;
 };
 
+// A link whose next read runs an action just after it.
+struct TLinkFault {
+    TIdentity Link;
+    std::function<void()> Action;
+};
+
 struct TState {
     std::mutex Lock;
     std::optional<TListingFault> Listing;
     std::optional<TReadFault> Read;
+    std::optional<TLinkFault> LinkRead;
+    std::atomic<bool> LinkArmed{false};
     std::atomic<bool> ReadArmed{false};  // spares every other read the lock
     std::map<DIR*, TListingUnderWay> UnderWay;
     int Dealt = 0;
@@ -96,7 +113,7 @@ bool BeforeRead(int fd, off_t offset)
         if (!s.Read) return true;
         const std::optional<TIdentity> id = IdentityOfFd(fd);
         if (!id || !(*id == s.Read->File)) return true;
-        if (s.Read->Action) {
+        if (s.Read->Action && offset >= s.Read->ActionFrom) {
             action = std::move(s.Read->Action);
             s.Read->Action = nullptr;
             ++s.Dealt;
@@ -134,12 +151,27 @@ void ShrinkOnFirstRead(const std::string& file, off_t size)
 
 void BeforeFirstRead(const std::string& file, std::function<void()> action)
 {
+    BeforeReadFrom(file, 0, std::move(action));
+}
+
+void BeforeReadFrom(const std::string& file, off_t offset, std::function<void()> action)
+{
     const std::optional<TIdentity> id = IdentityOfPath(file);
     if (!id) throw std::runtime_error("no file to watch: " + file);
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    s.Read = TReadFault{*id, -1, EIO, std::move(action)};
+    s.Read = TReadFault{*id, -1, EIO, std::move(action), offset};
     s.ReadArmed = true;
+}
+
+void AfterLinkRead(const std::string& link, std::function<void()> action)
+{
+    const std::optional<TIdentity> id = IdentityOfEntry(link);
+    if (!id) throw std::runtime_error("no link to watch: " + link);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.LinkRead = TLinkFault{*id, std::move(action)};
+    s.LinkArmed = true;
 }
 
 void FailReadsFrom(const std::string& file, off_t offset, int error)
@@ -166,6 +198,8 @@ void Clear()
     s.Listing.reset();
     s.Read.reset();
     s.ReadArmed = false;
+    s.LinkRead.reset();
+    s.LinkArmed = false;
     s.UnderWay.clear();
     s.Dealt = 0;
 }
@@ -235,6 +269,30 @@ ssize_t read(int fd, void* buf, size_t count)
         if (at >= 0 && !BeforeRead(fd, at)) return -1;
     }
     return real(fd, buf, count);
+}
+
+ssize_t readlink(const char* path, char* buf, size_t size)
+{
+    static const auto real = Next<ssize_t (*)(const char*, char*, size_t)>("readlink");
+    const ssize_t n = real(path, buf, size);
+    TState& s = State();
+    if (!s.LinkArmed.load(std::memory_order_relaxed)) return n;
+    const int e = errno;
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        const std::optional<TIdentity> id = IdentityOfEntry(path);
+        if (s.LinkRead && id && *id == s.LinkRead->Link) {
+            action = std::move(s.LinkRead->Action);
+            s.LinkRead.reset();
+            s.LinkArmed = false;
+            ++s.Dealt;
+        }
+    }
+    // Unlocked: the action may read links itself.
+    if (action) action();
+    errno = e;
+    return n;
 }
 
 }  // extern "C"

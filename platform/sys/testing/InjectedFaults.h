@@ -1,10 +1,10 @@
 #pragma once
 // Faults of the file system on demand, for tests of what file operations do when a
 // folder's listing or a file's read goes wrong partway. Linked into a test program, this
-// stands in for readdir, closedir, read and pread of the whole process (the program's own
-// code and the libraries it uses); unarmed, every call goes straight through. Faults are
-// matched by the identity (device and inode) of the folder or file, so any path or
-// descriptor that reaches it is caught.
+// stands in for readdir, closedir, read, pread and readlink of the whole process (the
+// program's own code and the libraries it uses); unarmed, every call goes straight
+// through. Faults are matched by the identity (device and inode) of the folder, file or
+// link, so any path or descriptor that reaches it is caught.
 
 #include <sys/types.h>
 
@@ -26,6 +26,14 @@ void ShrinkOnFirstRead(const std::string& file, off_t size);
 // The first read of `file` runs `action` just before it: another program at work on the
 // file system (making, changing files) while an operation is under way.
 void BeforeFirstRead(const std::string& file, std::function<void()> action);
+
+// The same before the first read of `file` at or beyond `offset`: another program at work
+// on a file that is being copied, part of it copied already.
+void BeforeReadFrom(const std::string& file, off_t offset, std::function<void()> action);
+
+// The next read of the link `link` (readlink) runs `action` just after it: another
+// program replacing a link that has just been copied.
+void AfterLinkRead(const std::string& link, std::function<void()> action);
 
 // Reads of `file` at or beyond `offset` fail with `error`.
 void FailReadsFrom(const std::string& file, off_t offset, int error = EIO);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -50,6 +51,24 @@ TEST(FolderListing, ReadsEveryNameOrSaysWhyNot)
     size_t seen = 0;
     EXPECT_EQ(VisitFolder(dir, [&](const dirent&, int) { return ++seen < 3; }), 0);
     EXPECT_EQ(seen, 3u);
+}
+
+// A visitor that throws leaves no folder open behind it.
+TEST(FolderListing, AVisitThatThrowsClosesTheFolder)
+{
+    TempHome home;
+    Spit(home.Root() + "/folder/f", "x");
+    int dirFd = -1;
+    EXPECT_THROW(VisitFolder(home.Root() + "/folder",
+                     [&dirFd](const dirent&, int fd) -> bool {
+                         dirFd = fd;
+                         throw std::runtime_error("the visitor gives up");
+                     }),
+        std::runtime_error);
+    ASSERT_GE(dirFd, 0);
+    errno = 0;
+    EXPECT_EQ(::fcntl(dirFd, F_GETFD), -1) << "the folder's descriptor is still open";
+    EXPECT_EQ(errno, EBADF);
 }
 
 TEST(InjectedFaults, AFileShrinksOrFailsAsItIsRead)

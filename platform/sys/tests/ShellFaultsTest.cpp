@@ -11,6 +11,7 @@
 #include "TempHome.h"
 #include "TreeListing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +118,38 @@ std::string Brief(const std::string& listing)
                                          << Brief(lb);
 }
 
+// Another program rewrites a file in place with as many other bytes ('z'), until its
+// times show it. With putTimeBack it then sets the modification time back, as a program
+// that hides its writes does; with `link` it first gives the file a second name there, as a
+// backup that links files does, which moves the time of change by itself.
+void RewriteInPlace(const std::string& file, bool putTimeBack, const std::string& link = "")
+{
+    struct stat before { };
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    if (!link.empty()) {
+        ::unlink(link.c_str());
+        ASSERT_EQ(::link(file.c_str(), link.c_str()), 0) << std::strerror(errno);
+    }
+    const std::string bytes(static_cast<size_t>(before.st_size), 'z');
+    for (int writes = 0;; ++writes) {
+        ASSERT_LT(writes, 1000) << "the times of " << file << " never move";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), before.st_size);
+        ::close(fd);
+        if (putTimeBack) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        }
+        struct stat now { };
+        ASSERT_EQ(::stat(file.c_str(), &now), 0);
+        // A clock that ticks coarsely may need a second write before the times move.
+        const timespec& was = putTimeBack ? before.st_ctim : before.st_mtim;
+        const timespec& is = putTimeBack ? now.st_ctim : now.st_mtim;
+        if (was.tv_sec != is.tv_sec || was.tv_nsec != is.tv_nsec) break;
+    }
+}
+
 struct TFault {
     const char* What;
     std::function<void(const std::string& src)> Arm;
@@ -141,6 +174,24 @@ TEST_F(ShellFaultsTest, AFaultFailsTheCopyAndTheMoveAndLosesNothing)
             [](const std::string& t) { ASSERT_EQ(::truncate((t + "/big").c_str(), 4 * kMiB), 0); }},
         {"a read that fails partway",
             [](const std::string& s) { faults::FailReadsFrom(s + "/big", kMiB); }, nullptr},
+        // A third of the file is copied when it is rewritten: the copy would mix the two.
+        {"a file rewritten in place to its size as its copy is under way",
+            [](const std::string& s) {
+                faults::BeforeReadFrom(
+                    s + "/big", kMiB, [s] { RewriteInPlace(s + "/big", false); });
+            },
+            [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        {"a file rewritten in place, its modification time set back",
+            [](const std::string& s) {
+                faults::BeforeReadFrom(s + "/big", kMiB, [s] { RewriteInPlace(s + "/big", true); });
+            },
+            [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        {"a file rewritten in place as a second name is made for it",
+            [](const std::string& s) {
+                faults::BeforeReadFrom(
+                    s + "/big", kMiB, [s] { RewriteInPlace(s + "/big", false, s + "-big-link"); });
+            },
+            [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
     };
     const std::pair<const char*, std::function<std::string()>> operations[] = {
         {"copy", [this] { return Copy(); }},

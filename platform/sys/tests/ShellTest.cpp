@@ -198,6 +198,40 @@ TEST_F(ShellTest, CopyFileReplacesOnlyWhenAllowed)
         EXPECT_EQ(e.path().filename().string()[0] == '.', false) << "temporary left: " << e.path();
 }
 
+// A move by copy takes a link as the link it is, in its copy and in its removal alike,
+// whatever it points to (a file, a folder, nothing), and replaces an entry of that name;
+// a folder or a pipe is refused and nothing arrives.
+TEST_F(ShellTest, AMoveByCopyTakesALinkAsALink)
+{
+    Spit(P("file.txt"), "the file");
+    fs::create_directories(P("folder"));
+    fs::create_symlink("file.txt", P("to a file"));
+    fs::create_symlink("folder", P("to a folder"));
+    fs::create_symlink("nowhere", P("dangling"));
+    Spit(P("dest/to a file"), "taken");
+    for (const char* name : {"to a file", "to a folder", "dangling"}) {
+        SCOPED_TRACE(name);
+        const std::string value = fs::read_symlink(P(name)).string();
+        const TShellResult r = MoveFileByCopy(P(name), P("dest/") + name);
+        EXPECT_TRUE(r.Ok) << r.Message;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(P(name)))) << "the source stays";
+        ASSERT_TRUE(fs::is_symlink(P("dest/") + name));
+        EXPECT_EQ(fs::read_symlink(P("dest/") + name).string(), value);
+    }
+    EXPECT_EQ(Slurp(P("file.txt")), "the file");
+    ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+    for (const char* name : {"folder", "pipe"}) {
+        SCOPED_TRACE(name);
+        const TShellResult r = MoveFileByCopy(P(name), P("dest/") + name);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Copied);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(P(name))));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(P("dest/") + name)));
+    }
+    for (const auto& e : fs::directory_iterator(P("dest")))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
+}
+
 // What an ordinary user copies and moves: a read-only folder (filled, then given its
 // mode) with a read-only file, a read-only subfolder and links in it, and links of the
 // three kinds at the top (to a file, to a folder, dangling). Every link arrives as the
