@@ -406,6 +406,57 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
             await viewer.close()
             await sim.stop()
 
+    async def test_demo_viewers_chat_in_the_lobby_through_the_server(self):
+        sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=0.01, demo=True, seed=5)
+        await sim.start()
+        viewer = SimClient()
+        try:
+            await viewer.connect(sim.session_port)
+            await viewer.login("lgwatcher1", broadcast_sim.nickname_field("관전자"))
+            lines = []
+            while len(lines) < 6:
+                msg = await viewer.receive(timeout=10)
+                if msg["code"] == 23050:
+                    lines.append(msg)
+            speakers = {m["speaker"]["user_no"] for m in lines}
+            self.assertGreaterEqual(len(speakers), 2, "one viewer talking to himself")
+            self.assertNotIn(viewer.user_no, speakers)
+            # The first two are the greetings of the newcomer.
+            self.assertTrue(set(m["text"] for m in lines[:2]) <= set(broadcast_sim.DEMO_GREETINGS))
+            logged_in = {c.user_no: c for c in sim.logged_in_clients()}
+            for m in lines:
+                self.assertEqual(m["target"], 100)
+                text = m["text"]
+                self.assertTrue(any("\uac00" <= ch <= "\ud7a3" for ch in text), text)
+                self.assertLessEqual(len(simwire.cp949(text)), 60, text)
+                # Relayed as a server relays: the speaker is a client logged in on its own
+                # connection, and the line carries that client's own tag.
+                speaker = logged_in.get(m["speaker"]["user_no"])
+                self.assertIsNotNone(speaker, m)
+                self.assertEqual(m["speaker"], speaker.tag)
+                self.assertEqual(m["speaker"]["kind"], simwire.CLIENT_KIND)
+                self.assertIn(speaker.writer.get_extra_info("peername"), sim._viewer_addresses)
+            # What the server received from the viewers' connections: lobby chat, sent as a
+            # client sends it.
+            sent = []
+            while not sim.received.empty():
+                cid, msg = sim.received.get_nowait()
+                if msg["code"] == 23050:
+                    sent.append(msg["speaker"]["user_no"])
+            self.assertTrue(speakers <= set(sent))
+            self.assertEqual(sim.malformed, 0)
+        finally:
+            await viewer.close()
+            await sim.stop()
+
+    def test_a_nickname_field_is_padded_to_eight_bytes_as_the_client_does(self):
+        for nickname, field in (("바둑사랑", "바둑사랑lg"), ("수읽기", "수읽기  lg"),
+                                ("demo", "demo    lg")):
+            self.assertEqual(broadcast_sim.nickname_field(nickname), field)
+            self.assertEqual(len(simwire.cp949(field)), 10)
+        for nickname, _ in broadcast_sim.DEMO_VIEWERS:
+            self.assertLessEqual(len(simwire.cp949(nickname)), 8, nickname)
+
     def test_sgf_main_line(self):
         rec = broadcast_sim.parse_sgf("(;GM[1]PB[Otake]PW[Ishida]EV[Meijin]KM[5];B[pd];W[];B[tt])")
         self.assertEqual(rec["moves"], [(16, 4), (0, 0), (0, 0)])
