@@ -22,7 +22,6 @@
 #include "client/game/CommentaryPanel.h"
 #include "client/game/EvalPopup.h"
 #include "client/game/GameForm.h"
-#include "memo/SpanMemo.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
@@ -333,8 +332,12 @@ private:
             form_->SetTab(v == kTourLobby ? 0 : v);
         if (v == kTourEvaluation)
             if (TGameForm* g = Game(0)) g->ToolButtonClick(0);
+        // What the view shows once shown decides; a view that turned out not to show it
+        // yet gets its picture as it stands only when its wait is over.
         const bool complete = Complete(v);
-        if (!complete && taken_[size_t(v)] != kNotTaken) return;  // a lap that came too late
+        if (!complete &&
+            (taken_[size_t(v)] != kNotTaken || now - since_[size_t(v)] < options_.WaitMs))
+            return;
         if (!Picture(form_, name)) return;
         if (v == kTourEvaluation) Picture(form_->Games.Evaluation, name + "-popup");
         taken_[size_t(v)] = complete ? kTakenComplete : kTakenAsItStood;

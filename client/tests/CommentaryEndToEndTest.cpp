@@ -930,7 +930,7 @@ struct ViewTour : TwoCommentators {
         dir = (home->Root / "tour").string();
         started = EventLoop::Main().NowMs();
         StartViewTour(main, dir,
-            {.StepMs = 20, .WaitMs = kWaitMs,
+            {.StepMs = 150, .WaitMs = kWaitMs,
                 .OnPicture = [this](const std::string& file, bool complete) {
                     Check(file, complete);
                 }});
