@@ -26,6 +26,7 @@
 #include "client/game/GameSlot.h"
 #include "client/painter/BoardPainter.h"
 #include "client/tests/LiveTestSupport.h"
+#include "client/tests/PainterTestSupport.h"
 #include "platform/core/TextCodec.h"
 #include "platform/graphics/ImageCodecs.h"
 
@@ -861,28 +862,24 @@ struct ViewTour : TwoCommentators {
     // Pixels of a colour (within a small distance) inside a control, in a picture.
     int Ink(const TBitmap& shot, const TControl* c, TColor colour) const
     {
-        const COLORREF want = COLORREF(colour);
         int n = 0;
         for (int y = 0; y < c->ClientHeight(); ++y)
             for (int x = 0; x < c->ClientWidth(); ++x) {
                 const TPoint at = InShot(c, TPoint{x, y});
-                const COLORREF p = shot.GetPixel(at.X, at.Y);
-                int far = 0;
-                for (int k = 0; k < 24; k += 8)
-                    far = std::max(far, std::abs(int((p >> k) & 0xFF) - int((want >> k) & 0xFF)));
-                n += far < 48;
+                n += painter_test::MaxChannelDiff(shot.GetPixel(at.X, at.Y), COLORREF(colour)) < 48;
             }
         return n;
     }
-    // The brightness of a board point's stone in a picture, a third of a line left of
-    // its centre (the centre carries the review move's number).
+    // The weakest channel of a board point in a picture, off its centre (which carries a
+    // review move's number) and off the grid lines: low on a black stone, high on a white
+    // one, in between on the board's wood, which has little blue.
     int StoneLight(const TBitmap& shot, int x, int y) const
     {
         const TPoint c = painter->PointCentre(x, y);
-        const int cell = painter->PointCentre(x + 1, y).X - c.X;
-        const TPoint at = InShot(main->Games.SharedPaintBox(), TPoint{c.X - cell / 3, c.Y});
+        const int off = painter->CellSize() * 3 / 10;
+        const TPoint at = InShot(main->Games.SharedPaintBox(), TPoint{c.X - off, c.Y - off});
         const COLORREF p = shot.GetPixel(at.X, at.Y);
-        return int(std::min({p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF}));
+        return std::min({GetRValue(p), GetGValue(p), GetBValue(p)});
     }
 
     void Check(const std::string& file, bool complete)
@@ -908,8 +905,8 @@ struct ViewTour : TwoCommentators {
         } else if (file == "view-review.png") {
             const int moves = g->Board().MoveCount() - g->Board().FirstNumberedMove();
             if (g->Mode != ModeReview || moves < 1) return fault("no review move on the board");
-            if (StoneLight(shot, 10, 10) > 90) fault("the first review move is not in the picture");
-            if (moves >= 2 && StoneLight(shot, 11, 10) < 180)
+            if (StoneLight(shot, 10, 10) > 80) fault("the first review move is not in the picture");
+            if (moves >= 2 && StoneLight(shot, 11, 10) < 190)
                 fault("the second review move is not in the picture");
             reviewMoves = moves;
         } else if (file == "view-evaluation.png") {

@@ -1,4 +1,5 @@
 import asyncio
+import contextlib
 import json
 import os
 import struct
@@ -380,14 +381,24 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
             self.assertEqual((await loop.run_in_executor(None, fetch, path))[0], 200, path)
 
 
+@contextlib.asynccontextmanager
+async def demo_viewer(pace, seed, name_a, name_b):
+    """A demo simulator and a client logged in to it."""
+    sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=pace, demo=True, seed=seed)
+    await sim.start()
+    viewer = SimClient()
+    try:
+        await viewer.connect(sim.session_port)
+        await viewer.login(name_a, name_b)
+        yield sim, viewer
+    finally:
+        await viewer.close()
+        await sim.stop()
+
+
 class DemoTest(unittest.IsolatedAsyncioTestCase):
     async def test_demo_broadcasts_records_with_clocks_and_commentary(self):
-        sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=0.002, demo=True, seed=3)
-        await sim.start()
-        viewer = SimClient()
-        try:
-            await viewer.connect(sim.session_port)
-            await viewer.login("lgdemodemo", "demo    lg")
+        async with demo_viewer(0.002, 3, "lgdemodemo", "demo    lg") as (sim, viewer):
             seen = {}
             slots_moves = {}
             # The repository's four records: four live games.
@@ -402,17 +413,10 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
             self.assertTrue(1 <= first["x"] <= 19 and 1 <= first["y"] <= 19)
             self.assertLess(first["clock"] & 0xFFFF, 3600)
             self.assertIn("\\!", seen[55000][0]["text"])
-        finally:
-            await viewer.close()
-            await sim.stop()
 
     async def test_demo_viewers_chat_in_the_lobby_through_the_server(self):
-        sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=0.01, demo=True, seed=5)
-        await sim.start()
-        viewer = SimClient()
-        try:
-            await viewer.connect(sim.session_port)
-            await viewer.login("lgwatcher1", broadcast_sim.nickname_field("관전자"))
+        async with demo_viewer(0.01, 5, "lgwatcher1",
+                               broadcast_sim.nickname_field("관전자")) as (sim, viewer):
             lines = []
             while len(lines) < 6:
                 msg = await viewer.receive(timeout=10)
@@ -421,8 +425,10 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
             speakers = {m["speaker"]["user_no"] for m in lines}
             self.assertGreaterEqual(len(speakers), 2, "one viewer talking to himself")
             self.assertNotIn(viewer.user_no, speakers)
-            # The first two are the greetings of the newcomer.
-            self.assertTrue(set(m["text"] for m in lines[:2]) <= set(broadcast_sim.DEMO_GREETINGS))
+            # Two of them greet the newcomer.
+            greeters = {m["speaker"]["user_no"] for m in lines
+                        if m["text"] in broadcast_sim.DEMO_GREETINGS}
+            self.assertEqual(len(greeters), 2, [m["text"] for m in lines])
             logged_in = {c.user_no: c for c in sim.logged_in_clients()}
             for m in lines:
                 self.assertEqual(m["target"], 100)
@@ -445,9 +451,6 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
                     sent.append(msg["speaker"]["user_no"])
             self.assertTrue(speakers <= set(sent))
             self.assertEqual(sim.malformed, 0)
-        finally:
-            await viewer.close()
-            await sim.stop()
 
     def test_a_nickname_field_is_padded_to_eight_bytes_as_the_client_does(self):
         for nickname, field in (("바둑사랑", "바둑사랑lg"), ("수읽기", "수읽기  lg"),
