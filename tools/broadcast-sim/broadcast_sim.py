@@ -10,8 +10,8 @@ move to the next server. The web side serves /live/progress.txt naming this serv
 records by number and the lobby pages.
 
 Modes: --demo broadcasts up to four records of the games folder as live games, with
-viewers of its own who chat in the lobby; --control-port opens a JSON-lines control channel (one command a line, one answer a
-line) for scripted tests. The first line on stdout is a JSON object with the ports.
+viewers of its own who chat in the lobby; --control-port opens a JSON-lines control
+channel (one command a line, one answer a line) for scripted tests. The first line on stdout is a JSON object with the ports.
 Every message is logged in readable form; a malformed one from a client is logged and
 dropped.
 """
@@ -55,7 +55,8 @@ DEMO_LINES = [
 ]
 # The caster comments on every third move, so that a viewer seldom waits long for a line.
 DEMO_COMMENT_EVERY = 3
-# The first game's commentators review a move early in the game, and again every 30 moves.
+# Each game's commentators review a move early in the game (the demo's own client, a
+# commentator of the first game, sees that one), and again every 30 moves.
 DEMO_REVIEW_FIRST, DEMO_REVIEW_EVERY = 8, 30
 
 # The demo's own viewers: nicknames of at most 8 bytes in code page 949, rank codes (kyu
@@ -249,7 +250,7 @@ class BroadcastSim:
         self.games = [None] * SLOTS
         self.received = asyncio.Queue()   # (client id, decoded message) from clients
         self.peers = {}                   # user number -> Peer (the control's own clients)
-        self.viewers = []                 # Peer of each demo viewer, once logged in
+        self.viewers = []                 # Peer of each demo viewer (task set once logged in)
         self._viewer_addresses = set()    # the demo viewers' ends of their connections
         self._newcomers = asyncio.Queue()  # tags of clients that logged in (demo greetings)
         self.echo_delay = 0.0             # seconds before a client's game message is relayed
@@ -278,7 +279,8 @@ class BroadcastSim:
         for t in self._tasks:
             t.cancel()
         for peer in list(self.peers.values()) + self.viewers:
-            peer.task.cancel()
+            if peer.task:
+                peer.task.cancel()
             await peer.client.close()
         for s in self._servers:
             s.close()
@@ -638,12 +640,12 @@ class BroadcastSim:
                 c = SimClient()
                 await c.connect(self.session_port, self.host)
                 self._viewer_addresses.add(c.writer.get_extra_info("sockname"))
+                viewer = Peer(c)
+                self.viewers.append(viewer)
                 login_id = "lg" + "".join(self.random.choice("abcdefghijklmnopqrstuvwxyz")
                                           for _ in range(8))
                 await c.login(login_id, nickname_field(nickname), level)
-                viewer = Peer(c)
                 viewer.task = asyncio.ensure_future(viewer.run())
-                self.viewers.append(viewer)
             chatter = list(DEMO_CHAT)
             self.random.shuffle(chatter)
             said = 0
