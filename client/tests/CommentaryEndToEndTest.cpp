@@ -6,12 +6,16 @@
 // variables (a real login ID is random, so these roles are out of a dialog's reach).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "client/chat/ChatForm.h"
 #include "client/chat/ChatSpans.h"
 #include "client/chat/DisplayMemo.h"
 #include "client/forms/CasterDialog.h"
@@ -22,7 +26,9 @@
 #include "client/game/GameSlot.h"
 #include "client/painter/BoardPainter.h"
 #include "client/tests/LiveTestSupport.h"
+#include "client/tests/PainterTestSupport.h"
 #include "platform/core/TextCodec.h"
+#include "platform/graphics/ImageCodecs.h"
 
 namespace {
 
@@ -803,6 +809,193 @@ TEST_F(CommentaryEndToEnd, CasterRunsABroadcastThroughTheDialog)
     ASSERT_TRUE(ui->RunUntil([&] { return !main->Games.IsSlotOpen(0); }, 5000));
     EXPECT_EQ(main->ShownTab(), 0);
     EXPECT_NE(sim.Command(R"({"cmd": "games"})").find("\"games\": [null"), std::string::npos);
+    EXPECT_TRUE(ui->Problems().empty());
+}
+
+// ---- the headless view tour ------------------------------------------------------------
+
+// The view tour's pictures, each checked as it is taken: a game's shows its comment in
+// the commentary panel, the review's its moves on the board, the lobby's the lines of two
+// other people. A picture without these comes only once the view has waited the tour's
+// bound for them, and a picture that shows them replaces it.
+struct ViewTour : TwoCommentators {
+    static constexpr uint32_t kWaitMs = 4000;
+    std::string dir;
+    uint64_t started = 0;
+    uint64_t opened2 = 0;  // when the second game opened
+    std::map<std::string, std::vector<bool>> taken;  // each picture: whether complete
+    std::map<int, std::string> comments;             // slot -> the comment it should show
+    std::vector<std::string> faults;
+    int reviewMoves = 0;  // shown in the last review picture
+
+    // A second user on its own connection (answer: its user number).
+    int Connect(const std::string& nameA, const std::string& nameB)
+    {
+        return e2e::JsonInt(sim.Command(R"({"cmd": "connect", "name_a": ")" + nameA +
+                                R"(", "name_b": ")" + nameB + R"("})"),
+            "user_no");
+    }
+    bool SendAs(int user, const std::string& msg)
+    {
+        return sim.Command(R"({"cmd": "peer_send", "user_no": )" + std::to_string(user) +
+                   R"(, "msg": )" + msg + "}")
+                   .find("\"ok\": true") != std::string::npos;
+    }
+    bool Comment(int slot, int move, const std::string& text)
+    {
+        comments[slot] = "[" + std::to_string(move) + "] " + text;
+        return sim.Send(R"({"code": 55005, "slot": )" + std::to_string(slot) +
+            R"(, "sender": {"user_no": 900, "kind": 2, "name1": "caster01"}, "move": )" +
+            std::to_string(move) + R"(, "text": ")" + text + R"("})");
+    }
+    bool Complete(const std::string& file) const
+    {
+        auto it = taken.find(file);
+        return it != taken.end() && !it->second.empty() && it->second.back();
+    }
+    // The point of a control's client area in a picture of the main window.
+    TPoint InShot(const TControl* c, TPoint p) const
+    {
+        const TPoint o = c->ClientToScreen(p), f = main->ClientToScreen(TPoint{0, 0});
+        return TPoint{o.X - f.X, o.Y - f.Y};
+    }
+    // Pixels of a colour (within a small distance) inside a control, in a picture.
+    int Ink(const TBitmap& shot, const TControl* c, TColor colour) const
+    {
+        int n = 0;
+        for (int y = 0; y < c->ClientHeight(); ++y)
+            for (int x = 0; x < c->ClientWidth(); ++x) {
+                const TPoint at = InShot(c, TPoint{x, y});
+                n += painter_test::MaxChannelDiff(shot.GetPixel(at.X, at.Y), COLORREF(colour)) < 48;
+            }
+        return n;
+    }
+    // The weakest channel of a board point in a picture, off its centre (which carries a
+    // review move's number) and off the grid lines: low on a black stone, high on a white
+    // one, in between on the board's wood, which has little blue.
+    int StoneLight(const TBitmap& shot, int x, int y) const
+    {
+        const TPoint c = painter->PointCentre(x, y);
+        const int off = painter->CellSize() * 3 / 10;
+        const TPoint at = InShot(main->Games.SharedPaintBox(), TPoint{c.X - off, c.Y - off});
+        const COLORREF p = shot.GetPixel(at.X, at.Y);
+        return std::min({GetRValue(p), GetGValue(p), GetBValue(p)});
+    }
+
+    void Check(const std::string& file, bool complete)
+    {
+        taken[file].push_back(complete);
+        const auto fault = [&](const std::string& what) { faults.push_back(file + ": " + what); };
+        const TBitmap shot = LoadPngFile(dir + "/" + file);
+        if (shot.Width() != main->ClientWidth()) fault("not a picture of the main window");
+        if (!complete) {
+            const uint64_t since = file == "view-game2.png" ? opened2 : started;
+            if (EventLoop::Main().NowMs() - since < kWaitMs) fault("taken before its wait");
+            return;
+        }
+        TSpanMemoU* commentary = main->Games.Commentary->Memo;
+        if (file == "view-game1.png" || file == "view-game2.png") {
+            const int slot = file[9] - '1';
+            auto* game = dynamic_cast<TGameForm*>(main->Games.GameFormOfSlot(slot));
+            if (!game || !game->IsShown()) return fault("its game is not shown");
+            if (MemoTextUtf8(commentary).find(comments[slot]) == std::string::npos)
+                fault("the commentary shows '" + MemoTextUtf8(commentary) + "', not '" +
+                    comments[slot] + "'");
+            if (Ink(shot, commentary, ChatSpanColor(0)) < 20) fault("no comment in the picture");
+        } else if (file == "view-review.png") {
+            const int moves = g->Board().MoveCount() - g->Board().FirstNumberedMove();
+            if (g->Mode != ModeReview || moves < 1) return fault("no review move on the board");
+            if (StoneLight(shot, 10, 10) > 80) fault("the first review move is not in the picture");
+            if (moves >= 2 && StoneLight(shot, 11, 10) < 190)
+                fault("the second review move is not in the picture");
+            reviewMoves = moves;
+        } else if (file == "view-evaluation.png") {
+            if (!Complete("view-lobby.png")) fault("taken before the lobby's picture");
+            for (int slot = 0; slot < kLiveSlotCount; ++slot)
+                if (main->Games.IsSlotOpen(slot) &&
+                    !Complete("view-game" + std::to_string(slot + 1) + ".png"))
+                    fault("taken before game " + std::to_string(slot + 1) + "'s picture");
+            if (g->Mode != ModeLive) fault("not the live game's evaluation");
+        } else if (file == "view-lobby.png") {
+            const std::string chat = MemoTextUtf8(main->Chat.LobbyChat()->Memo);
+            for (const char* line : {"안녕하세요", "반가워요"})
+                if (chat.find(line) == std::string::npos) fault(std::string("no line ") + line);
+        }
+    }
+    void StartTour()
+    {
+        dir = (home->Root / "tour").string();
+        started = EventLoop::Main().NowMs();
+        StartViewTour(main, dir,
+            {.StepMs = 150, .WaitMs = kWaitMs,
+                .OnPicture = [this](const std::string& file, bool complete) {
+                    Check(file, complete);
+                }});
+    }
+    void RunFor(int ms) { ui->RunUntil([] { return false; }, ms); }
+};
+
+TEST_F(ViewTour, EachPictureWaitsForWhatItsViewShows)
+{
+    ASSERT_TRUE(sim.Start()) << "the simulator could not be started (python3 missing?)";
+    Start("lgreviewer", "castercb", 3);
+    ConnectPeer();
+    StartTour();
+    RunFor(300);
+
+    // Two other people talk in the lobby.
+    const int kim = Connect("lgkimkimkk", "kim     lg"), lee = Connect("lgleeleell", "lee     lg");
+    ASSERT_GT(kim, 0);
+    ASSERT_GT(lee, 0);
+    ASSERT_TRUE(SendAs(kim, R"({"code": 23050, "target": 100, "text": "안녕하세요"})"));
+    RunFor(300);
+    ASSERT_TRUE(SendAs(lee, R"({"code": 23050, "target": 100, "text": "반가워요"})"));
+    ASSERT_TRUE(ui->RunUntil([&] { return Complete("view-lobby.png"); }, 5000));
+
+    // Game 1's comment of its move 3; the next move takes it away again.
+    ASSERT_TRUE(Comment(0, 3, "흑이 실리를 챙기는 수입니다."));
+    ASSERT_TRUE(ui->RunUntil([&] { return Complete("view-game1.png"); }, 5000));
+    Live(4);
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Board().MoveCount() == 4; }, 5000));
+    // The first game's evaluation, once the other views have their pictures.
+    ASSERT_TRUE(ui->RunUntil([&] { return taken.count("view-evaluation.png") > 0; }, 5000));
+    EXPECT_EQ(taken["view-evaluation.png"], std::vector<bool>{true});
+    RunFor(300);
+
+    // The other commentator opens a review: its picture waits for the review's moves and
+    // follows them.
+    ASSERT_TRUE(PeerStep(4, 4, 0, 0, 0));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeReview; }, 5000));
+    RunFor(300);
+    ASSERT_TRUE(PeerStep(4, 5, 10, 10, 1));
+    ASSERT_TRUE(ui->RunUntil([&] { return reviewMoves == 1; }, 5000));
+    ASSERT_TRUE(PeerStep(4, 6, 11, 10, 1));
+    ASSERT_TRUE(ui->RunUntil([&] { return reviewMoves == 2; }, 5000));
+    ASSERT_TRUE(PeerStep(4, 6, 0, 0, 5));
+    ASSERT_TRUE(ui->RunUntil([&] { return g->Mode == ModeLive; }, 5000));
+
+    // A second game, without a comment for longer than the tour waits: a picture as it
+    // stood, replaced once its comment shows.
+    opened2 = EventLoop::Main().NowMs();
+    ASSERT_TRUE(sim.Send(
+        R"({"code": 55010, "caster": {"user_no": 901, "kind": 2, "level": 40, "name1": "caster02",)"
+        R"( "name2": "castergh"}, "slot": 1, "komi": 6, "main_time": 3600, "black_time": 3600,)"
+        R"( "white_time": 3600, "black_periods": 3, "white_periods": 3, "byo_seconds": 30,)"
+        R"( "byo_count": 3, "clock_running": 1})"));
+    ASSERT_TRUE(sim.Send(R"({"code": 55015, "slot": 1, "move": 1, "x": 4, "y": 4, "clock": 3000})"));
+    ASSERT_TRUE(ui->RunUntil([&] { return taken.count("view-game2.png") > 0; }, kWaitMs + 5000));
+    EXPECT_FALSE(taken["view-game2.png"].front());
+    ASSERT_TRUE(Comment(1, 1, "백은 두터움을 택했네요."));
+    ASSERT_TRUE(ui->RunUntil([&] { return Complete("view-game2.png"); }, 5000));
+    EXPECT_EQ(taken["view-evaluation.png"].size(), 1u) << "the evaluation is taken once";
+    // The pictures, for review.
+    std::error_code ec;
+    std::filesystem::copy(dir, Shots("view-tour"),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+        ec);
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
     EXPECT_TRUE(ui->Problems().empty());
 }
 

@@ -1,11 +1,13 @@
 // The client's session over the platform's client socket, against the broadcast
 // simulator on loopback: login and user list, chat echo, a game opened by the simulator
-// and by the client as caster, moves, time record, schedule and the move to the next
-// server. The simulator's codec is its own, so both sides check each other.
+// and by the client as caster, moves, time record, schedule, the move to the next server,
+// and the demo's games and viewers' lobby chat. The simulator's codec is its own, so both
+// sides check each other.
 #include "client/session/ClientSocketAdapter.h"
 #include "client/session/FixedFields.h"
 #include "client/session/Session.h"
 #include "client/tests/EndToEndTestSupport.h"
+#include "platform/core/TextCodec.h"
 #include "platform/net/ClientSocket.h"
 #include "platform/loop/EventLoop.h"
 
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,10 +217,25 @@ TEST(SessionSimulatorTest, DemoGamesDecodeCleanly)
             ++lines;
         }
     };
+    // The demo's viewers talk in the lobby: Korean lines in code page 949, each with its
+    // speaker's own tag.
+    std::set<int> speakers;
+    c.Session.OnChatReceived = [&](int type, const TChatPacket& p) {
+        EXPECT_EQ(type, 3) << "lobby chat";
+        EXPECT_EQ(p.Target, kLobbyChatTarget);
+        EXPECT_EQ(p.Speaker.Kind, kClientKind);
+        EXPECT_NE(p.Speaker.UserNo, c.OwnTag.UserNo);
+        const std::string text = Cp949ToUtf8(p.TextView());
+        EXPECT_EQ(Utf8ToCp949(text), p.TextView()) << "not code page 949";
+        EXPECT_TRUE(std::any_of(p.TextView().begin(), p.TextView().end(),
+            [](char b) { return static_cast<unsigned char>(b) >= 0xB0; }))
+            << "no Hangul in " << text;
+        speakers.insert(p.Speaker.UserNo);
+    };
     c.Socket.SetAddress("127.0.0.1");
     c.Socket.SetPort(sim.SessionPort);
     c.Socket.Open();
-    ASSERT_TRUE(c.Wait([&] { return diagrams >= 1 && lines >= 2; }));
+    ASSERT_TRUE(c.Wait([&] { return diagrams >= 1 && lines >= 2 && speakers.size() >= 2; }));
     EXPECT_GE(opened, 1);
     EXPECT_GE(infos, 1);
     EXPECT_GE(chunks, 2);

@@ -9,9 +9,9 @@ review steps, photo files, move-time records, schedule events, closing games and
 move to the next server. The web side serves /live/progress.txt naming this server,
 records by number and the lobby pages.
 
-Modes: --demo broadcasts up to four records of the games folder as live games;
---control-port opens a JSON-lines control channel (one command a line, one answer a
-line) for scripted tests. The first line on stdout is a JSON object with the ports.
+Modes: --demo broadcasts up to four records of the games folder as live games, with
+viewers of its own who chat in the lobby; --control-port opens a JSON-lines control
+channel (one command a line, one answer a line) for scripted tests. The first line on stdout is a JSON object with the ports.
 Every message is logged in readable form; a malformed one from a client is logged and
 dropped.
 """
@@ -48,7 +48,29 @@ PHOTO_WHITE = base64.b64decode(
 
 DEMO_LINES = [
     "흑이 실리를 챙기는 수입니다.", "백은 두터움을 택했네요.", "이 수로 중앙이 두터워졌습니다.",
-    "승부처입니다.", "침착한 응수입니다.", "좌하귀 접전이 시작됩니다.", "형세는 팽팽합니다.",
+    "승부처입니다.", "침착한 응수입니다.", "귀의 접전이 시작됩니다.", "형세는 팽팽합니다.",
+    "기세가 느껴지는 한 수입니다.", "정석대로 진행되고 있습니다.", "상대의 약점을 노리는 수네요.",
+    "발 빠른 포석입니다.", "귀의 사활이 걸려 있습니다.", "집으로는 흑이 조금 앞서 있습니다.",
+    "백이 반격에 나섭니다.", "끝내기가 정교합니다.", "여기서는 손을 빼도 될 것 같습니다.",
+]
+# The caster comments on every third move, so that a viewer seldom waits long for a line.
+DEMO_COMMENT_EVERY = 3
+# Each game's commentators review a move early in the game (the demo's own client, a
+# commentator of the first game, sees that one), and again every 30 moves.
+DEMO_REVIEW_FIRST, DEMO_REVIEW_EVERY = 8, 30
+
+# The demo's own viewers: nicknames of at most 8 bytes in code page 949, rank codes (kyu
+# below 32, dan from 33), and what they say in the lobby: a greeting for whoever logs in,
+# and chatter about the games meanwhile.
+DEMO_VIEWERS = [("바둑사랑", 3), ("수읽기", 34), ("흑돌백돌", 8), ("기원할배", 36),
+                ("포석연구", 1)]
+DEMO_GREETINGS = ["안녕하세요~", "어서 오세요", "반갑습니다 ㅎㅎ", "오셨어요? 지금 다들 재밌어요"]
+DEMO_CHAT = [
+    "오늘 대국 기대되네요", "1국 흑이 좋아 보이네요", "2국은 초반부터 치열하네요",
+    "해설 잘 듣고 있습니다", "방금 수 좋네요", "ㅋㅋ 역시 슈사쿠", "형세 어떻게 보세요?",
+    "아직은 백이 두터워요", "이번 수는 좀 느린 듯", "4국 중앙 싸움 재밌네요",
+    "이건 명국이네요", "점심 먹고 왔습니다 ㅎㅎ", "저라면 저기 못 둡니다 ㅋㅋ",
+    "백 대마 괜찮을까요?", "와 이 수는 생각도 못했네요",
 ]
 
 
@@ -228,6 +250,9 @@ class BroadcastSim:
         self.games = [None] * SLOTS
         self.received = asyncio.Queue()   # (client id, decoded message) from clients
         self.peers = {}                   # user number -> Peer (the control's own clients)
+        self.viewers = []                 # Peer of each demo viewer (task set once logged in)
+        self._viewer_addresses = set()    # the demo viewers' ends of their connections
+        self._newcomers = asyncio.Queue()  # tags of clients that logged in (demo greetings)
         self.echo_delay = 0.0             # seconds before a client's game message is relayed
         self.malformed = 0
         self.session_port = self.web_port = self.control_port = None
@@ -248,13 +273,15 @@ class BroadcastSim:
         if self.demo:
             for slot, path in enumerate(self.record_paths()[:SLOTS]):
                 self._tasks.append(asyncio.ensure_future(self._demo_game(slot, path)))
+            self._tasks.append(asyncio.ensure_future(self._demo_viewers()))
 
     async def stop(self):
-        for peer in self.peers.values():
-            peer.task.cancel()
-            await peer.client.close()
         for t in self._tasks:
             t.cancel()
+        for peer in list(self.peers.values()) + self.viewers:
+            if peer.task:
+                peer.task.cancel()
+            await peer.client.close()
         for s in self._servers:
             s.close()
         tasks = [c.task for c in self.clients.values()] + self._tasks
@@ -388,6 +415,8 @@ class BroadcastSim:
             if g:
                 self.send_game_state(client, slot, g)
         self.send_user_list(client)
+        if self.demo and client.writer.get_extra_info("peername") not in self._viewer_addresses:
+            self._newcomers.put_nowait(client.tag)
 
     def send_user_list(self, client):
         client.send({"code": 25010})
@@ -559,11 +588,13 @@ class BroadcastSim:
                 g.clock[side] = max(0, g.clock[side] - spent)
                 self.apply_game_message({"code": 55015, "slot": slot, "move": n, "x": x, "y": y,
                                          "clock": g.clock_word(side)})
-                if n % 10 == 0:
+                review = n % DEMO_REVIEW_EVERY == DEMO_REVIEW_FIRST and x
+                # The reviewed move has its comment too: the review shows it beside the board.
+                if n % DEMO_COMMENT_EVERY == 1 or review:
                     line = self.random.choice(DEMO_LINES)
                     self.apply_game_message({"code": 55005, "slot": slot, "sender": caster,
                                              "move": n, "text": line})
-                if n % 30 == 15 and x:
+                if review:
                     await self._demo_review(slot, g, n, x, y)
                 if n % 25 == 0 and x:
                     # A reference diagram: the played point and a reply beside it.
@@ -599,6 +630,46 @@ class BroadcastSim:
         await asyncio.sleep(self.pace)
         if self.games[slot] is g:
             self.apply_game_message(step(n + 2, 0, 0, 5))
+
+    async def _demo_viewers(self):
+        """The demo's viewers: clients on real connections to this server, logged in as a
+        viewer's client logs in, who chat in the lobby through it. Two of them greet each
+        client that logs in; one or another says something every few moves meanwhile."""
+        try:
+            for nickname, level in DEMO_VIEWERS:
+                c = SimClient()
+                await c.connect(self.session_port, self.host)
+                self._viewer_addresses.add(c.writer.get_extra_info("sockname"))
+                viewer = Peer(c)
+                self.viewers.append(viewer)
+                login_id = "lg" + "".join(self.random.choice("abcdefghijklmnopqrstuvwxyz")
+                                          for _ in range(8))
+                await c.login(login_id, nickname_field(nickname), level)
+                viewer.task = asyncio.ensure_future(viewer.run())
+            chatter = list(DEMO_CHAT)
+            self.random.shuffle(chatter)
+            said = 0
+            while True:
+                try:
+                    await asyncio.wait_for(self._newcomers.get(),
+                                           self.pace * (1.0 + 2.0 * self.random.random()))
+                except asyncio.TimeoutError:
+                    self._viewer_says(self.random.choice(self.viewers),
+                                      chatter[said % len(chatter)])
+                    said += 1
+                    continue
+                greetings = self.random.sample(DEMO_GREETINGS, 2)
+                for viewer, line in zip(self.random.sample(self.viewers, 2), greetings):
+                    await asyncio.sleep(self.pace * (0.2 + 0.3 * self.random.random()))
+                    self._viewer_says(viewer, line)
+        except asyncio.CancelledError:
+            raise
+        except Exception as e:
+            log("demo viewers stopped: %r" % e)
+
+    def _viewer_says(self, viewer, text):
+        viewer.client.send({"code": 23050, "target": 100, "speaker": viewer.client.tag,
+                            "text": text})
 
     # ------------------------------------------------------------ web host
     async def _serve_web(self, reader, writer):
@@ -724,6 +795,8 @@ class BroadcastSim:
             msg = _from_json(cmd["msg"])
             if msg["code"] in (53035, 55000, 55005, 55025) and "sender" not in msg:
                 msg["sender"] = peer.client.tag
+            if msg["code"] in (23020, 23050, 23060) and "speaker" not in msg:
+                msg["speaker"] = peer.client.tag
             peer.client.send(msg)
             await peer.client.writer.drain()
             return {"ok": True}
@@ -782,6 +855,12 @@ _exit_event = None
 def _request_exit():
     if _exit_event is not None:
         _exit_event.set()
+
+
+def nickname_field(nickname):
+    """The login's nickname field as the client's login dialog makes it: the nickname
+    padded with blanks to 8 bytes of code page 949, then "lg"."""
+    return nickname + " " * max(0, 8 - len(simwire.cp949(nickname))) + "lg"
 
 
 def parse_sgf(text):

@@ -1,4 +1,5 @@
 import asyncio
+import contextlib
 import json
 import os
 import struct
@@ -380,14 +381,24 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
             self.assertEqual((await loop.run_in_executor(None, fetch, path))[0], 200, path)
 
 
+@contextlib.asynccontextmanager
+async def demo_viewer(pace, seed, name_a, name_b):
+    """A demo simulator and a client logged in to it."""
+    sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=pace, demo=True, seed=seed)
+    await sim.start()
+    viewer = SimClient()
+    try:
+        await viewer.connect(sim.session_port)
+        await viewer.login(name_a, name_b)
+        yield sim, viewer
+    finally:
+        await viewer.close()
+        await sim.stop()
+
+
 class DemoTest(unittest.IsolatedAsyncioTestCase):
     async def test_demo_broadcasts_records_with_clocks_and_commentary(self):
-        sim = broadcast_sim.BroadcastSim(games_dir=GAMES, pace=0.002, demo=True, seed=3)
-        await sim.start()
-        viewer = SimClient()
-        try:
-            await viewer.connect(sim.session_port)
-            await viewer.login("lgdemodemo", "demo    lg")
+        async with demo_viewer(0.002, 3, "lgdemodemo", "demo    lg") as (sim, viewer):
             seen = {}
             slots_moves = {}
             # The repository's four records: four live games.
@@ -402,9 +413,52 @@ class DemoTest(unittest.IsolatedAsyncioTestCase):
             self.assertTrue(1 <= first["x"] <= 19 and 1 <= first["y"] <= 19)
             self.assertLess(first["clock"] & 0xFFFF, 3600)
             self.assertIn("\\!", seen[55000][0]["text"])
-        finally:
-            await viewer.close()
-            await sim.stop()
+
+    async def test_demo_viewers_chat_in_the_lobby_through_the_server(self):
+        async with demo_viewer(0.01, 5, "lgwatcher1",
+                               broadcast_sim.nickname_field("관전자")) as (sim, viewer):
+            lines = []
+            while len(lines) < 6:
+                msg = await viewer.receive(timeout=10)
+                if msg["code"] == 23050:
+                    lines.append(msg)
+            speakers = {m["speaker"]["user_no"] for m in lines}
+            self.assertGreaterEqual(len(speakers), 2, "one viewer talking to himself")
+            self.assertNotIn(viewer.user_no, speakers)
+            # Two of them greet the newcomer.
+            greeters = {m["speaker"]["user_no"] for m in lines
+                        if m["text"] in broadcast_sim.DEMO_GREETINGS}
+            self.assertEqual(len(greeters), 2, [m["text"] for m in lines])
+            logged_in = {c.user_no: c for c in sim.logged_in_clients()}
+            for m in lines:
+                self.assertEqual(m["target"], 100)
+                text = m["text"]
+                self.assertTrue(any("\uac00" <= ch <= "\ud7a3" for ch in text), text)
+                self.assertLessEqual(len(simwire.cp949(text)), 60, text)
+                # Relayed as a server relays: the speaker is a client logged in on its own
+                # connection, and the line carries that client's own tag.
+                speaker = logged_in.get(m["speaker"]["user_no"])
+                self.assertIsNotNone(speaker, m)
+                self.assertEqual(m["speaker"], speaker.tag)
+                self.assertEqual(m["speaker"]["kind"], simwire.CLIENT_KIND)
+                self.assertIn(speaker.writer.get_extra_info("peername"), sim._viewer_addresses)
+            # What the server received from the viewers' connections: lobby chat, sent as a
+            # client sends it.
+            sent = []
+            while not sim.received.empty():
+                cid, msg = sim.received.get_nowait()
+                if msg["code"] == 23050:
+                    sent.append(msg["speaker"]["user_no"])
+            self.assertTrue(speakers <= set(sent))
+            self.assertEqual(sim.malformed, 0)
+
+    def test_a_nickname_field_is_padded_to_eight_bytes_as_the_client_does(self):
+        for nickname, field in (("바둑사랑", "바둑사랑lg"), ("수읽기", "수읽기  lg"),
+                                ("demo", "demo    lg")):
+            self.assertEqual(broadcast_sim.nickname_field(nickname), field)
+            self.assertEqual(len(simwire.cp949(field)), 10)
+        for nickname, _ in broadcast_sim.DEMO_VIEWERS:
+            self.assertLessEqual(len(simwire.cp949(nickname)), 8, nickname)
 
     def test_sgf_main_line(self):
         rec = broadcast_sim.parse_sgf("(;GM[1]PB[Otake]PW[Ishida]EV[Meijin]KM[5];B[pd];W[];B[tt])")
