@@ -51,7 +51,7 @@ struct RecordRequestEndpointTest : ::testing::Test {
     void TearDown() override
     {
         Loop().ResetForTests();
-        fs::remove_all(dir);
+        RemoveScratchFolder(dir);
     }
     TRecordRequestEndpoint::THandler Record()
     {
