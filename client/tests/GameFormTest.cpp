@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <unistd.h>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -480,20 +482,19 @@ std::vector<uint8_t> Wave(uint32_t frames)
 }
 
 struct GameFilesTest : ShownGameTest {
+    std::optional<TScratchFolder> folder;
     std::filesystem::path dir;
     void SetUp() override
     {
         ShownGameTest::SetUp();
-        dir =
-            std::filesystem::temp_directory_path() / ("kestrun-game-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        folder.emplace("kestrun-game");
+        dir = folder->Path();
         host->liveFolder = dir.string();
     }
     void TearDown() override
     {
         ShownGameTest::TearDown();
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
 };
 

@@ -81,9 +81,7 @@ struct SetupTest : ::testing::Test {
     {
         ResetApplicationForTests();
         SetDriveProvider({});
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
+        RemoveScratchFolder(root);
     }
 };
 

@@ -223,7 +223,7 @@ TEST(HttpGet, AHostThatAcceptsAndNeverAnswersIsCutOffByTheTotalTimeout)
 struct TempDir {
     fs::path path;
     TempDir() { path = MakeScratchFolder("kestrun-http"); }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { RemoveScratchFolder(path); }
     size_t Entries() const
     {
         return static_cast<size_t>(std::distance(fs::directory_iterator(path), {}));
