@@ -12,7 +12,6 @@
 #include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/Forms.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,36 +21,24 @@
 
 inline const std::string& ScratchHome()
 {
-    static const std::string root = [] {
-        const std::string r = MakeScratchFolder("kestrun-scratch");  // throws the reason
+    static const TScratchFolder home = [] {
+        TScratchFolder folder("kestrun-scratch");  // throws the reason; goes at exit
+        const std::string& r = folder.Path();
         for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((r + sub).c_str(), 0700);
         ::setenv("HOME", r.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (r + "/data").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (r + "/run").c_str(), 1);
         ::setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
-        return r;
+        return folder;
     }();
-    return root;
+    return home.Path();
 }
 
 // The scratch home is the current folder for the scope's life; the previous one after.
-class TInScratchHome {
+class TInScratchHome : TCurrentFolder {
 public:
-    TInScratchHome() : saved_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (saved_ < 0 || ::chdir(ScratchHome().c_str()) != 0) std::abort();
-    }
-    ~TInScratchHome()
-    {
-        if (::fchdir(saved_) != 0) std::abort();
-        ::close(saved_);
-    }
-    TInScratchHome(const TInScratchHome&) = delete;
-    TInScratchHome& operator=(const TInScratchHome&) = delete;
-
-private:
-    int saved_;
+    TInScratchHome() : TCurrentFolder(ScratchHome()) { }
 };
 
 inline TMainForm* ScratchMainWindow()

@@ -5,6 +5,7 @@
 // enough that the next start-up is not a first run.
 #include "client/app/Settings.h"
 #include "platform/sys/Registry.h"
+#include "platform/sys/Paths.h"
 #include "platform/sys/RegistryFormat.h"
 #include "platform/sys/tests/ScratchFolder.h"
 
@@ -22,14 +23,27 @@ namespace {
 
 const std::string& Home()
 {
-    static const std::string home = [] {
-        const std::string dir = MakeScratchFolder("kestrun-settings-fuzz");  // throws the reason
+    static const TScratchFolder home = [] {
+        TScratchFolder folder("kestrun-settings-fuzz");  // throws the reason; goes at exit
+        const std::string& dir = folder.Path();
         ::setenv("HOME", dir.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-        return dir;
+        return folder;
     }();
-    return home;
+    return home.Path();
+}
+
+// Whether the live folder the bytes name, if any, lies in the home: start-up makes its
+// photo folder there, and a guest of the machine writes nowhere else. A relative one is
+// taken from the current folder, which is the home while the store opens.
+bool LiveFolderStaysHome(const RegistryFormat::KeyData* login, const std::string& home)
+{
+    const TRegValue* dir = login ? login->Get("livedir") : nullptr;
+    if (!dir) return true;
+    const std::string normal =
+        (std::filesystem::path(home) / NativePath(dir->Data)).lexically_normal().string();
+    return normal == home || normal.rfind(home + "/", 0) == 0;
 }
 
 }  // namespace
@@ -52,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const RegistryFormat::KeyData* login =
         before.Find(std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection);
     const TRegValue* name = login ? login->Get("myname") : nullptr;
+    if (!LiveFolderStaysHome(login, home)) return 0;
 
+    const TCurrentFolder inHome(home);
     TVeskStatus live(TVeskStore::Live, home + "/Live");
     if (!live.Healthy()) std::abort();
     if (name && name->Type == rdString && live.Login.MyName != name->Data) std::abort();
