@@ -5,10 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
-
-#include <unistd.h>
 #include <memory>
+#include <optional>
 
 #include "client/app/SessionVariables.h"
 #include "client/game/FileTransfer.h"

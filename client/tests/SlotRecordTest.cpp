@@ -7,8 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
-
 #include "client/game/FileTransfer.h"
 #include "client/game/GameClock.h"
 #include "client/game/GameSlot.h"
@@ -26,7 +24,6 @@ std::string ReadAll(const std::string& path)
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
-
 
 TEST(SlotRecord, StartGameDerivesTheCommentatorNames)
 {

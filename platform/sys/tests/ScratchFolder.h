@@ -158,9 +158,11 @@ public:
     TModeGuard(std::string path, mode_t mode) : path_(std::move(path))
     {
         struct stat st { };
-        if (::stat(path_.c_str(), &st) != 0 || ::chmod(path_.c_str(), mode) != 0)
+        if (::stat(path_.c_str(), &st) != 0 || ::chmod(path_.c_str(), mode) != 0) {
+            const int err = errno;
             throw std::runtime_error(
-                "cannot change the mode of " + path_ + ": " + std::strerror(errno));
+                "cannot change the mode of " + path_ + ": " + std::strerror(err));
+        }
         old_ = st.st_mode & 07777;
     }
     TModeGuard(const TModeGuard&) = delete;
