@@ -33,6 +33,7 @@ function(kestrun_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label}
                        DISCOVERY_TIMEOUT 60)
+  set_property(GLOBAL APPEND PROPERTY KESTRUN_TEST_PROGRAMS ${name})
 endfunction()
 
 # kestrun_fuzz(NAME SOURCES ... [LIBS ...] [CORPUS dir])
@@ -57,6 +58,7 @@ function(kestrun_fuzz name)
   if(NOT KESTRUN_FUZZ AND A_CORPUS)
     add_test(NAME ${name}_replay COMMAND ${name} ${A_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES LABELS fuzz)
+    set_property(GLOBAL APPEND PROPERTY KESTRUN_REPLAY_PROGRAMS ${name})
   endif()
 endfunction()
 

@@ -20,16 +20,6 @@
 
 namespace {
 
-// Settings and data of the run go to a folder of their own, gone afterwards.
-struct TempHome {
-    const std::string root = MakeScratchHome("kestrun-lobby-bench");  // throws the reason
-    ~TempHome()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-};
-
 // The main window as the program opens it, shown and painted; null if it has no lobby.
 // Kept out of line, so that a profile tells its loop turns from the measured ones.
 [[gnu::noinline]] TMainForm* OpenMainWindow()
@@ -45,8 +35,9 @@ struct TempHome {
 
 void BM_LobbyTickerStep(benchmark::State& state)
 {
-    TempHome home;
-    TInFolder inHome(home.root);  // the live folder is the current folder at start-up
+    // Settings and data of the run go to a folder of their own, gone afterwards.
+    const TScratchFolder home = MakeScratchHome("kestrun-lobby-bench");  // throws the reason
+    const TCurrentFolder inHome(home.Path());  // the live folder is the current folder at start-up
     TMainForm* form = OpenMainWindow();
     EventLoop& loop = EventLoop::Main();
     auto* info = dynamic_cast<TInfoForm*>(form->Chat.LobbyPanel());

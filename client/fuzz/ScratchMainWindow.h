@@ -12,7 +12,6 @@
 #include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/Forms.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,50 +19,32 @@
 #include <cstdlib>
 #include <string>
 
-// A new home for the client under TMPDIR, `prefix`-XXXXXX: settings, data and the runtime
-// folder point into it, and the web host refuses at once. Throws the reason when it cannot.
-inline std::string MakeScratchHome(const std::string& prefix)
+// A new home for the client under TMPDIR, `prefix`-XXXXXX, gone when the object goes:
+// settings, data and the runtime folder point into it, and the web host refuses at once.
+// Throws the reason when it cannot.
+inline TScratchFolder MakeScratchHome(const std::string& prefix)
 {
-    const std::string r = MakeScratchFolder(prefix);
+    TScratchFolder home(prefix);
+    const std::string& r = home.Path();
     for (const char* sub : {"/config", "/data", "/run"}) ::mkdir((r + sub).c_str(), 0700);
     ::setenv("HOME", r.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (r + "/data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (r + "/run").c_str(), 1);
     ::setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
-    return r;
+    return home;
 }
 
 inline const std::string& ScratchHome()
 {
-    static const std::string root = MakeScratchHome("kestrun-scratch");
-    return root;
+    static const TScratchFolder home = MakeScratchHome("kestrun-scratch");  // goes at exit
+    return home.Path();
 }
 
-// `folder` is the current folder for the scope's life; the previous one after.
-class TInFolder {
+// The scratch home is the current folder for the scope's life; the previous one after.
+class TInScratchHome : TCurrentFolder {
 public:
-    explicit TInFolder(const std::string& folder)
-        : saved_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (saved_ < 0 || ::chdir(folder.c_str()) != 0) std::abort();
-    }
-    ~TInFolder()
-    {
-        if (::fchdir(saved_) != 0) std::abort();
-        ::close(saved_);
-    }
-    TInFolder(const TInFolder&) = delete;
-    TInFolder& operator=(const TInFolder&) = delete;
-
-private:
-    int saved_;
-};
-
-// The scratch home is the current folder for the scope's life.
-class TInScratchHome : public TInFolder {
-public:
-    TInScratchHome() : TInFolder(ScratchHome()) { }
+    TInScratchHome() : TCurrentFolder(ScratchHome()) { }
 };
 
 inline TMainForm* ScratchMainWindow()

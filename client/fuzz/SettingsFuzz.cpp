@@ -24,14 +24,15 @@ namespace {
 
 const std::string& Home()
 {
-    static const std::string home = [] {
-        const std::string dir = MakeScratchFolder("kestrun-settings-fuzz");  // throws the reason
+    static const TScratchFolder home = [] {
+        TScratchFolder folder("kestrun-settings-fuzz");  // throws the reason; goes at exit
+        const std::string& dir = folder.Path();
         ::setenv("HOME", dir.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-        return dir;
+        return folder;
     }();
-    return home;
+    return home.Path();
 }
 
 }  // namespace
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         before.Find(std::string(kLiveSettingsKey) + "\\" + kLoginInfoSection);
     const TRegValue* name = login ? login->Get("myname") : nullptr;
 
+    const TCurrentFolder inHome(home);  // a relative live folder lands in the home
     TVeskStatus live(TVeskStore::Live, home + "/Live");
     if (!live.Healthy()) std::abort();
     if (name && name->Type == rdString && live.Login.MyName != name->Data) std::abort();

@@ -54,7 +54,7 @@ struct ChatMainForm : MainFormFixture {
     }
     void TearDown() override
     {
-        form->Session.SetSocket(nullptr);
+        if (form) form->Session.SetSocket(nullptr);
         MainFormFixture::TearDown();
     }
 

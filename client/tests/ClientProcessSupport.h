@@ -51,8 +51,7 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(Home, ec);
+        RemoveScratchFolder(Home);
     }
 
     // Headless unless onDisplay: then on the display of the environment (DISPLAY).

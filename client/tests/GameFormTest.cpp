@@ -5,9 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 #include <memory>
+#include <optional>
 
 #include "client/app/SessionVariables.h"
 #include "client/game/FileTransfer.h"
@@ -20,6 +19,7 @@
 #include "platform/backend/Headless.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -480,20 +480,19 @@ std::vector<uint8_t> Wave(uint32_t frames)
 }
 
 struct GameFilesTest : ShownGameTest {
+    std::optional<TScratchFolder> folder;
     std::filesystem::path dir;
     void SetUp() override
     {
         ShownGameTest::SetUp();
-        dir =
-            std::filesystem::temp_directory_path() / ("kestrun-game-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        folder.emplace("kestrun-game");
+        dir = folder->Path();
         host->liveFolder = dir.string();
     }
     void TearDown() override
     {
         ShownGameTest::TearDown();
-        std::filesystem::remove_all(dir);
+        folder.reset();
     }
 };
 

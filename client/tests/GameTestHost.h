@@ -4,7 +4,6 @@
 // recording of what the game window asked of the commentary panel.
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ public:
     int shownSlot = -1;
     bool watermark = false;
     bool userTable = true;
-    std::string liveFolder = std::filesystem::temp_directory_path().string();
+    std::string liveFolder = "/nonexistent";  // none: a test that needs one sets its own
     std::array<TGameSlot, kSlotCount> slots;
     std::unique_ptr<TVeskGoPB> painter;
     TBoardBox* box = nullptr;

@@ -91,7 +91,7 @@ TEST_F(Startup, TheViewTourOfARunThatOpensARecord)
     CreateShown({record});
     ASSERT_TRUE(ui.RunUntil([&] { return form->ShownTab() == kFileSlot + 1; }, 5000));
     const std::string dir = (home->Root / "shots").string();
-    StartViewTour(form, dir, {.StepMs = 10});
+    StartViewTour(form, dir, {.StepMs = 10, .WaitMs = 20000, .OnPicture = {}});
     const std::vector<std::string> views = {"view-lobby.png", "view-record.png"};
     const auto all = [&] {
         for (const std::string& view : views)

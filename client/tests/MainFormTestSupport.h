@@ -29,11 +29,11 @@
 
 // A temporary home with the XDG folders the client uses, made current.
 struct TTempHome {
+    TScratchFolder Folder;  // goes last, also when the home is not finished
     std::filesystem::path Root;
     std::filesystem::path OldCwd;
-    TTempHome()
+    TTempHome() : Folder("kestrun-mainform"), Root(Folder.Path())
     {
-        Root = MakeScratchFolder("kestrun-mainform");
         std::filesystem::create_directories(Root / "config");
         std::filesystem::create_directories(Root / "data");
         std::filesystem::create_directories(Root / "run");
@@ -51,8 +51,7 @@ struct TTempHome {
     ~TTempHome()
     {
         std::error_code ec;
-        std::filesystem::current_path(OldCwd, ec);
-        if (!Root.empty()) std::filesystem::remove_all(Root, ec);
+        if (!OldCwd.empty()) std::filesystem::current_path(OldCwd, ec);
     }
     // Writes bytes to a file under the home; returns its path.
     std::string WriteFile(const std::string& relative, const std::string& bytes) const

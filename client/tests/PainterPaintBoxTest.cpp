@@ -41,7 +41,7 @@ struct PaintBoxTest : UiTest {
     }
     void TearDown() override
     {
-        box->SetPainter(nullptr);
+        if (box) box->SetPainter(nullptr);
         UiTest::TearDown();
     }
 };

@@ -52,9 +52,8 @@ struct RecordApplyTest : ::testing::Test {
         ResetApplicationForTests();
         host.reset();
         std::error_code ec;
-        fs::current_path(oldCwd, ec);
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
+        if (!oldCwd.empty()) fs::current_path(oldCwd, ec);
+        RemoveScratchFolder(dir);
     }
 };
 

@@ -83,18 +83,6 @@ struct TScriptedGame {
     }
 };
 
-class TTempDir {
-public:
-    TTempDir() { Path = MakeScratchFolder("kestrun-records"); }
-    ~TTempDir()
-    {
-        std::error_code ec;
-        fs::permissions(Path, fs::perms::owner_all, ec);
-        fs::remove_all(Path, ec);
-    }
-    std::string Path;
-};
-
 TEST(RecordWriterTest, GoldenTxtRecord)
 {
     TScriptedGame g;
@@ -239,20 +227,20 @@ TEST(RecordWriterTest, FileStems)
 
 TEST(RecordWriterTest, SaveWritesBothFilesAndReplacesThem)
 {
-    TTempDir live, current;
-    const std::string liveWithDash = live.Path + "/live-folder";
+    const TScratchFolder live("kestrun-records"), current("kestrun-records");
+    const std::string liveWithDash = live.Path() + "/live-folder";
     fs::create_directories(liveWithDash);
     TScriptedGame g;
     TSaveRecordOptions options;
     options.LiveFolder = liveWithDash;  // a "-" in a folder stays: only the date loses it
-    options.SgfFolder = current.Path;
+    options.SgfFolder = current.Path();
     options.Date = g.Date;
     options.OwnKind = 2;
     options.Slot = 1;
     TSaveRecordResult r = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(r.TxtPath, liveWithDash + "/20261212_22.Txt");
-    EXPECT_EQ(r.SgfPath, current.Path + "/20261212_22.SGF");
+    EXPECT_EQ(r.SgfPath, current.Path() + "/20261212_22.SGF");
     EXPECT_EQ(ReadBytes(r.TxtPath), ReadBytes(RecordGoldenPath("scripted.Txt")));
     EXPECT_EQ(ReadBytes(r.SgfPath), ReadBytes(RecordGoldenPath("scripted.SGF")));
 
@@ -263,31 +251,31 @@ TEST(RecordWriterTest, SaveWritesBothFilesAndReplacesThem)
     EXPECT_EQ(ReadBytes(r.TxtPath), RecordFileBytes(GameRecordToTxt(*g.Board, g.Info, {}, g.Date)));
     EXPECT_EQ(ReadBytes(r.SgfPath), RecordFileBytes(GameRecordToSGF(*g.Board, g.Info, {}, g.Date)));
     size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(current.Path)) ++files;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(current.Path())) ++files;
     EXPECT_EQ(files, 1u);  // no temporary file left
 }
 
 TEST(RecordWriterTest, SaveIntoAMissingFolderFails)
 {
-    TTempDir current;
+    const TScratchFolder current("kestrun-records");
     TScriptedGame g;
     TSaveRecordOptions options;
-    options.LiveFolder = current.Path + "/missing";
-    options.SgfFolder = current.Path;
+    options.LiveFolder = current.Path() + "/missing";
+    options.SgfFolder = current.Path();
     options.Date = g.Date;
     const TSaveRecordResult r = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
     EXPECT_FALSE(r.Ok);
     EXPECT_FALSE(r.Error.empty());
-    EXPECT_FALSE(fs::exists(current.Path + "/20261212_21.SGF"));
+    EXPECT_FALSE(fs::exists(current.Path() + "/20261212_21.SGF"));
 }
 
 TEST(RecordWriterTest, SaveWhereAFileStandsForTheFolderFails)
 {
-    TTempDir current;
+    const TScratchFolder current("kestrun-records");
     TScriptedGame g;
     TSaveRecordOptions options;
-    options.LiveFolder = current.Path;
-    options.SgfFolder = current.Path + "/20261212_21.SGF";  // a file, not a folder
+    options.LiveFolder = current.Path();
+    options.SgfFolder = current.Path() + "/20261212_21.SGF";  // a file, not a folder
     options.Date = g.Date;
     std::ofstream(options.SgfFolder) << "old";
     const TSaveRecordResult r = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
@@ -421,7 +409,7 @@ TEST(RecordWriterTest, TextsBeyondCodePage949AreWrittenAsUtf8)
         {"Hangul next to a Latin letter", "Final", "홍창호Kim", "x", true},
         {"Hangul next to a Latin letter among other Hangul", "결승", "홍창호Kim", "x", false},
     };
-    TTempDir live, current;
+    const TScratchFolder live("kestrun-records"), current("kestrun-records");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TScriptedGame g;
@@ -431,8 +419,8 @@ TEST(RecordWriterTest, TextsBeyondCodePage949AreWrittenAsUtf8)
         g.Info.Commentator = "";
         g.Notes = {{std::string("[1] ") + c.Comment, 1, RecordNoteComment}};
         TSaveRecordOptions options;
-        options.LiveFolder = live.Path;
-        options.SgfFolder = current.Path;
+        options.LiveFolder = live.Path();
+        options.SgfFolder = current.Path();
         options.Date = g.Date;
         const TSaveRecordResult saved = SaveGameRecordFiles(*g.Board, g.Info, g.Notes, options);
         ASSERT_TRUE(saved.Ok) << saved.Error;

@@ -94,7 +94,7 @@ protected:
         ::unsetenv("KESTRUN_WEB_HOST");
         std::error_code ec;
         fs::current_path("/", ec);
-        fs::remove_all(Root, ec);
+        RemoveScratchFolder(Root);
     }
 
     // The program block as main() runs it, with the record arguments given.

@@ -62,8 +62,7 @@ protected:
             else
                 unsetenv(name.c_str());
         }
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        RemoveScratchFolder(root_);
     }
 
     static std::optional<std::string> Text(

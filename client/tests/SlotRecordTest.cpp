@@ -7,14 +7,13 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
-
 #include "client/game/FileTransfer.h"
 #include "client/game/GameClock.h"
 #include "client/game/GameSlot.h"
 #include "client/game/MoveTimeRecord.h"
 #include "client/session/FixedFields.h"
 #include "platform/core/TextCodec.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,15 +23,6 @@ std::string ReadAll(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-fs::path FreshDir(const std::string& name)
-{
-    fs::path d =
-        fs::temp_directory_path() / ("kestrun-slot-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
 }
 
 TEST(SlotRecord, StartGameDerivesTheCommentatorNames)
@@ -184,14 +174,14 @@ TEST(MoveTime, FileNameDropsHyphensOfTheDateOnly)
 
 TEST(MoveTime, WritingRetriesThenFails)
 {
-    const fs::path d = FreshDir("mt");
+    const TScratchFolder folder("kestrun-slot-mt");
+    const fs::path d = folder.Path();
     const std::string good = (d / "a.txt").string();
     EXPECT_TRUE(WriteMoveTimeFile(good, "abc"));
     EXPECT_EQ(ReadAll(good), "abc");
     EXPECT_TRUE(WriteMoveTimeFile(good, "x"));  // overwritten
     EXPECT_EQ(ReadAll(good), "x");
     EXPECT_FALSE(WriteMoveTimeFile((d / "missing" / "a.txt").string(), "abc", 3));
-    fs::remove_all(d);
 }
 
 TFileChunkPacket Chunk(const char* name, int number, int count, size_t bytes, uint8_t fill)
@@ -219,7 +209,8 @@ TEST(FileTransfer, BareNames)
 
 TEST(FileTransfer, ThreeChunksMakeOneFile)
 {
-    const fs::path d = FreshDir("ft");
+    const TScratchFolder folder("kestrun-slot-ft");
+    const fs::path d = folder.Path();
     TFileReceiver r;
     r.SetFolder((d / "PImage").string());
     using R = TFileReceiver::TResult;
@@ -232,19 +223,19 @@ TEST(FileTransfer, ThreeChunksMakeOneFile)
     EXPECT_EQ(bytes[0], 'a');
     EXPECT_EQ(bytes[2048], 'b');
     EXPECT_EQ(bytes[6143], 'c');
-    fs::remove_all(d);
 }
 
 // A receiver writing into a fresh folder that holds a good photo of the given name.
 struct TReceiverBesidePhoto {
+    TScratchFolder Folder;
     fs::path Dir;
     TFileReceiver Receiver;
-    TReceiverBesidePhoto(const char* tag, const char* photo) : Dir(FreshDir(tag))
+    TReceiverBesidePhoto(const char* tag, const char* photo)
+        : Folder(std::string("kestrun-slot-") + tag), Dir(Folder.Path())
     {
         Receiver.SetFolder(Dir.string());
         std::ofstream(Dir / photo) << "good photo";
     }
-    ~TReceiverBesidePhoto() { fs::remove_all(Dir); }
 };
 
 TEST(FileTransfer, NewFirstChunkEndsTheOldTransferAndLeavesItsTargetAlone)
@@ -303,7 +294,8 @@ TEST(FileTransfer, ChunksOutOfOrderEndTheTransferAndNeverGrowTheFile)
 
 TEST(FileTransfer, BadChunksChangeNothing)
 {
-    const fs::path d = FreshDir("ft3");
+    const TScratchFolder folder("kestrun-slot-ft3");
+    const fs::path d = folder.Path();
     TFileReceiver r;
     r.SetFolder((d / "PImage").string());
     using R = TFileReceiver::TResult;
@@ -325,7 +317,6 @@ TEST(FileTransfer, BadChunksChangeNothing)
     }
     EXPECT_FALSE(fs::exists(d / "evil"));
     EXPECT_FALSE(fs::exists(d / "PImage" / "a.jpg"));
-    fs::remove_all(d);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/core/LittleEndian.h"
 #include "platform/core/StringList.h"
 #include "platform/ui/Filer.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -239,7 +240,8 @@ TEST(VfxContainer, ContainerFiles)
         auto* item = static_cast<TVfxImageListItem*>(list.AddItem());
         item->Description = "n" + std::to_string(i);
     }
-    const std::string path = testing::TempDir() + "vfx_container.iml";
+    const TScratchFolder folder("kestrun-vfx-container");
+    const std::string path = folder.Path() + "/vfx_container.iml";
     VfxSaveContainerFile(path, ckImageList, list);
     EXPECT_EQ(VfxGetContainerExt(ckImageList, true), ".iml");
     EXPECT_EQ(VfxGetContainerExt(ckGifList, false), "*");
@@ -264,7 +266,6 @@ TEST(VfxContainer, ContainerFiles)
         VfxWriteInteger(f, 99999);
     }
     EXPECT_THROW(VfxReadContainerFile(path, ckImageList, nullptr, item, 0), EReadError);
-    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "controls/tests/WaveFixture.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/ui/Filer.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -214,8 +215,8 @@ TEST(VfxBitmapList, OneImagePerItemAndOutOfRangeAnswers)
 TEST(VfxBitmapList, StorageLoadsOnFirstUseAndMissingFilesLeaveItemsEmpty)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "vfx_storage";
-    fs::create_directories(dir);
+    const TScratchFolder folder("kestrun-vfx-storage");
+    const fs::path dir = folder.Path();
     const std::string containerName = (dir / "skin.bml").string();
 
     TVfxBitmapList stored(nullptr);
@@ -258,7 +259,6 @@ TEST(VfxBitmapList, StorageLoadsOnFirstUseAndMissingFilesLeaveItemsEmpty)
     EXPECT_TRUE(loading.Item(0)->Bitmap().Empty());
     loading.Item(0)->SetComponentStateBits(csLoading, false);
     EXPECT_EQ(loading.Item(0)->Bitmap().Width(), 4);
-    fs::remove_all(dir);
 }
 
 TEST(VfxGlobalContainer, ListReferences)

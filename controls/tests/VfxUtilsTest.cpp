@@ -10,6 +10,7 @@
 #include "controls/VfxSysInfo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -119,8 +120,8 @@ TEST(VfxIniCtrl, PropertiesAndScrambling)
 
 TEST(VfxIniCtrl, MemoryIniFileIsWrittenWhenLeft)
 {
-    const std::string path = testing::TempDir() + "vfxini_test.INI";
-    std::remove(path.c_str());
+    const TScratchFolder folder("kestrun-vfx-ini");
+    const std::string path = folder.Path() + "/vfxini_test.INI";
     TVfxIniCtrl ini(nullptr);
     ini.IniPrefix = ppFixed;
     ini.SetIniFile(path);
@@ -133,7 +134,6 @@ TEST(VfxIniCtrl, MemoryIniFileIsWrittenWhenLeft)
     TStringList back;
     back.LoadFromFile(path);
     EXPECT_EQ(back.Text(), "[Main]\r\n");
-    std::remove(path.c_str());
 }
 
 }  // namespace

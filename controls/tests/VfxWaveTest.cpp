@@ -9,6 +9,7 @@
 #include "controls/tests/WaveFixture.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/ui/Filer.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST(VfxWave, LoadingKeepsTheOldSoundOnBadData)
     EXPECT_THROW(Put(wave, Wav().substr(0, 20)), EErrorCheckingWave);
     EXPECT_FALSE(wave.IsEmpty());
 
-    const std::string path = testing::TempDir() + "vfxwave_empty.wav";
+    const TScratchFolder folder("kestrun-vfx-wave");
+    const std::string path = folder.Path() + "/vfxwave_empty.wav";
     std::ofstream(path).close();
     wave.LoadFromFile(path);
     EXPECT_TRUE(wave.IsEmpty());

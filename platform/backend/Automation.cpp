@@ -1,5 +1,6 @@
 #include "platform/backend/Automation.h"
 
+#include <exception>
 #include <sstream>
 
 #include "platform/core/TextCodec.h"
@@ -36,7 +37,13 @@ TAutomation::TAutomation() : backend_(UseHeadlessBackend())
         if (!modalActions_.empty()) {
             auto action = std::move(modalActions_.front());
             modalActions_.pop_front();
-            action(form);
+            try {
+                action(form);
+            } catch (const std::exception& e) {
+                // The dialog stays open: the watchdog below cancels it, as for any action
+                // that leaves it so.
+                problems_.push_back(std::string("the action for a modal form threw: ") + e.what());
+            }
             // An action that leaves its dialog open would hold the test for ever (a blinking
             // caret keeps even virtual time running): give it a while, then cancel it.
             auto still = [form] {

@@ -84,8 +84,9 @@ public:
     void SnapshotPng(TControl* control, const std::string& fileName);
 
     // -- dialogs --
-    // Runs `action` inside the next modal loop. A dialog the action leaves open is
-    // cancelled after kModalWatchdogMs of loop time and reported in Problems().
+    // Runs `action` inside the next modal loop. A dialog the action leaves open (it may
+    // throw, which is reported too) is cancelled after kModalWatchdogMs of loop time and
+    // reported in Problems().
     void WhenModal(std::function<void(TCustomForm*)> action);
     static constexpr uint32_t kModalWatchdogMs = 10000;
     // Each message box takes the next answer (IDOK, IDYES, ...); its text is logged.

@@ -205,7 +205,7 @@ void TClientSocket::BeginConnect(uint64_t generation)
     if (generation != generation_ || state_ != State::Connecting) return;
     const std::string& host = address_.empty() ? host_ : address_;
     if (port_ < 1 || port_ > 65535) return FailConnect(WSAEADDRNOTAVAIL);
-    if (host.empty() || IsReservedInvalidName(host)) return FailConnect(WSAHOST_NOT_FOUND);
+    if (host.empty() || IsNeverAHostName(host)) return FailConnect(WSAHOST_NOT_FOUND);
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

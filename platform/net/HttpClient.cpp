@@ -121,7 +121,7 @@ HttpResult Fetch(const std::string& url, const HttpOptions& options,
         result.Error = "Malformed URL: " + url;
         return result;
     }
-    if (IsReservedInvalidName(host)) {
+    if (IsNeverAHostName(host)) {
         result.Error = "Could not resolve host: " + host;
         return result;
     }

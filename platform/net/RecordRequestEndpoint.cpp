@@ -90,25 +90,38 @@ EndpointOpenResult TRecordRequestEndpoint::Open(const std::string& path)
             return Fail(Describe("Cannot remove " + path, errno));
     }
 
+    // The socket is bound under a name beside its own and moved into place once it
+    // listens: a bound socket that does not listen yet refuses connections, and a sender
+    // that found it so would take it for no client at all. The name is as long as the
+    // path, so it fits wherever the path fits; the lock keeps it ours.
+    std::string staging = path;
+    staging.back() = staging.back() == '~' ? '#' : '~';
+    sockaddr_un stagingSa{};
+    FillAddress(staging, stagingSa);
+    if (lstat(staging.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return Fail(staging + " exists and is not a socket");
+        if (unlink(staging.c_str()) != 0 && errno != ENOENT)
+            return Fail(Describe("Cannot remove " + staging, errno));
+    }
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd_ < 0) return Fail(Describe("Cannot create a socket", errno));
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-        return Fail(Describe("Cannot bind " + path, errno));
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&stagingSa), sizeof stagingSa) != 0)
+        return Fail(Describe("Cannot bind " + staging, errno));
     // Bound files take the umask's mode; only this user may connect. The folder is
     // private, so nobody can reach the file before the change.
-    if (chmod(path.c_str(), 0600) != 0 || lstat(path.c_str(), &st) != 0) {
-        int err = errno;
-        unlink(path.c_str());
-        return Fail(Describe("Cannot protect " + path, err));
+    int err = 0;
+    if (chmod(staging.c_str(), 0600) != 0 || lstat(staging.c_str(), &st) != 0)
+        err = errno;
+    else if (listen(listenFd_, static_cast<int>(kMaxConnections)) != 0)
+        err = errno;
+    else if (rename(staging.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        unlink(staging.c_str());
+        return Fail(Describe("Cannot set up the socket at " + path, err));
     }
     socketDev_ = st.st_dev;
     socketIno_ = st.st_ino;
-    if (listen(listenFd_, static_cast<int>(kMaxConnections)) != 0) {
-        int err = errno;
-        unlink(path.c_str());
-        socketIno_ = 0;
-        return Fail(Describe("Cannot listen on " + path, err));
-    }
     listenWatch_ =
         EventLoop::Main().WatchFd(listenFd_, kFdRead, [this](unsigned) { OnAcceptReady(); });
     return EndpointOpenResult::Listening;

@@ -1,5 +1,6 @@
 #include "platform/net/SocketErrors.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 
 #include <algorithm>
@@ -120,8 +121,14 @@ std::string WinSockErrorText(int code)
     return "Unknown error";
 }
 
-bool IsReservedInvalidName(const std::string& host)
+bool IsNeverAHostName(const std::string& host)
 {
+    const bool digitsAndDots = host.find_first_not_of("0123456789.") == std::string::npos &&
+        host.find_first_of("0123456789") != std::string::npos;
+    if (digitsAndDots) {
+        in_addr address{};
+        return ::inet_aton(host.c_str(), &address) == 0;  // the forms the lookup takes as numbers
+    }
     std::string h = host;
     while (!h.empty() && h.back() == '.') h.pop_back();  // a fully qualified form counts too
     std::transform(h.begin(), h.end(), h.begin(),

@@ -62,6 +62,8 @@ int WinSockErrorFromLookup(int gaiResult, int err);
 // A short English description such as "Connection refused"; "Unknown error" otherwise.
 std::string WinSockErrorText(int code);
 
-// True for host names under the reserved top-level name "invalid", which must never
-// resolve; they fail at once instead of waiting for a name server.
-bool IsReservedInvalidName(const std::string& host);
+// True for a host that no name server is asked about: a name under the reserved top-level
+// name "invalid", which must never resolve, and a string of digits and dots that is not an
+// IPv4 address (a host name's last label is never all digits). Such a host fails at once
+// as not found, instead of waiting for a name server, or for none where none answers.
+bool IsNeverAHostName(const std::string& host);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/sys/testing/InjectedFaults.h"
 #include "platform/ui/StdCtrls.h"
 #include "setup/QfDirTree21.h"
@@ -285,9 +286,9 @@ TEST_F(DirTreeTest, MenuItemsCarryTheirPictures)
         LoadResourceBitmap3D(expected, "NewFolder28");
         TBitmap cut(16, 16);
         cut.Canvas()->BitBltBitmap(0, 0, 16, 16, seen, 3, 1 + (19 - 16) / 2, SRCCOPY);
-        ui->SnapshotPng(menu, std::string(KESTRUN_BINARY_DIR) + "/setup/tree-menu.png");
         shown = SamePicture(cut, expected);
         ui->PressKey(VK_ESCAPE);
+        SavePngFile(seen, std::string(KESTRUN_BINARY_DIR) + "/setup/tree-menu.png");
     });
     ClickNode(plain, mbRight);
     EXPECT_TRUE(shown) << "New Folder's picture beside its caption";

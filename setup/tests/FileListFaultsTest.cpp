@@ -20,7 +20,8 @@ TEST_F(SetupTest, AFolderWhoseListingFailsIsNeitherPastedNorLost)
     // A move onto the same file system is a rename and lists nothing: the cut goes to
     // another one where there is one.
     std::vector<std::pair<fs::path, bool>> pastes = {{home / "to", false}};
-    const std::string other = ScratchOnAnotherFileSystem(root.string());
+    const TScratchFolder otherFolder = ScratchOnAnotherFileSystem(root.string());
+    const std::string& other = otherFolder.Path();
     if (!other.empty()) pastes.push_back({other, true});
 
     TAutomation ui;
@@ -50,7 +51,6 @@ TEST_F(SetupTest, AFolderWhoseListingFailsIsNeitherPastedNorLost)
         EXPECT_TRUE(fs::is_empty(target)) << TreeListing(target);
     }
     EXPECT_TRUE(ui.Problems().empty());
-    if (!other.empty()) fs::remove_all(other);
 }
 
 }  // namespace

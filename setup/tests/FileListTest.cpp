@@ -596,12 +596,13 @@ TEST_F(FileListTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
     fs::create_directory_symlink(from / "ro" / "sub", from / "link to a folder");
     fs::create_symlink("missing", from / "dangling link");
     fs::create_directories(to);
-    ::chmod((from / "ro" / "sub").c_str(), 0555);
+    ::chmod((from / "ro" / "sub").c_str(), 0555);  // the home opens them when it goes
     ::chmod((from / "ro").c_str(), 0555);
     const std::string before = TreeListing(from);
     // Where no second file system can be had, the move is left to the shell operation's
     // own test, which then tries the copy-then-remove step directly.
-    const std::string other = ScratchOnAnotherFileSystem(shared.Root());
+    const TScratchFolder otherFolder = ScratchOnAnotherFileSystem(shared.Root());
+    const std::string& other = otherFolder.Path();
     GiveToOrdinaryUser(shared.Root());
     if (!other.empty()) GiveToOrdinaryUser(other);
     const TChildRun run = RunInChild(
@@ -617,10 +618,7 @@ TEST_F(FileListTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
     if (!other.empty()) {
         EXPECT_EQ(TreeListing(other), before);
         EXPECT_TRUE(fs::is_empty(from)) << TreeListing(from);
-        MakeFoldersWritable(other);
-        fs::remove_all(other);
     }
-    MakeFoldersWritable(shared.Root());
 }
 
 // Ctrl+C and Ctrl+V of a sparse file of 2 GiB: the copy is whole, keeps its mode and its
@@ -871,8 +869,7 @@ TEST_F(FileListTest, TenThousandFilesALinkLoopAndAnUnreadableFolder)
     // The parent entry stays first by modification time too: nothing changes the home
     // folder after the big one.
     fs::create_directories(home / "closed" / "inner");
-    TFolderModes modes;
-    modes.Set(home / "closed", 0);
+    const TModeGuard shut((home / "closed").string(), 0);
     const fs::path big = home / "big";
     fs::create_directories(big);
     for (int i = 0; i < 10000; ++i)

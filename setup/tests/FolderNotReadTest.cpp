@@ -117,7 +117,7 @@ struct FolderNotReadTest : SetupTest {
     // part fails (declared after the home: they are given back before it goes).
     std::optional<TempHome> shared;
     fs::path drive;
-    TFolderModes modes;
+    std::optional<TModeGuard> passable;
 
     void SetUp() override
     {
@@ -145,8 +145,7 @@ TEST_F(FolderNotReadTest, OpeningAFolderThatCannotBeReadTellsOnce)
         for (const bool doubleClick : {false, true}) {
             SCOPED_TRACE(
                 std::string(Name(follower)) + (doubleClick ? ", double click" : ", Enter"));
-            TFolderModes closing;
-            closing.Set(closed, 0);
+            const TModeGuard closing(closed.string(), 0);
             RunAsOrdinaryUser([&] {
                 ChildListAndFollower x(drive, follower);
                 x.list->SetDirectory(records.string());
@@ -169,7 +168,7 @@ TEST_F(FolderNotReadTest, BelowAFolderThatCannotBeListedOnlyThatFolderIsTold)
     HandOver();
     // Another user's folder when root runs the test; else the user's own, its read bit off.
     if (::geteuid() == 0) ::lchown(pass.c_str(), 0, 0);
-    modes.Set(pass, ::geteuid() == 0 ? 0711 : 0311);
+    passable.emplace(pass.string(), ::geteuid() == 0 ? 0711 : 0311);
     for (const TFollower follower : {TFollower::Tree, TFollower::Combo}) {
         SCOPED_TRACE(Name(follower));
         RunAsOrdinaryUser([&] {
@@ -200,8 +199,7 @@ TEST_F(FolderNotReadTest, AFolderWhoseExpansionFailedCanBeExpandedAgain)
     HandOver();
     for (const TFollower where : {TFollower::Tree, TFollower::Combo}) {
         SCOPED_TRACE(Name(where));
-        TFolderModes closing;
-        closing.Set(closed, 0);
+        const TModeGuard closing(closed.string(), 0);
         RunAsOrdinaryUser([&] {
             ChildExplorer x(drive);
             // Expands the drive, then the closed folder twice: before and after it opens.

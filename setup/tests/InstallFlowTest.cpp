@@ -253,16 +253,17 @@ TEST_F(InstallFlowTest, AFileThatCannotBeWrittenStaysAndIsNamed)
     ui = &automation;
     OpenForms();
     SetUpForm->exeCheck->SetChecked(false);
+    std::optional<TModeGuard> shut;
     if (::geteuid() == 0) {
         // Permissions do not stop root: a folder in the way of one file does.
         WriteFile(target / "sounds.dat" / "busy", "x");
     } else {
-        ::chmod(target.c_str(), 0555);
+        shut.emplace(target.string(), 0555);
     }
     SetUpForm->PathEdit->SetText(target.string());
     ui->AnswerMessageBoxes({IDOK});
     ui->Click(SetUpForm->OkBtn);
-    ::chmod(target.c_str(), 0755);
+    shut.reset();
     ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
     EXPECT_NE(ui->MessageBoxLog()[0].find("sounds.dat"), std::string::npos);
     EXPECT_TRUE(fs::exists(source / "sounds.dat"));

@@ -67,28 +67,6 @@ inline TPoint ExpandButtonCentre(const TCustomTreeView* tree, const TTreeNode* n
     return TPoint{r.Left - 16 - 2 - tree->Indent() / 2, (r.Top + r.Bottom) / 2};
 }
 
-// Gives folders modes while it lives, and their own modes back on every way out, so that
-// a failing test leaves nothing behind that it cannot remove.
-class TFolderModes {
-public:
-    TFolderModes() = default;
-    TFolderModes(const TFolderModes&) = delete;
-    TFolderModes& operator=(const TFolderModes&) = delete;
-    ~TFolderModes()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            ::chmod(it->first.c_str(), it->second);
-    }
-    void Set(const fs::path& folder, mode_t mode)
-    {
-        saved_.emplace_back(folder, ModeOf(folder));
-        ::chmod(folder.c_str(), mode);
-    }
-
-private:
-    std::vector<std::pair<fs::path, mode_t>> saved_;
-};
-
 // A scratch folder with HOME and the XDG folders inside it, and one drive: its "home".
 struct SetupTest : ::testing::Test {
     fs::path root;
@@ -112,9 +90,7 @@ struct SetupTest : ::testing::Test {
     {
         ResetApplicationForTests();
         SetDriveProvider({});
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
+        RemoveScratchFolder(root);
     }
 };
 

@@ -5,7 +5,7 @@
 # Usage: stop_request.sh KESTRUN VESKSETUP SIMULATOR GAMES
 set -u
 kestrun=$1 vesksetup=$2 sim=$3 games=$4
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: no scratch folder under ${TMPDIR:-/tmp}"; exit 1; }
 trap 'kill $simpid 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "platform/loop/StopRequest.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -185,15 +190,29 @@ TEST_F(Headless, ADialogItsActionLeavesOpenIsCancelledAfterAWhile)
     TForm* dialog = MakeForm("Dialog", 80, 60);
     auto* edit = Make<TProbePanel>(dialog, "Edit", Bounds(0, 0, 50, 20));
     edit->SetTabStop(true);
-    TAutomation ui;
-    ui.WhenModal([&](TCustomForm*) {
-        // A blinking caret keeps virtual time running for ever.
-        CreateCaret(edit->Handle(), 1, 10);
-        ShowCaret(edit->Handle());
-    });
-    EXPECT_EQ(dialog->ShowModal(), mrCancel);
-    ASSERT_EQ(ui.Problems().size(), 1u);
-    EXPECT_EQ(ui.Problems()[0], "modal form Dialog still open after its action");
+    const std::string left = "modal form Dialog still open after its action";
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"an action that throws before it closes the dialog",
+            [] { throw std::runtime_error("cannot save the snapshot"); },
+            {"the action for a modal form threw: cannot save the snapshot", left}},
+        {"a blinking caret keeps virtual time running for ever",
+            [&] {
+                CreateCaret(edit->Handle(), 1, 10);
+                ShowCaret(edit->Handle());
+            },
+            {left}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAutomation ui;
+        ui.WhenModal([&](TCustomForm*) { c.action(); });
+        EXPECT_EQ(dialog->ShowModal(), mrCancel);
+        EXPECT_EQ(ui.Problems(), c.problems);
+    }
 }
 
 // A present copies the dirty rectangles only, and puts back what the caret inverted.

@@ -17,12 +17,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(StreamReadFaults, AReadThatFailsPartwayIsNeverTheEnd)
 {
-    const std::string folder = MakeScratchFolder("kestrun-streams");
-    const std::string file = folder + "/lines.txt";
+    const TScratchFolder folder("kestrun-streams");
+    const std::string file = folder.Path() + "/lines.txt";
     {
         std::ofstream out(file, std::ios::binary);
         for (int i = 0; i < 3000; ++i) out << "line " << i << "\r\n";
@@ -38,7 +36,6 @@ TEST(StreamReadFaults, AReadThatFailsPartwayIsNeverTheEnd)
     }
     list.LoadFromFile(file);
     EXPECT_EQ(list.Count(), 3000);
-    fs::remove_all(folder);
 }
 
 }  // namespace

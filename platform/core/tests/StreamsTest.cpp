@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 struct TempDir {
     fs::path path;
     TempDir() { path = MakeScratchFolder("kestrun-streams"); }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { RemoveScratchFolder(path); }
 };
 
 TEST(MemoryStream, WriteSeekReadAndGrowWithZeroGap)

@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/tests/GraphicsTestUtil.h"
+#include "platform/sys/tests/ScratchFolder.h"
 
 namespace {
 
@@ -316,8 +317,8 @@ TEST(Bmp, Rle4)
 
 TEST(Picture, LoadsEachFormatAndSaves)
 {
-    const std::string dir = std::string(KESTRUN_BINARY_DIR) + "/graphics-picture-test";
-    std::filesystem::create_directories(dir);
+    const TScratchFolder folder("kestrun-picture");
+    const std::string& dir = folder.Path();
     TBitmap b(16, 8, pf24bit);
     b.Canvas()->Brush().SetColor(clRed);
     b.Canvas()->FillRect(Rect(0, 0, 8, 8));
@@ -340,5 +341,4 @@ TEST(Picture, LoadsEachFormatAndSaves)
     TPicture bad;
     EXPECT_THROW(bad.LoadFromFile(Data("../GoldenTest.cpp")), EInvalidGraphic);
     EXPECT_THROW(bad.LoadFromFile(dir + "/missing.bmp"), EFOpenError);
-    std::filesystem::remove_all(dir);
 }

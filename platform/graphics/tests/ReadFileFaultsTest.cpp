@@ -15,12 +15,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(ReadFileFaults, AFailedReadRaises)
 {
-    const std::string folder = MakeScratchFolder("kestrun-picture");
-    const std::string file = folder + "/photo.jpg";
+    const TScratchFolder folder("kestrun-picture");
+    const std::string file = folder.Path() + "/photo.jpg";
     std::ofstream(file, std::ios::binary) << std::string(5000, 'p');
     {
         faults::TScope scope;
@@ -29,7 +27,6 @@ TEST(ReadFileFaults, AFailedReadRaises)
         EXPECT_GE(faults::Dealt(), 1);
     }
     EXPECT_EQ(ReadFileBytes(file), std::vector<uint8_t>(5000, 'p'));
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <unistd.h>
 
 #include <memory>
@@ -190,6 +191,14 @@ TEST_F(ClientSocketTest, AnErrorLeftSetIsRaisedToTheExceptionHandlerAndTheLoopGo
 
 TEST_F(ClientSocketTest, NamesResolveAndFallBackAcrossAddressFamilies)
 {
+    // The name comes from the machine's own table of names, no name server; a machine
+    // whose table lacks it has nothing to say about the socket.
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int rc = getaddrinfo("localhost", nullptr, &hints, &found); rc != 0)
+        GTEST_SKIP() << "localhost is not known here: " << gai_strerror(rc);
+    freeaddrinfo(found);
     Listener v4;
     ASSERT_TRUE(v4.Ok());
     // "localhost" may name ::1 first, where nothing listens; the next address answers.

@@ -177,6 +177,7 @@ TEST(HttpGet, UnreachableHostsGiveAnEmptyBody)
         "http://127.0.0.1:" + std::to_string(netpeer::RefusingPort()) + "/live/progress.txt",
         std::string(kDefaultWebHost) + "/live/progress.txt",
         "http://records.example.invalid./halvorn/plexor/gibo/1.sgf",
+        "http://999.1.2.3.4/halvorn/plexor/gibo/1.sgf",
         "not a url at all",
         "",
         "ftp://127.0.0.1/file",
@@ -222,7 +223,7 @@ TEST(HttpGet, AHostThatAcceptsAndNeverAnswersIsCutOffByTheTotalTimeout)
 struct TempDir {
     fs::path path;
     TempDir() { path = MakeScratchFolder("kestrun-http"); }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() { RemoveScratchFolder(path); }
     size_t Entries() const
     {
         return static_cast<size_t>(std::distance(fs::directory_iterator(path), {}));

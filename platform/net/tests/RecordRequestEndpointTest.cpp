@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,7 @@ struct RecordRequestEndpointTest : ::testing::Test {
     void TearDown() override
     {
         Loop().ResetForTests();
-        fs::remove_all(dir);
+        RemoveScratchFolder(dir);
     }
     TRecordRequestEndpoint::THandler Record()
     {
@@ -159,6 +160,49 @@ TEST_F(RecordRequestEndpointTest, SocketFileIsForItsUserOnlyAndGoesAwayOnClose)
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     EXPECT_FALSE(endpoint.Listening());
     EXPECT_EQ(SendRecordRequest(1, path), RecordRequestResult::NoInstance);
+}
+
+// A sender that finds the socket file finds the endpoint listening there, however soon
+// it looks: a bound socket that does not listen yet refuses, which reads as no instance.
+// A watcher connects the moment the file is there, over many openings.
+TEST_F(RecordRequestEndpointTest, TheSocketFileAppearsOnlyOnceItListens)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kOpenings = 1000;
+    std::atomic<int> tried{0}, closed{0}, refused{0};
+    std::atomic<bool> stop{false};
+    const auto waitFor = [&](auto&& done) {
+        const auto start = Clock::now();
+        while (!done() && !stop && Clock::now() - start < std::chrono::seconds(5)) { }
+        return done();
+    };
+    std::thread watcher([&] {
+        for (int i = 1; i <= kOpenings && !stop; ++i) {
+            struct stat st { };
+            if (waitFor([&] { return lstat(path.c_str(), &st) == 0; })) {
+                const int fd = Connect(path);
+                if (fd < 0) ++refused;
+                else close(fd);
+            }
+            tried = i;
+            waitFor([&] { return closed >= i; });
+        }
+    });
+    for (int i = 1; i <= kOpenings; ++i) {
+        TRecordRequestEndpoint endpoint(Record());
+        const EndpointOpenResult opened = endpoint.Open(path);
+        const bool looked = waitFor([&] { return tried >= i; });
+        endpoint.Close();
+        closed = i;
+        if (opened != EndpointOpenResult::Listening || !looked) {
+            ADD_FAILURE() << "opening " << i << ": " << endpoint.Error();
+            stop = true;
+            break;
+        }
+    }
+    watcher.join();
+    EXPECT_EQ(refused, 0) << "of " << kOpenings << " openings";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "the lock file alone stays";
 }
 
 TEST_F(RecordRequestEndpointTest, StaleSocketFileIsReplaced)

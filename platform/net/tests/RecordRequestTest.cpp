@@ -73,7 +73,8 @@ struct EnvGuard {
 TEST(RecordRequest, SocketLivesInAPrivateRuntimeFolderOrAPrivateFallback)
 {
     EnvGuard guard("XDG_RUNTIME_DIR");
-    fs::path dir = MakeScratchFolder("kestrun-rt");
+    const TScratchFolder folder("kestrun-rt");
+    const fs::path dir = folder.Path();
     const std::string fallback = "/tmp/kestrun-" + std::to_string(geteuid()) + "/kestrun.sock";
 
     chmod(dir.c_str(), 0700);
@@ -108,18 +109,17 @@ TEST(RecordRequest, SocketLivesInAPrivateRuntimeFolderOrAPrivateFallback)
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
-    fs::remove_all(dir);
 }
 
 TEST(RecordRequest, SenderFindsNoInstanceWhereNobodyListens)
 {
-    fs::path dir = MakeScratchFolder("kestrun-snd");
+    const TScratchFolder folder("kestrun-snd");
+    const fs::path dir = folder.Path();
     EXPECT_EQ(
         SendRecordRequest(5, (dir / "kestrun.sock").string()), RecordRequestResult::NoInstance);
     EXPECT_EQ(SendRecordRequest(5, ""), RecordRequestResult::Failed);
     EXPECT_EQ(SendRecordRequest(5, std::string(200, 'x')), RecordRequestResult::Failed);
     EXPECT_EQ(SendRecordRequest(-1, (dir / "kestrun.sock").string()), RecordRequestResult::Failed);
-    fs::remove_all(dir);
 }
 
 }  // namespace

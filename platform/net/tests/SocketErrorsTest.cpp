@@ -69,11 +69,11 @@ TEST(SocketErrors, TextsNameTheCodes)
     EXPECT_EQ(WinSockErrorText(1), "Unknown error");
 }
 
-TEST(SocketErrors, ReservedInvalidNames)
+TEST(SocketErrors, HostsNoNameServerIsAskedAbout)
 {
     struct Case {
         std::string host;
-        bool invalid;
+        bool never;
     };
     const std::vector<Case> cases = {
         {"invalid", true},
@@ -86,10 +86,22 @@ TEST(SocketErrors, ReservedInvalidNames)
         {"localhost", false},
         {"", false},
         {".invalid", true},
+        // Digits and dots are an address or nothing: never a name to look up.
+        {"999.1.2.3.4", true},
+        {"1.2.3.4.5", true},
+        {"256.0.0.1", true},
+        {"127.0.0.1.", true},
+        {"1..2", true},
+        {"127.1", false},
+        {"2130706433", false},
+        {"10.0.0.255", false},
+        {"::1", false},
+        {"1.2.3.example", false},
+        {".", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
-        EXPECT_EQ(IsReservedInvalidName(c.host), c.invalid);
+        EXPECT_EQ(IsNeverAHostName(c.host), c.never);
     }
 }
 

@@ -119,12 +119,13 @@ inline long ResidentKb()
 }
 
 // A new scratch folder on another file system than `besides` (for moves that cannot be
-// renames), in a folder the ordinary user reaches and writable by that user; "" when there
-// is none. TMPDIR comes first; /dev/shm is a memory file system of its own on most machines.
-inline std::string ScratchOnAnotherFileSystem(const std::string& besides)
+// renames), in a folder the ordinary user reaches and writable by that user; its path is ""
+// when there is none. TMPDIR comes first; /dev/shm is a memory file system of its own on
+// most machines.
+inline TScratchFolder ScratchOnAnotherFileSystem(const std::string& besides)
 {
     struct stat here { };
-    if (::stat(besides.c_str(), &here) != 0) return {};
+    if (::stat(besides.c_str(), &here) != 0) return TScratchFolder::Adopt({});
     for (const std::string& folder : {TempRoot(), std::string("/dev/shm"), std::string("/run/shm"),
              std::string("/var/tmp"), std::string("/tmp")}) {
         struct stat there { };
@@ -134,21 +135,8 @@ inline std::string ScratchOnAnotherFileSystem(const std::string& besides)
         std::string pattern = folder + "/kestrun-other-XXXXXX";
         if (!::mkdtemp(pattern.data())) continue;
         ::chmod(pattern.c_str(), 0777);  // the ordinary user writes here too
-        return pattern;
+        return TScratchFolder::Adopt(pattern);
     }
-    return {};
+    return TScratchFolder::Adopt({});
 }
 
-// Gives the owner write access to every folder of a tree again, so that a test's scratch
-// folder can go even when it holds read-only folders and the test runs as a user.
-inline void MakeFoldersWritable(const std::filesystem::path& root)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(root, ec)))
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-}

@@ -75,6 +75,38 @@ TEST(ScratchFolder, TheOrdinaryUserWorksWhateverTmpdirRootHas)
     EXPECT_EQ(run.Report, "");
 }
 
+// A test that shuts folders and files leaves nothing behind however it ends: what it shut
+// opens again when it leaves the scope, by an exception too, and a scratch folder goes
+// whole even with shut folders in it. Run as the ordinary user, whom modes do stop.
+TEST(ScratchFolder, ShutFoldersOpenAgainAndGoWithTheScratchFolder)
+{
+    const TChildRun run = RunInChild(
+        []() -> std::string {
+            std::string root;
+            {
+                const TScratchFolder folder("kestrun-shut");
+                root = folder.Path();
+                Spit(root + "/left/deep/file.txt", "x");
+                Spit(root + "/guarded/file.txt", "x");
+                struct stat before { }, after { };
+                ::stat((root + "/guarded").c_str(), &before);
+                try {
+                    const TModeGuard shut(root + "/guarded", 0);
+                    throw std::runtime_error("the test fails while the folder is shut");
+                } catch (const std::runtime_error&) {
+                }
+                if (::stat((root + "/guarded").c_str(), &after) != 0 ||
+                    after.st_mode != before.st_mode)
+                    return "the guarded folder was not opened again";
+                ::chmod((root + "/left/deep").c_str(), 0);
+                ::chmod((root + "/left").c_str(), 0);
+            }
+            return ::access(root.c_str(), F_OK) != 0 ? "" : root + " stayed";
+        },
+        true);
+    EXPECT_EQ(run.Report, "");
+}
+
 // A child that does not end normally says how: killed by a signal (as a crash is), or its
 // exit status.
 TEST(ChildRun, AChildThatDoesNotEndNormallySaysHow)

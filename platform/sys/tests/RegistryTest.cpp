@@ -290,14 +290,15 @@ std::string WriteOverUnreadableFile()
     ini.WriteString("Login Info", "myname", "kim");
     // Settings this process has not seen (edited by hand), then unreadable.
     Spit(LiveFile(), "[Software\\DravelinTessaly\\Login Info]\n\"myname\"=\"lee, by hand\"\n");
-    chmod(LiveFile().c_str(), 0);
     std::string outcome = "written over";
-    try {
-        ini.WriteString("Login Info", "mypass", "pw");
-    } catch (const ERegistryException&) {
-        outcome.clear();
+    {
+        const TModeGuard shut(LiveFile(), 0);
+        try {
+            ini.WriteString("Login Info", "mypass", "pw");
+        } catch (const ERegistryException&) {
+            outcome.clear();
+        }
     }
-    chmod(LiveFile().c_str(), 0600);
     if (TRegIniFile(kLiveKey).ReadString("Login Info", "myname", "") != "lee, by hand")
         outcome = "settings lost";
     return outcome;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -32,23 +33,21 @@ protected:
     const std::string src = home.Root() + "/src";
     const std::string expected = home.Root() + "/expected";  // what src should hold after
     const std::string dest = home.Root() + "/dest";
+    std::optional<TScratchFolder> otherFolder;
     std::string other;  // on another file system, when there is one
     bool seam = false;
 
     void SetUp() override
     {
-        other = ScratchOnAnotherFileSystem(home.Root());
+        otherFolder.emplace(ScratchOnAnotherFileSystem(home.Root()));
+        other = otherFolder->Path();
         seam = other.empty();
         // No second file system to be had: the move's copy-then-remove step is run
         // directly, as a rename that fails with EXDEV would run it.
         if (seam) other = home.Root() + "/other";
         fs::create_directories(other);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!seam) fs::remove_all(other, ec);
-    }
+    void TearDown() override { otherFolder.reset(); }
 
     // Eight entries at the top, a nested folder, a link and a file of 3 MiB whose bytes
     // all differ from zero.

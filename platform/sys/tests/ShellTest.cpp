@@ -250,12 +250,13 @@ TEST_F(ShellTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
     fs::create_symlink("missing", src + "/dangling link");
     fs::create_directories(dest);
     chmod((src + "/ro/file.txt").c_str(), 0444);
-    chmod((src + "/ro/sub").c_str(), 0555);
+    chmod((src + "/ro/sub").c_str(), 0555);  // the home opens them when it goes
     chmod((src + "/ro").c_str(), 0555);
     const std::vector<std::string> items = {
         src + "/ro", src + "/link to a file", src + "/link to a folder", src + "/dangling link"};
     const std::string before = TreeListing(src);
-    std::string other = ScratchOnAnotherFileSystem(shared.Root());
+    const TScratchFolder otherFolder = ScratchOnAnotherFileSystem(shared.Root());
+    std::string other = otherFolder.Path();
     const bool seam = other.empty();
     if (seam) {
         // No second file system to be had: the move's copy-then-remove step is tried
@@ -290,10 +291,6 @@ TEST_F(ShellTest, ReadOnlyFoldersAndLinksCopyAndMoveAsAnOrdinaryUser)
     EXPECT_EQ(TreeListing(other), before);
     EXPECT_TRUE(fs::is_empty(src)) << "moved: " << TreeListing(src);
     EXPECT_EQ(TreeListing(dest).find("/."), std::string::npos) << "no temporary left";
-    MakeFoldersWritable(shared.Root());
-    MakeFoldersWritable(other);
-    std::error_code ec;
-    if (!seam) fs::remove_all(other, ec);
 }
 
 // The data extents of a file (SEEK_DATA / SEEK_HOLE): where its bytes are kept.

@@ -17,15 +17,15 @@ class TempHome {
 public:
     TempHome() : TempHome(TempRoot()) { }
     explicit TempHome(const std::string& parent)
+        : folder_(parent, "kestrun-home"), root_(folder_.Path())
     {
-        root_ = MakeScratchFolder(parent, "kestrun-home");
+        std::filesystem::create_directories(root_ + "/home");
+        std::filesystem::create_directories(root_ + "/system");
         Set("HOME", root_ + "/home");
         Set("XDG_CONFIG_HOME", root_ + "/home/.config");
         Set("XDG_DATA_HOME", root_ + "/home/.local/share");
         Set("XDG_CACHE_HOME", root_ + "/home/.cache");
         Set("XDG_DATA_DIRS", root_ + "/system");
-        std::filesystem::create_directories(root_ + "/home");
-        std::filesystem::create_directories(root_ + "/system");
     }
     ~TempHome()
     {
@@ -36,8 +36,6 @@ public:
                 unsetenv(name.c_str());
             }
         }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
@@ -61,6 +59,7 @@ public:
     std::string Home() const { return root_ + "/home"; }
 
 private:
+    TScratchFolder folder_;  // removed after the environment is restored
     std::string root_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
