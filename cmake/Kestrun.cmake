@@ -17,12 +17,13 @@ function(kestrun_library name)
 endfunction()
 
 # kestrun_test(NAME SOURCES ... [LIBS ...] [LABEL label])
-# One GoogleTest executable; its tests are listed to CTest when ctest runs.
+# One GoogleTest executable; its tests are listed to CTest when ctest runs. Its main
+# (tools/testing/TestMain.cpp) gives the run a runtime folder of its own.
 function(kestrun_test name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${KESTRUN_ROOT}/tools/testing/TestMain.cpp)
   target_include_directories(${name} PRIVATE ${KESTRUN_ROOT})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     KESTRUN_SOURCE_DIR="${KESTRUN_ROOT}"
     KESTRUN_HISTORICAL_GAMES="${KESTRUN_HISTORICAL_GAMES}"

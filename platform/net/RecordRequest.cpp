@@ -1,5 +1,7 @@
 #include "platform/net/RecordRequest.h"
 
+#include "platform/sys/Paths.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,14 +15,6 @@
 namespace {
 
 constexpr const char* kSocketName = "kestrun.sock";
-
-// A folder that belongs to this user and that nobody else may enter or change.
-bool IsPrivateFolder(const std::string& dir)
-{
-    struct stat st { };
-    if (lstat(dir.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
 
 class Fd {
 public:
@@ -53,14 +47,8 @@ std::optional<int32_t> ParseRecordRequest(std::string_view text)
 
 std::string RecordRequestSocketPath()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
-        return std::string(runtime) + "/" + kSocketName;
-    std::string dir = "/tmp/kestrun-" + std::to_string(geteuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    // An existing folder is used only when it is ours and closed; never a link to elsewhere.
-    if (!IsPrivateFolder(dir)) return {};
-    return dir + "/" + kSocketName;
+    const std::string dir = PrivateRuntimeFolder();
+    return dir.empty() ? std::string() : dir + "/" + kSocketName;
 }
 
 RecordRequestResult SendRecordRequest(int32_t number, const std::string& path, int waitMs)

@@ -28,10 +28,9 @@ constexpr size_t kMaxRecordRequestLine = kMaxRecordRequestDigits + 1;
 // an empty text, a larger value) gives nothing.
 std::optional<int32_t> ParseRecordRequest(std::string_view text);
 
-// Where the running client listens: "kestrun.sock" in $XDG_RUNTIME_DIR when that is a
-// folder of this user closed to others, else in /tmp/kestrun-<uid>, created with mode
-// 0700 when missing. Empty when neither is safe to use (for example a folder of that
-// name owned by someone else).
+// Where the running client listens: "kestrun.sock" in the user's private runtime folder
+// (PrivateRuntimeFolder: $XDG_RUNTIME_DIR, else kestrun-<uid> in the temporary folder).
+// Empty when there is none safe to use.
 std::string RecordRequestSocketPath();
 
 enum class RecordRequestResult {

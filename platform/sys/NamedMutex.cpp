@@ -12,19 +12,6 @@
 
 namespace {
 
-std::string LockFolder()
-{
-    const std::string runtime = XdgRuntimeDir();
-    if (!runtime.empty()) return runtime;
-    const std::string folder = "/tmp/kestrun-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    struct stat st { };
-    // A folder someone else made could be used against us; only our own will do.
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return {};
-    return folder;
-}
-
 std::string SafeName(const std::string& name)
 {
     std::string out;
@@ -55,7 +42,7 @@ int LockRetrying(int fd, int op)
 
 TNamedMutex::TNamedMutex(const std::string& name)
 {
-    const std::string folder = LockFolder();
+    const std::string folder = PrivateRuntimeFolder();
     if (folder.empty()) return;
     path_ = folder + "/kestrun-mutex-" + SafeName(name) + ".lock";
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

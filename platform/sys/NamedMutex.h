@@ -4,8 +4,8 @@
 // held by another live object in this or another process. It exists as long as any
 // holder lives; a crashed holder releases it (the kernel drops its file lock).
 //
-// It is a lock file in $XDG_RUNTIME_DIR (else a private folder in /tmp), readable only
-// by its user, named after the mutex with unsafe bytes escaped.
+// It is a lock file in the user's private runtime folder (PrivateRuntimeFolder), readable
+// only by its user, named after the mutex with unsafe bytes escaped.
 
 #include <string>
 

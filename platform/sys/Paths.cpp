@@ -69,6 +69,32 @@ std::string XdgCacheHome()
 
 std::string XdgRuntimeDir() { return AbsoluteEnv("XDG_RUNTIME_DIR"); }
 
+namespace {
+
+// A folder that belongs to this user and that nobody else may enter or change; never a
+// link to elsewhere.
+bool IsPrivateFolder(const std::string& dir)
+{
+    struct stat st { };
+    if (::lstat(dir.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string PrivateRuntimeFolder()
+{
+    const std::string runtime = XdgRuntimeDir();
+    if (!runtime.empty() && IsPrivateFolder(runtime)) return runtime;
+    // The temporary folder the user chose, as other programs' private sockets follow it,
+    // so that a run confined to its own TMPDIR leaves nothing in the shared /tmp.
+    std::string temp = AbsoluteEnv("TMPDIR");
+    if (temp.empty()) temp = "/tmp";
+    const std::string dir = JoinPath(temp, "kestrun-" + std::to_string(::geteuid()));
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return IsPrivateFolder(dir) ? dir : std::string();
+}
+
 std::vector<std::string> XdgDataDirs()
 {
     std::vector<std::string> dirs;

@@ -15,6 +15,12 @@ std::string XdgDataHome();
 std::string XdgCacheHome();
 // $XDG_RUNTIME_DIR when set to an absolute path, else empty.
 std::string XdgRuntimeDir();
+// The folder for this user's sockets and locks, which nobody else may enter or change:
+// $XDG_RUNTIME_DIR when it is such a folder of this user, else kestrun-<uid> in the
+// temporary folder ($TMPDIR when absolute, else /tmp), made with mode 0700 when missing.
+// Empty when neither is safe to use (a folder of that name owned by someone else, open to
+// others or a link; a temporary folder where nothing can be made).
+std::string PrivateRuntimeFolder();
 // $XDG_DATA_DIRS split at ':', else /usr/local/share and /usr/share.
 std::vector<std::string> XdgDataDirs();
 

@@ -70,13 +70,10 @@ void AllowTheFuzzersReports()
 
 extern "C" int __wrap_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A run without its scratch folder throws the reason to the caller: the replay names
+    // it with the input, the fuzzer with the stack.
     static const bool started = [] {
-        try {
-            StartScratchRun("kestrun-fuzz");
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            std::exit(1);
-        }
+        StartScratchRun("kestrun-fuzz");
         AllowTheFuzzersReports();
         return true;
     }();

@@ -72,10 +72,13 @@ struct EnvGuard {
 
 TEST(RecordRequest, SocketLivesInAPrivateRuntimeFolderOrAPrivateFallback)
 {
-    EnvGuard guard("XDG_RUNTIME_DIR");
-    const TScratchFolder folder("kestrun-rt");
+    EnvGuard guard("XDG_RUNTIME_DIR"), temp("TMPDIR");
+    const TScratchFolder folder("kestrun-rt"), tempFolder("kestrun-rt-temp");
     const fs::path dir = folder.Path();
-    const std::string fallback = "/tmp/kestrun-" + std::to_string(geteuid()) + "/kestrun.sock";
+    // The fallback lies in the temporary folder the user chose, never the shared /tmp.
+    setenv("TMPDIR", tempFolder.Path().c_str(), 1);
+    const std::string fallback =
+        tempFolder.Path() + "/kestrun-" + std::to_string(geteuid()) + "/kestrun.sock";
 
     chmod(dir.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
@@ -109,6 +112,10 @@ TEST(RecordRequest, SocketLivesInAPrivateRuntimeFolderOrAPrivateFallback)
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
+    // A temporary folder where nothing can be made leaves no place at all.
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", (dir / "file").c_str(), 1);
+    EXPECT_EQ(RecordRequestSocketPath(), "");
 }
 
 TEST(RecordRequest, SenderFindsNoInstanceWhereNobodyListens)

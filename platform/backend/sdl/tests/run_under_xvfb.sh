@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a program on a private Xvfb display that Xvfb picks itself (-displayfd), then
-# stops that server. Exit 77 (skipped) only when Xvfb is not installed.
+# stops that server; the program's runtime folder lies in the script's scratch folder.
+# Exit 77 (skipped) only when Xvfb is not installed.
 # Usage: run_under_xvfb.sh PROGRAM [ARGS...]
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
@@ -9,6 +10,10 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 dir=$(mktemp -d) || { echo "FAIL: no scratch folder under ${TMPDIR:-/tmp}"; exit 1; }
 trap 'rm -rf "$dir"' EXIT
+# The program's sockets and locks stay in the scratch folder too.
+mkdir -m 700 "$dir/run" || exit 1
+XDG_RUNTIME_DIR="$dir/run"
+export XDG_RUNTIME_DIR
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 # Bounded wait for the server to name its display.
