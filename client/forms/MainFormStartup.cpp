@@ -1,5 +1,7 @@
 #include "client/forms/MainFormStartup.h"
 
+#include "client/app/Diagnostics.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -343,8 +345,8 @@ private:
         taken_[size_t(v)] = complete ? kTakenComplete : kTakenAsItStood;
         if (reviewed) reviewMoves_ = complete ? ReviewMoves(*reviewed) : 0;
         if (!complete)
-            std::fprintf(stderr, "kestrun: view-%s.png shows the view without %s (waited %u s)\n",
-                name.c_str(), Awaited(v), unsigned(options_.WaitMs / 1000));
+            ReportCause("view-" + name + ".png shows the view without " + Awaited(v) +
+                " (waited " + std::to_string(options_.WaitMs / 1000) + " s)");
         if (options_.OnPicture) options_.OnPicture("view-" + name + ".png", complete);
     }
 

@@ -1,5 +1,7 @@
 #include "platform/net/ClientSocket.h"
 
+#include "platform/core/StrUtils.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -31,7 +33,8 @@ void HandleSocketException(const std::exception& e)
             return;
         } catch (...) { }
     }
-    std::fprintf(stderr, "kestrun: %s\n", e.what());
+    // One cause, one line, whatever a peer's text holds.
+    std::fprintf(stderr, "kestrun: %s\n", OneLine(e.what()).c_str());
 }
 
 std::string ErrorMessage(int code, const char* api)
