@@ -21,10 +21,11 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 200000;
 
 struct Fixture {
-    std::string root, source;
+    const TScratchFolder scratch{"fileops-bench"};
+    const std::string root = scratch.Path();
+    std::string source;
     Fixture()
     {
-        root = MakeScratchFolder("fileops-bench");
         source = root + "/source";
         fs::create_directories(source);
         for (int i = 0; i < kFiles; ++i) {
@@ -32,11 +33,6 @@ struct Fixture {
             const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd >= 0) ::close(fd);
         }
-    }
-    ~Fixture()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 
