@@ -24,6 +24,7 @@
 #include "client/forms/MainFormStartup.h"
 #include "client/game/GameForm.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/sdl/tests/KeysForTyping.h"
 #include "platform/loop/EventLoop.h"
 
 namespace {
@@ -101,23 +102,11 @@ int main(int argc, char** argv)
     };
     if (!Step(ClickAt(lobby->Edit), [&] { return lobby->Edit->Focused(); }))
         return Fail("the lobby chat line did not take the focus");
-    // One character a command: xdotool types a Korean character through a keycode it
-    // remaps for the moment, and a busy client could read the next remapping instead.
-    for (size_t end = 0; end < typed.size();) {
-        size_t next = end + 1;
-        while (next < typed.size() && (uint8_t(typed[next]) & 0xC0) == 0x80) ++next;
-        const std::string prefix = typed.substr(0, next);
-        const std::string before = lobby->Edit->Text();
-        // A remapped keycode whose mapping is restored before the X server hands it out
-        // never arrives at all: such a character is typed again, never one that arrived.
-        bool typedIt = false;
-        for (int attempt = 0; attempt < 3 && !typedIt && lobby->Edit->Text() == before; ++attempt)
-            typedIt = Step("timeout 10 xdotool type '" + typed.substr(end, next - end) + "'",
-                [&] { return lobby->Edit->Text() == prefix; });
-        if (!typedIt)
-            return Fail("after typing the chat line holds '" + lobby->Edit->Text() + "'");
-        end = next;
-    }
+    if (const std::string problem = GiveKeysForTyping(typed); !problem.empty())
+        return Fail("keys for the Korean characters: " + problem);
+    if (!Step("timeout 20 xdotool type --delay 40 '" + typed + "'",
+            [&] { return lobby->Edit->Text() == typed; }))
+        return Fail("after typing the chat line holds '" + lobby->Edit->Text() + "'");
     auto memoShows = [&] {
         for (const std::string& line : lobby->Memo->AutomationItems())
             if (line == shown) return true;

@@ -27,6 +27,7 @@
 #include <SDL.h>
 
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/backend/sdl/tests/KeysForTyping.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/loop/EventLoop.h"
@@ -308,6 +309,8 @@ int main(int argc, char** argv)
                           "timeout 5 xdotool mousemove " + At(editAt) + " click 1"},
         [&] { return edit->Focused(); });
     if (status != 0 || !edit->Focused()) return Fail("the edit did not take the focus");
+    if (const std::string problem = GiveKeysForTyping(typed); !problem.empty())
+        return Fail("keys for the Korean characters: " + problem);
     status = step({"timeout 20 xdotool type --delay 40 '" + typed + "'"},
         [&] { return edit->Text() == typed; });
     if (status != 0 || edit->Text() != typed)
