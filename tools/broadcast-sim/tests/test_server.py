@@ -29,6 +29,17 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
             await c.close()
         await self.sim.stop()
 
+    async def settled(self, probe, want, timeout=5.0):
+        """What probe() gives once it gives want, or by the timeout: the peer takes what
+        the server relays in its own time, which a loaded machine stretches."""
+        loop = asyncio.get_running_loop()
+        deadline = loop.time() + timeout
+        while True:
+            got = await probe()
+            if got == want or loop.time() >= deadline:
+                return got
+            await asyncio.sleep(0.02)
+
     async def client(self, name_a, name_b):
         c = SimClient()
         await c.connect(self.sim.session_port)
@@ -177,11 +188,15 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
         peer = (await self.sim.control({"cmd": "connect", "name_a": "lgpeer0001",
                                         "name_b": "castinca"}))["user_no"]
 
-        async def board():
-            await asyncio.sleep(0.05)
+        async def moves():
             return (await self.sim.control({"cmd": "peer_board", "user_no": peer}))["moves"]
 
-        self.assertEqual(await board(), [(4, 4), (16, 16), (4, 16)])
+        async def board(want=None, part=slice(None)):
+            async def seen():
+                return (await moves())[part]
+            return await self.settled(seen, want)
+
+        self.assertEqual(await board([(4, 4), (16, 16), (4, 16)]), [(4, 4), (16, 16), (4, 16)])
 
         async def step(move, x, y, kind):
             answer = await self.sim.control({"cmd": "peer_send", "user_no": peer, "msg": {
@@ -191,11 +206,11 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
 
         await step(3, 0, 0, 0)      # its own tag goes with the step: the server relays it
         await step(4, 10, 10, 1)
-        self.assertEqual((await board())[3:], [(10, 10)])
+        self.assertEqual(await board([(10, 10)], slice(3, None)), [(10, 10)])
         await step(1, 0, 0, 3)      # below the review's start
-        self.assertEqual(await board(), [(4, 4)])
+        self.assertEqual(await board([(4, 4)]), [(4, 4)])
         await step(4, 0, 0, 5)
-        self.assertEqual(len(await board()), 3)
+        self.assertEqual(await board(live := [(4, 4), (16, 16), (4, 16)]), live)
         self.assertIsNone(self.sim.games[0].review)
         self.assertFalse((await self.sim.control({"cmd": "peer_board", "user_no": 99}))["ok"])
 
@@ -224,17 +239,19 @@ class ServerTest(unittest.IsolatedAsyncioTestCase):
                     await self.sim.control({"cmd": "peer_send", "user_no": peer, "msg": {
                         "code": 53035, "slot": 0, "first": 3, "move": move, "x": x, "y": y,
                         "kind": kind}})
-                await asyncio.sleep(0.05)
-                seen = await self.sim.control({"cmd": "peer_board", "user_no": peer})
-                self.assertEqual(seen["moves"], board)
+                async def seen():
+                    return (await self.sim.control({"cmd": "peer_board", "user_no": peer}))["moves"]
+                self.assertEqual(await self.settled(seen, board), board)
                 joiner = await self.client("lgjoin%04d" % i, "castinca")
                 snapshot = await joiner.expect(52030, skip="any")
                 self.assertEqual((snapshot["show"], snapshot["items"]),
                                  (show, [(x, y, 0) for x, y in items]))
                 await self.sim.control({"cmd": "peer_send", "user_no": peer, "msg": {
                     "code": 53035, "slot": 0, "first": 3, "move": 3, "kind": 5}})
-                await asyncio.sleep(0.05)
-                self.assertIsNone(self.sim.games[0].review)
+
+                async def review():
+                    return self.sim.games[0].review
+                self.assertIsNone(await self.settled(review, None))
 
     async def test_echoes_can_come_late(self):
         caster = await self.client("zavizozo", "castinga")
