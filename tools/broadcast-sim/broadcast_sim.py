@@ -11,7 +11,8 @@ records by number and the lobby pages.
 
 Modes: --demo broadcasts up to four records of the games folder as live games, with
 viewers of its own who chat in the lobby; --control-port opens a JSON-lines control
-channel (one command a line, one answer a line) for scripted tests. The first line on stdout is a JSON object with the ports.
+channel (one command a line, one answer a line) for scripted tests. The first line on
+stdout is a JSON object with the ports.
 Every message is logged in readable form; a malformed one from a client is logged and
 dropped.
 """
