@@ -8,6 +8,7 @@
 
 #include "platform/core/StrUtils.h"
 #include "platform/sys/FolderListing.h"
+#include "platform/sys/FolderWalk.h"
 #include "setup/ExplorerHelpers.h"
 #include "setup/Language.h"
 
@@ -32,39 +33,70 @@ std::string Thousands(double value, int decimals)
 TTreeSizeResult TreeSize(const std::string& folder, const std::function<bool()>& cancelled)
 {
     TTreeSizeResult r;
-    struct stat top { };
-    if (::lstat(folder.c_str(), &top) != 0) {
+    TWalkFolder top;
+    std::string name;
+    struct stat st { };
+    if (top.OpenParentOf(folder, name) != 0 || LookAt(top.Fd(), name, st) != 0) {
         ++r.Unreadable;
         return r;
     }
-    if (!S_ISDIR(top.st_mode)) return r;
-    std::vector<std::string> pending{folder};
+    if (!S_ISDIR(st.st_mode)) return r;
+    const dev_t device = st.st_dev;
+    // The folders from the top down to where the walk is, each with its subfolders still to
+    // visit: a stack of our own, so a deep tree needs no deep calls.
+    struct TLevel {
+        TWalkFolder Folder;
+        std::vector<std::pair<std::string, struct stat>> Subfolders;
+        size_t Next = 0;
+    };
+    std::vector<TLevel> levels;
     unsigned counter = 0;
-    while (!pending.empty()) {
-        const std::string dir = qf::AddSlash(pending.back());
-        pending.pop_back();
-        const int error = VisitFolder(
-            dir,
-            [&](const dirent& e, int dirFd) {
-                if (++counter % 256 == 0 && cancelled && cancelled()) {
-                    r.Cancelled = true;
-                    return false;
-                }
-                struct stat st { };
-                if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
-                if (st.st_dev != top.st_dev) return true;  // another file system
-                if (S_ISDIR(st.st_mode)) {
-                    pending.push_back(dir + e.d_name);
-                } else if (S_ISREG(st.st_mode)) {
-                    r.Bytes += static_cast<uint64_t>(st.st_size);
-                    ++r.Files;
-                }
-                return true;
-            },
-            false);
-        if (r.Cancelled) return r;
+    // Lists a folder of `parent` seen as `seen`, and goes into it.
+    const auto enter = [&](TWalkFolder& parent, const std::string& entry, const struct stat& seen) {
+        TLevel level;
+        if (level.Folder.Open(parent, entry, seen) != 0) {
+            ++r.Unreadable;
+            return;
+        }
+        const int error = VisitOpenFolder(level.Folder.Fd(), [&](const dirent& e, int dirFd) {
+            if (++counter % 256 == 0 && cancelled && cancelled()) {
+                r.Cancelled = true;
+                return false;
+            }
+            struct stat sub { };
+            if (LookAt(dirFd, e.d_name, sub) != 0) return true;
+            if (sub.st_dev != device) return true;  // another file system
+            if (S_ISDIR(sub.st_mode)) {
+                level.Subfolders.emplace_back(e.d_name, sub);
+            } else if (S_ISREG(sub.st_mode)) {
+                r.Bytes += static_cast<uint64_t>(sub.st_size);
+                ++r.Files;
+            }
+            return true;
+        });
         // Opened or not, a folder read only in part leaves the total short.
         if (error != 0) ++r.Unreadable;
+        if (&parent != &top && levels.back().Folder.Park(static_cast<int>(levels.size())) != 0) {
+            ++r.Unreadable;
+            return;
+        }
+        levels.push_back(std::move(level));
+    };
+    enter(top, name, st);
+    while (!levels.empty() && !r.Cancelled) {
+        TLevel& level = levels.back();
+        if (level.Next < level.Subfolders.size()) {
+            const auto& [entry, seen] = level.Subfolders[level.Next++];
+            enter(level.Folder, entry, seen);
+            continue;
+        }
+        TLevel done = std::move(level);
+        levels.pop_back();
+        // A folder moved away while the walk was below it: the rest of it is not counted.
+        if (!levels.empty() && levels.back().Folder.Resume(done.Folder) != 0) {
+            r.Unreadable += levels.back().Subfolders.size() - levels.back().Next;
+            levels.back().Next = levels.back().Subfolders.size();
+        }
     }
     return r;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The total size of the files below a folder. The walk is iterative, stays on the
-// folder's file system, never follows symbolic links and can be cancelled, so a walk of
-// "/" neither enters /proc nor runs away in a link loop.
+// folder's file system, never follows symbolic links (not even a folder swapped for one
+// while it runs) and can be cancelled, so a walk of "/" neither enters /proc nor runs away
+// in a link loop.
 
 #include <cstdint>
 #include <functional>

@@ -31,3 +31,10 @@ TFolderListing ListFolder(const std::string& path, bool followLink = true);
 // folder's descriptor, valid during the visit, for the *at calls.
 int VisitFolder(const std::string& path,
     const std::function<bool(const dirent& entry, int dirFd)>& visit, bool followLink = true);
+
+// The same for a folder already open for reading as `folder`, from its start; `folder`
+// stays open.
+int VisitOpenFolder(int folder, const std::function<bool(const dirent& entry, int dirFd)>& visit);
+
+// Every entry of the folder open as `folder`.
+TFolderListing ListOpenFolder(int folder);

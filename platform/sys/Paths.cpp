@@ -163,6 +163,21 @@ std::string JoinPath(std::string_view dir, std::string_view name)
     return out;
 }
 
+std::string PathBaseName(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PathParent(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool ForceDirectories(const std::string& path, unsigned mode)
 {
     if (path.empty()) return false;

@@ -46,6 +46,11 @@ std::string ExecutablePath();
 // Joins a folder and a name with exactly one '/' between them.
 std::string JoinPath(std::string_view dir, std::string_view name);
 
+// The last name of a path, and the folder that holds it ("." for a bare name), trailing
+// '/'s aside: "a/b/" is "b" in "a".
+std::string PathBaseName(std::string path);
+std::string PathParent(std::string path);
+
 // Creates a folder and its missing parents with the given mode (less the umask). True
 // when the folder exists afterwards.
 bool ForceDirectories(const std::string& path, unsigned mode = 0777);

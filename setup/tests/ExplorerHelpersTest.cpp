@@ -7,6 +7,10 @@
 #include "setup/Installer.h"
 #include "setup/Language.h"
 #include "setup/TreeSize.h"
+#include "platform/sys/testing/InjectedFaults.h"
+
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace {
 
@@ -112,6 +116,35 @@ TEST_F(FilesTest, TreeSizeCountsFilesOnlyOnceAndNeverFollowsLinks)
     EXPECT_NE(text.find("(i.e. 1.00 KB )"), std::string::npos) << text;
     int asked = 0;
     EXPECT_TRUE(TreeSize("/usr", [&asked] { return ++asked > 0; }).Cancelled);
+}
+
+// A folder swapped for a link to elsewhere just after the walk saw it is not entered, and
+// nothing it leads to is counted; a tree deeper than the walk keeps folders open for is
+// counted whole.
+TEST_F(FilesTest, TreeSizeNeverCountsWhatAFolderSwappedForALinkLeadsTo)
+{
+    fs::path deep = home / "t" / "sub";
+    for (int level = 0; level < 40; ++level) deep /= "d";
+    WriteFile(home / "t" / "a", std::string(1000, 'a'));
+    WriteFile(deep / "b", std::string(24, 'b'));
+    WriteFile(home / "outside" / "big", std::string(5000, 'o'));
+    fs::create_directory_symlink(home / "outside", home / "link");
+    const auto exchange = [this] {
+        ASSERT_EQ(::renameat2(AT_FDCWD, (home / "t" / "sub").c_str(), AT_FDCWD,
+                      (home / "link").c_str(), RENAME_EXCHANGE),
+            0);
+    };
+    faults::TScope scope;
+    faults::AfterLook((home / "t" / "sub").string(), exchange);
+    TTreeSizeResult r = TreeSize((home / "t").string());
+    EXPECT_EQ(faults::Dealt(), 1);
+    EXPECT_EQ(r.Bytes, 1000u);
+    EXPECT_EQ(r.Unreadable, 1u) << "the folder swapped out is missing from the total";
+    exchange();
+    r = TreeSize((home / "t").string());
+    EXPECT_EQ(r.Bytes, 1024u);
+    EXPECT_EQ(r.Files, 2u);
+    EXPECT_EQ(r.Unreadable, 0u);
 }
 
 TEST_F(FilesTest, AFolderNeverGoesIntoItself)

@@ -434,6 +434,32 @@ TEST_F(InstallFlowTest, AnEntryChangedDuringTheMoveStaysAndTheBoxSaysWhatHappene
     }
 }
 
+// A shipped link that leads to the installed file of its name, by an absolute path or
+// through "..", would take that file's place and lead to itself: the link stays and is
+// named, and the installed file stays whole; the other files are installed.
+TEST_F(InstallFlowTest, AShippedLinkToTheInstalledFileOfItsNameLeavesThatFileWhole)
+{
+    const std::string leads[] = {
+        (target / "manual").string(), fs::relative(target / "manual", source).string()};
+    ASSERT_EQ(leads[1].rfind("../", 0), 0u) << leads[1];
+    for (const std::string& lead : leads) {
+        SCOPED_TRACE(lead);
+        ShipAgain();
+        WriteFile(target / "manual", "the installed manual");
+        fs::create_symlink(lead, source / "manual");
+        TAutomation automation;
+        OpenFormsForTarget(automation);
+        ui->AnswerMessageBoxes({IDOK});
+        ui->Click(SetUpForm->OkBtn);
+        ASSERT_EQ(ui->MessageBoxLog().size(), 1u);
+        EXPECT_NE(ui->MessageBoxLog()[0].find("\rmanual ("), std::string::npos)
+            << ui->MessageBoxLog()[0];
+        EXPECT_EQ(Describe(target / "manual"), "the installed manual");
+        EXPECT_EQ(Describe(source / "manual"), "-> " + lead);
+        EXPECT_EQ(ModeOf(target / "kestrun"), 0755u) << "the other files are installed";
+    }
+}
+
 TEST_F(InstallFlowTest, ASourceThatCannotBeReadStopsTheInstall)
 {
     TAutomation automation;

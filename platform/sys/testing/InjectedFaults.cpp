@@ -1,6 +1,7 @@
 #include "platform/sys/testing/InjectedFaults.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,14 +67,18 @@ struct TListingUnderWay {
     bool Failed = false;
 };
 
-// A link whose next read runs an action just after it.
+// A link whose next read, or an entry whose next look, runs an action just after it; the
+// first `Skip` calls that meet it are let go.
 struct TLinkFault {
     TIdentity Link;
     std::function<void()> Action;
+    int Skip = 0;
 };
 
 struct TState {
     std::mutex Lock;
+    std::optional<TLinkFault> Look;  // an entry whose next look runs an action
+    std::atomic<bool> LookArmed{false};
     std::optional<TListingFault> Listing;
     std::optional<TReadFault> Read;
     std::optional<TLinkFault> LinkRead;
@@ -174,6 +179,16 @@ void AfterLinkRead(const std::string& link, std::function<void()> action)
     s.LinkArmed = true;
 }
 
+void AfterLook(const std::string& entry, std::function<void()> action, int looksBefore)
+{
+    const std::optional<TIdentity> id = IdentityOfEntry(entry);
+    if (!id) throw std::runtime_error("no entry to watch: " + entry);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Look = TLinkFault{*id, std::move(action), looksBefore};
+    s.LookArmed = true;
+}
+
 void FailReadsFrom(const std::string& file, off_t offset, int error)
 {
     const std::optional<TIdentity> id = IdentityOfPath(file);
@@ -200,11 +215,56 @@ void Clear()
     s.ReadArmed = false;
     s.LinkRead.reset();
     s.LinkArmed = false;
+    s.Look.reset();
+    s.LookArmed = false;
     s.UnderWay.clear();
     s.Dealt = 0;
 }
 
 }  // namespace faults
+
+namespace {
+
+// Runs the action of `fault`, armed as `armed`, when `matches` says this call met it; the
+// action runs unlocked, for it may touch the file system itself. errno is kept.
+void RunOnce(std::optional<TLinkFault>& fault, std::atomic<bool>& armed,
+    const std::function<bool(const TIdentity&)>& matches)
+{
+    TState& s = State();
+    if (!armed.load(std::memory_order_relaxed)) return;
+    const int e = errno;
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        if (fault && matches(fault->Link) && fault->Skip-- <= 0) {
+            action = std::move(fault->Action);
+            fault.reset();
+            armed = false;
+            ++s.Dealt;
+        }
+    }
+    if (action) action();
+    errno = e;
+}
+
+void AfterLinkRead(int dirfd, const char* path)
+{
+    TState& s = State();
+    RunOnce(s.LinkRead, s.LinkArmed, [dirfd, path](const TIdentity& link) {
+        struct stat st { };
+        static const auto look = Next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+        return look(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            TIdentity{st.st_dev, st.st_ino} == link;
+    });
+}
+
+void AfterLook(const TIdentity& seen)
+{
+    TState& s = State();
+    RunOnce(s.Look, s.LookArmed, [seen](const TIdentity& entry) { return seen == entry; });
+}
+
+}  // namespace
 
 // The stand-ins. They keep the C library's contracts, so code that does not check errors
 // behaves as it would on a real failing disk.
@@ -275,24 +335,32 @@ ssize_t readlink(const char* path, char* buf, size_t size)
 {
     static const auto real = Next<ssize_t (*)(const char*, char*, size_t)>("readlink");
     const ssize_t n = real(path, buf, size);
-    TState& s = State();
-    if (!s.LinkArmed.load(std::memory_order_relaxed)) return n;
-    const int e = errno;
-    std::function<void()> action;
-    {
-        std::lock_guard<std::mutex> lock(s.Lock);
-        const std::optional<TIdentity> id = IdentityOfEntry(path);
-        if (s.LinkRead && id && *id == s.LinkRead->Link) {
-            action = std::move(s.LinkRead->Action);
-            s.LinkRead.reset();
-            s.LinkArmed = false;
-            ++s.Dealt;
-        }
-    }
-    // Unlocked: the action may read links itself.
-    if (action) action();
-    errno = e;
+    AfterLinkRead(AT_FDCWD, path);
     return n;
+}
+
+ssize_t readlinkat(int dirfd, const char* path, char* buf, size_t size)
+{
+    static const auto real = Next<ssize_t (*)(int, const char*, char*, size_t)>("readlinkat");
+    const ssize_t n = real(dirfd, path, buf, size);
+    AfterLinkRead(dirfd, path);
+    return n;
+}
+
+int fstatat(int dirfd, const char* path, struct stat* st, int flags)
+{
+    static const auto real = Next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    const int r = real(dirfd, path, st, flags);
+    if (r == 0 && (flags & AT_SYMLINK_NOFOLLOW)) AfterLook(TIdentity{st->st_dev, st->st_ino});
+    return r;
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* st, int flags)
+{
+    static const auto real = Next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+    const int r = real(dirfd, path, st, flags);
+    if (r == 0 && (flags & AT_SYMLINK_NOFOLLOW)) AfterLook(TIdentity{st->st_dev, st->st_ino});
+    return r;
 }
 
 }  // extern "C"

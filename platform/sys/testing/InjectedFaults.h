@@ -1,7 +1,8 @@
 #pragma once
 // Faults of the file system on demand, for tests of what file operations do when a
 // folder's listing or a file's read goes wrong partway. Linked into a test program, this
-// stands in for readdir, closedir, read, pread and readlink of the whole process (the
+// stands in for readdir, closedir, read, pread, readlink, readlinkat and fstatat of the
+// whole process (the
 // program's own code and the libraries it uses); unarmed, every call goes straight
 // through. Faults are matched by the identity (device and inode) of the folder, file or
 // link, so any path or descriptor that reaches it is caught.
@@ -31,9 +32,14 @@ void BeforeFirstRead(const std::string& file, std::function<void()> action);
 // on a file that is being copied, part of it copied already.
 void BeforeReadFrom(const std::string& file, off_t offset, std::function<void()> action);
 
-// The next read of the link `link` (readlink) runs `action` just after it: another
-// program replacing a link that has just been copied.
+// The next read of the link `link` (readlink, readlinkat) runs `action` just after it:
+// another program replacing a link that has just been copied.
 void AfterLinkRead(const std::string& link, std::function<void()> action);
+
+// The look at the entry `entry` itself (fstatat, a link not followed) that comes after
+// `looksBefore` others runs `action` just after it: another program replacing an entry that
+// an operation has just seen, before it opens or removes it.
+void AfterLook(const std::string& entry, std::function<void()> action, int looksBefore = 0);
 
 // Reads of `file` at or beyond `offset` fail with `error`.
 void FailReadsFrom(const std::string& file, off_t offset, int error = EIO);

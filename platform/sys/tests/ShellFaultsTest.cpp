@@ -7,9 +7,7 @@
 #include "platform/sys/Shell.h"
 #include "platform/sys/testing/InjectedFaults.h"
 
-#include "ChildRun.h"
-#include "TempHome.h"
-#include "TreeListing.h"
+#include "MoveFixture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,28 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr off_t kMiB = 1 << 20;
 
-class ShellFaultsTest : public ::testing::Test {
+class ShellFaultsTest : public MoveFixture {
 protected:
-    TempHome home;
-    const std::string src = home.Root() + "/src";
-    const std::string expected = home.Root() + "/expected";  // what src should hold after
-    const std::string dest = home.Root() + "/dest";
-    std::optional<TScratchFolder> otherFolder;
-    std::string other;  // on another file system, when there is one
-    bool seam = false;
-
-    void SetUp() override
-    {
-        otherFolder.emplace(ScratchOnAnotherFileSystem(home.Root()));
-        other = otherFolder->Path();
-        seam = other.empty();
-        // No second file system to be had: the move's copy-then-remove step is run
-        // directly, as a rename that fails with EXDEV would run it.
-        if (seam) other = home.Root() + "/other";
-        fs::create_directories(other);
-    }
-    void TearDown() override { otherFolder.reset(); }
-
     // Eight entries at the top, a nested folder, a link and a file of 3 MiB whose bytes
     // all differ from zero.
     void MakeSource() const
@@ -66,56 +44,7 @@ protected:
         fs::remove_all(expected, ec);
         fs::copy(src, expected, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
-
-    // Moves src into `other` through the shell's file operation; "" when it went.
-    std::string Move() const
-    {
-        if (!seam) {
-            const TFileOpResult r = ShellFileOperation(FO_MOVE, {src}, other + "/");
-            return r.Ok ? "" : r.Error;
-        }
-        const TShellResult r = MoveAcrossFileSystems(src, other + "/src");
-        return r.Ok ? "" : r.Message;
-    }
-
-    std::string Copy() const
-    {
-        const TFileOpResult r = ShellFileOperation(FO_COPY, {src}, dest + "/");
-        return r.Ok ? "" : r.Error;
-    }
-
-    // An empty destination and another file system, and no source yet.
-    void Clean() const
-    {
-        std::error_code ec;
-        for (const std::string& folder : {src, expected, dest, other}) fs::remove_all(folder, ec);
-        fs::create_directories(dest);
-        fs::create_directories(other);
-    }
 };
-
-// A tree's listing with each line cut short, for a failure message that stays readable.
-std::string Brief(const std::string& listing)
-{
-    std::string out;
-    for (size_t at = 0; at < listing.size();) {
-        size_t end = listing.find('\n', at);
-        if (end == std::string::npos) end = listing.size();
-        out += listing.substr(at, std::min<size_t>(end - at, 60)) + "\n";
-        at = end + 1;
-    }
-    return out;
-}
-
-// Two trees hold the same; else what each holds, in brief.
-::testing::AssertionResult SameTree(const std::string& a, const std::string& b)
-{
-    const std::string la = TreeListing(a), lb = TreeListing(b);
-    if (la == lb) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << a << " holds:\n"
-                                         << Brief(la) << b << " holds:\n"
-                                         << Brief(lb);
-}
 
 // Another program rewrites a file in place with as many other bytes ('z'), until its
 // times show it. With putTimeBack it then sets the modification time back, as a program
@@ -191,6 +120,23 @@ TEST_F(ShellFaultsTest, AFaultFailsTheCopyAndTheMoveAndLosesNothing)
                     s + "/big", kMiB, [s] { RewriteInPlace(s + "/big", false, s + "-big-link"); });
             },
             [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        // A name made or removed moves the time of change by itself: the write still shows.
+        {"a file rewritten in place, its time set back, as a second name is made for it",
+            [](const std::string& s) {
+                faults::BeforeReadFrom(
+                    s + "/big", kMiB, [s] { RewriteInPlace(s + "/big", true, s + "-big-link"); });
+            },
+            [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        {"a file rewritten in place, its time set back, as its second name is removed",
+            [](const std::string& s) {
+                ::unlink((s + "-big-second").c_str());
+                ASSERT_EQ(::link((s + "/big").c_str(), (s + "-big-second").c_str()), 0);
+                faults::BeforeReadFrom(s + "/big", kMiB, [s] {
+                    RewriteInPlace(s + "/big", true);
+                    ASSERT_EQ(::unlink((s + "-big-second").c_str()), 0);
+                });
+            },
+            [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
     };
     const std::pair<const char*, std::function<std::string()>> operations[] = {
         {"copy", [this] { return Copy(); }},
@@ -245,6 +191,27 @@ TEST_F(ShellFaultsTest, AMoveRemovesOnlyWhatItCopied)
     Spit(expected + "/" + files.front(), "changed after it was copied");
     Spit(expected + "/new", "made during the move");
     EXPECT_TRUE(SameTree(src, expected));
+}
+
+// Files with several names in the source: removing one name moves the time of change of
+// the others, which is no change of theirs. The folder moves whole, every name with its
+// bytes, and a name outside the folder keeps the file there.
+TEST_F(ShellFaultsTest, AFolderHoldingHardLinksMovesWhole)
+{
+    Spit(src + "/a", "shared");
+    Spit(src + "/alone", "alone");
+    Spit(home.Root() + "/kept-outside", "linked from outside");
+    for (const auto& [file, name] : {std::pair{"/a", "/sub/b"}, {"/a", "/c"},
+             {"/../kept-outside", "/sub/d"}}) {
+        fs::create_directories(src + "/sub");
+        ASSERT_EQ(::link((src + file).c_str(), (src + name).c_str()), 0) << std::strerror(errno);
+    }
+    const std::string before = TreeListing(src);
+    const TShellResult r = MoveResult();
+    ASSERT_TRUE(r.Ok) << r.Message;
+    EXPECT_FALSE(fs::exists(src));
+    EXPECT_EQ(TreeListing(other + "/src"), before);
+    EXPECT_EQ(Slurp(home.Root() + "/kept-outside"), "linked from outside");
 }
 
 // A failed copy whose partial result cannot be removed either (its folder cannot be

@@ -232,6 +232,50 @@ TEST_F(ShellTest, AMoveByCopyTakesALinkAsALink)
         EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left: " << e.path();
 }
 
+// A link moved onto what it leads to (the file at its end, or a link or folder on its way)
+// would take that entry's place and lead to itself, and the file would be lost: the move
+// is refused and nothing is touched, however the link names it. Two links to one file are
+// two entries: one moves onto the other.
+TEST_F(ShellTest, ALinkIsNeverMovedOntoWhatItLeadsTo)
+{
+    Spit(P("t/manual"), "the manual");
+    fs::create_directories(P("s"));
+    fs::create_symlink("manual", P("t/alias"));
+    fs::create_directory_symlink(P("t"), P("t-link"));
+    const struct {
+        const char* What;
+        std::string Link, Destination;
+    } refused[] = {
+        {"an absolute link", P("t/manual"), P("t/manual")},
+        {"a link through ..", "../t/manual", P("t/manual")},
+        {"a link through a link to a folder", "../t-link/manual", P("t/manual")},
+        {"a link through the link it replaces", P("t/alias"), P("t/alias")},
+        {"a link through the folder link it replaces", P("t-link/manual"), P("t-link")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.What);
+        fs::remove(P("s/manual"));
+        fs::create_symlink(c.Link, P("s/manual"));
+        const std::string before = TreeListing(dir);
+        const TShellResult r = MoveFileByCopy(P("s/manual"), c.Destination);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_FALSE(r.Copied);
+        EXPECT_EQ(r.Error, EINVAL) << r.Message;
+        EXPECT_EQ(TreeListing(dir), before) << "something was touched";
+        EXPECT_EQ(Slurp(P("t/manual")), "the manual");
+    }
+    Spit(P("doc"), "doc");
+    fs::remove(P("s/manual"));
+    fs::create_symlink(P("doc"), P("s/manual"));
+    fs::create_directories(P("u"));
+    fs::create_symlink(P("doc"), P("u/manual"));
+    const TShellResult r = MoveFileByCopy(P("s/manual"), P("u/manual"));
+    EXPECT_TRUE(r.Ok) << r.Message;
+    EXPECT_EQ(fs::read_symlink(P("u/manual")), P("doc"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(P("s/manual"))));
+    EXPECT_EQ(Slurp(P("doc")), "doc");
+}
+
 // What an ordinary user copies and moves: a read-only folder (filled, then given its
 // mode) with a read-only file, a read-only subfolder and links in it, and links of the
 // three kinds at the top (to a file, to a folder, dangling). Every link arrives as the
