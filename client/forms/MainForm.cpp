@@ -173,7 +173,11 @@ void TMainForm::OpenRecordEndpoint()
     recordEndpoint_ = std::make_unique<TRecordRequestEndpoint>([this](int32_t number) {
         PostMessage(Handle(), WM_RECORD_REQUEST, static_cast<WPARAM>(number), 0);
     });
-    if (recordEndpoint_->Open() != EndpointOpenResult::Listening) recordEndpoint_.reset();
+    const EndpointOpenResult opened = recordEndpoint_->Open();
+    if (opened == EndpointOpenResult::Failed)
+        ReportCause("records asked for by other programs are not taken: " +
+            recordEndpoint_->Error());
+    if (opened != EndpointOpenResult::Listening) recordEndpoint_.reset();
 }
 
 void TMainForm::MovePhotos()

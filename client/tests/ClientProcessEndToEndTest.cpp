@@ -1,8 +1,9 @@
 // The program itself, started as a user starts it (headless, each in a home of its own):
 // clients started in the same second log in to the broadcast simulator with login IDs of
 // their own, a polite request to end (SIGTERM) ends a client at once while a fetch
-// waits on a web host that accepts and never answers, and a record that opens without
-// all of its game says so on stderr.
+// waits on a web host that accepts and never answers, a record that opens without
+// all of its game says so on stderr, and so does a private folder for the client's
+// sockets and locks that cannot be had.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "client/tests/ClientProcessSupport.h"
 #include "client/tests/EndToEndTestSupport.h"
 #include "platform/net/RecordRequest.h"
+#include "platform/sys/tests/TreeListing.h"
 
 namespace {
 
@@ -176,6 +178,66 @@ TEST(ClientProcess, ARecordOpenedWithoutAllItsGameSaysSoOnStderr)
         // Opened: no notice of a record that is none, and no login.
         EXPECT_EQ(log.find("no record"), std::string::npos) << log;
         EXPECT_FALSE(host.WasContacted());
+    }
+}
+
+// Without $XDG_RUNTIME_DIR, a fallback kestrun-<uid> in $TMPDIR that is not private is
+// refused, and with it the record socket and the lock that tells a second client apart:
+// stderr says so once, naming the folder and what is wrong with it, and nothing is made in
+// the folder or through the link.
+TEST(ClientProcess, ARefusedRuntimeFolderIsSaidOnceOnStderr)
+{
+    const struct {
+        const char* what;
+        std::string says;  // after the folder's path
+        bool asRoot;       // only root can set it up
+        void (*setUp)(const fs::path& dir);
+    } cases[] = {
+        {"a link to a private folder of this user", "is a link", false,
+            [](const fs::path& dir) {
+                fs::create_directory(dir.parent_path() / "elsewhere");
+                fs::permissions(dir.parent_path() / "elsewhere", fs::perms::owner_all);
+                fs::create_symlink("elsewhere", dir);
+            }},
+        {"a folder open to others", "is open to others (mode 0755)", false,
+            [](const fs::path& dir) {
+                fs::create_directory(dir);
+                fs::permissions(dir, fs::perms(0755));
+            }},
+        {"a folder of another user", "belongs to another user (uid 65534)", true,
+            [](const fs::path& dir) {
+                fs::create_directory(dir);
+                fs::permissions(dir, fs::perms::owner_all);
+                if (::chown(dir.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "cannot chown";
+            }},
+    };
+    for (const auto& c : cases) {
+        if (c.asRoot && ::geteuid() != 0) continue;  // PathsTest says why it is skipped
+        SCOPED_TRACE(c.what);
+        e2e::TMuteHost host;
+        ClientProcess client;
+        const fs::path temp = fs::canonical(client.Home) / "temp";
+        fs::create_directory(temp);
+        const fs::path dir = temp / ("kestrun-" + std::to_string(::geteuid()));
+        c.setUp(dir);
+        const std::string before = TreeListing(temp);
+        client.EnvironmentChanges = {{"TMPDIR", temp.string()}, {"XDG_RUNTIME_DIR", std::nullopt}};
+        ASSERT_TRUE(client.Start(host.Url(), {"--headless"}));
+        const std::string expected = "kestrun: records asked for by other programs are not taken: "
+                                     "no private folder for sockets and locks: " +
+            dir.string() + " " + c.says;
+        const auto start = Clock::now();
+        while (client.Log().find(expected + "\n") == std::string::npos && MsSince(start) < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client.Signal(SIGTERM);
+        EXPECT_EQ(client.Wait(20000), 0);
+        const std::string log = client.Log();
+        std::vector<std::string> reported;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(dir.string()) != std::string::npos) reported.push_back(line);
+        EXPECT_EQ(reported, std::vector<std::string>{expected}) << log;
+        EXPECT_EQ(TreeListing(temp), before);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,6 +72,12 @@ public:
         env["XDG_DATA_HOME"] = (Home / "data").string();
         env["XDG_RUNTIME_DIR"] = (Home / "run").string();
         env["KESTRUN_WEB_HOST"] = webHost;
+        for (const auto& [name, value] : EnvironmentChanges) {
+            if (value)
+                env[name] = *value;
+            else
+                env.erase(name);
+        }
         std::vector<std::string> envText;
         for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
         std::vector<std::string> argText = {KESTRUN_CLIENT_PROGRAM};
@@ -132,6 +139,8 @@ public:
     }
 
     std::filesystem::path Home;
+    // Set before Start: variables the program starts with instead (nothing unsets one).
+    std::map<std::string, std::optional<std::string>> EnvironmentChanges;
 
 private:
     pid_t pid_ = -1;

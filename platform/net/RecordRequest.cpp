@@ -45,10 +45,11 @@ std::optional<int32_t> ParseRecordRequest(std::string_view text)
     return static_cast<int32_t>(value);
 }
 
-std::string RecordRequestSocketPath()
+std::string RecordRequestSocketPath(std::string* whyNone)
 {
-    const std::string dir = PrivateRuntimeFolder();
-    return dir.empty() ? std::string() : dir + "/" + kSocketName;
+    const TRuntimeFolder folder = FindPrivateRuntimeFolder();
+    if (whyNone) *whyNone = folder.Why;
+    return folder.Path.empty() ? std::string() : folder.Path + "/" + kSocketName;
 }
 
 RecordRequestResult SendRecordRequest(int32_t number, const std::string& path, int waitMs)

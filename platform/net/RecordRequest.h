@@ -30,8 +30,9 @@ std::optional<int32_t> ParseRecordRequest(std::string_view text);
 
 // Where the running client listens: "kestrun.sock" in the user's private runtime folder
 // (PrivateRuntimeFolder: $XDG_RUNTIME_DIR, else kestrun-<uid> in the temporary folder).
-// Empty when there is none safe to use.
-std::string RecordRequestSocketPath();
+// Empty when there is none safe to use; whyNone (when given) then says why, naming the
+// folder refused.
+std::string RecordRequestSocketPath(std::string* whyNone = nullptr);
 
 enum class RecordRequestResult {
     Accepted,    // a running client took the request

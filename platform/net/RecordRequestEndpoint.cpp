@@ -127,6 +127,16 @@ EndpointOpenResult TRecordRequestEndpoint::Open(const std::string& path)
     return EndpointOpenResult::Listening;
 }
 
+EndpointOpenResult TRecordRequestEndpoint::Open()
+{
+    std::string why;
+    const std::string path = RecordRequestSocketPath(&why);
+    if (!path.empty()) return Open(path);
+    Close();
+    path_.clear();
+    return Fail("no private folder for sockets and locks: " + why);
+}
+
 void TRecordRequestEndpoint::Close()
 {
     std::vector<int> fds;

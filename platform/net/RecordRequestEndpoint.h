@@ -45,7 +45,8 @@ public:
     TRecordRequestEndpoint& operator=(const TRecordRequestEndpoint&) = delete;
 
     EndpointOpenResult Open(const std::string& path);
-    EndpointOpenResult Open() { return Open(RecordRequestSocketPath()); }
+    // At RecordRequestSocketPath(); without a private folder, Error() says why.
+    EndpointOpenResult Open();
     // Stops listening, drops open connections and removes the socket file if it is still
     // the one this endpoint made. Requests already accepted are still delivered.
     void Close();

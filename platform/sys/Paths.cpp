@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -71,29 +73,63 @@ std::string XdgRuntimeDir() { return AbsoluteEnv("XDG_RUNTIME_DIR"); }
 
 namespace {
 
-// A folder that belongs to this user and that nobody else may enter or change; never a
-// link to elsewhere.
-bool IsPrivateFolder(const std::string& dir)
+// What makes dir unfit for this user's sockets and locks, and why in words: it must be a
+// folder of this user that nobody else may enter or change, never a link to elsewhere.
+TRuntimeFolderRefusal CheckPrivateFolder(const std::string& dir, std::string& why)
 {
     struct stat st { };
-    if (::lstat(dir.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    if (::lstat(dir.c_str(), &st) != 0) {
+        why = dir + " cannot be looked at: " + std::strerror(errno);
+        return TRuntimeFolderRefusal::CannotMake;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        why = dir + " is a link";
+        return TRuntimeFolderRefusal::Link;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = dir + " is not a folder";
+        return TRuntimeFolderRefusal::NotAFolder;
+    }
+    if (st.st_uid != ::geteuid()) {
+        why = dir + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+        return TRuntimeFolderRefusal::OwnedByAnother;
+    }
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        why = dir + " is open to others (mode " + mode + ")";
+        return TRuntimeFolderRefusal::OpenToOthers;
+    }
+    why.clear();
+    return TRuntimeFolderRefusal::None;
 }
 
 }  // namespace
 
-std::string PrivateRuntimeFolder()
+TRuntimeFolder FindPrivateRuntimeFolder()
 {
+    TRuntimeFolder found;
     const std::string runtime = XdgRuntimeDir();
-    if (!runtime.empty() && IsPrivateFolder(runtime)) return runtime;
+    if (!runtime.empty() && CheckPrivateFolder(runtime, found.Why) == TRuntimeFolderRefusal::None) {
+        found.Path = runtime;
+        return found;
+    }
     // The temporary folder the user chose, as other programs' private sockets follow it,
     // so that a run confined to its own TMPDIR leaves nothing in the shared /tmp.
     std::string temp = AbsoluteEnv("TMPDIR");
     if (temp.empty()) temp = "/tmp";
     const std::string dir = JoinPath(temp, "kestrun-" + std::to_string(::geteuid()));
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return IsPrivateFolder(dir) ? dir : std::string();
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        found.Refusal = TRuntimeFolderRefusal::CannotMake;
+        found.Why = dir + " cannot be made: " + std::strerror(errno);
+        return found;
+    }
+    found.Refusal = CheckPrivateFolder(dir, found.Why);
+    if (found.Refusal == TRuntimeFolderRefusal::None) found.Path = dir;
+    return found;
 }
+
+std::string PrivateRuntimeFolder() { return FindPrivateRuntimeFolder().Path; }
 
 std::vector<std::string> XdgDataDirs()
 {

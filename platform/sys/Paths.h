@@ -21,6 +21,25 @@ std::string XdgRuntimeDir();
 // Empty when neither is safe to use (a folder of that name owned by someone else, open to
 // others or a link; a temporary folder where nothing can be made).
 std::string PrivateRuntimeFolder();
+
+// Why the fallback folder kestrun-<uid> was refused.
+enum class TRuntimeFolderRefusal {
+    None,
+    CannotMake,      // the temporary folder lets nothing be made or looked at in it
+    NotAFolder,      // a file of another kind holds the name
+    Link,            // a link, wherever it leads
+    OwnedByAnother,  // a folder of another user
+    OpenToOthers,    // a folder that others may enter, list or change
+};
+
+struct TRuntimeFolder {
+    std::string Path;  // as PrivateRuntimeFolder answers it
+    TRuntimeFolderRefusal Refusal = TRuntimeFolderRefusal::None;
+    std::string Why;  // the refusal in words, naming the folder; "" when there is a folder
+};
+
+// PrivateRuntimeFolder, with the reason when there is none.
+TRuntimeFolder FindPrivateRuntimeFolder();
 // $XDG_DATA_DIRS split at ':', else /usr/local/share and /usr/share.
 std::vector<std::string> XdgDataDirs();
 

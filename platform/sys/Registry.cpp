@@ -72,8 +72,14 @@ std::string FileNameForUnit(const std::string& unit)
 
 // ---------------------------------------------------------------- files
 
+// Only a name that leads nowhere is a missing file. Any other failure (a folder that
+// cannot be entered, a loop of links, a name too long) may hide settings: the file is
+// unseen, not missing.
+bool Missing(int error) { return error == ENOENT || error == ENOTDIR; }
+
 struct FileStamp {
     bool exists = false;
+    int unseen = 0;  // why the file could not be looked at; 0 when it exists or is missing
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
@@ -85,7 +91,15 @@ FileStamp Stamp(const std::string& path)
 {
     FileStamp s;
     struct stat st { };
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (!Missing(errno)) s.unseen = errno;
+        return s;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // Something else holds the name: not ours to read, nor to replace.
+        s.unseen = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return s;
+    }
     s.exists = true;
     s.dev = st.st_dev;
     s.ino = st.st_ino;
@@ -137,15 +151,19 @@ const Hive& EmptyHive()
     return empty;
 }
 
-// With strict, a file that exists but cannot be read raises instead of reading as
-// empty, so that a write never replaces settings it could not see. The answer is the
+// With strict, a file that cannot be read, or not even looked at, raises instead of
+// reading as empty, so that a write never replaces settings it could not see. The answer is the
 // cached hive itself: valid until the next change of the store.
 const Hive& LoadHive(const std::string& path, bool strict = false)
 {
     const FileStamp stamp = Stamp(path);
     if (!stamp.exists) {
         g_cache.erase(path);
-        return EmptyHive();
+        if (strict && stamp.unseen != 0) {
+            errno = stamp.unseen;
+            ThrowSystem("Cannot read the registry file \"" + path + "\"");
+        }
+        return EmptyHive();  // unseen reads as empty, like a missing key
     }
     auto it = g_cache.find(path);
     if (it != g_cache.end() && it->second.stamp == stamp) return it->second.hive;
@@ -210,8 +228,11 @@ void CommitOps(const std::string& path, const std::vector<Op>& ops)
         for (const Op& op : ops) op(hive);
         RemoveStaleTemporaries(path);
         if (hive.keys.empty()) {
-            if (::unlink(path.c_str()) == 0) FsyncFolder(folder);
             g_cache.erase(path);
+            if (::unlink(path.c_str()) == 0)
+                FsyncFolder(folder);
+            else if (!Missing(errno))
+                ThrowSystem("Cannot remove the registry file \"" + path + "\"");
         } else {
             std::string error;
             if (!WriteFileAtomically(path, Serialize(hive), &error))
@@ -278,7 +299,7 @@ std::vector<std::string> RootFiles(HKEY root, bool strict = false)
     std::vector<std::string> files;
     const std::string folder = RegistryStore::RootFolder(root);
     const TFolderListing listing = ListFolder(folder);
-    if (strict && !listing.Whole() && listing.Error != ENOENT) {
+    if (strict && !listing.Whole() && !Missing(listing.Error)) {
         errno = listing.Error;
         ThrowSystem("Cannot list the registry folder \"" + folder + "\"");
     }
@@ -453,7 +474,12 @@ std::string SetAsideIfDamaged(HKEY root, const std::string& key)
     if (parts.empty()) return {};
     std::lock_guard lock(g_mutex);
     const std::string path = FileForKey(root, parts);
-    if (!Stamp(path).exists) return {};
+    const FileStamp file = Stamp(path);
+    if (file.unseen != 0) {
+        errno = file.unseen;
+        ThrowSystem("Cannot read the registry file \"" + path + "\"");
+    }
+    if (!file.exists) return {};
     std::string text;
     size_t unread = 0;
     const bool whole = ReadFileToString(path, text, kMaxFileBytes);
@@ -465,8 +491,12 @@ std::string SetAsideIfDamaged(HKEY root, const std::string& key)
     ::gmtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &tm);
     std::string copy = path + ".damaged-" + stamp;
-    for (int n = 2; ::access(copy.c_str(), F_OK) == 0; ++n)
+    // Any entry holds its name, a dangling link included; a name that cannot be looked
+    // at is never taken for free, as the copy would replace what holds it.
+    struct stat st { };
+    for (int n = 2; ::lstat(copy.c_str(), &st) == 0; ++n)
         copy = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (!Missing(errno)) ThrowSystem("Cannot keep a copy of the registry file \"" + path + "\"");
     if (!whole) {
         // Too large or unreadable: keep the file itself, never a partial copy.
         if (::link(path.c_str(), copy.c_str()) != 0)

@@ -19,8 +19,10 @@
 // fsyncs the folder, so a crash leaves either the old or the new file whole; leftover
 // temporary files are ignored (and removed once their writer is gone). A file that is
 // corrupt or cut short is read as far as it makes sense, line by line; it never crashes.
-// A file that cannot be read at all (no permission, larger than 4 MiB) reads as empty,
-// and writing to it raises ERegistryException rather than replacing what was unseen.
+// A file that cannot be read at all (no permission, larger than 4 MiB), or not even looked
+// at (a folder that cannot be entered, a loop of links), reads as empty, and changing it
+// raises ERegistryException rather than replacing what was unseen. Only a file whose name
+// leads nowhere (ENOENT, ENOTDIR) is missing.
 // A TRegistryBatch coalesces the writes made while it lives into one write per file.
 //
 // Writing under HKEY_CLASSES_ROOT also exports file-type associations the freedesktop
