@@ -2,8 +2,9 @@
 // input starts the run's scratch folder (ScratchRun.h), and each input runs on a
 // read-only machine but for that folder (ConfinedWrites.h), so that no input, whatever
 // paths it names, makes anything elsewhere. Between inputs the fuzzer writes its corpus
-// freely; while an input runs, its own reports of a crash, timeout or leak still reach the
-// folder its -artifact_prefix names (or -exact_artifact_path).
+// freely; while an input runs, and at exit once the run's folder is gone (LeakSanitizer's
+// last check), its own reports of a crash, timeout or leak still reach the folder its
+// -artifact_prefix names (or -exact_artifact_path), and one refused there is said.
 #include "platform/sys/testing/ConfinedWrites.h"
 #include "platform/sys/testing/ScratchRun.h"
 

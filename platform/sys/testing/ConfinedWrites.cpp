@@ -237,6 +237,18 @@ bool NewFileAllowed(const std::string& place)
     return false;
 }
 
+// Whether `place` is in a folder that takes a tool's reports.
+bool InReportFolder(const std::string& place)
+{
+    const size_t slash = place.rfind('/');
+    const std::string folder = slash == 0 ? "/" : place.substr(0, slash);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    for (const auto& entry : s.NewFiles)
+        if (entry.first == folder) return true;
+    return false;
+}
+
 bool Exists(const std::string& place, bool followLast)
 {
     struct stat st { };
@@ -245,11 +257,15 @@ bool Exists(const std::string& place, bool followLast)
 
 bool Refuse(const char* call, const std::string& place)
 {
+    // A tool's report that cannot be written is always said: the tool itself may not check.
     if (State().Refused.fetch_add(1) == 0)
         std::fprintf(stderr,
             "confined: %s of %s refused, outside the scratch folder (later refusals are not "
-            "reported)\n",
+            "reported, but for a tool's reports)\n",
             call, place.c_str());
+    else if (InReportFolder(place))
+        std::fprintf(stderr, "confined: %s of %s refused, outside the scratch folder\n", call,
+            place.c_str());
     errno = EROFS;
     return false;
 }
@@ -398,7 +414,7 @@ mode_t ModeArgument(int flags, va_list args)
 
 namespace confine {
 
-void Allow(const std::string& path)
+std::string Allow(const std::string& path)
 {
     const std::optional<std::string> place = Place(AT_FDCWD, path.c_str(), true);
     if (!place)
@@ -406,6 +422,14 @@ void Allow(const std::string& path)
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
     s.Allowed.push_back(*place);
+    return *place;
+}
+
+void Forget(const std::string& place)
+{
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    std::erase(s.Allowed, place);
 }
 
 void AllowNewFiles(const std::string& folder, std::function<bool(const std::string&)> matches)

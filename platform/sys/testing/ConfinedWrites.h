@@ -36,14 +36,19 @@
 namespace confine {
 
 // Allows changes inside `path` (a folder and everything below it, or a single file), from
-// now on. Throws when the folder holding it cannot be resolved.
-void Allow(const std::string& path);
+// now on, and returns it as resolved. Throws when the folder holding it cannot be resolved.
+std::string Allow(const std::string& path);
+
+// Forgets one allowed place, as Allow returned it; others stay.
+void Forget(const std::string& place);
 
 // Allows new files in `folder` whose names `matches` accepts: a tool's own reports, such as
-// a fuzzer's crashing inputs, which it writes whenever it needs to.
+// a fuzzer's crashing inputs, which it writes whenever it needs to. Any refusal of a file
+// in such a folder is reported on stderr, so that a report never goes missing unsaid.
 void AllowNewFiles(const std::string& folder, std::function<bool(const std::string&)> matches);
 
-// Forgets every allowed place: an armed process may then change nothing.
+// Forgets every allowed place and folder of reports: an armed process may then change
+// nothing.
 void ForgetAllowed();
 
 // Arms or disarms the stand-ins for the whole process.

@@ -706,12 +706,22 @@ TEST_F(ConfinedWritesTest, WhatChangesNothingGoesAheadAsAnywhere)
     EXPECT_EQ(confine::Refused(), refusedBefore);
 }
 
-TEST_F(ConfinedWritesTest, AllowedNewFilesAreOnlyThoseNamed)
+TEST_F(ConfinedWritesTest, AllowedNewFilesAreOnlyThoseNamedAndEveryOneRefusedIsSaid)
 {
     confine::AllowNewFiles(outside, [](const std::string& name) { return name == "report"; });
+    {
+        confine::TScope confined;
+        EXPECT_EQ(::mkdir((scratch + "/elsewhere").c_str(), 0700), -1);  // any earlier refusal
+        EXPECT_EQ(Closed(std::fopen((outside + "/report").c_str(), "wb")), 0);
+    }
+    testing::internal::CaptureStderr();  // its file is made and removed unarmed
+    {
+        confine::TScope confined;
+        EXPECT_EQ(Closed(std::fopen((outside + "/other").c_str(), "wb")), EROFS);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(outside + "/other"), std::string::npos) << said;
     confine::TScope confined;
-    EXPECT_EQ(Closed(std::fopen((outside + "/report").c_str(), "wb")), 0);
-    EXPECT_EQ(Closed(std::fopen((outside + "/other").c_str(), "wb")), EROFS);
     // Only new: the named file, once there, is not altered, nor a folder made.
     EXPECT_EQ(Closed(std::fopen((outside + "/report").c_str(), "wb")), EROFS);
     EXPECT_EQ(::mkdir((outside + "/report2").c_str(), 0700), -1);
