@@ -1,8 +1,9 @@
 // The read-only machine around a scratch folder: every way of changing the file system,
-// by every way of naming a place outside the allowed one, is refused as a read-only file
-// system refuses it and changes nothing there; inside, the same calls work. "Outside" is
-// a folder of the test's own scratch folder, so a fault of the stand-ins shows there and
-// nowhere else.
+// by name or through a descriptor, by every way of naming a place outside the allowed one
+// and through a hard link inside of a file outside, is refused as a read-only file system
+// refuses it and changes nothing there; inside, the same calls work. "Outside" is a folder
+// of the test's own scratch folder, so a fault of the stand-ins shows there and nowhere
+// else.
 
 #include "platform/sys/testing/ConfinedWrites.h"
 
