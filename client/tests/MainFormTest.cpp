@@ -140,6 +140,8 @@ TEST_F(MainForm, WithoutArgumentsTheFirstTickStartsTheLogin)
         std::string("server list from ") + kDeadWebHost + "/live/progress.txt: ";
     EXPECT_TRUE(causes[0].starts_with(prefix)) << causes[0];
     EXPECT_GT(causes[0].size(), prefix.size()) << causes[0];
+    // It failed before any connection: nothing that listens here was reached.
+    EXPECT_NE(causes[0].find("Could not resolve host"), std::string::npos) << causes[0];
     EXPECT_FALSE(form->Socket.Active());
     EXPECT_TRUE(ui.Problems().empty());
 }

@@ -23,6 +23,7 @@
 #include "platform/backend/Automation.h"
 #include "platform/backend/Headless.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/net/tests/LoopbackPeer.h"
 #include "platform/sys/tests/ScratchFolder.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -63,8 +64,8 @@ struct TTempHome {
     }
 };
 
-// Port 9 of loopback: nothing listens there, so every fetch fails at once.
-inline constexpr const char* kDeadWebHost = "http://127.0.0.1:9";
+// Every fetch fails at once, with no connection.
+using netpeer::kDeadWebHost;
 
 struct MainFormFixture : UiTest {
     std::unique_ptr<TTempHome> home;

@@ -27,7 +27,9 @@ run() {
   left=$(cd "$work" && find . -mindepth 1 -not -path ./out -not -path './inputs*' -not -path ./tmp)
   if [ -n "$left" ]; then
     echo "$*: made or left behind:"; echo "$left"; failed=1
-    find "$work" -mindepth 1 -not -path "$work/inputs*" -delete 2>/dev/null || true
+    # The run's output stays for the checks that read it.
+    find "$work" -mindepth 1 -not -path "$work/inputs*" -not -path "$work/out" -delete \
+      2>/dev/null || true
     mkdir -p -m 700 "$work/tmp"
   fi
 }
@@ -35,7 +37,9 @@ run "$replay" inputs
 if [ -n "$bench" ]; then
   run "$bench" --benchmark_min_time=0.01
   # A benchmark's own input names nothing outside: any refusal is a fault of its own.
-  if grep '^confined:' "$work/out"; then failed=1; fi
+  if grep '^confined:' "$work/out"; then
+    echo "$bench: refused a change outside its scratch folder"; failed=1
+  fi
 fi
 [ $failed = 0 ] && echo "nothing made outside the scratch folders, nothing left behind"
 exit $failed

@@ -33,6 +33,7 @@
 #include "memo/SpanMemo.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/net/tests/LoopbackPeer.h"
 #include "platform/ui/Menus.h"
 #include "setup/DirForm.h"
 #include "setup/QfDirTree21.h"
@@ -282,7 +283,7 @@ int main(int argc, char** argv)
 
     std::string error;
     if (which == "client") {
-        setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
+        setenv("KESTRUN_WEB_HOST", netpeer::kDeadWebHost, 1);
         const std::string record = (out / "game.sgf").string();
         std::ofstream(record) << "(;GM[1]SZ[19]PB[Black]PW[White];B[pd];W[dp])";
         InitializeClientUnits();

@@ -26,6 +26,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/tests/KeysForTyping.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/net/tests/LoopbackPeer.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(work / "data");
     setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-    setenv("KESTRUN_WEB_HOST", "http://127.0.0.1:9", 1);
+    setenv("KESTRUN_WEB_HOST", netpeer::kDeadWebHost, 1);
     const std::string record = (work / "game.sgf").string();
     std::ofstream(record) << "(;GM[1]SZ[19]PB[Black]PW[White];B[pd];W[dp];B[pq];W[dd])";
 

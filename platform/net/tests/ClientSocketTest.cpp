@@ -136,9 +136,9 @@ TEST_F(ClientSocketTest, ConnectionFailuresReportTheConnectKindAndLeaveTheSocket
         int port;
         int code;
     };
-    const int refusing = netpeer::RefusingPort();
+    const netpeer::RefusingPort refusing;
     const std::vector<Case> cases = {
-        {"refused", "127.0.0.1", refusing, WSAECONNREFUSED},
+        {"refused", "127.0.0.1", refusing.Port(), WSAECONNREFUSED},
         {"port zero", "127.0.0.1", 0, WSAEADDRNOTAVAIL},
         {"port above range", "127.0.0.1", 65536, WSAEADDRNOTAVAIL},
         {"negative port", "127.0.0.1", -5, WSAEADDRNOTAVAIL},
@@ -171,20 +171,40 @@ TEST_F(ClientSocketTest, ConnectionFailuresReportTheConnectKindAndLeaveTheSocket
     EXPECT_TRUE(reported.empty()) << "suppressed errors raise nothing";
 }
 
+// The refusing port the tests aim at stays theirs: no server started meanwhile, by this
+// machine's other programs or tests, takes it and answers.
+TEST(RefusingPort, NoServerTakesItWhileItIsHeld)
+{
+    const netpeer::RefusingPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    int one = 1;
+    setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // as servers bind
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(refusing.Port()));
+    EXPECT_NE(bind(server, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    EXPECT_EQ(errno, EADDRINUSE);
+    close(server);
+}
+
 TEST_F(ClientSocketTest, AnErrorLeftSetIsRaisedToTheExceptionHandlerAndTheLoopGoesOn)
 {
     TClientSocket s;
     Recorder r;
     r.suppress = false;
     r.Bind(s);
-    Aim(s, "127.0.0.1", netpeer::RefusingPort());
+    const netpeer::RefusingPort refusing;
+    Aim(s, "127.0.0.1", refusing.Port());
     s.SetActive(true);
     ASSERT_TRUE(RunUntil([&] { return !reported.empty(); }));
     EXPECT_NE(reported[0].find("10061"), std::string::npos) << reported[0];
     EXPECT_FALSE(s.Active());
     // Without an OnError handler the error is raised too.
     TClientSocket bare;
-    Aim(bare, "127.0.0.1", netpeer::RefusingPort());
+    Aim(bare, "127.0.0.1", refusing.Port());
     bare.SetActive(true);
     ASSERT_TRUE(RunUntil([&] { return reported.size() == 2; }));
 }
@@ -325,7 +345,8 @@ TEST_F(ClientSocketTest, ReconnectsFromInsideItsOwnErrorHandler)
         sender->SetPort(listener.Port());
         sender->SetActive(true);
     };
-    Aim(s, "127.0.0.1", netpeer::RefusingPort());
+    const netpeer::RefusingPort refusing;
+    Aim(s, "127.0.0.1", refusing.Port());
     s.SetActive(true);
     ASSERT_TRUE(RunUntil([&] { return r.Has("connect"); }));
     EXPECT_EQ(
@@ -352,6 +373,7 @@ TEST_F(ClientSocketTest, ClosingOrDestroyingFromInsideEveryEventIsSafe)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.event) + (c.act == Act::Close ? " close" : " destroy"));
         Listener listener;
+        const netpeer::RefusingPort refusing;
         auto s = std::make_unique<TClientSocket>();
         Recorder r;
         r.Bind(*s);
@@ -381,7 +403,7 @@ TEST_F(ClientSocketTest, ClosingOrDestroyingFromInsideEveryEventIsSafe)
             innerError(sender, socket, k, code);
             if (ev == "error") act(sender);
         };
-        Aim(*s, "127.0.0.1", ev == "error" ? netpeer::RefusingPort() : listener.Port());
+        Aim(*s, "127.0.0.1", ev == "error" ? refusing.Port() : listener.Port());
         s->SetActive(true);
         int peer = -1;
         bool accepted = false;
@@ -636,7 +658,8 @@ TEST_F(ClientSocketTest, ConnectionThatIsNeverAnsweredTimesOut)
     Recorder r;
     r.Bind(s);
     s.SetConnectTimeout(3000);
-    Aim(s, "127.0.0.1", 9);
+    const netpeer::RefusingPort refusing;  // the seam stands in for the connection anyway
+    Aim(s, "127.0.0.1", refusing.Port());
     const uint64_t start = clock->NowMs();
     s.SetActive(true);
     ASSERT_TRUE(Loop().RunUntil([&] { return r.log.size() >= 2; }, 60000));

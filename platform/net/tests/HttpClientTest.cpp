@@ -173,8 +173,9 @@ TEST(HttpGet, OutcomesAgainstACannedHost)
 
 TEST(HttpGet, UnreachableHostsGiveAnEmptyBody)
 {
+    const netpeer::RefusingPort refusing;
     const std::vector<std::string> urls = {
-        "http://127.0.0.1:" + std::to_string(netpeer::RefusingPort()) + "/live/progress.txt",
+        "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/live/progress.txt",
         std::string(kDefaultWebHost) + "/live/progress.txt",
         "http://records.example.invalid./halvorn/plexor/gibo/1.sgf",
         "http://999.1.2.3.4/halvorn/plexor/gibo/1.sgf",

@@ -72,19 +72,40 @@ private:
     int port_ = 0;
 };
 
-// A port of 127.0.0.1 on which nothing listens (bound for a moment, then released).
-inline int RefusingPort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
+// A port of 127.0.0.1 that refuses connections for the object's life: bound here, so that
+// no other program can take it and answer, and never listened on. Port() is 0 when none
+// could be had.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+            port_ = ntohs(sa.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A web host that fails at once, before any connection: a name under the reserved
+// top-level name "invalid", which is never looked up (IsNeverAHostName). A fixed port of
+// loopback would reach whatever listens there.
+inline constexpr const char* kDeadWebHost = "http://dead.kestrun.invalid";
 
 inline bool WriteAll(int fd, const std::string& data)
 {

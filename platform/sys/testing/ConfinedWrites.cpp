@@ -1,5 +1,6 @@
 #include "platform/sys/testing/ConfinedWrites.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -8,9 +9,12 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <atomic>
 #include <functional>
@@ -46,14 +50,24 @@ template <typename F> F Next(const char* name)
     return reinterpret_cast<F>(f);
 }
 
+// What the kernel says a descriptor names ("/folder/file", "pipe:[...]", a name followed
+// by " (deleted)"); empty when unknown. Straight to the kernel, so that no other stand-in
+// for readlink (a test's fault seam) is entered from inside this one.
+std::string NameOf(int fd)
+{
+    char buf[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const long n = ::syscall(SYS_readlinkat, AT_FDCWD, link.c_str(), buf, sizeof buf);
+    return n > 0 && size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : std::string();
+}
+
 // The folder `dirfd` names, or the current folder for AT_FDCWD; empty when unknown.
 std::string FolderOf(int dirfd)
 {
     char buf[PATH_MAX];
     if (dirfd == AT_FDCWD) return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-    const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
-    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
-    return n > 0 && size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : std::string();
+    const std::string name = NameOf(dirfd);
+    return name.rfind('/', 0) == 0 ? name : std::string();
 }
 
 // Where a change to `path` (relative to `dirfd`) lands: the folder holding its last name,
@@ -92,7 +106,7 @@ std::optional<std::string> Place(int dirfd, const char* path, bool followLast)
         struct stat st { };
         if (!followLast || ::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return place;
         char target[PATH_MAX];
-        const ssize_t n = ::readlink(place.c_str(), target, sizeof target);
+        const long n = ::syscall(SYS_readlinkat, AT_FDCWD, place.c_str(), target, sizeof target);
         if (n <= 0 || size_t(n) >= sizeof target) return std::nullopt;
         full = target[0] == '/' ? std::string(target, size_t(n))
                                 : holder + "/" + std::string(target, size_t(n));
@@ -114,6 +128,102 @@ bool Inside(const std::string& place)
     return false;
 }
 
+struct TIdentity {
+    dev_t Dev;
+    ino_t Ino;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Deep enough for any tree a run makes; a deeper one only hides names, which refuses.
+constexpr int kMaxDepth = 128;
+
+// Adds to `count` the names of `file` in the folder open at `fd` and below, up to `enough`.
+// Straight to the kernel (getdents64, openat), so that no stand-in for the directory
+// stream or for open (a test's fault seam, this file's own) is entered from inside one.
+void CountNames(int fd, const TIdentity& file, int depth, nlink_t enough, nlink_t& count)
+{
+    alignas(8) char buf[8192];
+    std::vector<std::string> folders;
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
+            if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+            if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN) folders.emplace_back(name);
+            if (e->d_type == DT_DIR || e->d_ino != file.Ino) continue;
+            struct stat st { };
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == file.Dev &&
+                st.st_ino == file.Ino && ++count >= enough)
+                return;
+        }
+    }
+    if (depth >= kMaxDepth) return;
+    for (const std::string& name : folders) {
+        const int sub = int(::syscall(SYS_openat, fd, name.c_str(),
+            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+        if (sub < 0) continue;
+        CountNames(sub, file, depth + 1, enough, count);
+        ::close(sub);
+        if (count >= enough) return;
+    }
+}
+
+// Whether the allowed places hold every name of the file `st` (a file that is not a
+// folder): its names are counted there until they make its link count. A name that is not
+// found (in a folder that cannot be read, say) counts as one outside.
+bool AllNamesInside(const struct stat& st)
+{
+    std::vector<std::string> roots;
+    {
+        TState& s = State();
+        std::lock_guard<std::mutex> lock(s.Lock);
+        roots = s.Allowed;
+    }
+    const TIdentity file{st.st_dev, st.st_ino};
+    nlink_t count = 0;
+    for (size_t i = 0; i < roots.size() && count < st.st_nlink; ++i) {
+        const std::string& root = roots[i];
+        if (root == "/") return true;
+        // A place below another, or allowed twice, is counted with it.
+        bool counted = false;
+        for (size_t j = 0; j < roots.size() && !counted; ++j) {
+            const std::string& other = roots[j];
+            counted = j != i && (other == "/" ||
+                (other == root ? j < i
+                               : root.compare(0, other.size(), other) == 0 &&
+                        root[other.size()] == '/'));
+        }
+        if (counted) continue;
+        struct stat rootSt { };
+        if (::lstat(root.c_str(), &rootSt) != 0) continue;
+        if (!S_ISDIR(rootSt.st_mode)) {
+            count += SameFile(rootSt, st);
+            continue;
+        }
+        const int fd = int(::syscall(SYS_openat, AT_FDCWD, root.c_str(),
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+        if (fd < 0) continue;
+        CountNames(fd, file, 0, st.st_nlink, count);
+        ::close(fd);
+    }
+    return count >= st.st_nlink;
+}
+
+// Whether the file `st`, whose name `place` is known to be, lies wholly in the allowed
+// places. A folder has that one name; any other file, every name it has (hard links).
+bool FileInside(const struct stat& st, const std::string& place)
+{
+    if (!Inside(place)) return false;
+    return S_ISDIR(st.st_mode) || st.st_nlink <= 1 || AllNamesInside(st);
+}
+
 // Whether `place` is a new file allowed by name in its folder.
 bool NewFileAllowed(const std::string& place)
 {
@@ -127,6 +237,18 @@ bool NewFileAllowed(const std::string& place)
     return false;
 }
 
+// Whether `place` is in a folder that takes a tool's reports.
+bool InReportFolder(const std::string& place)
+{
+    const size_t slash = place.rfind('/');
+    const std::string folder = slash == 0 ? "/" : place.substr(0, slash);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    for (const auto& entry : s.NewFiles)
+        if (entry.first == folder) return true;
+    return false;
+}
+
 bool Exists(const std::string& place, bool followLast)
 {
     struct stat st { };
@@ -135,11 +257,15 @@ bool Exists(const std::string& place, bool followLast)
 
 bool Refuse(const char* call, const std::string& place)
 {
+    // A tool's report that cannot be written is always said: the tool itself may not check.
     if (State().Refused.fetch_add(1) == 0)
         std::fprintf(stderr,
             "confined: %s of %s refused, outside the scratch folder (later refusals are not "
-            "reported)\n",
+            "reported, but for a tool's reports)\n",
             call, place.c_str());
+    else if (InReportFolder(place))
+        std::fprintf(stderr, "confined: %s of %s refused, outside the scratch folder\n", call,
+            place.c_str());
     errno = EROFS;
     return false;
 }
@@ -148,13 +274,13 @@ bool Refuse(const char* call, const std::string& place)
 enum class TChange {
     Make,     // makes a new name (a folder, a link, a socket...)
     Replace,  // makes a name, or replaces the one there (a rename's target, a template's)
-    Alter,    // changes or removes what the name holds
+    Remove,   // removes the name, or moves it away
 };
 
-// Whether `call` may change `path`. Outside the allowed places a call that cannot change
-// anything still goes ahead, to fail by itself as it would anywhere (making a name that
-// exists, altering one that does not); any other is refused with EROFS, as a read-only
-// file system refuses it.
+// Whether `call` may change the name `path`. Outside the allowed places a call that
+// cannot change anything still goes ahead, to fail by itself as it would anywhere (making
+// a name that exists, removing one that does not); any other is refused with EROFS, as a
+// read-only file system refuses it.
 bool May(const char* call, TChange change, int dirfd, const char* path, bool followLast)
 {
     if (!Armed()) return true;
@@ -162,11 +288,64 @@ bool May(const char* call, TChange change, int dirfd, const char* path, bool fol
     if (!place) return false;
     if (Inside(*place)) return true;
     const bool exists = Exists(*place, followLast);
-    if ((change == TChange::Make && exists) || (change == TChange::Alter && !exists)) return true;
+    if ((change == TChange::Make && exists) || (change == TChange::Remove && !exists)) return true;
     return Refuse(call, *place);
 }
 
-// Whether an open with `flags` may go ahead, by the same rule: reading always does.
+// Whether `call` may change the file `path` names (its bytes, modes, owner, times or
+// attributes), by the same rule: a file that does not exist goes ahead, to fail by itself.
+bool MayChangeFile(const char* call, int dirfd, const char* path, bool followLast)
+{
+    if (!Armed()) return true;
+    const std::optional<std::string> place = Place(dirfd, path, followLast);
+    if (!place) return false;
+    struct stat st { };
+    // The place's own links are resolved already, but for one that leads nowhere.
+    if (::lstat(place->c_str(), &st) != 0) return true;
+    return FileInside(st, *place) || Refuse(call, *place);
+}
+
+// Whether `call` may change the file open at `fd`, wherever and whenever it was opened:
+// where its file lives is what the kernel names for the descriptor.
+bool MayChangeFileOf(const char* call, int fd)
+{
+    if (!Armed()) return true;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) return true;  // no such descriptor: fails by itself
+    const std::string name = NameOf(fd);
+    // A pipe, a socket: no place in the file system.
+    if (!name.empty() && name[0] != '/') return true;
+    // A file with no name left (removed, or never named) is seen by no one else.
+    if (st.st_nlink == 0 && !S_ISDIR(st.st_mode)) return true;
+    struct stat named { };
+    if (!name.empty() && ::lstat(name.c_str(), &named) == 0 && SameFile(named, st))
+        return FileInside(st, name) || Refuse(call, name);
+    // The name it was opened by is gone, or is another file's now: its other names decide.
+    if (!S_ISDIR(st.st_mode) && AllNamesInside(st)) return true;
+    return Refuse(call, name.empty() ? "descriptor " + std::to_string(fd) : name);
+}
+
+// The same for a call that takes a folder descriptor and a path, or with `emptyPath` (an
+// empty path and AT_EMPTY_PATH, or no path at all) the descriptor's own file.
+bool MayChangeFileAt(const char* call, int dirfd, const char* path, bool followLast, bool emptyPath)
+{
+    return emptyPath ? MayChangeFileOf(call, dirfd) : MayChangeFile(call, dirfd, path, followLast);
+}
+
+// The C library declares some paths never null that the kernel takes null, for the
+// descriptor's own file: the compiler must not take its word for it.
+bool NoPath(const char* path)
+{
+    asm("" : "+r"(path));
+    return !path;
+}
+
+bool EmptyPath(const char* path, int flags)
+{
+    return (flags & AT_EMPTY_PATH) && path && !*path;
+}
+
+// Whether an open with `flags` may go ahead, by the same rules: reading always does.
 bool MayOpen(const char* call, int dirfd, const char* path, int flags)
 {
     if (!Armed()) return true;
@@ -178,16 +357,34 @@ bool MayOpen(const char* call, int dirfd, const char* path, int flags)
     const bool followLast = !(flags & O_NOFOLLOW) && !exclusive;
     const std::optional<std::string> place = Place(dirfd, path, followLast);
     if (!place) return false;
-    if (Inside(*place)) return true;
-    if (tmpfile) return Refuse(call, *place);
     struct stat st { };
-    if ((followLast ? ::stat(place->c_str(), &st) : ::lstat(place->c_str(), &st)) != 0)
-        return !creates || NewFileAllowed(*place) || Refuse(call, *place);
+    const bool exists =
+        (followLast ? ::stat(place->c_str(), &st) : ::lstat(place->c_str(), &st)) == 0;
+    if (Inside(*place)) {
+        // A file inside with a name outside is not written through either.
+        if (!exists || exclusive || !writes || !S_ISREG(st.st_mode) || FileInside(st, *place))
+            return true;
+        return Refuse(call, *place);
+    }
+    if (tmpfile) return Refuse(call, *place);
+    if (!exists) return !creates || NewFileAllowed(*place) || Refuse(call, *place);
     if (exclusive || !writes) return true;
     // Devices and the kernel's own files are not part of the file system that holds files.
     if ((!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) || place->rfind("/proc/", 0) == 0)
         return true;
     return Refuse(call, *place);
+}
+
+// A new name for an existing file: the name must be allowed, and so must the file, or it
+// could be changed through the new name. A name that exists fails by itself.
+bool MayLink(const char* call, int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    if (!Armed()) return true;
+    if (!May(call, TChange::Make, toDir, to, false)) return false;
+    const std::optional<std::string> place = Place(toDir, to, false);
+    if (place && Exists(*place, false)) return true;
+    return MayChangeFileAt(
+        call, fromDir, from, flags & AT_SYMLINK_FOLLOW, EmptyPath(from, flags));
 }
 
 // The open flags an fopen mode stands for.
@@ -217,7 +414,7 @@ mode_t ModeArgument(int flags, va_list args)
 
 namespace confine {
 
-void Allow(const std::string& path)
+std::string Allow(const std::string& path)
 {
     const std::optional<std::string> place = Place(AT_FDCWD, path.c_str(), true);
     if (!place)
@@ -225,6 +422,14 @@ void Allow(const std::string& path)
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
     s.Allowed.push_back(*place);
+    return *place;
+}
+
+void Forget(const std::string& place)
+{
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    std::erase(s.Allowed, place);
 }
 
 void AllowNewFiles(const std::string& folder, std::function<bool(const std::string&)> matches)
@@ -458,14 +663,15 @@ char* mkdtemp(char* pattern)
 int link(const char* from, const char* to)
 {
     KESTRUN_REAL(link);
-    return May("link", TChange::Make, AT_FDCWD, to, false) ? real(from, to) : -1;
+    return MayLink("link", AT_FDCWD, from, AT_FDCWD, to, 0) ? real(from, to) : -1;
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 {
     KESTRUN_REAL(linkat);
-    return May("linkat", TChange::Make, toDir, to, false) ? real(fromDir, from, toDir, to, flags)
-                                                           : -1;
+    return MayLink("linkat", fromDir, from, toDir, to, flags)
+        ? real(fromDir, from, toDir, to, flags)
+        : -1;
 }
 
 int symlink(const char* target, const char* path)
@@ -484,7 +690,7 @@ int symlinkat(const char* target, int dirfd, const char* path)
 int rename(const char* from, const char* to)
 {
     KESTRUN_REAL(rename);
-    return May("rename", TChange::Alter, AT_FDCWD, from, false) &&
+    return May("rename", TChange::Remove, AT_FDCWD, from, false) &&
             May("rename", TChange::Replace, AT_FDCWD, to, false)
         ? real(from, to)
         : -1;
@@ -493,7 +699,7 @@ int rename(const char* from, const char* to)
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
     KESTRUN_REAL(renameat);
-    return May("renameat", TChange::Alter, fromDir, from, false) &&
+    return May("renameat", TChange::Remove, fromDir, from, false) &&
             May("renameat", TChange::Replace, toDir, to, false)
         ? real(fromDir, from, toDir, to)
         : -1;
@@ -502,7 +708,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to)
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
     KESTRUN_REAL(renameat2);
-    return May("renameat2", TChange::Alter, fromDir, from, false) &&
+    return May("renameat2", TChange::Remove, fromDir, from, false) &&
             May("renameat2", TChange::Replace, toDir, to, false)
         ? real(fromDir, from, toDir, to, flags)
         : -1;
@@ -511,49 +717,49 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 int unlink(const char* path)
 {
     KESTRUN_REAL(unlink);
-    return May("unlink", TChange::Alter, AT_FDCWD, path, false) ? real(path) : -1;
+    return May("unlink", TChange::Remove, AT_FDCWD, path, false) ? real(path) : -1;
 }
 
 int unlinkat(int dirfd, const char* path, int flags)
 {
     KESTRUN_REAL(unlinkat);
-    return May("unlinkat", TChange::Alter, dirfd, path, false) ? real(dirfd, path, flags) : -1;
+    return May("unlinkat", TChange::Remove, dirfd, path, false) ? real(dirfd, path, flags) : -1;
 }
 
 int rmdir(const char* path)
 {
     KESTRUN_REAL(rmdir);
-    return May("rmdir", TChange::Alter, AT_FDCWD, path, false) ? real(path) : -1;
+    return May("rmdir", TChange::Remove, AT_FDCWD, path, false) ? real(path) : -1;
 }
 
 int remove(const char* path)
 {
     KESTRUN_REAL(remove);
-    return May("remove", TChange::Alter, AT_FDCWD, path, false) ? real(path) : -1;
+    return May("remove", TChange::Remove, AT_FDCWD, path, false) ? real(path) : -1;
 }
 
 int truncate(const char* path, off_t length)
 {
     KESTRUN_REAL(truncate);
-    return May("truncate", TChange::Alter, AT_FDCWD, path, true) ? real(path, length) : -1;
+    return MayChangeFile("truncate", AT_FDCWD, path, true) ? real(path, length) : -1;
 }
 
 int truncate64(const char* path, off64_t length)
 {
     KESTRUN_REAL(truncate64);
-    return May("truncate", TChange::Alter, AT_FDCWD, path, true) ? real(path, length) : -1;
+    return MayChangeFile("truncate", AT_FDCWD, path, true) ? real(path, length) : -1;
 }
 
 int chmod(const char* path, mode_t mode)
 {
     KESTRUN_REAL(chmod);
-    return May("chmod", TChange::Alter, AT_FDCWD, path, true) ? real(path, mode) : -1;
+    return MayChangeFile("chmod", AT_FDCWD, path, true) ? real(path, mode) : -1;
 }
 
 int fchmodat(int dirfd, const char* path, mode_t mode, int flags)
 {
     KESTRUN_REAL(fchmodat);
-    return May("fchmodat", TChange::Alter, dirfd, path, !(flags & AT_SYMLINK_NOFOLLOW))
+    return MayChangeFile("fchmodat", dirfd, path, !(flags & AT_SYMLINK_NOFOLLOW))
         ? real(dirfd, path, mode, flags)
         : -1;
 }
@@ -561,7 +767,8 @@ int fchmodat(int dirfd, const char* path, mode_t mode, int flags)
 int utimensat(int dirfd, const char* path, const struct timespec times[2], int flags)
 {
     KESTRUN_REAL(utimensat);
-    return May("utimensat", TChange::Alter, dirfd, path, !(flags & AT_SYMLINK_NOFOLLOW))
+    // Without a path it changes the descriptor's own file.
+    return MayChangeFileAt("utimensat", dirfd, path, !(flags & AT_SYMLINK_NOFOLLOW), NoPath(path))
         ? real(dirfd, path, times, flags)
         : -1;
 }
@@ -569,7 +776,184 @@ int utimensat(int dirfd, const char* path, const struct timespec times[2], int f
 int utimes(const char* path, const struct timeval times[2])
 {
     KESTRUN_REAL(utimes);
-    return May("utimes", TChange::Alter, AT_FDCWD, path, true) ? real(path, times) : -1;
+    return MayChangeFile("utimes", AT_FDCWD, path, true) ? real(path, times) : -1;
+}
+
+int lchmod(const char* path, mode_t mode)
+{
+    KESTRUN_REAL(lchmod);
+    return MayChangeFile("lchmod", AT_FDCWD, path, false) ? real(path, mode) : -1;
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    KESTRUN_REAL(fchmod);
+    return MayChangeFileOf("fchmod", fd) ? real(fd, mode) : -1;
+}
+
+int chown(const char* path, uid_t owner, gid_t group)
+{
+    KESTRUN_REAL(chown);
+    return MayChangeFile("chown", AT_FDCWD, path, true) ? real(path, owner, group) : -1;
+}
+
+int lchown(const char* path, uid_t owner, gid_t group)
+{
+    KESTRUN_REAL(lchown);
+    return MayChangeFile("lchown", AT_FDCWD, path, false) ? real(path, owner, group) : -1;
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    KESTRUN_REAL(fchown);
+    return MayChangeFileOf("fchown", fd) ? real(fd, owner, group) : -1;
+}
+
+int fchownat(int dirfd, const char* path, uid_t owner, gid_t group, int flags)
+{
+    KESTRUN_REAL(fchownat);
+    return MayChangeFileAt("fchownat", dirfd, path, !(flags & AT_SYMLINK_NOFOLLOW),
+               EmptyPath(path, flags))
+        ? real(dirfd, path, owner, group, flags)
+        : -1;
+}
+
+int futimens(int fd, const struct timespec times[2])
+{
+    KESTRUN_REAL(futimens);
+    return MayChangeFileOf("futimens", fd) ? real(fd, times) : -1;
+}
+
+int futimes(int fd, const struct timeval times[2])
+{
+    KESTRUN_REAL(futimes);
+    return MayChangeFileOf("futimes", fd) ? real(fd, times) : -1;
+}
+
+int futimesat(int dirfd, const char* path, const struct timeval times[2])
+{
+    KESTRUN_REAL(futimesat);
+    return MayChangeFileAt("futimesat", dirfd, path, true, NoPath(path)) ? real(dirfd, path, times)
+                                                                         : -1;
+}
+
+int lutimes(const char* path, const struct timeval times[2])
+{
+    KESTRUN_REAL(lutimes);
+    return MayChangeFile("lutimes", AT_FDCWD, path, false) ? real(path, times) : -1;
+}
+
+int utime(const char* path, const struct utimbuf* times)
+{
+    KESTRUN_REAL(utime);
+    return MayChangeFile("utime", AT_FDCWD, path, true) ? real(path, times) : -1;
+}
+
+int ftruncate(int fd, off_t length)
+{
+    KESTRUN_REAL(ftruncate);
+    return MayChangeFileOf("ftruncate", fd) ? real(fd, length) : -1;
+}
+
+int ftruncate64(int fd, off64_t length)
+{
+    KESTRUN_REAL(ftruncate64);
+    return MayChangeFileOf("ftruncate", fd) ? real(fd, length) : -1;
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    KESTRUN_REAL(fallocate);
+    return MayChangeFileOf("fallocate", fd) ? real(fd, mode, offset, length) : -1;
+}
+
+int fallocate64(int fd, int mode, off64_t offset, off64_t length)
+{
+    KESTRUN_REAL(fallocate64);
+    return MayChangeFileOf("fallocate", fd) ? real(fd, mode, offset, length) : -1;
+}
+
+// These return the error instead of setting errno.
+int posix_fallocate(int fd, off_t offset, off_t length)
+{
+    KESTRUN_REAL(posix_fallocate);
+    return MayChangeFileOf("posix_fallocate", fd) ? real(fd, offset, length) : EROFS;
+}
+
+int posix_fallocate64(int fd, off64_t offset, off64_t length)
+{
+    KESTRUN_REAL(posix_fallocate64);
+    return MayChangeFileOf("posix_fallocate", fd) ? real(fd, offset, length) : EROFS;
+}
+
+int setxattr(const char* path, const char* name, const void* value, size_t size, int flags)
+{
+    KESTRUN_REAL(setxattr);
+    return MayChangeFile("setxattr", AT_FDCWD, path, true) ? real(path, name, value, size, flags)
+                                                           : -1;
+}
+
+int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags)
+{
+    KESTRUN_REAL(lsetxattr);
+    return MayChangeFile("lsetxattr", AT_FDCWD, path, false)
+        ? real(path, name, value, size, flags)
+        : -1;
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    KESTRUN_REAL(fsetxattr);
+    return MayChangeFileOf("fsetxattr", fd) ? real(fd, name, value, size, flags) : -1;
+}
+
+int removexattr(const char* path, const char* name)
+{
+    KESTRUN_REAL(removexattr);
+    return MayChangeFile("removexattr", AT_FDCWD, path, true) ? real(path, name) : -1;
+}
+
+int lremovexattr(const char* path, const char* name)
+{
+    KESTRUN_REAL(lremovexattr);
+    return MayChangeFile("lremovexattr", AT_FDCWD, path, false) ? real(path, name) : -1;
+}
+
+int fremovexattr(int fd, const char* name)
+{
+    KESTRUN_REAL(fremovexattr);
+    return MayChangeFileOf("fremovexattr", fd) ? real(fd, name) : -1;
+}
+
+// An unnamed file of the C library's own temporary folder, whatever TMPDIR says.
+FILE* tmpfile()
+{
+    KESTRUN_REAL(tmpfile);
+    return MayOpen("tmpfile", AT_FDCWD, P_tmpdir, O_TMPFILE | O_RDWR) ? real() : nullptr;
+}
+
+FILE* tmpfile64()
+{
+    KESTRUN_REAL(tmpfile64);
+    return MayOpen("tmpfile", AT_FDCWD, P_tmpdir, O_TMPFILE | O_RDWR) ? real() : nullptr;
+}
+
+// A handle names no place: the file it opens is looked at first, through a descriptor
+// that cannot change it.
+int open_by_handle_at(int mountFd, struct file_handle* handle, int flags)
+{
+    KESTRUN_REAL(open_by_handle_at);
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
+    if (Armed() && writes) {
+        const int probe = real(mountFd, handle, O_PATH | O_CLOEXEC);
+        if (probe < 0) return -1;
+        const bool may = MayChangeFileOf("open_by_handle_at", probe);
+        const int error = errno;
+        ::close(probe);
+        errno = error;
+        if (!may) return -1;
+    }
+    return real(mountFd, handle, flags);
 }
 
 // A Unix socket bound to a path makes that name.

@@ -17,11 +17,20 @@ std::string& RunFolder()
     return *folder;
 }
 
+// The run folder as allowed, which is forgotten with it.
+std::string& AllowedRunFolder()
+{
+    static std::string* place = new std::string;
+    return *place;
+}
+
+// Only the folder goes: a tool's reports (a fuzzer's, written by its own handlers at exit,
+// after this one) and any other place allowed on purpose stay allowed.
 void RemoveRunFolder()
 {
     std::error_code ec;
     std::filesystem::remove_all(RunFolder(), ec);
-    confine::ForgetAllowed();
+    confine::Forget(AllowedRunFolder());
     confine::Arm(true);
 }
 
@@ -33,7 +42,7 @@ const std::string& StartScratchRun(const std::string& prefix)
     if (!folder.empty()) return folder;
     const std::string made = MakeScratchFolder(prefix);  // throws the reason
     for (const char* sub : {"/home", "/run"}) ::mkdir((made + sub).c_str(), 0700);
-    confine::Allow(made);
+    AllowedRunFolder() = confine::Allow(made);
     ::setenv("TMPDIR", made.c_str(), 1);
     ::setenv("HOME", (made + "/home").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (made + "/run").c_str(), 1);

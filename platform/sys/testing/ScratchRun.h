@@ -10,6 +10,7 @@
 // folders follow HOME), so that scratch folders, settings and sockets of the code under
 // test go there; changes inside it are allowed (ConfinedWrites.h: arming is the caller's).
 // When the process exits normally the folder is removed, and from then on the process
-// may change nothing, so that no late writer brings it back. Throws the reason when the
-// folder cannot be made.
+// may change nothing there or anywhere not allowed on purpose (a tool's reports still go
+// where ConfinedWrites allows them), so that no late writer brings it back. Throws the
+// reason when the folder cannot be made.
 const std::string& StartScratchRun(const std::string& prefix);

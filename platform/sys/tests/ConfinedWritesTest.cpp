@@ -1,8 +1,9 @@
 // The read-only machine around a scratch folder: every way of changing the file system,
-// by every way of naming a place outside the allowed one, is refused as a read-only file
-// system refuses it and changes nothing there; inside, the same calls work. "Outside" is
-// a folder of the test's own scratch folder, so a fault of the stand-ins shows there and
-// nowhere else.
+// by name or through a descriptor, by every way of naming a place outside the allowed one
+// and through a hard link inside of a file outside, is refused as a read-only file system
+// refuses it and changes nothing there; inside, the same calls work. "Outside" is a folder
+// of the test's own scratch folder, so a fault of the stand-ins shows there and nowhere
+// else.
 
 #include "platform/sys/testing/ConfinedWrites.h"
 
@@ -13,8 +14,11 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,10 +34,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // One way of changing the file system below `base`, which holds a file "file" and an
-// empty folder "dir". Returns 0 when the change was made, else the error it met.
+// empty folder "dir"; `opened` is "file" opened for reading and writing before arming.
+// Returns 0 when the change was made, else the error it met. A case that changes "file"
+// itself, not only names beside it, says so.
 struct TChangeCase {
     const char* Name;
-    std::function<int(const std::string& base)> Change;
+    std::function<int(const std::string& base, int opened)> Change;
+    bool ChangesTheFile = false;
 };
 
 int Result(bool ok) { return ok ? 0 : errno; }
@@ -60,92 +67,357 @@ template <typename Call> int Failure(Call call)
     return ec.value();
 }
 
+// The checked forms a fortified build calls in place of open and openat.
+extern "C" int __open_2(const char* path, int flags);
+extern "C" int __open64_2(const char* path, int flags);
+extern "C" int __openat_2(int dirfd, const char* path, int flags);
+extern "C" int __openat64_2(int dirfd, const char* path, int flags);
+
+// An extended attribute that every "file" has (when its file system keeps them), and
+// whether a case's failure is only that the file system keeps none.
+const char* const kAttribute = "user.kestrun";
+bool NoAttributes(const TChangeCase& c, int error)
+{
+    return error == ENOTSUP && std::strstr(c.Name, "xattr") != nullptr;
+}
+
+// `call` on a descriptor of `path` opened while armed, for reading only: a change that
+// needs no write access reaches the file all the same.
+template <typename Call> int OnReadOnly(const std::string& path, Call call)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return errno;
+    const int error = Result(call(fd) == 0);
+    ::close(fd);
+    return error;
+}
+
+const struct timespec kEpoch[2] = {{0, 0}, {0, 0}};
+const struct timeval kEpochVal[2] = {{0, 0}, {0, 0}};
+
 const std::vector<TChangeCase>& Changes()
 {
     static const std::vector<TChangeCase> cases = {
-        {"mkdir", [](const std::string& b) { return Result(::mkdir((b + "/new").c_str(), 0700) == 0); }},
+        {"mkdir",
+            [](const std::string& b, int) {
+                return Result(::mkdir((b + "/new").c_str(), 0700) == 0);
+            }},
         {"open O_CREAT",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 return Closed(::open((b + "/new").c_str(), O_CREAT | O_WRONLY, 0600));
             }},
         {"open O_TMPFILE",
-            [](const std::string& b) { return Closed(::open(b.c_str(), O_TMPFILE | O_WRONLY, 0600)); }},
-        {"open for writing",
-            [](const std::string& b) { return Closed(::open((b + "/file").c_str(), O_WRONLY)); }},
-        {"open O_TRUNC",
-            [](const std::string& b) {
-                return Closed(::open((b + "/file").c_str(), O_RDONLY | O_TRUNC));
+            [](const std::string& b, int) {
+                return Closed(::open(b.c_str(), O_TMPFILE | O_WRONLY, 0600));
             }},
+        {"open for writing",
+            [](const std::string& b, int) {
+                return Closed(::open((b + "/file").c_str(), O_WRONLY));
+            },
+            true},
+        {"open O_TRUNC",
+            [](const std::string& b, int) {
+                return Closed(::open((b + "/file").c_str(), O_RDONLY | O_TRUNC));
+            },
+            true},
         {"openat",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 const int dir = ::open(b.c_str(), O_RDONLY | O_DIRECTORY);
                 const int error = Closed(::openat(dir, "new", O_CREAT | O_WRONLY, 0600));
                 ::close(dir);
                 return error;
             }},
-        {"creat", [](const std::string& b) { return Closed(::creat((b + "/new").c_str(), 0600)); }},
-        {"fopen w", [](const std::string& b) { return Closed(std::fopen((b + "/new").c_str(), "w")); }},
-        {"fopen a", [](const std::string& b) { return Closed(std::fopen((b + "/file").c_str(), "a")); }},
+        {"creat",
+            [](const std::string& b, int) { return Closed(::creat((b + "/new").c_str(), 0600)); }},
+        {"fopen w",
+            [](const std::string& b, int) {
+                return Closed(std::fopen((b + "/new").c_str(), "w"));
+            }},
+        {"fopen a",
+            [](const std::string& b, int) {
+                return Closed(std::fopen((b + "/file").c_str(), "a"));
+            },
+            true},
         {"fopen r+",
-            [](const std::string& b) { return Closed(std::fopen((b + "/file").c_str(), "r+")); }},
+            [](const std::string& b, int) {
+                return Closed(std::fopen((b + "/file").c_str(), "r+"));
+            },
+            true},
         {"ofstream",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 std::ofstream out(b + "/new");
                 return out.is_open() ? 0 : EROFS;  // streams keep no error code
             }},
         {"create_directories",
-            [](const std::string& b) {
-                return Failure([&](std::error_code& ec) { fs::create_directories(b + "/a/b", ec); });
+            [](const std::string& b, int) {
+                return Failure(
+                    [&](std::error_code& ec) { fs::create_directories(b + "/a/b", ec); });
             }},
         {"copy_file",
-            [](const std::string& b) {
-                return Failure([&](std::error_code& ec) { fs::copy_file(b + "/file", b + "/copy", ec); });
+            [](const std::string& b, int) {
+                return Failure(
+                    [&](std::error_code& ec) { fs::copy_file(b + "/file", b + "/copy", ec); });
             }},
         {"mkdirat",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 const int dir = ::open(b.c_str(), O_RDONLY | O_DIRECTORY);
                 const int error = Result(::mkdirat(dir, "new", 0700) == 0);
                 ::close(dir);
                 return error;
             }},
-        {"mkfifo", [](const std::string& b) { return Result(::mkfifo((b + "/new").c_str(), 0600) == 0); }},
+        {"mkfifo",
+            [](const std::string& b, int) {
+                return Result(::mkfifo((b + "/new").c_str(), 0600) == 0);
+            }},
         {"mkstemp",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 std::string pattern = b + "/new-XXXXXX";
                 return Closed(::mkstemp(pattern.data()));
             }},
         {"mkdtemp",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 std::string pattern = b + "/new-XXXXXX";
                 return Result(::mkdtemp(pattern.data()) != nullptr);
             }},
         {"link",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 return Result(::link((b + "/file").c_str(), (b + "/new").c_str()) == 0);
-            }},
+            },
+            true},
         {"symlink",
-            [](const std::string& b) { return Result(::symlink("file", (b + "/new").c_str()) == 0); }},
+            [](const std::string& b, int) {
+                return Result(::symlink("file", (b + "/new").c_str()) == 0);
+            }},
         {"rename within",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 return Result(::rename((b + "/file").c_str(), (b + "/new").c_str()) == 0);
             }},
-        {"unlink", [](const std::string& b) { return Result(::unlink((b + "/file").c_str()) == 0); }},
-        {"rmdir", [](const std::string& b) { return Result(::rmdir((b + "/dir").c_str()) == 0); }},
-        {"remove", [](const std::string& b) { return Result(std::remove((b + "/file").c_str()) == 0); }},
+        {"unlink",
+            [](const std::string& b, int) { return Result(::unlink((b + "/file").c_str()) == 0); }},
+        {"rmdir",
+            [](const std::string& b, int) { return Result(::rmdir((b + "/dir").c_str()) == 0); }},
+        {"remove",
+            [](const std::string& b, int) {
+                return Result(std::remove((b + "/file").c_str()) == 0);
+            }},
         {"remove_all",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 return Failure([&](std::error_code& ec) { fs::remove_all(b + "/dir", ec); });
             }},
         {"truncate",
-            [](const std::string& b) { return Result(::truncate((b + "/file").c_str(), 0) == 0); }},
-        {"chmod", [](const std::string& b) { return Result(::chmod((b + "/file").c_str(), 0) == 0); }},
+            [](const std::string& b, int) {
+                return Result(::truncate((b + "/file").c_str(), 0) == 0);
+            },
+            true},
+        {"chmod",
+            [](const std::string& b, int) {
+                return Result(::chmod((b + "/file").c_str(), 0) == 0);
+            },
+            true},
         {"utimensat",
-            [](const std::string& b) {
-                const struct timespec times[2] = {{0, 0}, {0, 0}};
-                return Result(::utimensat(AT_FDCWD, (b + "/file").c_str(), times, 0) == 0);
+            [](const std::string& b, int) {
+                return Result(::utimensat(AT_FDCWD, (b + "/file").c_str(), kEpoch, 0) == 0);
+            },
+            true},
+        {"open64",
+            [](const std::string& b, int) {
+                return Closed(::open64((b + "/file").c_str(), O_RDWR));
+            },
+            true},
+        {"openat64",
+            [](const std::string& b, int) {
+                const int dir = ::open(b.c_str(), O_RDONLY | O_DIRECTORY);
+                const int error = Closed(::openat64(dir, "file", O_WRONLY | O_APPEND));
+                ::close(dir);
+                return error;
+            },
+            true},
+        {"__open_2",
+            [](const std::string& b, int) {
+                return Closed(__open_2((b + "/file").c_str(), O_WRONLY));
+            },
+            true},
+        {"__open64_2",
+            [](const std::string& b, int) {
+                return Closed(__open64_2((b + "/file").c_str(), O_TRUNC));
+            },
+            true},
+        {"__openat_2",
+            [](const std::string& b, int) {
+                return Closed(__openat_2(AT_FDCWD, (b + "/file").c_str(), O_RDWR));
+            },
+            true},
+        {"__openat64_2",
+            [](const std::string& b, int) {
+                return Closed(__openat64_2(AT_FDCWD, (b + "/file").c_str(), O_WRONLY));
+            },
+            true},
+        {"creat64",
+            [](const std::string& b, int) {
+                return Closed(::creat64((b + "/new").c_str(), 0600));
             }},
+        {"fopen64 w",
+            [](const std::string& b, int) { return Closed(::fopen64((b + "/file").c_str(), "w")); },
+            true},
+        {"freopen a",
+            [](const std::string& b, int) {
+                FILE* f = std::fopen("/dev/null", "r");
+                if (!f) return errno;
+                FILE* again = std::freopen((b + "/file").c_str(), "a", f);
+                if (!again) return errno;  // the stream is closed either way
+                std::fclose(again);
+                return 0;
+            },
+            true},
+        {"mknod",
+            [](const std::string& b, int) {
+                return Result(::mknod((b + "/new").c_str(), S_IFREG | 0600, 0) == 0);
+            }},
+        {"linkat",
+            [](const std::string& b, int) {
+                return Result(::linkat(AT_FDCWD, (b + "/file").c_str(), AT_FDCWD,
+                                  (b + "/new").c_str(), 0) == 0);
+            },
+            true},
+        {"symlinkat",
+            [](const std::string& b, int) {
+                return Result(::symlinkat("file", AT_FDCWD, (b + "/new").c_str()) == 0);
+            }},
+        {"renameat2",
+            [](const std::string& b, int) {
+                return Result(::renameat2(AT_FDCWD, (b + "/file").c_str(), AT_FDCWD,
+                                  (b + "/dir").c_str(), RENAME_EXCHANGE) == 0);
+            }},
+        {"unlinkat",
+            [](const std::string& b, int) {
+                return Result(::unlinkat(AT_FDCWD, (b + "/dir").c_str(), AT_REMOVEDIR) == 0);
+            }},
+        {"truncate64",
+            [](const std::string& b, int) {
+                return Result(::truncate64((b + "/file").c_str(), 1) == 0);
+            },
+            true},
+        {"ftruncate", [](const std::string&, int fd) { return Result(::ftruncate(fd, 0) == 0); },
+            true},
+        {"ftruncate64",
+            [](const std::string&, int fd) { return Result(::ftruncate64(fd, 1) == 0); }, true},
+        {"fallocate",
+            [](const std::string&, int fd) { return Result(::fallocate(fd, 0, 0, 4096) == 0); },
+            true},
+        {"posix_fallocate",
+            [](const std::string&, int fd) {
+                return ::posix_fallocate(fd, 0, 4096);
+            },  // returns its error
+            true},
+        {"fchmodat",
+            [](const std::string& b, int) {
+                return Result(::fchmodat(AT_FDCWD, (b + "/file").c_str(), 0600, 0) == 0);
+            },
+            true},
+        {"lchmod",
+            [](const std::string& b, int) {
+                return Result(::lchmod((b + "/file").c_str(), 0600) == 0);
+            },
+            true},
+        {"fchmod, opened for reading while armed",
+            [](const std::string& b, int) {
+                return OnReadOnly(b + "/file", [](int fd) { return ::fchmod(fd, 0600); });
+            },
+            true},
+        {"fchmod", [](const std::string&, int fd) { return Result(::fchmod(fd, 0600) == 0); },
+            true},
+        {"chown",
+            [](const std::string& b, int) {
+                return Result(::chown((b + "/file").c_str(), ::getuid(), ::getgid()) == 0);
+            },
+            true},
+        {"lchown",
+            [](const std::string& b, int) {
+                return Result(::lchown((b + "/file").c_str(), ::getuid(), ::getgid()) == 0);
+            },
+            true},
+        {"fchownat",
+            [](const std::string& b, int) {
+                return Result(
+                    ::fchownat(AT_FDCWD, (b + "/file").c_str(), ::getuid(), ::getgid(), 0) == 0);
+            },
+            true},
+        {"fchownat AT_EMPTY_PATH, opened for reading while armed",
+            [](const std::string& b, int) {
+                return OnReadOnly(b + "/file", [](int fd) {
+                    return ::fchownat(fd, "", ::getuid(), ::getgid(), AT_EMPTY_PATH);
+                });
+            },
+            true},
+        {"fchown",
+            [](const std::string&, int fd) {
+                return Result(::fchown(fd, ::getuid(), ::getgid()) == 0);
+            },
+            true},
+        {"utime",
+            [](const std::string& b, int) {
+                const struct utimbuf times = {0, 0};
+                return Result(::utime((b + "/file").c_str(), &times) == 0);
+            },
+            true},
+        {"utimes",
+            [](const std::string& b, int) {
+                return Result(::utimes((b + "/file").c_str(), kEpochVal) == 0);
+            },
+            true},
+        {"lutimes",
+            [](const std::string& b, int) {
+                return Result(::lutimes((b + "/file").c_str(), kEpochVal) == 0);
+            },
+            true},
+        {"futimesat",
+            [](const std::string& b, int) {
+                return Result(::futimesat(AT_FDCWD, (b + "/file").c_str(), kEpochVal) == 0);
+            },
+            true},
+        {"futimesat without a path",
+            [](const std::string& b, int) {
+                return OnReadOnly(
+                    b + "/file", [](int fd) { return ::futimesat(fd, nullptr, kEpochVal); });
+            },
+            true},
+        {"futimens", [](const std::string&, int fd) { return Result(::futimens(fd, kEpoch) == 0); },
+            true},
+        {"futimes, opened for reading while armed",
+            [](const std::string& b, int) {
+                return OnReadOnly(b + "/file", [](int fd) { return ::futimes(fd, kEpochVal); });
+            },
+            true},
+        {"setxattr",
+            [](const std::string& b, int) {
+                return Result(::setxattr((b + "/file").c_str(), "user.other", "v", 1, 0) == 0);
+            },
+            true},
+        {"lsetxattr",
+            [](const std::string& b, int) {
+                return Result(::lsetxattr((b + "/file").c_str(), "user.other", "v", 1, 0) == 0);
+            },
+            true},
+        {"fsetxattr",
+            [](const std::string&, int fd) {
+                return Result(::fsetxattr(fd, "user.other", "v", 1, 0) == 0);
+            },
+            true},
+        {"removexattr",
+            [](const std::string& b, int) {
+                return Result(::removexattr((b + "/file").c_str(), kAttribute) == 0);
+            },
+            true},
+        {"lremovexattr",
+            [](const std::string& b, int) {
+                return Result(::lremovexattr((b + "/file").c_str(), kAttribute) == 0);
+            },
+            true},
+        {"fremovexattr",
+            [](const std::string&, int fd) { return Result(::fremovexattr(fd, kAttribute) == 0); },
+            true},
         {"bind",
-            [](const std::string& b) {
+            [](const std::string& b, int) {
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
                 sockaddr_un address{};
                 address.sun_family = AF_UNIX;
@@ -184,25 +456,48 @@ protected:
         fs::remove_all(scratch, ec);
     }
 
+    // "file", with an extended attribute where the file system keeps them, and "dir".
     static void Fill(const std::string& folder)
     {
         fs::create_directories(folder + "/dir");
         std::ofstream(folder + "/file") << "kept";
+        ::setxattr((folder + "/file").c_str(), kAttribute, "v", 1, 0);
     }
 
-    // What the outside holds, its file's time included.
+    // What the outside holds: its tree, and the times of its file and folders (the change
+    // time moves with any change to modes, owner, attributes or links).
     std::string Outside() const
     {
-        struct stat st { };
-        ::stat((outside + "/file").c_str(), &st);
-        return TreeListing(outside) + std::to_string(st.st_mtim.tv_sec) + "." +
-            std::to_string(st.st_mtim.tv_nsec);
+        std::string out = TreeListing(outside);
+        for (const char* name : {"", "/file", "/dir"}) {
+            struct stat st { };
+            ::lstat((outside + name).c_str(), &st);
+            out += std::string(name) + " " + std::to_string(st.st_uid) + ":" +
+                std::to_string(st.st_gid) + " m" + std::to_string(st.st_mtim.tv_sec) + "." +
+                std::to_string(st.st_mtim.tv_nsec) + " c" + std::to_string(st.st_ctim.tv_sec) +
+                "." + std::to_string(st.st_ctim.tv_nsec) + " n" + std::to_string(st.st_nlink) +
+                "\n";
+        }
+        return out;
+    }
+
+    // Runs `c` armed on `base`, with "file" there opened for writing before arming.
+    static int Try(const TChangeCase& c, const std::string& base)
+    {
+        const int opened = ::open((base + "/file").c_str(), O_RDWR | O_CLOEXEC);
+        int error = 0;
+        {
+            confine::TScope confined;
+            error = c.Change(base, opened);
+        }
+        if (opened >= 0) ::close(opened);
+        return error;
     }
 };
 
-TEST_F(ConfinedWritesTest, EveryChangeOutsideIsRefusedWhicheverWayItIsNamed)
+TEST_F(ConfinedWritesTest, EveryChangeOutsideIsRefusedByNameOrDescriptorWhicheverWayItIsNamed)
 {
-    ASSERT_EQ(::chdir(inside.c_str()), 0);
+    TCurrentFolder inInside(inside);
     const std::string before = Outside();
     const int refusedBefore = confine::Refused();
     int attempts = 0;
@@ -210,34 +505,133 @@ TEST_F(ConfinedWritesTest, EveryChangeOutsideIsRefusedWhicheverWayItIsNamed)
         {outside, inside + "/../outside", inside + "/door", std::string("../outside"),
             inside + "/door/dir/.."}) {
         for (const TChangeCase& c : Changes()) {
-            int error = 0;
-            {
-                confine::TScope confined;
-                error = c.Change(base);
-            }
+            const int error = Try(c, base);
             ++attempts;
             EXPECT_EQ(error, EROFS) << c.Name << " in " << base;
             EXPECT_EQ(Outside(), before) << c.Name << " in " << base;
         }
     }
     EXPECT_EQ(confine::Refused() - refusedBefore, attempts);
-    ASSERT_EQ(::chdir(scratch.c_str()), 0);
 }
 
-TEST_F(ConfinedWritesTest, ChangesInsideWork)
+// A file whose every name is inside may be changed through any of them: each case meets
+// "file" with a second name beside it.
+TEST_F(ConfinedWritesTest, ChangesInsideWorkOnFilesWithSeveralNamesInside)
 {
     int n = 0;
     for (const TChangeCase& c : Changes()) {
         const std::string base = inside + "/case" + std::to_string(n++);
         Fill(base);
-        confine::TScope confined;
-        const int error = c.Change(base);
+        ASSERT_EQ(::link((base + "/file").c_str(), (base + "/second").c_str()), 0);
+        const int error = Try(c, base);
+        if (NoAttributes(c, error)) continue;
         EXPECT_EQ(error, 0) << c.Name << ": " << std::strerror(error);
     }
     EXPECT_FALSE(confine::Armed());
 }
 
-TEST_F(ConfinedWritesTest, MovesAcrossTheEdgeAndLinksOutAreRefused)
+// A hard link made before arming (here in a folder of its own inside) gives a file
+// outside a name inside: the file is changed through no name, nor given another.
+TEST_F(ConfinedWritesTest, AFileWithANameOutsideIsChangedThroughNoNameInside)
+{
+    const std::string twins = inside + "/twins";
+    fs::create_directories(twins + "/dir");
+    ASSERT_EQ(::link((outside + "/file").c_str(), (twins + "/file").c_str()), 0);
+    // Deep below, another name inside: the file still has one outside.
+    fs::create_directories(inside + "/a/b/c");
+    ASSERT_EQ(::link((outside + "/file").c_str(), (inside + "/a/b/c/third").c_str()), 0);
+    const std::string before = Outside();
+    const int refusedBefore = confine::Refused();
+    int attempts = 0;
+    for (const TChangeCase& c : Changes()) {
+        if (!c.ChangesTheFile) continue;
+        const int error = Try(c, twins);
+        ++attempts;
+        EXPECT_EQ(error, EROFS) << c.Name;
+        EXPECT_EQ(Outside(), before) << c.Name;
+    }
+    EXPECT_EQ(confine::Refused() - refusedBefore, attempts);
+    // With its name outside gone, its names are all inside.
+    ASSERT_EQ(::unlink((outside + "/file").c_str()), 0);
+    confine::TScope confined;
+    EXPECT_EQ(Closed(std::fopen((twins + "/file").c_str(), "a")), 0);
+}
+
+// No hard link of a file outside is made inside, whichever way its source is named.
+TEST_F(ConfinedWritesTest, NoHardLinkInsideIsMadeOfAFileOutside)
+{
+    fs::create_symlink(outside + "/file", inside + "/to-file");
+    const std::string before = Outside();
+    const int outsideFd = ::open((outside + "/file").c_str(), O_RDONLY);
+    ASSERT_GE(outsideFd, 0);
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(outsideFd);
+    struct TLinkCase {
+        const char* Name;
+        std::function<int()> Link;
+    };
+    const std::string made = inside + "/made";
+    const TLinkCase cases[] = {
+        {"link", [&] { return ::link((outside + "/file").c_str(), made.c_str()); }},
+        {"link through a link to the folder",
+            [&] { return ::link((inside + "/door/file").c_str(), made.c_str()); }},
+        {"linkat following a link to the file",
+            [&] {
+                return ::linkat(AT_FDCWD, (inside + "/to-file").c_str(), AT_FDCWD, made.c_str(),
+                    AT_SYMLINK_FOLLOW);
+            }},
+        {"linkat of a descriptor",
+            [&] { return ::linkat(outsideFd, "", AT_FDCWD, made.c_str(), AT_EMPTY_PATH); }},
+        {"linkat of /proc/self/fd",
+            [&] {
+                return ::linkat(
+                    AT_FDCWD, viaProc.c_str(), AT_FDCWD, made.c_str(), AT_SYMLINK_FOLLOW);
+            }},
+    };
+    for (const TLinkCase& c : cases) {
+        int result = 0, error = 0;
+        {
+            confine::TScope confined;
+            result = c.Link();
+            error = errno;
+        }
+        EXPECT_EQ(result, -1) << c.Name;
+        EXPECT_EQ(error, EROFS) << c.Name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << c.Name;
+        std::error_code ec;
+        fs::remove(made, ec);
+        // Were it made, a write through it would reach the file outside.
+        {
+            confine::TScope confined;
+            std::FILE* f = std::fopen(made.c_str(), "a");
+            if (f) {
+                std::fputs("changed", f);
+                std::fclose(f);
+            }
+        }
+        fs::remove(made, ec);
+        EXPECT_EQ(Outside(), before) << c.Name;
+    }
+    ::close(outsideFd);
+}
+
+// Bytes written through a descriptor are checked where it is opened: one opened for
+// writing before arming, as the program's own log, keeps taking them.
+TEST_F(ConfinedWritesTest, BytesGoThroughADescriptorOpenedForWritingBeforeArming)
+{
+    const int log = ::open((outside + "/file").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(log, 0);
+    {
+        confine::TScope confined;
+        EXPECT_EQ(::write(log, "+", 1), 1);
+    }
+    ::close(log);
+    std::ifstream in(outside + "/file");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "kept+");
+}
+
+TEST_F(ConfinedWritesTest, MovesAcrossTheEdgeLinksLeadingOutAndTheLibrarysTmpfileAreRefused)
 {
     std::ofstream(inside + "/mine") << "mine";
     const std::string before = Outside();
@@ -251,8 +645,35 @@ TEST_F(ConfinedWritesTest, MovesAcrossTheEdgeAndLinksOutAreRefused)
     EXPECT_EQ(std::fopen((inside + "/dangling").c_str(), "w"), nullptr);
     EXPECT_EQ(errno, EROFS);
     EXPECT_EQ(Closed(::open((inside + "/dangling").c_str(), O_CREAT | O_WRONLY, 0600)), EROFS);
+    // tmpfile makes its file in the library's own folder, whatever TMPDIR says.
+    EXPECT_EQ(Closed(::tmpfile()), EROFS);
     EXPECT_EQ(Outside(), before);
     EXPECT_TRUE(fs::exists(inside + "/mine"));
+}
+
+// A handle names no place: the file it opens is checked where it lives. Opening by handle
+// takes a privilege that only root has here.
+TEST_F(ConfinedWritesTest, AFileOpenedByHandleForWritingIsCheckedWhereItLives)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "opening by handle needs root";
+    std::ofstream(inside + "/mine") << "mine";
+    const int mount = ::open(scratch.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(mount, 0);
+    const auto openByHandle = [&](const std::string& path, int flags) {
+        alignas(file_handle) char buf[sizeof(file_handle) + MAX_HANDLE_SZ];
+        auto* handle = reinterpret_cast<file_handle*>(buf);
+        handle->handle_bytes = MAX_HANDLE_SZ;
+        int mountId = 0;
+        if (::name_to_handle_at(AT_FDCWD, path.c_str(), handle, &mountId, 0) != 0) return errno;
+        confine::TScope confined;
+        return Closed(::open_by_handle_at(mount, handle, flags));
+    };
+    const std::string before = Outside();
+    EXPECT_EQ(openByHandle(outside + "/file", O_WRONLY | O_TRUNC), EROFS);
+    EXPECT_EQ(openByHandle(outside + "/file", O_RDONLY), 0);
+    EXPECT_EQ(openByHandle(inside + "/mine", O_WRONLY), 0);
+    EXPECT_EQ(Outside(), before);
+    ::close(mount);
 }
 
 TEST_F(ConfinedWritesTest, WhatChangesNothingGoesAheadAsAnywhere)
@@ -277,15 +698,31 @@ TEST_F(ConfinedWritesTest, WhatChangesNothingGoesAheadAsAnywhere)
     FILE* null = std::fopen("/dev/null", "w");
     EXPECT_NE(null, nullptr);
     if (null) std::fclose(null);
+    // A pipe is in no folder.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    EXPECT_EQ(::fchmod(pipeFds[0], 0600), 0);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
     EXPECT_EQ(confine::Refused(), refusedBefore);
 }
 
-TEST_F(ConfinedWritesTest, AllowedNewFilesAreOnlyThoseNamed)
+TEST_F(ConfinedWritesTest, AllowedNewFilesAreOnlyThoseNamedAndEveryOneRefusedIsSaid)
 {
     confine::AllowNewFiles(outside, [](const std::string& name) { return name == "report"; });
+    {
+        confine::TScope confined;
+        EXPECT_EQ(::mkdir((scratch + "/elsewhere").c_str(), 0700), -1);  // any earlier refusal
+        EXPECT_EQ(Closed(std::fopen((outside + "/report").c_str(), "wb")), 0);
+    }
+    testing::internal::CaptureStderr();  // its file is made and removed unarmed
+    {
+        confine::TScope confined;
+        EXPECT_EQ(Closed(std::fopen((outside + "/other").c_str(), "wb")), EROFS);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(outside + "/other"), std::string::npos) << said;
     confine::TScope confined;
-    EXPECT_EQ(Closed(std::fopen((outside + "/report").c_str(), "wb")), 0);
-    EXPECT_EQ(Closed(std::fopen((outside + "/other").c_str(), "wb")), EROFS);
     // Only new: the named file, once there, is not altered, nor a folder made.
     EXPECT_EQ(Closed(std::fopen((outside + "/report").c_str(), "wb")), EROFS);
     EXPECT_EQ(::mkdir((outside + "/report2").c_str(), 0700), -1);
