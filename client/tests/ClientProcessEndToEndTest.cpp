@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -31,6 +32,23 @@ namespace fs = std::filesystem;
 using e2e::ClientProcess;
 using e2e::Clock;
 using e2e::MsSince;
+
+// Waits (within a bound) until the client has said `line`, has it end as asked, and gives
+// its whole log; `kept` gets the lines of it that `keep` takes.
+std::string StopOnceSaid(ClientProcess& client, const std::string& line,
+    const std::function<bool(const std::string&)>& keep, std::vector<std::string>& kept)
+{
+    const auto start = Clock::now();
+    while (client.Log().find(line + "\n") == std::string::npos && MsSince(start) < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.Wait(20000), 0);
+    const std::string log = client.Log();
+    std::istringstream lines(log);
+    for (std::string said; std::getline(lines, said);)
+        if (keep(said)) kept.push_back(said);
+    return log;
+}
 
 // Sleeps into the first tenth of the next second of the wall clock.
 void WaitForTheStartOfASecond()
@@ -162,18 +180,11 @@ TEST(ClientProcess, ARecordOpenedWithoutAllItsGameSaysSoOnStderr)
             "kestrun: record " + (fs::canonical(client.Home) / c.shownName).string() + ": ";
         std::vector<std::string> expected;
         for (const std::string& cause : c.causes) expected.push_back(prefix + cause);
-        const auto start = Clock::now();
-        while (client.Log().find(expected.back() + "\n") == std::string::npos &&
-            MsSince(start) < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        client.Signal(SIGTERM);
-        EXPECT_EQ(client.Wait(20000), 0);
-        const std::string log = client.Log();
         // Each cause on a line of its own, and no other line about the record.
         std::vector<std::string> reported;
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("kestrun: record ")) reported.push_back(line);
+        const std::string log = StopOnceSaid(client, expected.back(),
+            [](const std::string& line) { return line.starts_with("kestrun: record "); },
+            reported);
         EXPECT_EQ(reported, expected) << log;
         // Opened: no notice of a record that is none, and no login.
         EXPECT_EQ(log.find("no record"), std::string::npos) << log;
@@ -226,16 +237,10 @@ TEST(ClientProcess, ARefusedRuntimeFolderIsSaidOnceOnStderr)
         const std::string expected = "kestrun: records asked for by other programs are not taken: "
                                      "no private folder for sockets and locks: " +
             dir.string() + " " + c.says;
-        const auto start = Clock::now();
-        while (client.Log().find(expected + "\n") == std::string::npos && MsSince(start) < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        client.Signal(SIGTERM);
-        EXPECT_EQ(client.Wait(20000), 0);
-        const std::string log = client.Log();
         std::vector<std::string> reported;
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(dir.string()) != std::string::npos) reported.push_back(line);
+        const std::string log = StopOnceSaid(client, expected,
+            [&dir](const std::string& line) { return line.find(dir.string()) != std::string::npos; },
+            reported);
         EXPECT_EQ(reported, std::vector<std::string>{expected}) << log;
         EXPECT_EQ(TreeListing(temp), before);
     }
