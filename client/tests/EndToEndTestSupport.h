@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/tests/LoopbackPeer.h"
 #include "platform/sys/tests/ScratchFolder.h"
 
 extern char** environ;
@@ -72,22 +73,13 @@ inline std::string ReadLine(int fd, int timeoutMs)
 // A web host on loopback that takes connections and never answers: a fetch from it waits
 // for its timeout. It keeps what it accepted open until it goes.
 class TMuteHost {
+    netpeer::Listener listener_{false, 8};  // first: Port is read from it
+
 public:
-    TMuteHost()
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && listen(fd_, 8) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            Port = ntohs(addr.sin_port);
-    }
+    TMuteHost() : Port(listener_.Port()) { }
     ~TMuteHost()
     {
         for (int c : accepted_) close(c);
-        close(fd_);
     }
     TMuteHost(const TMuteHost&) = delete;
     TMuteHost& operator=(const TMuteHost&) = delete;
@@ -119,14 +111,11 @@ public:
 private:
     int Accept(int timeoutMs)
     {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return -1;
-        const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int c = listener_.Accept(timeoutMs);
         if (c >= 0) accepted_.push_back(c);
         return c;
     }
 
-    int fd_ = -1;
     std::vector<int> accepted_;
 };
 
