@@ -61,12 +61,12 @@ int LookAt(int folder, const std::string& name, struct stat& st)
     return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-int OpenFileAt(int folder, const std::string& name, const struct stat& seen, TDescriptor& file)
+int OpenFileAt(int folder, const std::string& name, const struct stat& seen, TDescriptor& file,
+    struct stat& opened)
 {
     file.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file) return errno == ELOOP ? kEntryChanged : errno;
-    struct stat st { };
-    const int e = Check(file.Get(), seen, st);
+    const int e = Check(file.Get(), seen, opened);
     if (e) file.Reset();
     return e;
 }

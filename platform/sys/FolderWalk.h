@@ -52,8 +52,9 @@ int LookAt(int folder, const std::string& name, struct stat& st);
 
 // Opens the regular file `name` in `folder` that the walk saw as `seen`, for reading,
 // without following a link and without blocking (a pipe may have taken its name): 0,
-// errno, or kEntryChanged.
-int OpenFileAt(int folder, const std::string& name, const struct stat& seen, TDescriptor& file);
+// errno, or kEntryChanged. `opened` gets the file's state as opened.
+int OpenFileAt(int folder, const std::string& name, const struct stat& seen, TDescriptor& file,
+    struct stat& opened);
 
 // A folder of a walk, held by its descriptor.
 class TWalkFolder {

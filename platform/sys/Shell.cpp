@@ -471,11 +471,9 @@ TShellResult CopyRegularFile(const TPlace& from, const struct stat& entry, const
     bool failIfExists, TEntryState* copied)
 {
     TDescriptor in;
-    if (const int e = OpenFileAt(from.Folder.Fd(), from.Name, entry, in))
-        return Failed(e,
-            "Cannot copy \"" + from.Path + "\" to \"" + to.Path + "\"");
     struct stat st { };
-    if (::fstat(in.Get(), &st) != 0) return Failed(errno, "Cannot copy \"" + from.Path + "\"");
+    if (const int e = OpenFileAt(from.Folder.Fd(), from.Name, entry, in, st))
+        return Failed(e, "Cannot copy \"" + from.Path + "\" to \"" + to.Path + "\"");
     return WriteCopy(in.Get(), st, from.Path, to, failIfExists, copied);
 }
 

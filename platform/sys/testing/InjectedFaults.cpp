@@ -69,19 +69,19 @@ struct TListingUnderWay {
 
 // A link whose next read, or an entry whose next look, runs an action just after it; the
 // first `Skip` calls that meet it are let go.
-struct TLinkFault {
-    TIdentity Link;
+struct TAfterFault {
+    TIdentity Entry;
     std::function<void()> Action;
     int Skip = 0;
 };
 
 struct TState {
     std::mutex Lock;
-    std::optional<TLinkFault> Look;  // an entry whose next look runs an action
+    std::optional<TAfterFault> Look;  // an entry whose next look runs an action
     std::atomic<bool> LookArmed{false};
     std::optional<TListingFault> Listing;
     std::optional<TReadFault> Read;
-    std::optional<TLinkFault> LinkRead;
+    std::optional<TAfterFault> LinkRead;
     std::atomic<bool> LinkArmed{false};
     std::atomic<bool> ReadArmed{false};  // spares every other read the lock
     std::map<DIR*, TListingUnderWay> UnderWay;
@@ -175,7 +175,7 @@ void AfterLinkRead(const std::string& link, std::function<void()> action)
     if (!id) throw std::runtime_error("no link to watch: " + link);
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    s.LinkRead = TLinkFault{*id, std::move(action)};
+    s.LinkRead = TAfterFault{*id, std::move(action)};
     s.LinkArmed = true;
 }
 
@@ -185,7 +185,7 @@ void AfterLook(const std::string& entry, std::function<void()> action, int looks
     if (!id) throw std::runtime_error("no entry to watch: " + entry);
     TState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
-    s.Look = TLinkFault{*id, std::move(action), looksBefore};
+    s.Look = TAfterFault{*id, std::move(action), looksBefore};
     s.LookArmed = true;
 }
 
@@ -227,7 +227,7 @@ namespace {
 
 // Runs the action of `fault`, armed as `armed`, when `matches` says this call met it; the
 // action runs unlocked, for it may touch the file system itself. errno is kept.
-void RunOnce(std::optional<TLinkFault>& fault, std::atomic<bool>& armed,
+void RunOnce(std::optional<TAfterFault>& fault, std::atomic<bool>& armed,
     const std::function<bool(const TIdentity&)>& matches)
 {
     TState& s = State();
@@ -236,7 +236,7 @@ void RunOnce(std::optional<TLinkFault>& fault, std::atomic<bool>& armed,
     std::function<void()> action;
     {
         std::lock_guard<std::mutex> lock(s.Lock);
-        if (fault && matches(fault->Link) && fault->Skip-- <= 0) {
+        if (fault && matches(fault->Entry) && fault->Skip-- <= 0) {
             action = std::move(fault->Action);
             fault.reset();
             armed = false;
