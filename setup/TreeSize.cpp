@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -33,15 +34,6 @@ std::string Thousands(double value, int decimals)
 TTreeSizeResult TreeSize(const std::string& folder, const std::function<bool()>& cancelled)
 {
     TTreeSizeResult r;
-    TWalkFolder top;
-    std::string name;
-    struct stat st { };
-    if (top.OpenParentOf(folder, name) != 0 || LookAt(top.Fd(), name, st) != 0) {
-        ++r.Unreadable;
-        return r;
-    }
-    if (!S_ISDIR(st.st_mode)) return r;
-    const dev_t device = st.st_dev;
     // The folders from the top down to where the walk is, each with its subfolders still to
     // visit: a stack of our own, so a deep tree needs no deep calls.
     struct TLevel {
@@ -51,20 +43,21 @@ TTreeSizeResult TreeSize(const std::string& folder, const std::function<bool()>&
     };
     std::vector<TLevel> levels;
     unsigned counter = 0;
-    // Lists a folder of `parent` seen as `seen`, and goes into it.
-    const auto enter = [&](TWalkFolder& parent, const std::string& entry, const struct stat& seen) {
-        TLevel level;
-        if (level.Folder.Open(parent, entry, seen) != 0) {
-            ++r.Unreadable;
-            return;
-        }
+    dev_t device = 0;
+    // Counts the files of a folder just opened and notes its subfolders.
+    const auto list = [&](TLevel& level) {
+        bool whole = true;
         const int error = VisitOpenFolder(level.Folder.Fd(), [&](const dirent& e, int dirFd) {
             if (++counter % 256 == 0 && cancelled && cancelled()) {
                 r.Cancelled = true;
                 return false;
             }
             struct stat sub { };
-            if (LookAt(dirFd, e.d_name, sub) != 0) return true;
+            // A folder that lists but cannot be entered shows its names and nothing of them.
+            if (const int look = LookAt(dirFd, e.d_name, sub)) {
+                if (look != ENOENT) whole = false;
+                return true;
+            }
             if (sub.st_dev != device) return true;  // another file system
             if (S_ISDIR(sub.st_mode)) {
                 level.Subfolders.emplace_back(e.d_name, sub);
@@ -75,19 +68,29 @@ TTreeSizeResult TreeSize(const std::string& folder, const std::function<bool()>&
             return true;
         });
         // Opened or not, a folder read only in part leaves the total short.
-        if (error != 0) ++r.Unreadable;
-        if (&parent != &top && levels.back().Folder.Park(static_cast<int>(levels.size())) != 0) {
-            ++r.Unreadable;
-            return;
-        }
-        levels.push_back(std::move(level));
+        if (error != 0 || !whole) ++r.Unreadable;
     };
-    enter(top, name, st);
+    // The top is the folder named, the root folder too; a link there is not followed.
+    TLevel top;
+    if (const int e = top.Folder.OpenTop(folder, false)) {
+        if (e != ENOTDIR && e != ELOOP) ++r.Unreadable;
+        return r;
+    }
+    device = top.Folder.State().st_dev;
+    list(top);
+    levels.push_back(std::move(top));
     while (!levels.empty() && !r.Cancelled) {
         TLevel& level = levels.back();
         if (level.Next < level.Subfolders.size()) {
             const auto& [entry, seen] = level.Subfolders[level.Next++];
-            enter(level.Folder, entry, seen);
+            TLevel sub;
+            if (sub.Folder.Open(level.Folder, entry, seen) != 0 ||
+                level.Folder.Park(static_cast<int>(levels.size())) != 0) {
+                ++r.Unreadable;
+                continue;
+            }
+            list(sub);
+            levels.push_back(std::move(sub));
             continue;
         }
         TLevel done = std::move(level);

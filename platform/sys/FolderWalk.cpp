@@ -3,9 +3,13 @@
 #include "platform/sys/Paths.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +23,7 @@ constexpr int kHeldLevels = 32;
 constexpr int kFolderFlags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The folder open as `fd` checked to be `seen`: 0, errno, or kEntryChanged.
-int Check(int fd, const struct stat& seen, struct stat& st)
+int Check(int fd, const TEntryId& seen, struct stat& st)
 {
     if (::fstat(fd, &st) != 0) return errno;
     return SameEntry(seen, st) ? 0 : kEntryChanged;
@@ -31,11 +35,27 @@ int OpenError(int error)
     return error == ELOOP || error == ENOTDIR ? kEntryChanged : error;
 }
 
+std::string SelfFd(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The last name of `path` says which folder it is, not which entry of its parent.
+bool NamesAFolderOnly(const std::string& path)
+{
+    const std::string last = PathBaseName(path);
+    return (path.size() > 1 && path.back() == '/') || last.empty() || last == "." || last == "..";
+}
+
 }  // namespace
 
 std::string WalkErrorText(int error)
 {
-    return error == kEntryChanged ? "it is not the entry that was there" : std::strerror(error);
+    if (error == kEntryChanged) return "it is not the entry that was there";
+    if (error == kTopIsRoot) return "it is the root folder, which no folder holds";
+    return std::strerror(error);
+}
+
+int WalkErrno(int error)
+{
+    return error == kEntryChanged ? EAGAIN : error == kTopIsRoot ? EINVAL : error;
 }
 
 TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept
@@ -50,18 +70,14 @@ void TDescriptor::Reset(int fd)
     fd_ = fd;
 }
 
-bool SameEntry(const struct stat& seen, const struct stat& is)
-{
-    return seen.st_dev == is.st_dev && seen.st_ino == is.st_ino &&
-        (seen.st_mode & S_IFMT) == (is.st_mode & S_IFMT);
-}
+TEntryId IdOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_mode & S_IFMT}; }
 
 int LookAt(int folder, const std::string& name, struct stat& st)
 {
     return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-int OpenFileAt(int folder, const std::string& name, const struct stat& seen, TDescriptor& file,
+int OpenFileAt(int folder, const std::string& name, const TEntryId& seen, TDescriptor& file,
     struct stat& opened)
 {
     file.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -71,19 +87,53 @@ int OpenFileAt(int folder, const std::string& name, const struct stat& seen, TDe
     return e;
 }
 
+std::string HiddenName(const std::string& name, const char* purpose)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string suffix = std::string(".") + purpose + "-" + std::to_string(::getpid()) + "-" +
+        std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+    // A long name is cut, at a character's start, so that the hidden one still fits.
+    size_t keep = std::min(name.size(), size_t{NAME_MAX} - 1 - suffix.size());
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + name.substr(0, keep) + suffix;
+}
+
+int RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // File systems without the no-replace flag: check, then rename (a small race remains
+    // only there).
+    struct stat st { };
+    if (::fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+}
+
 int TWalkFolder::OpenParentOf(const std::string& path, std::string& name)
 {
     std::string entry = path;
-    if (entry.size() > 1 && entry.back() == '/') {
-        if (char* real = ::realpath(entry.c_str(), nullptr)) {
-            entry = real;
-            std::free(real);
-        }
+    if (NamesAFolderOnly(entry)) {
+        char* real = ::realpath(entry.c_str(), nullptr);
+        if (!real) return errno;
+        entry = real;
+        std::free(real);
+        if (entry == "/") return kTopIsRoot;
     }
     name = PathBaseName(entry);
     flags_ = O_PATH;
-    opened_ = false;
+    modeToGiveBack_ = false;
     fd_.Reset(::open(PathParent(entry).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd_) return errno;
+    return ::fstat(fd_.Get(), &state_) == 0 ? 0 : errno;
+}
+
+int TWalkFolder::OpenTop(const std::string& path, bool followLink)
+{
+    flags_ = O_RDONLY;
+    modeToGiveBack_ = false;
+    fd_.Reset(::open(path.c_str(),
+        O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
     if (!fd_) return errno;
     return ::fstat(fd_.Get(), &state_) == 0 ? 0 : errno;
 }
@@ -92,39 +142,53 @@ int TWalkFolder::Open(
     const TWalkFolder& parent, const std::string& name, const struct stat& seen, bool openToOwner)
 {
     flags_ = O_RDONLY;
-    opened_ = false;
+    modeToGiveBack_ = false;
     fd_.Reset();
     state_ = seen;
     const mode_t all = S_IRWXU;
-    if (openToOwner && seen.st_uid == ::geteuid() && (seen.st_mode & all) != all) {
-        // Through a descriptor that holds the folder itself: a name could be a link by now.
-        const TDescriptor path(::openat(parent.Fd(), name.c_str(), O_PATH | kFolderFlags));
-        if (!path) return OpenError(errno);
-        struct stat st { };
-        if (const int e = Check(path.Get(), seen, st)) return e;
-        const std::string self = "/proc/self/fd/" + std::to_string(path.Get());
-        if (::chmod(self.c_str(), (st.st_mode | all) & 07777) != 0) return errno;
-        state_ = st;
-        opened_ = true;
-    }
-    fd_.Reset(::openat(parent.Fd(), name.c_str(), O_RDONLY | O_NONBLOCK | kFolderFlags));
     struct stat st { };
-    const int e = !fd_ ? OpenError(errno) : Check(fd_.Get(), seen, st);
-    if (e) {
-        if (fd_ && opened_) ::fchmod(fd_.Get(), state_.st_mode & 07777);
-        fd_.Reset();
-        opened_ = false;
+    if (!openToOwner || seen.st_uid != ::geteuid() || (seen.st_mode & all) == all) {
+        fd_.Reset(::openat(parent.Fd(), name.c_str(), O_RDONLY | O_NONBLOCK | kFolderFlags));
+        const int e = !fd_ ? OpenError(errno) : Check(fd_.Get(), IdOf(seen), st);
+        if (e) fd_.Reset();
+        else state_ = st;
+        return e;
     }
-    return e;
+    // A folder we may not read or enter yet is held without either, checked, and only then
+    // given the rights, through that hold: its name may lead elsewhere by now.
+    const TDescriptor held(::openat(parent.Fd(), name.c_str(), O_PATH | kFolderFlags));
+    if (!held) return OpenError(errno);
+    if (const int e = Check(held.Get(), IdOf(seen), st)) return e;
+    state_ = st;
+    const std::string self = SelfFd(held.Get());
+    if (::chmod(self.c_str(), (st.st_mode | all) & 07777) != 0) return errno;
+    // Opened again through the hold, never by name: it is the folder checked.
+    fd_.Reset(::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+    if (!fd_) {
+        const int e = errno;
+        ::chmod(self.c_str(), st.st_mode & 07777);
+        return e;
+    }
+    modeToGiveBack_ = true;
+    return 0;
 }
 
 int TWalkFolder::OpenMade(const TWalkFolder& parent, const std::string& name)
 {
     flags_ = O_RDONLY;
-    opened_ = false;
+    modeToGiveBack_ = false;
     fd_.Reset(::openat(parent.Fd(), name.c_str(), O_RDONLY | O_NONBLOCK | kFolderFlags));
     if (!fd_) return OpenError(errno);
     return ::fstat(fd_.Get(), &state_) == 0 ? 0 : errno;
+}
+
+int TWalkFolder::GiveBackMode()
+{
+    if (!modeToGiveBack_) return 0;
+    if (!fd_) return EBADF;
+    if (::fchmod(fd_.Get(), state_.st_mode & 07777) != 0) return errno;
+    modeToGiveBack_ = false;
+    return 0;
 }
 
 int TWalkFolder::Park(int depth)
@@ -141,42 +205,18 @@ int TWalkFolder::Resume(const TWalkFolder& child)
     // ".." is where the child is now: if it was moved, that is another folder.
     fd_.Reset(::openat(child.Fd(), "..", flags_ | kFolderFlags));
     struct stat st { };
-    const int e = !fd_ ? errno : Check(fd_.Get(), state_, st);
+    const int e = !fd_ ? errno : Check(fd_.Get(), Id(), st);
     if (e) fd_.Reset();
     return e;
 }
 
-int TWalkFolder::Below(int depth, const TWalkFolder& child, const std::function<void()>& below)
+int TWalkFolder::Reopen(const TWalkFolder& parent, const std::string& name)
 {
-    if (const int e = Park(depth)) return e;
-    below();
-    return Resume(child);
-}
-
-int RemoveTreeAt(TWalkFolder& folder, const std::string& name, int depth)
-{
+    if (fd_) return 0;
+    if (!parent.fd_) return EBADF;
+    fd_.Reset(::openat(parent.Fd(), name.c_str(), flags_ | O_NONBLOCK | kFolderFlags));
     struct stat st { };
-    if (const int e = LookAt(folder.Fd(), name, st)) return e == ENOENT ? 0 : e;
-    if (S_ISDIR(st.st_mode)) {
-        TWalkFolder sub;
-        if (const int e = sub.Open(folder, name, st, true)) return e;
-        const TFolderListing listing = sub.List();
-        if (!listing.Whole()) return listing.Error;
-        int error = 0;
-        const int back = folder.Below(depth, sub, [&] {
-            for (const TFolderEntry& entry : listing.Entries)
-                if ((error = RemoveTreeAt(sub, entry.Name, depth + 1)) != 0) return;
-        });
-        if (error || back) return error ? error : back;
-    }
-    const int e = ::unlinkat(folder.Fd(), name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
-    return e == 0 || errno == ENOENT ? 0 : errno;
-}
-
-int RemoveTree(const std::string& path)
-{
-    TWalkFolder top;
-    std::string name;
-    if (const int e = top.OpenParentOf(path, name)) return e == ENOENT ? 0 : e;
-    return RemoveTreeAt(top, name);
+    const int e = !fd_ ? OpenError(errno) : Check(fd_.Get(), Id(), st);
+    if (e) fd_.Reset();
+    return e;
 }

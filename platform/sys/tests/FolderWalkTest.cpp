@@ -3,6 +3,7 @@
 // deeper than any path can name.
 
 #include "platform/sys/FolderWalk.h"
+#include "platform/sys/TreeRemoval.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/testing/InjectedFaults.h"
 
