@@ -396,8 +396,9 @@ TEST_F(TrashTest, ATrashOfAnotherFileSystemThatIsNotTheUsersIsRefused)
     if (!root) GTEST_SKIP() << "only root can plant a folder of another user";
 }
 
-// An ordinary user's trash on another file system: made by that user and used, and one
-// that another user (root here) made first refused, however open it is to the user.
+// An ordinary user's trash on another file system: made by that user and used (an entry
+// that cannot be moved leaves no info file there), and one that another user (root here)
+// made first refused, however open it is to the user.
 TEST_F(TrashTest, AnOrdinaryUsersTrashIsTheirOwn)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run a part as another user";
@@ -414,6 +415,16 @@ TEST_F(TrashTest, AnOrdinaryUsersTrashIsTheirOwn)
         const std::string there = JoinPath(top, trash);
         report.ExpectEq(Slurp(there + "/files/game.sgf"), std::string("(;GM[1])"), "the file");
         report.ExpectEq(ModeOf(there), std::string("0700"), "the trash");
+        // A folder the user may not change cannot take its new name (its ".." would change):
+        // it stays where it is, and no info file is left for it.
+        ::mkdir((work + "/read only").c_str(), 0555);
+        const TFileOpResult stays = ShellFileOperation(FO_DELETE, {work + "/read only"}, "");
+        report.Expect(!stays.Ok && stays.Code == EACCES, "a read-only folder: " + stays.Error);
+        report.ExpectEq(ModeOf(work + "/read only"), std::string("0555"), "the read-only folder");
+        report.ExpectEq(TreeListing(there + "/info"),
+            std::string("game.sgf.trashinfo 0600 = ") + Slurp(there + "/info/game.sgf.trashinfo") +
+                "\n",
+            "the info files");
         return report.Text;
     };
     EXPECT_EQ(other.Run(used, true), "");
