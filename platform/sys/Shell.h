@@ -47,8 +47,11 @@ struct TFileOpResult {
 TFileOpResult ShellFileOperation(
     TFileOperation operation, const std::vector<std::string>& from, const std::string& to);
 
-// Moves a file or folder to the freedesktop trash: the home trash when it is on the same
-// file system, else the trash at the top of its own file system; never deletes outright.
+// Moves a file or folder (a link itself, not what it leads to) to the freedesktop trash:
+// the home trash when it is on the same file system, else `.Trash-<uid>` at the top of its
+// own file system, made with mode 0700 when missing. That one, its files/ and its info/
+// are used only as folders of this user, not links, that nobody else may write in; else
+// the entry stays where it was and the message says why. Never deletes outright.
 TShellResult MoveToTrash(const std::string& path);
 
 // Renames without replacing an existing entry.

@@ -152,13 +152,20 @@ private:
             Stays(e, name);
             return false;
         }
-        const TDescriptor held(::openat(folder, hidden.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (!held && errno == ENOENT) return true;  // taken from there by another: none of it is here
+        // Looked at where it now is, and held there: what is checked is what goes.
         struct stat now { };
-        int e = !held                              ? errno
-            : ::fstat(held.Get(), &now) != 0      ? errno
-            : !SameEntry(IdOf(seen), now)         ? kEntryChanged
-                                                  : rule_.MayGo(node, now, held.Get());
+        int e = LookAt(folder, hidden, now);
+        if (e == ENOENT) return true;  // taken from there by another: none of it is here
+        if (e == 0 && !SameEntry(IdOf(seen), now)) e = kEntryChanged;
+        TDescriptor held;
+        if (e == 0) {
+            held.Reset(::openat(folder, hidden.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            struct stat st { };
+            e = !held                             ? errno
+                : ::fstat(held.Get(), &st) != 0   ? errno
+                : !SameEntry(IdOf(now), st)       ? kEntryChanged
+                                                  : rule_.MayGo(node, st, held.Get());
+        }
         if (e == 0) {
             if (::unlinkat(folder, hidden.c_str(), S_ISDIR(seen.st_mode) ? AT_REMOVEDIR : 0) == 0) {
                 rule_.Gone(node, held.Get());
