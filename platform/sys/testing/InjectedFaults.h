@@ -3,8 +3,8 @@
 // folder's listing or a file's read goes wrong partway. Linked into a test program, this
 // stands in for readdir, closedir, read, pread, readlink, readlinkat, fstatat and lseek of
 // the whole process (the program's own code and the libraries it uses); unarmed, every call
-// goes straight through. Faults are matched by the identity (device and inode) of the folder, file or
-// link, so any path or descriptor that reaches it is caught.
+// goes straight through. Faults are matched by the identity (device and inode) of the
+// folder, file or link, so any path or descriptor that reaches it is caught.
 
 #include <sys/types.h>
 

@@ -108,20 +108,24 @@ TEST(FolderWalk, AFolderMovedFromUnderADeepWalkStopsIt)
         const char* What;
         // Walks `tree`, with `made` as what a copy makes: the error it ends with.
         std::function<int(const std::string& tree, const std::string& made)> Walk;
+        int Error;  // the one it should end with
     };
     const TCase cases[] = {
-        {"a removal", [](const std::string& tree, const std::string&) { return RemoveTree(tree); }},
+        {"a removal", [](const std::string& tree, const std::string&) { return RemoveTree(tree); },
+            kEntryChanged},
         {"a copy",
             [](const std::string& tree, const std::string& made) {
                 const TFileOpResult r = ShellFileOperation(FO_COPY, {tree}, made);
                 return r.Ok ? 0 : r.Code;
-            }},
+            },
+            EAGAIN},
         {"a move by copy",
             [](const std::string& tree, const std::string& made) {
                 const TShellResult r = MoveAcrossFileSystems(tree, made);
                 EXPECT_FALSE(r.Copied) << r.Message;
                 return r.Ok ? 0 : r.Error;
-            }},
+            },
+            EAGAIN},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -137,7 +141,7 @@ TEST(FolderWalk, AFolderMovedFromUnderADeepWalkStopsIt)
         });
         const int error = c.Walk(tree, made);
         EXPECT_EQ(faults::Dealt(), 1);
-        EXPECT_TRUE(error == kEntryChanged || error == EAGAIN) << WalkErrorText(error);
+        EXPECT_EQ(error, c.Error) << WalkErrorText(error);
         EXPECT_TRUE(fs::exists(tree + "/d")) << "what is above the folder moved away stays";
         EXPECT_FALSE(fs::exists(made)) << "what was copied stays";
     }
