@@ -8,6 +8,7 @@
 #include "setup/Language.h"
 #include "setup/TreeSize.h"
 #include "platform/sys/testing/InjectedFaults.h"
+#include "platform/sys/tests/DeepChain.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -145,6 +146,20 @@ TEST_F(FilesTest, TreeSizeNeverCountsWhatAFolderSwappedForALinkLeadsTo)
     EXPECT_EQ(r.Bytes, 1024u);
     EXPECT_EQ(r.Files, 2u);
     EXPECT_EQ(r.Unreadable, 0u);
+}
+
+// A tree deeper than a walk goes: what lies below its deepest level is not counted, and the
+// total says that it lacks a folder.
+TEST_F(FilesTest, TreeSizeOfATreeDeeperThanAWalkGoesSaysItIsShort)
+{
+    const std::string tree = (home / "t").string();
+    const TChainRemoval removal{tree};
+    MakeChain(tree, kDeepestLevel + 2);
+    WriteFile(home / "t" / "top", std::string(10, 't'));
+    const TTreeSizeResult r = TreeSize(tree);
+    EXPECT_EQ(r.Bytes, 10u) << "counted below the deepest level";
+    EXPECT_EQ(r.Files, 1u);
+    EXPECT_EQ(r.Unreadable, 1u);
 }
 
 TEST_F(FilesTest, AFolderNeverGoesIntoItself)

@@ -83,6 +83,8 @@ struct TState {
     std::optional<TReadFault> Read;
     std::optional<TAfterFault> LinkRead;
     std::atomic<bool> LinkArmed{false};
+    std::optional<TAfterFault> DataSearch;  // a file whose next search for data runs an action
+    std::atomic<bool> DataSearchArmed{false};
     std::atomic<bool> ReadArmed{false};  // spares every other read the lock
     std::map<DIR*, TListingUnderWay> UnderWay;
     int Dealt = 0;
@@ -189,6 +191,16 @@ void AfterLook(const std::string& entry, std::function<void()> action, int looks
     s.LookArmed = true;
 }
 
+void AfterDataSearch(const std::string& file, std::function<void()> action)
+{
+    const std::optional<TIdentity> id = IdentityOfPath(file);
+    if (!id) throw std::runtime_error("no file to watch: " + file);
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.DataSearch = TAfterFault{*id, std::move(action)};
+    s.DataSearchArmed = true;
+}
+
 void FailReadsFrom(const std::string& file, off_t offset, int error)
 {
     const std::optional<TIdentity> id = IdentityOfPath(file);
@@ -217,6 +229,8 @@ void Clear()
     s.LinkArmed = false;
     s.Look.reset();
     s.LookArmed = false;
+    s.DataSearch.reset();
+    s.DataSearchArmed = false;
     s.UnderWay.clear();
     s.Dealt = 0;
 }
@@ -262,6 +276,13 @@ void AfterLook(const TIdentity& seen)
 {
     TState& s = State();
     RunOnce(s.Look, s.LookArmed, [seen](const TIdentity& entry) { return seen == entry; });
+}
+
+void AfterDataSearch(int fd)
+{
+    TState& s = State();
+    RunOnce(s.DataSearch, s.DataSearchArmed,
+        [fd](const TIdentity& file) { return IdentityOfFd(fd) == file; });
 }
 
 }  // namespace
@@ -360,6 +381,22 @@ int fstatat64(int dirfd, const char* path, struct stat64* st, int flags)
     static const auto real = Next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
     const int r = real(dirfd, path, st, flags);
     if (r == 0 && (flags & AT_SYMLINK_NOFOLLOW)) AfterLook(TIdentity{st->st_dev, st->st_ino});
+    return r;
+}
+
+off_t lseek(int fd, off_t offset, int whence)
+{
+    static const auto real = Next<off_t (*)(int, off_t, int)>("lseek");
+    const off_t r = real(fd, offset, whence);
+    if (whence == SEEK_DATA) AfterDataSearch(fd);
+    return r;
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence)
+{
+    static const auto real = Next<off64_t (*)(int, off64_t, int)>("lseek64");
+    const off64_t r = real(fd, offset, whence);
+    if (whence == SEEK_DATA) AfterDataSearch(fd);
     return r;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // Faults of the file system on demand, for tests of what file operations do when a
 // folder's listing or a file's read goes wrong partway. Linked into a test program, this
-// stands in for readdir, closedir, read, pread, readlink, readlinkat and fstatat of the
-// whole process (the
-// program's own code and the libraries it uses); unarmed, every call goes straight
-// through. Faults are matched by the identity (device and inode) of the folder, file or
-// link, so any path or descriptor that reaches it is caught.
+// stands in for readdir, closedir, read, pread, readlink, readlinkat, fstatat and lseek of
+// the whole process (the program's own code and the libraries it uses); unarmed, every call
+// goes straight through. Faults are matched by the identity (device and inode) of the
+// folder, file or link, so any path or descriptor that reaches it is caught.
 
 #include <sys/types.h>
 
@@ -40,6 +39,11 @@ void AfterLinkRead(const std::string& link, std::function<void()> action);
 // `looksBefore` others runs `action` just after it: another program replacing an entry that
 // an operation has just seen, before it opens or removes it.
 void AfterLook(const std::string& entry, std::function<void()> action, int looksBefore = 0);
+
+// The next search of `file` for its data (lseek with SEEK_DATA) runs `action` just after
+// it: another program writing to a file whose copy has just found where its data is, or
+// that it holds none (a file of holes only is never read).
+void AfterDataSearch(const std::string& file, std::function<void()> action);
 
 // Reads of `file` at or beyond `offset` fail with `error`.
 void FailReadsFrom(const std::string& file, off_t offset, int error = EIO);

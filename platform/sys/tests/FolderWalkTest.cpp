@@ -8,6 +8,7 @@
 #include "platform/sys/testing/InjectedFaults.h"
 
 #include "AccessWatch.h"
+#include "DeepChain.h"
 #include "TempHome.h"
 #include "TreeListing.h"
 
@@ -19,50 +20,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A chain of `depth` folders named "d" under `root`, made by descriptor, so that it may be
-// deeper than a path can name; "bottom" holds "bottom" at its end.
-void MakeChain(const std::string& root, int depth)
-{
-    fs::create_directories(root);
-    TDescriptor at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_TRUE(at) << std::strerror(errno);
-    for (int level = 0; level < depth; ++level) {
-        ASSERT_EQ(::mkdirat(at.Get(), "d", 0700), 0) << "level " << level << ": " << std::strerror(errno);
-        at.Reset(::openat(at.Get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        ASSERT_TRUE(at) << std::strerror(errno);
-    }
-    const TDescriptor file(::openat(at.Get(), "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-    ASSERT_TRUE(file);
-    ASSERT_EQ(::write(file.Get(), "bottom", 6), 6);
-}
-
-// Removes a chain of any depth: its lower parts are moved up beside it until each can be
-// named by a path.
-void RemoveChain(const std::string& root)
-{
-    constexpr int kPiece = 1000;
-    for (int piece = 0;; ++piece) {
-        const TDescriptor top(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        ASSERT_TRUE(top) << std::strerror(errno);
-        TDescriptor at(::dup(top.Get()));
-        int level = 0;
-        for (; level < kPiece; ++level) {
-            TDescriptor next(::openat(at.Get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!next) break;
-            at = std::move(next);
-        }
-        const std::string name = "piece" + std::to_string(piece);
-        if (level < kPiece || ::renameat(at.Get(), "d", top.Get(), name.c_str()) != 0) break;
-    }
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    ASSERT_FALSE(ec) << ec.message();
-}
 
 // The open files limit lowered while it lives.
 struct TFewDescriptors {
@@ -139,22 +101,110 @@ TEST(FolderWalk, ARemovalNeverFollowsAFolderSwappedForALink)
 
 // A folder moved out of the tree while the walk is deep below it: coming back up, the walk
 // finds another folder above the one it left, and stops there instead of taking it for its
-// own.
+// own. A copy that stops so fails and leaves nothing, though all it had made was whole.
 TEST(FolderWalk, AFolderMovedFromUnderADeepWalkStopsIt)
 {
     TempHome home;
+    struct TCase {
+        const char* What;
+        // Walks `tree`, with `made` as what a copy makes: the error it ends with.
+        std::function<int(const std::string& tree, const std::string& made)> Walk;
+        int Error;  // the one it should end with
+    };
+    const TCase cases[] = {
+        {"a removal", [](const std::string& tree, const std::string&) { return RemoveTree(tree); },
+            kEntryChanged},
+        {"a copy",
+            [](const std::string& tree, const std::string& made) {
+                const TFileOpResult r = ShellFileOperation(FO_COPY, {tree}, made);
+                return r.Ok ? 0 : r.Code;
+            },
+            EAGAIN},
+        {"a move by copy",
+            [](const std::string& tree, const std::string& made) {
+                const TShellResult r = MoveAcrossFileSystems(tree, made);
+                EXPECT_FALSE(r.Copied) << r.Message;
+                return r.Ok ? 0 : r.Error;
+            },
+            EAGAIN},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string root = home.Root() + "/" + c.What, tree = root + "/tree",
+                          made = root + "/made";
+        MakeChain(tree, 60);
+        std::string at40 = tree, at50;
+        for (int level = 1; level <= 40; ++level) at40 += "/d";
+        at50 = at40 + "/d/d/d/d/d/d/d/d/d/d";
+        faults::TScope scope;
+        faults::AfterLook(at50, [&] {
+            ASSERT_EQ(::rename(at40.c_str(), (root + "/moved-away").c_str()), 0);
+        });
+        const int error = c.Walk(tree, made);
+        EXPECT_EQ(faults::Dealt(), 1);
+        EXPECT_EQ(error, c.Error) << WalkErrorText(error);
+        EXPECT_TRUE(fs::exists(tree + "/d")) << "what is above the folder moved away stays";
+        EXPECT_FALSE(fs::exists(made)) << "what was copied stays";
+    }
+}
+
+// A top named with a trailing '/' is what the link there leads to, as the system takes such a
+// name: "link/" copies the folder, not the link, whether the copy is named or goes into a
+// folder.
+TEST(FolderWalk, ALinkNamedWithATrailingSlashIsTheFolderItLeadsTo)
+{
+    TempHome home;
+    const std::string folder = home.Root() + "/folder", link = home.Root() + "/link",
+                      into = home.Root() + "/into";
+    Spit(folder + "/inner/file", "inside");
+    Spit(folder + "/top", "top");
+    fs::create_directory_symlink("folder", link);
+    fs::create_directories(into);
+    const std::string listing = TreeListing(folder);
+    for (const auto& [to, copy] : {std::pair{home.Root() + "/named", home.Root() + "/named"},
+             {into + "/", into + "/link"}}) {
+        SCOPED_TRACE("to " + to);
+        const TFileOpResult r = ShellFileOperation(FO_COPY, {link + "/"}, to);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(copy))) << copy << " is not a folder";
+        EXPECT_EQ(TreeListing(copy), listing);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(TreeListing(folder), listing);
+}
+
+// An entry that another program removes just after the removal looked at it is gone, as the
+// removal wanted: the removal succeeds. So does one whose folder goes with it meanwhile.
+TEST(FolderWalk, AnEntryGoneJustAfterTheRemovalSawItLeavesTheRemovalWhole)
+{
+    TempHome home;
     const std::string tree = home.Root() + "/tree";
-    MakeChain(tree, 60);
-    std::string at40 = tree, at50;
-    for (int level = 1; level <= 40; ++level) at40 += "/d";
-    at50 = at40 + "/d/d/d/d/d/d/d/d/d/d";
-    faults::TScope scope;
-    faults::AfterLook(at50, [&] {
-        ASSERT_EQ(::rename(at40.c_str(), (home.Root() + "/moved-away").c_str()), 0);
-    });
-    EXPECT_EQ(RemoveTree(tree), kEntryChanged);
-    EXPECT_EQ(faults::Dealt(), 1);
-    EXPECT_TRUE(fs::exists(tree + "/d")) << "what is above the folder moved away stays";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a file",
+            [&] {
+                faults::AfterLook(tree + "/file", [&] {
+                    ASSERT_EQ(::unlink((tree + "/file").c_str()), 0) << std::strerror(errno);
+                });
+            }},
+        {"the only entry of a folder, with the folder",
+            [&] {
+                faults::AfterLook(tree + "/sub/only", [&] {
+                    ASSERT_EQ(::unlink((tree + "/sub/only").c_str()), 0) << std::strerror(errno);
+                    ASSERT_EQ(::rmdir((tree + "/sub").c_str()), 0) << std::strerror(errno);
+                });
+            }},
+    };
+    for (const auto& [what, arm] : cases) {
+        SCOPED_TRACE(what);
+        Spit(tree + "/file", "file");
+        Spit(tree + "/sub/only", "only");
+        Spit(tree + "/other", "other");
+        faults::TScope scope;
+        arm();
+        EXPECT_EQ(RemoveTree(tree), 0);
+        EXPECT_EQ(faults::Dealt(), 1);
+        EXPECT_FALSE(fs::exists(tree));
+    }
 }
 
 // A tree deeper than any path can name is not walked: its copy fails and leaves nothing,
@@ -163,13 +213,13 @@ TEST(FolderWalk, ATreeDeeperThanTheWalkGoesFailsWhole)
 {
     TempHome home;
     const std::string src = home.Root() + "/src", dest = home.Root() + "/dest";
+    const TChainRemoval removal{src};
     MakeChain(src, kDeepestLevel + 2);
     const TFileOpResult r = ShellFileOperation(FO_COPY, {src}, dest);
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Code, ENAMETOOLONG) << r.Error;
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_EQ(RemoveTree(src), ENAMETOOLONG);
-    RemoveChain(src);
 }
 
 }  // namespace

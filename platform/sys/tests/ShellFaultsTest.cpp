@@ -27,13 +27,15 @@ constexpr off_t kMiB = 1 << 20;
 
 class ShellFaultsTest : public MoveFixture {
 protected:
-    // Eight entries at the top, a nested folder, a link and a file of 3 MiB whose bytes
-    // all differ from zero.
+    // Nine entries at the top, a nested folder, a link, a file of 3 MiB whose bytes all
+    // differ from zero and one of 3 MiB that holds nothing but holes.
     void MakeSource() const
     {
         std::string big(3 * kMiB, '\0');
         for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
         Spit(src + "/big", big);
+        Spit(src + "/holes", "");
+        ASSERT_EQ(::truncate((src + "/holes").c_str(), 3 * kMiB), 0) << std::strerror(errno);
         for (int i = 1; i <= 5; ++i)
             Spit(src + "/f" + std::to_string(i), "file " + std::to_string(i));
         Spit(src + "/sub/s1", "one");
@@ -76,6 +78,15 @@ void RewriteInPlace(const std::string& file, bool putTimeBack, const std::string
         const timespec& is = putTimeBack ? now.st_ctim : now.st_mtim;
         if (was.tv_sec != is.tv_sec || was.tv_nsec != is.tv_nsec) break;
     }
+}
+
+// Another program writes `bytes` into `file` at `offset`, its size kept.
+void WriteAt(const std::string& file, off_t offset, const std::string& bytes)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
 }
 
 struct TFault {
@@ -137,6 +148,36 @@ TEST_F(ShellFaultsTest, AFaultFailsTheCopyAndTheMoveAndLosesNothing)
                 });
             },
             [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        // Read on, the copy would next meet the loss of its last name, which alone leaves
+        // the bytes read as they were: it must stop at the write, before that comes.
+        {"a file rewritten in place, its time set back, that would then lose its last name",
+            [](const std::string& s) {
+                faults::BeforeReadFrom(s + "/big", kMiB, [s] {
+                    RewriteInPlace(s + "/big", true);
+                    faults::BeforeReadFrom(s + "/big", 2 * kMiB, [s] {
+                        ASSERT_EQ(::unlink((s + "/big").c_str()), 0) << std::strerror(errno);
+                    });
+                });
+            },
+            [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        {"a file rewritten in place, its time set back, that another file would then be renamed over",
+            [](const std::string& s) {
+                faults::BeforeReadFrom(s + "/big", kMiB, [s] {
+                    RewriteInPlace(s + "/big", true);
+                    faults::BeforeReadFrom(s + "/big", 2 * kMiB, [s] {
+                        Spit(s + "-saved", "saved");
+                        ASSERT_EQ(::rename((s + "-saved").c_str(), (s + "/big").c_str()), 0)
+                            << std::strerror(errno);
+                    });
+                });
+            },
+            [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        // Nothing of it is read: only the end of its copy can tell.
+        {"a file of holes only, written to as its copy finds no data in it",
+            [](const std::string& s) {
+                faults::AfterDataSearch(s + "/holes", [s] { WriteAt(s + "/holes", kMiB, "z"); });
+            },
+            [](const std::string& t) { WriteAt(t + "/holes", kMiB, "z"); }},
     };
     const std::pair<const char*, std::function<std::string()>> operations[] = {
         {"copy", [this] { return Copy(); }},
@@ -212,6 +253,60 @@ TEST_F(ShellFaultsTest, AFolderHoldingHardLinksMovesWhole)
     EXPECT_FALSE(fs::exists(src));
     EXPECT_EQ(TreeListing(other + "/src"), before);
     EXPECT_EQ(Slurp(home.Root() + "/kept-outside"), "linked from outside");
+}
+
+// A file of the source with a second name outside it, changed after its copy: the move's
+// removal leaves it, with what it holds, and says so; the copy is whole, as the file was.
+TEST_F(ShellFaultsTest, AMoveLeavesAFileWithASecondNameThatChangedAfterItsCopy)
+{
+    const std::string file = src + "/file", second = home.Root() + "/second-name",
+                      replacement = home.Root() + "/replacement";
+    struct TCase {
+        const char* What;
+        std::function<void()> Arm;
+        const char* Stays;  // what the file holds after
+    };
+    const TCase cases[] = {
+        // The removal of a name moves the time of change as a write does, and the link count
+        // with it: neither hides the other.
+        {"rewritten, its time set back, as its second name is removed",
+            [&] {
+                // The removal's look at the source: its copy is done by then.
+                faults::AfterLook(src, [&] {
+                    RewriteInPlace(file, true);
+                    ASSERT_EQ(::unlink(second.c_str()), 0) << std::strerror(errno);
+                }, 1);
+            },
+            "zzzzzzzzz"},
+        {"replaced by another file just after the removal looked at it",
+            [&] {
+                faults::AfterLook(file, [&] {
+                    Spit(replacement, "replacement");
+                    ASSERT_EQ(::rename(replacement.c_str(), file.c_str()), 0) << std::strerror(errno);
+                }, 1);
+            },
+            "replacement"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Clean();
+        Spit(file, "as copied");
+        Spit(src + "/alone", "alone");
+        ::unlink(second.c_str());
+        ASSERT_EQ(::link(file.c_str(), second.c_str()), 0) << std::strerror(errno);
+        const std::string before = TreeListing(src);
+        faults::TScope scope;
+        c.Arm();
+        const TShellResult r = MoveResult();
+        const int dealt = faults::Dealt();
+        faults::Clear();
+        EXPECT_EQ(dealt, 1) << "the change never came";
+        EXPECT_FALSE(r.Ok) << "reported as done";
+        EXPECT_TRUE(r.Copied) << r.Message;
+        EXPECT_NE(r.Message.find(file), std::string::npos) << r.Message;
+        EXPECT_EQ(TreeListing(other + "/src"), before) << "the copy is not whole";
+        EXPECT_EQ(Slurp(file), c.Stays) << "the changed file is lost";
+    }
 }
 
 // A failed copy whose partial result cannot be removed either (its folder cannot be

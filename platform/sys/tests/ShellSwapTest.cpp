@@ -34,11 +34,44 @@ bool Exchange(const std::string& a, const std::string& b)
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
+// A thread that runs `body` until it is told to stop; it is stopped and joined however the
+// test leaves, for a thread still running at its end would abort the whole program.
+class TStoppedThread {
+public:
+    explicit TStoppedThread(std::function<void(const std::atomic<bool>& stop)> body)
+        : thread_([this, body = std::move(body)] { body(stop_); })
+    {
+    }
+    ~TStoppedThread() { Stop(); }
+    TStoppedThread(const TStoppedThread&) = delete;
+    TStoppedThread& operator=(const TStoppedThread&) = delete;
+
+    void Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 std::string Lines(const std::vector<std::string>& lines)
 {
     std::string out;
     for (const std::string& line : lines) out += "\n  " + line;
     return out;
+}
+
+// The mode of `path` itself, as TreeListing writes modes.
+std::string ModeOf(const std::string& path)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0) return "missing\n";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::string(mode) + "\n";
 }
 
 class ShellSwapTest : public MoveFixture {
@@ -56,7 +89,9 @@ protected:
         MoveFixture::SetUp();
         Spit(outside + "/secret", "OUTSIDE secret");
         Spit(outside + "/inner/deep", "OUTSIDE deep");
-        outsideListing = TreeListing(outside);
+        // A mode that giving a folder its owner's rights would change.
+        fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_exec);
+        outsideListing = ModeOf(outside) + TreeListing(outside);
         for (const char* entry : {"", "/secret", "/inner", "/inner/deep"})
             watch.Watch(outside + entry);
         watch.Forget();
@@ -66,8 +101,11 @@ protected:
     // with a file at the bottom; and fresh links to swap in.
     void MakeSource(int depth = 1)
     {
-        Clean();
         std::error_code ec;
+        // A read-only folder of an earlier case, wherever the swap left it, goes too.
+        for (const std::string& tree : {src, dest, other, folderLink})
+            if (fs::is_directory(fs::symlink_status(tree, ec))) MakeFoldersWritable(tree);
+        Clean();
         for (const std::string& link : {folderLink, fileLink}) fs::remove_all(link, ec);
         Spit(src + "/file", "inside");
         Spit(src + "/sub/a", "a");
@@ -92,7 +130,7 @@ protected:
         if (!allowed.empty())
             std::erase_if(events, [&](const std::string& e) { return e.ends_with(" " + allowed); });
         EXPECT_TRUE(events.empty()) << "outside the tree:" << Lines(events);
-        EXPECT_EQ(TreeListing(outside), outsideListing);
+        EXPECT_EQ(ModeOf(outside) + TreeListing(outside), outsideListing);
         watch.Forget();
     }
 };
@@ -125,11 +163,18 @@ TEST_F(ShellSwapTest, AnEntrySwappedJustAfterItWasSeenLeadsNowhere)
         std::function<void()> Arm;
         bool CopyWhole = false;       // a move whose copy went through, its removal not
         const char* Allowed = "";     // what the swap itself lets the operation do outside
+        bool ReadOnly = false;        // the folder swapped out is read-only (0555)
     };
     const auto swapFolderAfterLook = [this](const std::string& folder, int looksBefore) {
         faults::AfterLook(
             folder, [=, this] { ASSERT_TRUE(Exchange(folder, folderLink)) << std::strerror(errno); },
             looksBefore);
+    };
+    // Not a link but a folder of its own, elsewhere, that the swap puts in the tree.
+    const auto swapFolderForAFolderAfterLook = [&](const std::string& folder) {
+        fs::remove(folderLink);
+        Spit(folderLink + "/elsewhere", "OUTSIDE elsewhere");
+        swapFolderAfterLook(folder, 0);
     };
     const std::vector<TCase> cases = {
         {"a copy meeting a folder swapped for a link", false, 1,
@@ -142,6 +187,13 @@ TEST_F(ShellSwapTest, AnEntrySwappedJustAfterItWasSeenLeadsNowhere)
             [&] { swapFolderAfterLook(Deep(40), 0); }},
         {"a move's removal meeting a folder deep down swapped for a link", true, 40,
             [&] { swapFolderAfterLook(Deep(40), 1); }, true},
+        // Given its owner's rights before it is opened: the folder, never what took its name.
+        {"a move's removal meeting a read-only folder swapped for a link", true, 1,
+            [&] { swapFolderAfterLook(src + "/sub", 1); }, true, "", true},
+        {"a copy meeting a folder swapped for another folder", false, 1,
+            [&] { swapFolderForAFolderAfterLook(src + "/sub"); }},
+        {"a move's copy meeting a folder swapped for another folder", true, 1,
+            [&] { swapFolderForAFolderAfterLook(src + "/sub"); }},
         {"a copy meeting a file swapped for a link", false, 1,
             [&] {
                 faults::AfterLook(src + "/file", [this] {
@@ -163,6 +215,7 @@ TEST_F(ShellSwapTest, AnEntrySwappedJustAfterItWasSeenLeadsNowhere)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         MakeSource(c.Depth);
+        if (c.ReadOnly) fs::permissions(src + "/sub", fs::perms::owner_write, fs::perm_options::remove);
         const std::string whole = TreeListing(src);
         faults::TScope scope;
         c.Arm();
@@ -198,9 +251,8 @@ TEST_F(ShellSwapTest, AnEntrySwappedJustAfterItWasSeenLeadsNowhere)
 TEST_F(ShellSwapTest, SwapsOverAndOverNeverLeadOutside)
 {
     std::mutex gate;  // held by the swapper for each swap, by the test while it resets
-    std::atomic<bool> stop{false};
     std::atomic<long> swaps{0};
-    std::thread swapper([&] {
+    TStoppedThread swapper([&](const std::atomic<bool>& stop) {
         while (!stop) {
             {
                 const std::lock_guard<std::mutex> hold(gate);
@@ -212,7 +264,7 @@ TEST_F(ShellSwapTest, SwapsOverAndOverNeverLeadOutside)
     });
     int copied = 0, moved = 0;
     constexpr int kRounds = 150;
-    for (int round = 0; round < kRounds && !HasFatalFailure(); ++round) {
+    for (int round = 0; round < kRounds && !HasFailure(); ++round) {
         {
             const std::lock_guard<std::mutex> hold(gate);
             MakeSource(3);
@@ -223,10 +275,9 @@ TEST_F(ShellSwapTest, SwapsOverAndOverNeverLeadOutside)
         moved += r.Ok;
         EXPECT_EQ(OutsideBytesIn(other), std::vector<std::string>{}) << "round " << round;
         const std::vector<std::string> events = watch.Events();
-        ASSERT_TRUE(events.empty()) << "round " << round << ", outside the tree:" << Lines(events);
+        EXPECT_TRUE(events.empty()) << "round " << round << ", outside the tree:" << Lines(events);
     }
-    stop = true;
-    swapper.join();
+    swapper.Stop();
     ExpectOutsideUntouched();
     EXPECT_GT(swaps.load(), kRounds) << "the swapper hardly ran";
     // Not a check: how often the swaps met the operations, for whoever reads the log.
