@@ -172,6 +172,16 @@ TEST_F(ShellFaultsTest, AFaultFailsTheCopyAndTheMoveAndLosesNothing)
                 });
             },
             [](const std::string& t) { Spit(t + "/big", std::string(3 * kMiB, 'z')); }},
+        // Both between two reads: its time of change moves once, with no name left, as when
+        // it is only renamed over; what was read must then be what it holds.
+        {"a file rewritten in place, its time set back, and its last name removed, between two reads",
+            [](const std::string& s) {
+                faults::BeforeReadFrom(s + "/big", kMiB, [s] {
+                    RewriteInPlace(s + "/big", true);
+                    ASSERT_EQ(::unlink((s + "/big").c_str()), 0) << std::strerror(errno);
+                });
+            },
+            [](const std::string& t) { ASSERT_EQ(::unlink((t + "/big").c_str()), 0); }},
         // Nothing of it is read: only the end of its copy can tell.
         {"a file of holes only, written to as its copy finds no data in it",
             [](const std::string& s) {
