@@ -281,6 +281,75 @@ TEST_F(CopyEngineTest, AMoveComparesAFileWithItsCopyWhereTimesCannotShowARewrite
     EXPECT_EQ(report, "");
 }
 
+// Writes `bytes` over the start of `file` and puts its modification time back: a change
+// that only the time of change shows.
+void RewriteWithTimesPutBack(const std::string& file, const std::string& bytes)
+{
+    struct stat before { };
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const TDescriptor out(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(::pwrite(out.Get(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(out.Get(), times), 0);
+}
+
+// A file changed well before its move is not compared with its copy: its identity and its
+// times tell a change. Each change here keeps its size and modification time.
+TEST_F(CopyEngineTest, AFileChangedLongBeforeItsMoveIsToldByItsIdentityAndTimes)
+{
+    struct TCase {
+        const char* What;
+        const char* Watched;  // in the tree: what the removal has just looked at
+        std::function<void(const std::string& tree)> Meanwhile;
+    };
+    const TCase cases[] = {
+        // Removing its other name moves its time of change and link count too: neither hides
+        // the write.
+        {"rewritten, its time put back, as its other name is removed", "",
+            [](const std::string& tree) {
+                RewriteWithTimesPutBack(tree + "/file", "new bytes!");
+                ASSERT_EQ(::unlink((tree + "-other-name").c_str()), 0);
+            }},
+        {"replaced by a file of its size and times", "/file",
+            [](const std::string& tree) {
+                struct stat was { };
+                ASSERT_EQ(::stat((tree + "/file").c_str(), &was), 0);
+                Spit(tree + "-new", "new bytes!");
+                const timespec times[2] = {was.st_atim, was.st_mtim};
+                ASSERT_EQ(::utimensat(AT_FDCWD, (tree + "-new").c_str(), times, 0), 0);
+                ASSERT_EQ(::rename((tree + "-new").c_str(), (tree + "/file").c_str()), 0);
+            }},
+    };
+    const auto treeOf = [this](size_t i) { return home.Root() + "/case" + std::to_string(i); };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Spit(treeOf(i) + "/file", "old bytes!");
+        Spit(treeOf(i) + "/alone", "alone");
+        ASSERT_EQ(::link((treeOf(i) + "/file").c_str(), (treeOf(i) + "-other-name").c_str()), 0);
+    }
+    // Older than any file system's times are coarse, so that no move compares them.
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    for (struct stat st { }; ::stat((treeOf(0) + "/file").c_str(), &st) == 0;) {
+        timespec now { };
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (ns(now) - ns(st.st_ctim) > 2500000000) break;
+        ::usleep(100 * 1000);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].What);
+        const std::string tree = treeOf(i), moved = other + "/case" + std::to_string(i);
+        faults::TScope scope;
+        faults::AfterLook(tree + cases[i].Watched, [&] { cases[i].Meanwhile(tree); }, 1);
+        const TShellResult r = MoveAcrossFileSystems(tree, moved);
+        EXPECT_EQ(faults::Dealt(), 1);
+        faults::Clear();
+        EXPECT_FALSE(r.Ok) << "reported as done";
+        EXPECT_TRUE(r.Copied) << r.Message;
+        EXPECT_EQ(Slurp(tree + "/file"), "new bytes!") << "the changed file is lost";
+        EXPECT_EQ(Slurp(moved + "/file"), "old bytes!");
+        EXPECT_FALSE(fs::exists(tree + "/alone"));
+    }
+}
+
 // A removal that stops, inside read-only folders, shallow or deep below where the walk let
 // folders go, gives each folder it opened to itself the mode it had.
 TEST_F(CopyEngineTest, ARemovalThatStopsGivesBackEveryModeItChanged)
