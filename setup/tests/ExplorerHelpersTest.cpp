@@ -8,6 +8,7 @@
 #include "setup/Language.h"
 #include "setup/TreeSize.h"
 #include "platform/sys/testing/InjectedFaults.h"
+#include "platform/sys/tests/ChildRun.h"
 #include "platform/sys/tests/DeepChain.h"
 
 #include <fcntl.h>
@@ -160,6 +161,56 @@ TEST_F(FilesTest, TreeSizeOfATreeDeeperThanAWalkGoesSaysItIsShort)
     EXPECT_EQ(r.Bytes, 10u) << "counted below the deepest level";
     EXPECT_EQ(r.Files, 1u);
     EXPECT_EQ(r.Unreadable, 1u);
+}
+
+// The root drive's tree is counted from the root folder itself, which no folder holds.
+TEST_F(FilesTest, TreeSizeCountsTheRootFolder)
+{
+    // The machine's own root, stopped once a few hundred entries are counted.
+    int asked = 0;
+    const TTreeSizeResult machine = TreeSize("/", [&asked] { return ++asked > 1; });
+    EXPECT_TRUE(machine.Cancelled);
+    EXPECT_GT(machine.Files, 0u) << "nothing counted below /";
+    EXPECT_EQ(machine.Unreadable, 0u);
+    if (::geteuid() != 0) GTEST_SKIP() << "a root folder of the test's own needs root to shut a child in";
+    // A child shut in a tree of the test's own, which is "/" for it: counted exactly.
+    WriteFile(home / "t" / "a", std::string(1000, 'a'));
+    WriteFile(home / "t" / "sub" / "b", std::string(24, 'b'));
+    const TChildRun run = RunInChild([this]() -> std::string {
+        if (::chroot((home / "t").c_str()) != 0 || ::chdir("/") != 0)
+            return std::string("cannot shut the child in: ") + std::strerror(errno);
+        std::string report;
+        for (const char* root : {"/", "//", "/.", "/sub/..", "/sub/../"}) {
+            const TTreeSizeResult r = TreeSize(root);
+            if (r.Bytes != 1024 || r.Files != 2 || r.Unreadable != 0)
+                report += std::string(root) + ": " + std::to_string(r.Bytes) + " bytes in " +
+                    std::to_string(r.Files) + " files, " + std::to_string(r.Unreadable) +
+                    " unreadable; ";
+        }
+        return report;
+    });
+    EXPECT_EQ(run.Report, "");
+}
+
+// A folder that lists but cannot be entered shows its names and nothing of them: the total
+// lacks it, and says so.
+TEST_F(FilesTest, TreeSizeCountsAFolderItCannotEnterAsUnreadable)
+{
+    const TScratchFolder scratch(OrdinaryUserTempRoot(), "treesize");
+    const fs::path tree = fs::path(scratch.Path()) / "t";
+    WriteFile(tree / "a", std::string(1000, 'a'));
+    WriteFile(tree / "shut" / "b", std::string(24, 'b'));
+    WriteFile(tree / "shut" / "c", std::string(24, 'c'));
+    GiveToOrdinaryUser(scratch.Path());
+    ASSERT_EQ(::chmod((tree / "shut").c_str(), 0444), 0);
+    const TChildRun run = RunInChild([&tree]() -> std::string {
+        const TTreeSizeResult r = TreeSize(tree.string());
+        if (r.Bytes != 1000 || r.Files != 1 || r.Unreadable != 1)
+            return std::to_string(r.Bytes) + " bytes in " + std::to_string(r.Files) + " files, " +
+                std::to_string(r.Unreadable) + " unreadable";
+        return "";
+    }, true);
+    EXPECT_EQ(run.Report, "");
 }
 
 TEST_F(FilesTest, AFolderNeverGoesIntoItself)
