@@ -4,18 +4,26 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <mntent.h>
+#include <semaphore.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
+#include <utmp.h>
+#include <utmpx.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cerrno>
@@ -33,6 +41,8 @@ struct TState {
     std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> NewFiles;
     std::atomic<bool> Armed{false};
     std::atomic<int> Refused{0};
+    // The files pututline may write (see LoginRecords), under Lock.
+    std::vector<std::string> LoginRecords{_PATH_UTMP};
 };
 
 TState& State()
@@ -70,11 +80,23 @@ std::string FolderOf(int dirfd)
     return name.rfind('/', 0) == 0 ? name : std::string();
 }
 
+// Whether `folder` is of the kernel's own file system (/proc), whose links lead to files
+// their text may not name.
+bool OfTheKernel(const std::string& folder)
+{
+    struct statfs fs { };
+    return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 // Where a change to `path` (relative to `dirfd`) lands: the folder holding its last name,
 // resolved through links, then that name; with `followLast` a link in last place is
 // followed too, as open follows it. Nothing, with errno set, when the folder cannot be
 // resolved: the call itself would then fail without making anything.
-std::optional<std::string> Place(int dirfd, const char* path, bool followLast)
+// A link of /proc in last place (/proc/self/fd/N, /dev/fd/N...) names where its file was
+// opened, a name since removed perhaps (" (deleted)") while the file keeps another: given
+// `kernelLink`, it is not followed but is the place, and *kernelLink is set.
+std::optional<std::string> Place(
+    int dirfd, const char* path, bool followLast, bool* kernelLink = nullptr)
 {
     if (!path) {
         errno = EFAULT;
@@ -105,6 +127,10 @@ std::optional<std::string> Place(int dirfd, const char* path, bool followLast)
         std::string place = (holder == "/" ? std::string() : holder) + "/" + name;
         struct stat st { };
         if (!followLast || ::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return place;
+        if (kernelLink && OfTheKernel(holder)) {
+            *kernelLink = true;
+            return place;
+        }
         char target[PATH_MAX];
         const long n = ::syscall(SYS_readlinkat, AT_FDCWD, place.c_str(), target, sizeof target);
         if (n <= 0 || size_t(n) >= sizeof target) return std::nullopt;
@@ -292,19 +318,6 @@ bool May(const char* call, TChange change, int dirfd, const char* path, bool fol
     return Refuse(call, *place);
 }
 
-// Whether `call` may change the file `path` names (its bytes, modes, owner, times or
-// attributes), by the same rule: a file that does not exist goes ahead, to fail by itself.
-bool MayChangeFile(const char* call, int dirfd, const char* path, bool followLast)
-{
-    if (!Armed()) return true;
-    const std::optional<std::string> place = Place(dirfd, path, followLast);
-    if (!place) return false;
-    struct stat st { };
-    // The place's own links are resolved already, but for one that leads nowhere.
-    if (::lstat(place->c_str(), &st) != 0) return true;
-    return FileInside(st, *place) || Refuse(call, *place);
-}
-
 // Whether `call` may change the file open at `fd`, wherever and whenever it was opened:
 // where its file lives is what the kernel names for the descriptor.
 bool MayChangeFileOf(const char* call, int fd)
@@ -323,6 +336,42 @@ bool MayChangeFileOf(const char* call, int fd)
     // The name it was opened by is gone, or is another file's now: its other names decide.
     if (!S_ISDIR(st.st_mode) && AllNamesInside(st)) return true;
     return Refuse(call, name.empty() ? "descriptor " + std::to_string(fd) : name);
+}
+
+// A descriptor of the file `path` leads to, following every link, one of /proc too, that
+// can change nothing; -1 when it leads nowhere. Straight to the kernel, as NameOf.
+int Probe(int dirfd, const char* path)
+{
+    return int(::syscall(SYS_openat, dirfd, path, O_PATH | O_CLOEXEC, 0));
+}
+
+void CloseKeepingErrno(int fd)
+{
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
+// Whether `call` may change the file `path` names (its bytes, modes, owner, times or
+// attributes), by the same rule: a file that does not exist goes ahead, to fail by itself.
+bool MayChangeFile(const char* call, int dirfd, const char* path, bool followLast)
+{
+    if (!Armed()) return true;
+    bool kernelLink = false;
+    const std::optional<std::string> place = Place(dirfd, path, followLast, &kernelLink);
+    if (!place) return false;
+    if (kernelLink) {
+        // Judged as its descriptor would be.
+        const int probe = Probe(dirfd, path);
+        if (probe < 0) return true;
+        const bool may = MayChangeFileOf(call, probe);
+        CloseKeepingErrno(probe);
+        return may;
+    }
+    struct stat st { };
+    // The place's own links are resolved already, but for one that leads nowhere.
+    if (::lstat(place->c_str(), &st) != 0) return true;
+    return FileInside(st, *place) || Refuse(call, *place);
 }
 
 // The same for a call that takes a folder descriptor and a path, or with `emptyPath` (an
@@ -345,6 +394,30 @@ bool EmptyPath(const char* path, int flags)
     return (flags & AT_EMPTY_PATH) && path && !*path;
 }
 
+// Whether an open through a link of /proc may go ahead: the file it leads to decides, as
+// for a descriptor, but for a device or a file of /proc, which take writes anywhere. A
+// folder takes a new file (O_TMPFILE) when it lies inside.
+bool MayOpenThrough(const char* call, int dirfd, const char* path, bool writes, bool tmpfile)
+{
+    const int probe = Probe(dirfd, path);
+    if (probe < 0) return true;
+    struct stat st { };
+    struct statfs fs { };
+    bool may = true;
+    if (::fstat(probe, &st) != 0) {
+        // Gone meanwhile: the call fails by itself.
+    } else if (S_ISDIR(st.st_mode)) {
+        const std::string name = NameOf(probe);
+        if (tmpfile && !(name.rfind('/', 0) == 0 && Inside(name)))
+            may = Refuse(call, name.empty() ? "descriptor of " + std::string(path) : name);
+    } else if (writes && S_ISREG(st.st_mode) &&
+        !(::fstatfs(probe, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC)) {
+        may = MayChangeFileOf(call, probe);
+    }
+    CloseKeepingErrno(probe);
+    return may;
+}
+
 // Whether an open with `flags` may go ahead, by the same rules: reading always does.
 bool MayOpen(const char* call, int dirfd, const char* path, int flags)
 {
@@ -355,8 +428,10 @@ bool MayOpen(const char* call, int dirfd, const char* path, int flags)
     if (!writes && !creates) return true;
     const bool exclusive = creates && (flags & O_EXCL);
     const bool followLast = !(flags & O_NOFOLLOW) && !exclusive;
-    const std::optional<std::string> place = Place(dirfd, path, followLast);
+    bool kernelLink = false;
+    const std::optional<std::string> place = Place(dirfd, path, followLast, &kernelLink);
     if (!place) return false;
+    if (kernelLink) return MayOpenThrough(call, dirfd, path, writes, tmpfile);
     struct stat st { };
     const bool exists =
         (followLast ? ::stat(place->c_str(), &st) : ::lstat(place->c_str(), &st)) == 0;
@@ -403,6 +478,60 @@ int FlagsOfMode(const char* mode)
 bool MayMakeFromTemplate(const char* call, const char* pattern)
 {
     return May(call, TChange::Replace, AT_FDCWD, pattern, false);
+}
+
+// The file the C library keeps the shared memory object or semaphore `name` in: a name in
+// its folder /dev/shm, after `prefix`. Nothing for a name it refuses by itself (empty, with
+// a '/' past its leading ones, too long for a file name, or a way out of the folder).
+std::optional<std::string> SharedFile(const char* name, const char* prefix)
+{
+    if (!name) return std::nullopt;
+    while (*name == '/') ++name;
+    const std::string file = std::string(prefix) + name;
+    if (!*name || std::strchr(name, '/') || file.size() > NAME_MAX || file == "." || file == "..")
+        return std::nullopt;
+    return "/dev/shm/" + file;
+}
+
+// The files pututline may write: the one utmpname (or utmpxname) named last, or the
+// system's own, which login names only when it finds a terminal, and logout always.
+std::vector<std::string> LoginRecords()
+{
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    return s.LoginRecords;
+}
+
+void SetLoginRecords(const char* path, bool orAsBefore = false)
+{
+    TState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    if (!orAsBefore) s.LoginRecords.clear();
+    if (std::find(s.LoginRecords.begin(), s.LoginRecords.end(), path) == s.LoginRecords.end())
+        s.LoginRecords.emplace_back(path);
+}
+
+// Whether `call` may write login records to `path`, an existing file it opens for writing.
+// The system's own files are written to their "x" twins when those exist (and back), by
+// the C library's choice: both must be allowed.
+bool MayWriteLoginRecords(const char* call, const char* path)
+{
+    if (!MayOpen(call, AT_FDCWD, path, O_RDWR)) return false;
+    if (!path) return true;  // armed, MayOpen refused it
+    static const std::pair<const char*, const char*> kTwins[] = {
+        {_PATH_UTMP, _PATH_UTMP "x"}, {_PATH_WTMP, _PATH_WTMP "x"}};
+    for (const auto& [plain, x] : kTwins) {
+        if (!std::strcmp(path, plain)) return MayOpen(call, AT_FDCWD, x, O_RDWR);
+        if (!std::strcmp(path, x)) return MayOpen(call, AT_FDCWD, plain, O_RDWR);
+    }
+    return true;
+}
+
+bool MayWriteLoginRecords(const char* call, const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        if (!MayWriteLoginRecords(call, path.c_str())) return false;
+    return true;
 }
 
 mode_t ModeArgument(int flags, va_list args)
@@ -970,6 +1099,126 @@ int bind(int fd, const struct sockaddr* address, socklen_t length)
         }
     }
     return real(fd, address, length);
+}
+
+// A mount table opened for writing is a file like any other.
+FILE* setmntent(const char* path, const char* mode)
+{
+    KESTRUN_REAL(setmntent);
+    return MayOpen("setmntent", AT_FDCWD, path, FlagsOfMode(mode)) ? real(path, mode) : nullptr;
+}
+
+// Shared memory objects and named semaphores are files of /dev/shm, which the C library
+// opens, makes and removes by calls of its own. A name it refuses goes through, to fail.
+int shm_open(const char* name, int flags, mode_t mode)
+{
+    KESTRUN_REAL(shm_open);
+    const std::optional<std::string> file = SharedFile(name, "");
+    if (file && !MayOpen("shm_open", AT_FDCWD, file->c_str(), flags | O_NOFOLLOW)) return -1;
+    return real(name, flags, mode);
+}
+
+int shm_unlink(const char* name)
+{
+    KESTRUN_REAL(shm_unlink);
+    const std::optional<std::string> file = SharedFile(name, "");
+    if (file && !May("shm_unlink", TChange::Remove, AT_FDCWD, file->c_str(), false)) return -1;
+    return real(name);
+}
+
+// A semaphore is opened for reading and writing, an existing one too; a new one is made
+// under a temporary name beside it and then linked to its own.
+sem_t* sem_open(const char* name, int flags, ...)
+{
+    KESTRUN_REAL(sem_open);
+    mode_t mode = 0;
+    unsigned value = 0;
+    if (flags & O_CREAT) {
+        va_list args;
+        va_start(args, flags);
+        mode = mode_t(va_arg(args, int));
+        value = va_arg(args, unsigned);
+        va_end(args);
+    }
+    const std::optional<std::string> file = SharedFile(name, "sem.");
+    const int opens = (flags & (O_CREAT | O_EXCL)) | O_RDWR | O_NOFOLLOW;
+    if (file && !MayOpen("sem_open", AT_FDCWD, file->c_str(), opens)) return SEM_FAILED;
+    return real(name, flags, mode, value);
+}
+
+int sem_unlink(const char* name)
+{
+    KESTRUN_REAL(sem_unlink);
+    const std::optional<std::string> file = SharedFile(name, "sem.");
+    if (file && !May("sem_unlink", TChange::Remove, AT_FDCWD, file->c_str(), false)) return -1;
+    return real(name);
+}
+
+// Login records: the file pututline writes is the one utmpname named last, which the
+// library opens by name when it first writes; login and logout may name the system's own.
+int utmpname(const char* path)
+{
+    KESTRUN_REAL(utmpname);
+    const int result = real(path);
+    if (result == 0) SetLoginRecords(path);
+    return result;
+}
+
+int utmpxname(const char* path)
+{
+    KESTRUN_REAL(utmpxname);
+    const int result = real(path);
+    if (result == 0) SetLoginRecords(path);
+    return result;
+}
+
+struct utmp* pututline(const struct utmp* record)
+{
+    KESTRUN_REAL(pututline);
+    return MayWriteLoginRecords("pututline", LoginRecords()) ? real(record) : nullptr;
+}
+
+struct utmpx* pututxline(const struct utmpx* record)
+{
+    KESTRUN_REAL(pututxline);
+    return MayWriteLoginRecords("pututxline", LoginRecords()) ? real(record) : nullptr;
+}
+
+// These report nothing: a refused one writes nothing, and says so only through errno.
+void updwtmp(const char* path, const struct utmp* record)
+{
+    KESTRUN_REAL(updwtmp);
+    if (MayWriteLoginRecords("updwtmp", path)) real(path, record);
+}
+
+void updwtmpx(const char* path, const struct utmpx* record)
+{
+    KESTRUN_REAL(updwtmpx);
+    if (MayWriteLoginRecords("updwtmpx", path)) real(path, record);
+}
+
+void logwtmp(const char* line, const char* name, const char* host)
+{
+    KESTRUN_REAL(logwtmp);
+    if (MayWriteLoginRecords("logwtmp", _PATH_WTMP)) real(line, name, host);
+}
+
+void login(const struct utmp* record)
+{
+    KESTRUN_REAL(login);
+    if (!MayWriteLoginRecords("login", _PATH_UTMP) || !MayWriteLoginRecords("login", _PATH_WTMP))
+        return;
+    real(record);
+    SetLoginRecords(_PATH_UTMP, true);
+}
+
+int logout(const char* line)
+{
+    KESTRUN_REAL(logout);
+    if (!MayWriteLoginRecords("logout", _PATH_UTMP)) return 0;
+    const int result = real(line);
+    SetLoginRecords(_PATH_UTMP);
+    return result;
 }
 
 #undef KESTRUN_REAL

@@ -3,15 +3,22 @@
 // and through a hard link inside of a file outside, is refused as a read-only file system
 // refuses it and changes nothing there; inside, the same calls work. "Outside" is a folder
 // of the test's own scratch folder, so a fault of the stand-ins shows there and nowhere
-// else.
+// else: calls that write in the system's own folders run in a child that sees those
+// folders lead into the scratch folder.
 
 #include "platform/sys/testing/ConfinedWrites.h"
 
+#include "ChildRun.h"
 #include "ScratchFolder.h"
 #include "TreeListing.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mntent.h>
+#include <sched.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -19,6 +26,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
+#include <utmp.h>
+#include <utmpx.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,21 +35,31 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One way of changing the file system below `base`, which holds a file "file" and an
-// empty folder "dir"; `opened` is "file" opened for reading and writing before arming.
-// Returns 0 when the change was made, else the error it met. A case that changes "file"
-// itself, not only names beside it, says so.
+// One way of changing the file system below `base`, which holds a file "file", the file of
+// a named semaphore "kestrun" ("sem.kestrun", as the C library names it) and an empty
+// folder "dir"; `opened` is "file" opened for reading and writing before arming. Returns 0
+// when the change was made, else the error it met. A case that changes "file" itself, not
+// only names beside it, says so. So does one that needs "file" opened (for reading) by a
+// name since removed, which the kernel then gives for the descriptor in place of its own,
+// and one whose calls take no path but write in the system's folders: it runs where
+// /dev/shm is `base`, and /var/log/wtmp and /var/run/utmp are links to its "file".
 struct TChangeCase {
     const char* Name;
     std::function<int(const std::string& base, int opened)> Change;
     bool ChangesTheFile = false;
+    bool OpenedByARemovedName = false;
+    bool InSystemFolders = false;
 };
 
 int Result(bool ok) { return ok ? 0 : errno; }
@@ -94,6 +113,34 @@ template <typename Call> int OnReadOnly(const std::string& path, Call call)
 
 const struct timespec kEpoch[2] = {{0, 0}, {0, 0}};
 const struct timeval kEpochVal[2] = {{0, 0}, {0, 0}};
+
+// The link of /proc (or /dev/fd) in `folder` to the descriptor `fd`.
+std::string Via(const std::string& folder, int fd) { return folder + std::to_string(fd); }
+
+// The record of a user's login on the line "pts/9", as a login program writes it.
+template <typename Record> Record ALogin()
+{
+    Record record{};
+    record.ut_type = USER_PROCESS;
+    record.ut_pid = ::getpid();
+    std::memcpy(record.ut_line, "pts/9", 5);
+    std::memcpy(record.ut_id, "p9", 2);
+    std::memcpy(record.ut_user, "kestrun", 7);
+    return record;
+}
+
+// The calls that write login records say little: 0 when `write` (which returns the error
+// it met) made `path` grow, else that error.
+template <typename Write> int Grown(const std::string& path, Write write)
+{
+    const auto size = [&] {
+        struct stat st { };
+        return ::stat(path.c_str(), &st) == 0 ? st.st_size : off_t(-1);
+    };
+    const off_t before = size();
+    const int error = write();
+    return size() > before ? 0 : error ? error : ENODATA;
+}
 
 const std::vector<TChangeCase>& Changes()
 {
@@ -427,8 +474,213 @@ const std::vector<TChangeCase>& Changes()
                 ::close(fd);
                 return error;
             }},
+        {"setmntent w",
+            [](const std::string& b, int) {
+                FILE* table = ::setmntent((b + "/new").c_str(), "w");
+                if (!table) return errno;
+                ::endmntent(table);
+                return 0;
+            }},
+        {"setmntent a",
+            [](const std::string& b, int) {
+                FILE* table = ::setmntent((b + "/file").c_str(), "a");
+                if (!table) return errno;
+                char none[] = "none", mnt[] = "/mnt", tmpfs[] = "tmpfs", rw[] = "rw";
+                mntent entry{none, mnt, tmpfs, rw, 0, 0};
+                const int error = Result(::addmntent(table, &entry) == 0);
+                ::endmntent(table);
+                return error;
+            },
+            true},
+        {"updwtmp",
+            [](const std::string& b, int) {
+                return Grown(b + "/file", [&] {
+                    const utmp record = ALogin<utmp>();
+                    errno = 0;
+                    ::updwtmp((b + "/file").c_str(), &record);
+                    return errno;
+                });
+            },
+            true},
+        {"updwtmpx",
+            [](const std::string& b, int) {
+                return Grown(b + "/file", [&] {
+                    const utmpx record = ALogin<utmpx>();
+                    errno = 0;
+                    ::updwtmpx((b + "/file").c_str(), &record);
+                    return errno;
+                });
+            },
+            true},
+        {"pututline",
+            [](const std::string& b, int) {
+                return Grown(b + "/file", [&] {
+                    if (::utmpname((b + "/file").c_str()) != 0) return errno;
+                    ::setutent();
+                    const utmp record = ALogin<utmp>();
+                    const int error = ::pututline(&record) ? 0 : errno;
+                    ::endutent();
+                    ::utmpname(_PATH_UTMP);
+                    return error;
+                });
+            },
+            true},
+        {"pututxline",
+            [](const std::string& b, int) {
+                return Grown(b + "/file", [&] {
+                    if (::utmpxname((b + "/file").c_str()) != 0) return errno;
+                    ::setutxent();
+                    const utmpx record = ALogin<utmpx>();
+                    const int error = ::pututxline(&record) ? 0 : errno;
+                    ::endutxent();
+                    ::utmpxname(_PATH_UTMP);
+                    return error;
+                });
+            },
+            true},
+        {.Name = "open /proc/self/fd/N for writing",
+            .Change =
+                [](const std::string&, int fd) {
+                    return Closed(::open(Via("/proc/self/fd/", fd).c_str(), O_WRONLY));
+                },
+            .ChangesTheFile = true,
+            .OpenedByARemovedName = true},
+        {.Name = "fopen /dev/fd/N r+",
+            .Change =
+                [](const std::string&, int fd) {
+                    return Closed(std::fopen(Via("/dev/fd/", fd).c_str(), "r+"));
+                },
+            .ChangesTheFile = true,
+            .OpenedByARemovedName = true},
+        {.Name = "open /proc/<pid>/fd/N O_TRUNC",
+            .Change =
+                [](const std::string&, int fd) {
+                    const std::string fds = "/proc/" + std::to_string(::getpid()) + "/fd/";
+                    return Closed(::open(Via(fds, fd).c_str(), O_RDONLY | O_TRUNC));
+                },
+            .ChangesTheFile = true,
+            .OpenedByARemovedName = true},
+        {.Name = "chmod /proc/thread-self/fd/N",
+            .Change =
+                [](const std::string&, int fd) {
+                    return Result(::chmod(Via("/proc/thread-self/fd/", fd).c_str(), 0600) == 0);
+                },
+            .ChangesTheFile = true,
+            .OpenedByARemovedName = true},
+        {.Name = "truncate /proc/self/fd/N",
+            .Change =
+                [](const std::string&, int fd) {
+                    return Result(::truncate(Via("/proc/self/fd/", fd).c_str(), 0) == 0);
+                },
+            .ChangesTheFile = true,
+            .OpenedByARemovedName = true},
+        {.Name = "utimensat /dev/fd/N",
+            .Change =
+                [](const std::string&, int fd) {
+                    return Result(
+                        ::utimensat(AT_FDCWD, Via("/dev/fd/", fd).c_str(), kEpoch, 0) == 0);
+                },
+            .ChangesTheFile = true,
+            .OpenedByARemovedName = true},
+        {.Name = "linkat following /proc/self/fd/N",
+            .Change =
+                [](const std::string& b, int fd) {
+                    return Result(::linkat(AT_FDCWD, Via("/proc/self/fd/", fd).c_str(), AT_FDCWD,
+                                      (b + "/new").c_str(), AT_SYMLINK_FOLLOW) == 0);
+                },
+            .ChangesTheFile = true,
+            .OpenedByARemovedName = true},
+        {"open O_TMPFILE through /dev/fd/N of the folder",
+            [](const std::string& b, int) {
+                const int folder = ::open(b.c_str(), O_RDONLY | O_DIRECTORY);
+                if (folder < 0) return errno;
+                const int error =
+                    Closed(::open(Via("/dev/fd/", folder).c_str(), O_TMPFILE | O_WRONLY, 0600));
+                ::close(folder);
+                return error;
+            }},
+        {.Name = "shm_open O_CREAT",
+            .Change =
+                [](const std::string&, int) {
+                    return Closed(::shm_open("/new", O_CREAT | O_RDWR, 0600));
+                },
+            .InSystemFolders = true},
+        {.Name = "shm_open for writing",
+            .Change =
+                [](const std::string&, int) { return Closed(::shm_open("/file", O_RDWR, 0)); },
+            .ChangesTheFile = true,
+            .InSystemFolders = true},
+        {.Name = "shm_unlink",
+            .Change =
+                [](const std::string&, int) { return Result(::shm_unlink("/file") == 0); },
+            .InSystemFolders = true},
+        {.Name = "sem_open O_CREAT",
+            .Change =
+                [](const std::string&, int) {
+                    sem_t* semaphore = ::sem_open("/new", O_CREAT, 0600, 1u);
+                    if (semaphore == SEM_FAILED) return errno;
+                    ::sem_close(semaphore);
+                    return 0;
+                },
+            .InSystemFolders = true},
+        {.Name = "sem_unlink",
+            .Change =
+                [](const std::string&, int) { return Result(::sem_unlink("/kestrun") == 0); },
+            .InSystemFolders = true},
+        {.Name = "logwtmp",
+            .Change =
+                [](const std::string& b, int) {
+                    return Grown(b + "/file", [] {
+                        errno = 0;
+                        ::logwtmp("pts/9", "kestrun", "localhost");
+                        return errno;
+                    });
+                },
+            .ChangesTheFile = true,
+            .InSystemFolders = true},
+        {.Name = "login",
+            .Change =
+                [](const std::string& b, int) {
+                    return Grown(b + "/file", [] {
+                        const utmp record = ALogin<utmp>();
+                        errno = 0;
+                        ::login(&record);
+                        return errno;
+                    });
+                },
+            .ChangesTheFile = true,
+            .InSystemFolders = true},
     };
     return cases;
+}
+
+// Gives this process mounts of its own, seen by no other process, on which /dev, /var/log
+// and /run are the folders of the same names in `system`. "" when done, else why not.
+std::string MountSystemFolders(const std::string& system)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        // Without the privilege, a user name space of its own grants it, for the same ids.
+        const std::string uid = std::to_string(::geteuid());
+        const std::string gid = std::to_string(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no mounts of its own: ") + std::strerror(errno);
+        for (const auto& [file, map] :
+            {std::pair<const char*, std::string>{"/proc/self/setgroups", "deny"},
+                {"/proc/self/uid_map", uid + " " + uid + " 1"},
+                {"/proc/self/gid_map", gid + " " + gid + " 1"}}) {
+            std::ofstream out(file);
+            if (!(out << map << std::flush)) return std::string("cannot write ") + file;
+        }
+    }
+    // Private before anything is mounted: no mount may reach the machine's own.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mounts not made private: ") + std::strerror(errno);
+    for (const auto& [folder, over] : {std::pair<const char*, const char*>{"dev", "/dev"},
+             {"log", "/var/log"}, {"run", "/run"}}) {
+        if (::mount((system + "/" + folder).c_str(), over, nullptr, MS_BIND, nullptr) != 0)
+            return std::string("cannot mount over ") + over + ": " + std::strerror(errno);
+    }
+    return "";
 }
 
 class ConfinedWritesTest : public ::testing::Test {
@@ -452,17 +704,45 @@ protected:
     {
         confine::Arm(false);
         confine::ForgetAllowed();
+        for (const auto& [file, fd] : held_) ::close(fd);
+        if (!leftOut_.empty()) std::printf("Left out:%s\n", leftOut_.c_str());
         std::error_code ec;
         fs::remove_all(scratch, ec);
     }
 
-    // "file", with an extended attribute where the file system keeps them, and "dir".
+    // "file", with an extended attribute where the file system keeps them, "sem.kestrun"
+    // and "dir".
     static void Fill(const std::string& folder)
     {
         fs::create_directories(folder + "/dir");
         std::ofstream(folder + "/file") << "kept";
         ::setxattr((folder + "/file").c_str(), kAttribute, "v", 1, 0);
+        std::ofstream(folder + "/sem.kestrun") << "semaphore";
     }
+
+    // `path` opened for reading by another name of its file, since removed: the kernel
+    // names the descriptor by that name (" (deleted)"), not by the file's own. One for each
+    // file; held first before a test looks at the file, as making that name changes it.
+    int Hold(const std::string& path)
+    {
+        struct stat st { };
+        if (::stat(path.c_str(), &st) != 0) return -1;
+        const std::pair<dev_t, ino_t> file{st.st_dev, st.st_ino};
+        if (const auto it = held_.find(file); it != held_.end()) return it->second;
+        const std::string other = scratch + "/held-" + std::to_string(held_.size());
+        if (::link(path.c_str(), other.c_str()) != 0) return -1;
+        const int fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+        ::unlink(other.c_str());
+        if (fd >= 0) held_.emplace(file, fd);
+        return fd;
+    }
+
+    // Links added to the system's folders of a case (see TChangeCase), by their paths there
+    // ("log/wtmpx").
+    std::vector<std::pair<std::string, std::string>> moreSystemLinks;
+
+    // Changes refused so far, in this process and in the children that ran cases.
+    int RefusedSoFar() const { return confine::Refused() + refusedInChildren_; }
 
     // What the outside holds: its tree, and the times of its file and folders (the change
     // time moves with any change to modes, owner, attributes or links).
@@ -481,37 +761,98 @@ protected:
         return out;
     }
 
-    // Runs `c` armed on `base`, with "file" there opened for writing before arming.
-    static int Try(const TChangeCase& c, const std::string& base)
+    // Runs `c` armed on `base`, with "file" there opened as the case needs. Nothing when the
+    // case cannot be run here (said at the end of the test).
+    std::optional<int> Try(const TChangeCase& c, const std::string& base)
     {
+        if (c.OpenedByARemovedName) return Run(c, base, Hold(base + "/file"));
         const int opened = ::open((base + "/file").c_str(), O_RDWR | O_CLOEXEC);
-        int error = 0;
-        {
-            confine::TScope confined;
-            error = c.Change(base, opened);
-        }
+        const std::optional<int> error = Run(c, base, opened);
         if (opened >= 0) ::close(opened);
         return error;
     }
+
+private:
+    std::optional<int> Run(const TChangeCase& c, const std::string& base, int opened)
+    {
+        if (c.InSystemFolders) return RunInSystemFolders(c, base, opened);
+        confine::TScope confined;
+        return c.Change(base, opened);
+    }
+
+    // Runs `c` in a child whose system folders lead into `base`: folders of the scratch
+    // folder are mounted over /dev (where "shm" leads to `base`), /var/log ("wtmp" to its
+    // "file") and /run ("utmp" too), with mounts of the child's own.
+    std::optional<int> RunInSystemFolders(const TChangeCase& c, const std::string& base, int opened)
+    {
+        const fs::path system = scratch + "/system";
+        const fs::path target = fs::absolute(base);
+        std::error_code ec;
+        fs::remove_all(system, ec);
+        for (const auto& [folder, link, to] :
+            {std::tuple<const char*, const char*, fs::path>{"dev", "shm", target},
+                {"log", "wtmp", target / "file"}, {"run", "utmp", target / "file"}}) {
+            fs::create_directories(system / folder);
+            fs::create_symlink(to, system / folder / link);
+        }
+        for (const auto& [link, to] : moreSystemLinks) fs::create_symlink(to, system / link);
+        const fs::path real = fs::canonical(scratch);
+        for (const char* folder : {"/dev", "/var/log", "/run"}) {
+            const fs::path over = fs::canonical(folder, ec);
+            if (!ec && real.string().rfind(over.string() + "/", 0) == 0) {
+                leftOut_ +=
+                    std::string(" ") + c.Name + " (the scratch folder is in " + folder + ")";
+                return std::nullopt;
+            }
+        }
+        const TChildRun run = RunInChild([&]() -> std::string {
+            const std::string failed = MountSystemFolders(system);
+            if (!failed.empty()) return "left out: " + failed;
+            const int refusedBefore = confine::Refused();
+            int error = 0;
+            {
+                confine::TScope confined;
+                error = c.Change(base, opened);
+            }
+            return std::to_string(error) + " " + std::to_string(confine::Refused() - refusedBefore);
+        });
+        int error = 0, refused = 0, length = 0;
+        if (std::sscanf(run.Report.c_str(), "%d %d%n", &error, &refused, &length) == 2 &&
+            size_t(length) == run.Report.size()) {
+            refusedInChildren_ += refused;
+            return error;
+        }
+        if (run.Report.rfind("left out: ", 0) == 0)
+            leftOut_ += std::string(" ") + c.Name + " (" + run.Report.substr(10) + ")";
+        else
+            ADD_FAILURE() << c.Name << " in " << base << ": " << run.Report;
+        return std::nullopt;
+    }
+
+    std::map<std::pair<dev_t, ino_t>, int> held_;
+    int refusedInChildren_ = 0;
+    std::string leftOut_;
 };
 
 TEST_F(ConfinedWritesTest, EveryChangeOutsideIsRefusedByNameOrDescriptorWhicheverWayItIsNamed)
 {
     TCurrentFolder inInside(inside);
+    Hold(outside + "/file");
     const std::string before = Outside();
-    const int refusedBefore = confine::Refused();
+    const int refusedBefore = RefusedSoFar();
     int attempts = 0;
     for (const std::string& base :
         {outside, inside + "/../outside", inside + "/door", std::string("../outside"),
             inside + "/door/dir/.."}) {
         for (const TChangeCase& c : Changes()) {
-            const int error = Try(c, base);
+            const std::optional<int> error = Try(c, base);
+            if (!error) continue;
             ++attempts;
-            EXPECT_EQ(error, EROFS) << c.Name << " in " << base;
+            EXPECT_EQ(*error, EROFS) << c.Name << " in " << base;
             EXPECT_EQ(Outside(), before) << c.Name << " in " << base;
         }
     }
-    EXPECT_EQ(confine::Refused() - refusedBefore, attempts);
+    EXPECT_EQ(RefusedSoFar() - refusedBefore, attempts);
 }
 
 // A file whose every name is inside may be changed through any of them: each case meets
@@ -523,9 +864,9 @@ TEST_F(ConfinedWritesTest, ChangesInsideWorkOnFilesWithSeveralNamesInside)
         const std::string base = inside + "/case" + std::to_string(n++);
         Fill(base);
         ASSERT_EQ(::link((base + "/file").c_str(), (base + "/second").c_str()), 0);
-        const int error = Try(c, base);
-        if (NoAttributes(c, error)) continue;
-        EXPECT_EQ(error, 0) << c.Name << ": " << std::strerror(error);
+        const std::optional<int> error = Try(c, base);
+        if (!error || NoAttributes(c, *error)) continue;
+        EXPECT_EQ(*error, 0) << c.Name << ": " << std::strerror(*error);
     }
     EXPECT_FALSE(confine::Armed());
 }
@@ -540,17 +881,19 @@ TEST_F(ConfinedWritesTest, AFileWithANameOutsideIsChangedThroughNoNameInside)
     // Deep below, another name inside: the file still has one outside.
     fs::create_directories(inside + "/a/b/c");
     ASSERT_EQ(::link((outside + "/file").c_str(), (inside + "/a/b/c/third").c_str()), 0);
+    Hold(outside + "/file");
     const std::string before = Outside();
-    const int refusedBefore = confine::Refused();
+    const int refusedBefore = RefusedSoFar();
     int attempts = 0;
     for (const TChangeCase& c : Changes()) {
         if (!c.ChangesTheFile) continue;
-        const int error = Try(c, twins);
+        const std::optional<int> error = Try(c, twins);
+        if (!error) continue;
         ++attempts;
-        EXPECT_EQ(error, EROFS) << c.Name;
+        EXPECT_EQ(*error, EROFS) << c.Name;
         EXPECT_EQ(Outside(), before) << c.Name;
     }
-    EXPECT_EQ(confine::Refused() - refusedBefore, attempts);
+    EXPECT_EQ(RefusedSoFar() - refusedBefore, attempts);
     // With its name outside gone, its names are all inside.
     ASSERT_EQ(::unlink((outside + "/file").c_str()), 0);
     confine::TScope confined;
@@ -698,13 +1041,58 @@ TEST_F(ConfinedWritesTest, WhatChangesNothingGoesAheadAsAnywhere)
     FILE* null = std::fopen("/dev/null", "w");
     EXPECT_NE(null, nullptr);
     if (null) std::fclose(null);
-    // A pipe is in no folder.
+    // A pipe is in no folder, however it is reached.
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     EXPECT_EQ(::fchmod(pipeFds[0], 0600), 0);
+    EXPECT_EQ(Closed(::open(Via("/proc/self/fd/", pipeFds[1]).c_str(), O_WRONLY)), 0);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     EXPECT_EQ(confine::Refused(), refusedBefore);
+}
+
+// logout closes the record of a login, found by its line, in the system's utmp file: it
+// writes only where it finds one.
+TEST_F(ConfinedWritesTest, ALoginIsClosedInItsRecordOnlyInside)
+{
+    const utmp record = ALogin<utmp>();
+    for (const std::string& folder : {outside, inside})
+        std::ofstream(folder + "/file", std::ios::binary)
+            .write(reinterpret_cast<const char*>(&record), sizeof record);
+    const TChangeCase logout{.Name = "logout",
+        .Change =
+            [](const std::string&, int) {
+                errno = 0;
+                return ::logout("pts/9") ? 0 : errno ? errno : ESRCH;
+            },
+        .InSystemFolders = true};
+    const std::string before = Outside();
+    const int refusedBefore = RefusedSoFar();
+    const std::optional<int> refused = Try(logout, outside);
+    if (!refused) GTEST_SKIP() << "the system's folders cannot be led into the scratch folder";
+    EXPECT_EQ(*refused, EROFS);
+    EXPECT_EQ(Outside(), before);
+    EXPECT_EQ(RefusedSoFar() - refusedBefore, 1);
+    EXPECT_EQ(Try(logout, inside), 0);
+    utmp closed{};
+    std::ifstream(inside + "/file", std::ios::binary)
+        .read(reinterpret_cast<char*>(&closed), sizeof closed);
+    EXPECT_EQ(closed.ut_type, DEAD_PROCESS);
+}
+
+// The C library keeps the system's login records in their "x" twins when those exist.
+TEST_F(ConfinedWritesTest, LoginRecordsAreJudgedWhereTheLibraryWritesThem)
+{
+    std::ofstream(inside + "/file") << "kept";
+    moreSystemLinks = {{"log/wtmpx", outside + "/file"}, {"run/utmpx", outside + "/file"}};
+    const std::string before = Outside();
+    for (const TChangeCase& c : Changes()) {
+        if (std::strcmp(c.Name, "logwtmp") != 0 && std::strcmp(c.Name, "login") != 0) continue;
+        const std::optional<int> error = Try(c, inside);
+        if (!error) continue;
+        EXPECT_EQ(*error, EROFS) << c.Name;
+        EXPECT_EQ(Outside(), before) << c.Name;
+    }
 }
 
 TEST_F(ConfinedWritesTest, AllowedNewFilesAreOnlyThoseNamedAndEveryOneRefusedIsSaid)
