@@ -29,9 +29,11 @@
 // clock ticks (kernels before fine-grained timestamps), a rewrite in the same second or
 // tick as the copy's look moves no time.
 //
-// What the checks cannot see. Writes through a shared mapping move no time while their pages
-// stay dirty, and a program that holds a file open may write it between the removal's last
-// look and its move aside with its times put back; neither cp nor mv sees these either.
+// What the checks cannot see. Writes through a shared mapping move no time until their pages
+// are written back on some file systems: a copy may then mix the file's states. And the
+// move aside itself moves a file's time of change, so a rewrite that puts the modification
+// time back, made in the instant between the removal's last look and its move aside, shows
+// only in a file recent enough to be compared. Neither cp nor mv sees these either.
 //
 // What a failure leaves. A failed copy leaves nothing: what it made goes again (its hidden
 // file, or the folder it made, only while the name still holds that very folder; else
