@@ -14,6 +14,7 @@
 #include "client/forms/Dialogs.h"
 #include "resources/pictures/Pictures.h"
 #include "platform/net/RecordRequestEndpoint.h"
+#include "platform/sys/CopyEngine.h"
 
 namespace {
 
@@ -190,9 +191,14 @@ void TMainForm::MovePhotos()
         if (!fs::is_regular_file(from, ec)) continue;
         fs::path to = fs::path(liveDir_) / "PImage" / name;
         fs::create_directories(to.parent_path(), ec);
-        // The photo leaves the live folder only once its copy is safely in place.
-        if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec)
-            fs::remove(from, ec);
+        // The photo leaves the live folder only once its copy is in place, and only while it
+        // is the photo copied: one written meanwhile stays for the next start.
+        if (fs::is_symlink(fs::symlink_status(from, ec))) {
+            if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec)
+                fs::remove(from, ec);  // a link: what it leads to stays
+            continue;
+        }
+        MoveFileByCopy(from.string(), to.string());
     }
 }
 

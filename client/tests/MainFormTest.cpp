@@ -11,6 +11,7 @@
 #include "client/chat/ChatForm.h"
 #include "platform/net/RecordRequest.h"
 #include "platform/net/RecordRequestEndpoint.h"
+#include "platform/sys/testing/InjectedFaults.h"
 
 namespace {
 
@@ -333,22 +334,29 @@ TEST_F(MainForm, MaximiseButtonTogglesTheWindowState)
     EXPECT_EQ(form->WindowState(), wsNormal);
 }
 
+// The players' photos left in the live folder go into its photo folder at start, replacing
+// what was there; one written again once copied stays where it is, for the next start.
 TEST_F(MainForm, PhotosInTheLiveFolderMoveIntoPImage)
 {
-    home->WriteFile("black.jpg", "B-photo");
-    home->WriteFile("white.jpg", "W-photo");
-    home->WriteFile("PImage/white.jpg", "old");
-    LiniInfo().Login.LiveDir = home->Root.string();
-    Create();
     namespace fs = std::filesystem;
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    home->WriteFile("black.jpg", "B-photo");
+    home->WriteFile("PImage/black.jpg", "old");
+    home->WriteFile("white.jpg", "W-photo");
+    LiniInfo().Login.LiveDir = home->Root.string();
+    faults::TScope scope;
+    faults::AfterLook((home->Root / "white.jpg").string(),
+        [this] { home->WriteFile("white.jpg", "a newer W-photo"); }, 1);
+    Create();
+    EXPECT_EQ(faults::Dealt(), 1);
+    faults::Clear();
     EXPECT_FALSE(fs::exists(home->Root / "black.jpg"));
-    EXPECT_FALSE(fs::exists(home->Root / "white.jpg"));
-    std::ifstream b(home->Root / "PImage/black.jpg"), w(home->Root / "PImage/white.jpg");
-    std::string bs, ws;
-    std::getline(b, bs);
-    std::getline(w, ws);
-    EXPECT_EQ(bs, "B-photo");
-    EXPECT_EQ(ws, "W-photo");  // overwritten
+    EXPECT_EQ(read(home->Root / "PImage/black.jpg"), "B-photo");  // overwritten
+    EXPECT_EQ(read(home->Root / "PImage/white.jpg"), "W-photo");
+    EXPECT_EQ(read(home->Root / "white.jpg"), "a newer W-photo") << "the newer photo is lost";
 }
 
 TEST_F(MainForm, RecordRequestsArriveAsMessage3026)
@@ -379,3 +387,4 @@ TEST_F(MainForm, RecordRequestsArriveAsMessage3026)
 }
 
 }  // namespace
+
