@@ -96,6 +96,9 @@ int main(int argc, char** argv)
         ReportCause(std::to_string(pictures) + " snapshot(s) in " + options.SnapshotDir +
             (shotError.empty() ? "" : ": ") + shotError);
     }
+    // The windows go before the program does, the main window last: it owns the record
+    // endpoint, whose socket file would otherwise stay in the runtime folder.
     FreeDialogForms();
+    Application()->DestroyComponents();
     return 0;
 }

@@ -3,11 +3,13 @@
 // their own, a polite request to end (SIGTERM) ends a client at once while a fetch
 // waits on a web host that accepts and never answers, a record that opens without
 // all of its game says so on stderr, and so does a private folder for the client's
-// sockets and locks that cannot be had.
+// sockets and locks that cannot be had; the record socket goes when its client ends, and
+// only its own.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,6 +119,77 @@ TEST(ClientProcess, ARequestToEndStopsAWaitingFetch)
         EXPECT_LT(tookMs, 5000) << "the client waited for the fetch";
         EXPECT_EQ(log.find(f.report), std::string::npos) << log;
     }
+}
+
+// The record socket of a running client, once it is there; nullopt when it did not come.
+std::optional<ino_t> AwaitRecordSocket(const fs::path& socket)
+{
+    const auto start = Clock::now();
+    struct stat st { };
+    while (MsSince(start) < 20000) {
+        if (::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return st.st_ino;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+// However a client is asked to end (SIGTERM, as the demo's time limit and its stop once a
+// record is pictured send it), its record socket goes with it. A second client in the same
+// runtime folder finds the first listening and leaves its socket alone when it ends.
+TEST(ClientProcess, TheRecordSocketGoesWithItsClientAndOnlyItsOwn)
+{
+    const struct {
+        const char* what;
+        bool recordOpen;
+        bool snapshots;
+    } endings[] = {
+        {"while the server list is fetched", false, false},
+        {"with a record open and its pictures taken", true, true},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.what);
+        e2e::TMuteHost host;
+        ClientProcess client;
+        std::vector<std::string> args = {"--headless"};
+        if (e.snapshots)
+            args.insert(args.end(), {"--snapshot-dir", (client.Home / "shots").string()});
+        if (e.recordOpen) args.push_back(e2e::HistoricalGame("1976-meijin-game1.sgf"));
+        ASSERT_TRUE(client.Start(host.Url(), args));
+        const fs::path socket = client.Home / "run" / "kestrun.sock";
+        ASSERT_TRUE(AwaitRecordSocket(socket)) << client.Log();
+        if (e.snapshots) {
+            const fs::path picture = client.Home / "shots" / "view-record.png";
+            const auto start = Clock::now();
+            while (!fs::exists(picture) && MsSince(start) < 20000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(fs::exists(picture)) << client.Log();
+        }
+        client.Signal(SIGTERM);
+        EXPECT_EQ(client.Wait(20000), 0) << client.Log();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << "the socket stayed behind";
+    }
+
+    e2e::TMuteHost firstHost, secondHost;
+    ClientProcess first, second;
+    ASSERT_TRUE(
+        first.Start(firstHost.Url(), {"--headless", e2e::HistoricalGame("1976-meijin-game1.sgf")}));
+    const fs::path socket = first.Home / "run" / "kestrun.sock";
+    const std::optional<ino_t> listening = AwaitRecordSocket(socket);
+    ASSERT_TRUE(listening) << first.Log();
+    second.EnvironmentChanges = {{"XDG_RUNTIME_DIR", (first.Home / "run").string()}};
+    ASSERT_TRUE(second.Start(secondHost.Url(), {"--headless"}));
+    // Its server list is fetched once its main window is made, and with it the endpoint.
+    ASSERT_EQ(secondHost.NextRequest(20000), "GET /live/progress.txt HTTP/1.1") << second.Log();
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(20000), 0) << second.Log();
+    struct stat st { };
+    ASSERT_EQ(::lstat(socket.c_str(), &st), 0) << "the second client took the first one's socket";
+    EXPECT_EQ(st.st_ino, *listening);
+    // The first one still takes requests there.
+    ASSERT_NO_FATAL_FAILURE(e2e::AwaitWaitingFetch(first, firstHost, e2e::kWaitingFetches[1]));
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(20000), 0) << first.Log();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << "the socket stayed behind";
 }
 
 // `kestrun record.sgf` with a record cut short, or longer than a board keeps: View5 opens

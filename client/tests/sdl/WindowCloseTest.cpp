@@ -2,6 +2,7 @@
 // the main window (WM_DELETE_WINDOW) is a request to end, as SIGTERM is. While a fetch
 // waits on a web host that accepts and never answers, it ends the fetch at once, shows no
 // notice and ends the program with status 0; so it does while the modal login dialog is up.
+// Its record socket goes with it.
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,11 @@ std::string MainWindow(const ClientProcess& client, size_t count)
 }
 
 // The client's end after the window manager closed its main window: status 0, within a
-// few seconds, with no fetch reported as failed.
+// few seconds, with no fetch reported as failed and its record socket gone.
 void ExpectEndsAtOnce(ClientProcess& client, const std::string& window, const char* report)
 {
+    const fs::path socket = client.Home / "run" / "kestrun.sock";
+    ASSERT_TRUE(fs::exists(socket)) << "the client does not listen for records\n" << client.Log();
     const auto asked = Clock::now();
     ASSERT_EQ(std::system((std::string(KESTRUN_WM_CLOSE) + " " + window).c_str()), 0);
     const int status = client.Wait(20000);
@@ -71,6 +74,7 @@ void ExpectEndsAtOnce(ClientProcess& client, const std::string& window, const ch
     if (report) {
         EXPECT_EQ(log.find(report), std::string::npos) << log;
     }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << "the socket stayed behind";
 }
 
 TEST(WindowClose, TheMainWindowsCloseStopsAWaitingFetch)
