@@ -49,7 +49,12 @@ void MeasurePeak(benchmark::State& state, const std::function<std::string()>& op
     for (auto _ : state) {
         const long before = ResidentKb();
         const TChildRun run = RunInChild(operation);
-        if (!run.Report.empty()) state.SkipWithError(run.Report.c_str());
+        if (!run.Report.empty()) {
+            // A skipped run's timing may not be paused any more.
+            state.SkipWithError(run.Report.c_str());
+            after();
+            break;
+        }
         state.counters["peak_kb"] = static_cast<double>(run.PeakKb - before);
         state.PauseTiming();
         after();

@@ -86,7 +86,8 @@ TEntryState StateOf(const struct stat& st)
 // they differ or one ends early; else the errno of a read.
 int SameBytes(int a, int b, off_t size)
 {
-    std::vector<char> left(kPiece), right(kPiece);
+    const auto piece = static_cast<size_t>(std::min<off_t>(size, kPiece));
+    std::vector<char> left(piece), right(piece);
     for (off_t at = 0; at < size;) {
         const size_t want = static_cast<size_t>(std::min<off_t>(size - at, kPiece));
         for (size_t got = 0; got < want;) {
@@ -148,7 +149,8 @@ private:
 // `watch` saw it change.
 int CopyContents(int in, int out, off_t size, TFileWatch& watch)
 {
-    std::vector<char> buffer(kPiece);
+    // No larger than the file: a folder of many small files is not a megabyte each.
+    std::vector<char> buffer(static_cast<size_t>(std::min<off_t>(size, kPiece)));
     off_t at = 0;
     while (at < size) {
         off_t data = ::lseek(in, at, SEEK_DATA);
