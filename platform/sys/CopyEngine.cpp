@@ -35,12 +35,7 @@ constexpr int64_t kCoarseTimes = 2 * kSecond;
 // Pieces of a file read and written at once: memory stays the same whatever the size.
 constexpr size_t kPiece = 1 << 20;
 
-TShellResult Ok()
-{
-    TShellResult r;
-    r.Ok = true;
-    return r;
-}
+TShellResult Ok() { return ShellOk(); }
 
 // A failure: `error` is an errno, kEntryChanged or kTopIsRoot. `copied`: a move whose copy
 // is whole and in place, but whose source (or the part of it that message names) stays.
@@ -82,6 +77,20 @@ TEntryState StateOf(const struct stat& st)
         static_cast<uint32_t>(st.st_nlink)};
 }
 
+// Reads `want` bytes of `fd` at `at` into `buffer`: 0, kEntryChanged when the file ends
+// first, or errno.
+int ReadWhole(int fd, char* buffer, size_t want, off_t at)
+{
+    for (size_t got = 0; got < want;) {
+        const ssize_t n = ::pread(fd, buffer + got, want - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return kEntryChanged;
+        got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 // 0 when the files open as `a` and `b` hold the same first `size` bytes; kEntryChanged when
 // they differ or one ends early; else the errno of a read.
 int SameBytes(int a, int b, off_t size)
@@ -90,20 +99,8 @@ int SameBytes(int a, int b, off_t size)
     std::vector<char> left(piece), right(piece);
     for (off_t at = 0; at < size;) {
         const size_t want = static_cast<size_t>(std::min<off_t>(size - at, kPiece));
-        for (size_t got = 0; got < want;) {
-            const ssize_t n = ::pread(a, left.data() + got, want - got, at + static_cast<off_t>(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return errno;
-            if (n == 0) return kEntryChanged;
-            got += static_cast<size_t>(n);
-        }
-        for (size_t got = 0; got < want;) {
-            const ssize_t n = ::pread(b, right.data() + got, want - got, at + static_cast<off_t>(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return errno;
-            if (n == 0) return kEntryChanged;
-            got += static_cast<size_t>(n);
-        }
+        if (const int e = ReadWhole(a, left.data(), want, at)) return e;
+        if (const int e = ReadWhole(b, right.data(), want, at)) return e;
         if (std::memcmp(left.data(), right.data(), want) != 0) return kEntryChanged;
         at += static_cast<off_t>(want);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The outcome of a shell operation on one entry.
 
+#include <cstring>
 #include <string>
 
 struct TShellResult {
@@ -12,3 +13,19 @@ struct TShellResult {
     // was copied.
     bool Copied = false;
 };
+
+inline TShellResult ShellOk()
+{
+    TShellResult r;
+    r.Ok = true;
+    return r;
+}
+
+// A failure: what failed, and the errno's text.
+inline TShellResult ShellFailed(int error, const std::string& message)
+{
+    TShellResult r;
+    r.Error = error;
+    r.Message = message + ": " + std::strerror(error);
+    return r;
+}

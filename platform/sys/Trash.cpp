@@ -26,20 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TShellResult Ok()
-{
-    TShellResult r;
-    r.Ok = true;
-    return r;
-}
+TShellResult Ok() { return ShellOk(); }
 
-TShellResult Failed(int error, const std::string& message)
-{
-    TShellResult r;
-    r.Error = error;
-    r.Message = message + ": " + std::strerror(error);
-    return r;
-}
+TShellResult Failed(int error, const std::string& message) { return ShellFailed(error, message); }
 
 // A failure told in our own words.
 TShellResult Refused(int error, const std::string& message)
