@@ -83,7 +83,15 @@ public:
     TOtherTop(const std::string& besides, uid_t uid) : trashName_(".Trash-" + std::to_string(uid))
     {
         if (CanMountPrivately()) {
-            mountPoint_.emplace("kestrun-trash-top");
+            // Where the ordinary user reaches it too: a private TMPDIR of the test's user
+            // would shut that user out of the tmpfs mounted there.
+            std::string parent = TempRoot();
+            try {
+                parent = OrdinaryUserTempRoot();
+            } catch (const std::exception&) {
+                // Parts run as the test's own user only.
+            }
+            mountPoint_.emplace(parent, "kestrun-trash-top");
             return;
         }
         shared_.emplace(ScratchOnAnotherFileSystem(besides));
