@@ -234,7 +234,9 @@ TShellResult CopyLink(int fromFolder, const std::string& fromName, int toFolder,
     if (::symlinkat(target.c_str(), toFolder, name.c_str()) != 0)
         return Failed(errno, "Cannot copy " + Quoted(from()) + " to " + Quoted(to()));
     struct stat st { };
-    if (LookAt(toFolder, name, st) == 0 && made) *made = IdOf(st);
+    // What was made, for the record or for removing it again; unseen, nothing is removed.
+    const bool seen = (made || replace) && LookAt(toFolder, name, st) == 0;
+    if (seen && made) *made = IdOf(st);
     if (replace && ::renameat(toFolder, name.c_str(), toFolder, toName.c_str()) != 0) {
         const int e = errno;
         RemoveMade(toFolder, name, IdOf(st));
@@ -364,7 +366,7 @@ public:
 private:
     struct TLevel {
         TWalkFolder From, To;
-        std::string FromName, ToName;    // the same below the top
+        std::string Name;  // on both sides below the top; the top's are the tops' own
         std::vector<TFolderEntry> Entries;  // a plain copy's; a move's names are in its record
         size_t Count = 0, Next = 0;
         size_t Node = 0;  // in the record
@@ -387,7 +389,7 @@ private:
     {
         if (levels_.empty()) return source ? from_ : to_;
         std::string path = source ? from_ : to_;
-        for (size_t i = 1; i < levels_.size(); ++i) path = JoinPath(path, levels_[i].FromName);
+        for (size_t i = 1; i < levels_.size(); ++i) path = JoinPath(path, levels_[i].Name);
         return JoinPath(path, name);
     }
 
@@ -455,8 +457,7 @@ private:
             fromFolder.Resume(level.From);
             return Failed(e, failure());
         }
-        level.FromName = fromName;
-        level.ToName = toName;
+        level.Name = fromName;
         level.Node = node;
         level.Mode = st.st_mode;
         levels_.push_back(std::move(level));
@@ -469,7 +470,7 @@ private:
         TLevel done = std::move(levels_.back());
         levels_.pop_back();
         const auto names = [&] {
-            return Quoted(PathOf(true, done.FromName)) + " to " + Quoted(PathOf(false, done.ToName));
+            return Quoted(PathOf(true, done.Name)) + " to " + Quoted(PathOf(false, done.Name));
         };
         // A folder moved from under the walk: what the copy holds would be another's.
         const int backFrom = FromHere().Resume(done.From);

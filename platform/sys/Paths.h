@@ -68,6 +68,9 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // The last name of a path, and the folder that holds it ("." for a bare name), trailing
 // '/'s aside: "a/b/" is "b" in "a".
 std::string PathBaseName(std::string path);
+// `path` made absolute against the current folder and tidied ("." and ".." taken out by
+// name, links not resolved); `path` itself when the current folder is unknown.
+std::string AbsolutePath(const std::string& path);
 std::string PathParent(std::string path);
 
 // Creates a folder and its missing parents with the given mode (less the umask). True

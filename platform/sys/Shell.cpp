@@ -49,18 +49,11 @@ bool IsRealDirectory(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string Absolute(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path p = fs::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
-
 // The absolute path with the links on the way to it resolved; its last name is kept, so a
 // link stands for itself (unless a trailing '/' names what it points to).
 std::string Resolved(const std::string& path)
 {
-    const std::string absolute = Absolute(path);
+    const std::string absolute = AbsolutePath(path);
     std::error_code ec;
     if (absolute.size() > 1 && absolute.back() == '/') {
         const fs::path whole = fs::weakly_canonical(absolute, ec);

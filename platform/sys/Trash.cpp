@@ -39,13 +39,6 @@ TShellResult Refused(int error, const std::string& message)
     return r;
 }
 
-std::string Absolute(const std::string& path)
-{
-    std::error_code ec;
-    const fs::path p = fs::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
-
 // Percent-encodes a path for a .trashinfo file (RFC 2396 escaping, '/' kept).
 std::string EncodePath(const std::string& path)
 {
@@ -192,7 +185,7 @@ TShellResult MoveToTrash(const std::string& path)
     const std::string failure = "Cannot move \"" + path + "\" to the trash";
     // The entry itself goes, never what a link there leads to: it is moved by its name in
     // the folder that holds it.
-    const std::string absolute = Absolute(path);
+    const std::string absolute = AbsolutePath(path);
     const std::string name = PathBaseName(absolute);
     if (name.empty() || name == "." || name == "..") return Failed(EINVAL, failure);
     if (absolute.back() == '/' && !S_ISDIR(entry.st_mode)) return Failed(ENOTDIR, failure);
